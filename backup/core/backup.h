@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/drive_services.h"
+#include "common/file_system.h"
+#include "common/user_interface.h"
+
+namespace mero {
+
+// Each operation reports every failure to the user itself and returns false; an
+// IoError from a read, write or close it does not test itself leaves it, with every
+// file it opened closed. Folder paths end in a separator.
+
+// Packs the files of `backup_set` from `program_dir` into the staging pair there.
+bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   UserInterface& ui, FileSystem& fs = FileSystem::Default());
+
+// Moves the staging pair into `backup_dir` as a transfer set of one volume, replacing
+// an earlier set there only once the new one is verified on the medium.
+bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir,
+                   UserInterface& ui, FileSystem& fs = FileSystem::Default());
+
+// Spreads the staging pair over removable media in drive `letter`, one volume per medium.
+bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,
+                      DriveServices& drives = DriveServices::Default(),
+                      FileSystem& fs = FileSystem::Default());
+
+}  // namespace mero

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mero {
+
+// Kinds of drive as the system reports them; only Removable drives are offered.
+enum class DriveType { Unknown, NoRoot, Removable, Fixed, Remote, CdRom, RamDisk };
+
+// Error code of a change to a drive that is not ready (no medium).
+inline constexpr int kDriveNotReady = 21;
+// Error code of a change to an unformatted medium.
+inline constexpr int kDriveUnformatted = 162;
+
+// The drive services of both programs: which drives are removable, their free space,
+// and the readiness check. Letters are upper-case.
+class DriveServices {
+ public:
+  virtual ~DriveServices() = default;
+
+  // The platform's drive services.
+  static DriveServices& Default();
+
+  virtual DriveType GetDriveType(char letter) = 0;
+  // Bytes an ordinary user may still write on the drive; -1 when the query fails.
+  virtual std::int64_t FreeSpace(char letter) = 0;
+  // Makes the drive's root ready for use: 0, kDriveNotReady, kDriveUnformatted or
+  // another system error code.
+  virtual int ChangeToRoot(char letter) = 0;
+  // The drive's root folder as used in paths and messages, ending in a separator.
+  virtual std::string Root(char letter) = 0;
+};
+
+}  // namespace mero

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mero {
+
+enum class Access { Read, ReadWrite };
+
+// An open file. Reads, writes, end-of-file tests, size queries, flushes and closes
+// raise IoError. The destructor closes a file still open and ignores a failure
+// there; call Close() where the result matters.
+class File {
+ public:
+  virtual ~File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  virtual const std::string& path() const = 0;
+  // Reads up to n bytes; fewer only at the end of the file, 0 there.
+  virtual std::size_t Read(void* buffer, std::size_t n) = 0;
+  // Writes n bytes, looping over short writes. Returns fewer than n only when the
+  // medium is full (no space); any other failure raises.
+  virtual std::size_t Write(const void* buffer, std::size_t n) = 0;
+  // True when the read position is at or past the current end of the file.
+  virtual bool Eof() = 0;
+  virtual std::int64_t Size() = 0;
+  // Puts the written bytes on the medium, so that a later power loss keeps them.
+  virtual void Sync() = 0;
+  // Best effort: asks the system to drop its cached pages of this file, so that the
+  // next reads come from the medium. Rewinds the read position to the start.
+  virtual void DropCacheAndRewind() = 0;
+  virtual void Close() = 0;
+
+ protected:
+  File() = default;
+};
+
+using FilePtr = std::unique_ptr<File>;
+
+struct FoundFile {
+  std::string name;  // as the folder stores it
+  std::int64_t size;
+};
+
+// The file services of both programs. One instance per platform, chosen at build time;
+// tests wrap it to inject faults.
+//
+// Three kinds of operation: tested ones return 0 or the system's error code, raising
+// ones throw IoError, silent ones return a bool.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The platform's file system.
+  static FileSystem& Default();
+
+  // Tested. Opens an existing file.
+  virtual int Open(const std::string& path, Access access, FilePtr& out) = 0;
+  // Tested. Creates a file for reading and writing, emptying one that exists.
+  virtual int Create(const std::string& path, FilePtr& out) = 0;
+
+  // Silent. True for an existing file; a folder does not count.
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirExists(const std::string& path) = 0;
+  virtual bool Delete(const std::string& path) = 0;
+
+  // File search: the entry of folder `dir` (ending in a separator) named `name`, as
+  // the folder stores it. On a file system that tells case apart, a name that exists
+  // only in another case is found too. Only files are found, never folders.
+  virtual std::optional<FoundFile> Find(const std::string& dir, const std::string& name) = 0;
+
+  // Raising. Puts `from` in place of `to` in one step, replacing `to` if it exists.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Raising. Puts the folder's entries (renames, creations) on the medium.
+  virtual void SyncDir(const std::string& dir) = 0;
+};
+
+}  // namespace mero

@@ -1,0 +1,178 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <strings.h>
+
+#include "common/file_system.h"
+#include "common/io_error.h"
+
+namespace mero {
+namespace {
+
+class PosixFile final : public File {
+ public:
+  PosixFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  const std::string& path() const override { return path_; }
+
+  std::size_t Read(void* buffer, std::size_t n) override {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t got = ::read(Fd(), out + done, n - done);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw IoError(path_, errno);
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  std::size_t Write(const void* buffer, std::size_t n) override {
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t put = ::write(Fd(), in + done, n - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        const IoError error(path_, errno);
+        if (error.NoSpace()) break;
+        throw error;
+      }
+      if (put == 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    return done;
+  }
+
+  bool Eof() override {
+    const off_t pos = ::lseek(Fd(), 0, SEEK_CUR);
+    if (pos < 0) throw IoError(path_, errno);
+    return pos >= Size();
+  }
+
+  std::int64_t Size() override {
+    struct stat st {};
+    if (::fstat(Fd(), &st) != 0) throw IoError(path_, errno);
+    return st.st_size;
+  }
+
+  void Sync() override {
+    if (::fsync(Fd()) != 0) throw IoError(path_, errno);
+  }
+
+  void DropCacheAndRewind() override {
+    // Clean pages can be dropped only after they reached the medium.
+    Sync();
+    (void)::posix_fadvise(Fd(), 0, 0, POSIX_FADV_DONTNEED);
+    if (::lseek(Fd(), 0, SEEK_SET) < 0) throw IoError(path_, errno);
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw IoError(path_, errno);
+  }
+
+ private:
+  int Fd() const {
+    if (fd_ < 0) throw IoError(path_, EBADF);
+    return fd_;
+  }
+
+  std::string path_;
+  int fd_;
+};
+
+int OpenFd(const std::string& path, int flags, FilePtr& out) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return code;
+  }
+  out = std::make_unique<PosixFile>(path, fd);
+  return 0;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  int Open(const std::string& path, Access access, FilePtr& out) override {
+    return OpenFd(path, access == Access::Read ? O_RDONLY : O_RDWR, out);
+  }
+
+  int Create(const std::string& path, FilePtr& out) override {
+    return OpenFd(path, O_RDWR | O_CREAT | O_TRUNC, out);
+  }
+
+  bool FileExists(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  bool DirExists(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool Delete(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
+    struct stat st {};
+    if (::stat((dir + name).c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) return std::nullopt;
+      return FoundFile{name, st.st_size};
+    }
+    // The folder may store the name in another case; the original platform finds it.
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (folder == nullptr) return std::nullopt;
+    std::optional<FoundFile> found;
+    while (const dirent* entry = ::readdir(folder)) {
+      if (::strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+      if (::stat((dir + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        found = FoundFile{entry->d_name, st.st_size};
+        break;
+      }
+    }
+    ::closedir(folder);
+    return found;
+  }
+
+  void Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw IoError(to, errno);
+  }
+
+  void SyncDir(const std::string& dir) override {
+    const std::string path = dir.empty() ? "." : dir;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw IoError(path, errno);
+    const int rc = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder; the data itself is already flushed.
+    if (rc != 0 && code != EINVAL && code != EROFS) throw IoError(path, code);
+  }
+};
+
+}  // namespace
+
+FileSystem& FileSystem::Default() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+}  // namespace mero

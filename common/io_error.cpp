@@ -1,0 +1,49 @@
+#include "common/io_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace mero {
+
+IoError::IoError(std::string path, int code) : IoError(std::move(path), code, SystemReason(code)) {}
+
+IoError::IoError(std::string path, int code, std::string reason)
+    : std::runtime_error(reason + ": " + path),
+      path_(std::move(path)),
+      code_(code),
+      reason_(std::move(reason)) {}
+
+bool IoError::NoSpace() const {
+#ifdef EDQUOT
+  if (code_ == EDQUOT) return true;
+#endif
+  return code_ == ENOSPC || code_ == EFBIG;
+}
+
+std::string SystemReason(int code) {
+  switch (code) {
+    case ENOSPC:
+      return "brak miejsca na nośniku";
+    case EIO:
+      return "błąd urządzenia";
+    case EACCES:
+    case EPERM:
+      return "brak dostępu";
+    case EROFS:
+      return "nośnik tylko do odczytu";
+    case ENOENT:
+      return "brak pliku lub foldera";
+    case EISDIR:
+      return "to jest folder";
+    case EBUSY:
+      return "plik jest zajęty";
+    default:
+      return std::strerror(code);
+  }
+}
+
+std::string DescribeIoError(const IoError& error) {
+  return "Błąd wejścia/wyjścia (" + error.reason() + "): " + error.path();
+}
+
+}  // namespace mero

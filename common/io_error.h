@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace mero {
+
+// The one exception of the file layer: a read, write, end-of-file test, size query,
+// flush, rename or close that failed. Carries the path and the system's error code.
+class IoError : public std::runtime_error {
+ public:
+  IoError(std::string path, int code);
+  // For failures the system did not report with a code (a short write, a shrunk file).
+  IoError(std::string path, int code, std::string reason);
+
+  const std::string& path() const { return path_; }
+  int code() const { return code_; }
+  const std::string& reason() const { return reason_; }
+  // "No space" is kept apart: on a removable medium it means the volume is full.
+  bool NoSpace() const;
+
+ private:
+  std::string path_;
+  int code_;
+  std::string reason_;
+};
+
+// The system's reason for an error code, in Polish where we know the code.
+std::string SystemReason(int code);
+
+// The text shown to the user for an I/O error: "Błąd wejścia/wyjścia (reason): path".
+std::string DescribeIoError(const IoError& error);
+
+}  // namespace mero

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+namespace mero {
+
+// The program-wide texts of each program. Empty until InitMessages fills them, as the
+// window does when it is first activated and the command line does at start.
+namespace backup_msg {
+enum Id {
+  kAppCaption = 1,   // "Archiwizacja danych - Merolinta"
+  kSourceFolder,     // "Folder źródłowy"
+  kToDiskettes,      // "na &dyskietki"
+  kToFolder,         // "do &wybranego foldera"
+  kDestination,      // "Archiwizacja"
+  kFolderLabel,      // "&Folder docelowy"
+  kStart,            // "&Start"
+  kExit,             // "Za&kończ"
+  kNoFile,           // "Brak pliku: "
+  kOpenError,        // "Błąd otwarcia pliku: "
+  kWriteError,       // "Błąd zapisu do pliku: "
+  kCopying,          // "Kopiowanie pliku: "
+  kCannotCreate,     // "Nie można utworzyć pliku: "
+  kAppending,        // "Dołączanie pliku: "
+  kInsertDiskette,   // "Włóż dyskietkę do stacji dysków "
+  kNoSpace,          // "Brak miejsca na dyskietce."
+  kErrorCaption,     // "Błąd"
+  kConfirmCaption,   // "Potwierdzenie"
+  kPathMissing,      // "Podana ścieżka nie istnieje."
+  kSuccess,          // "Archiwizacja danych zakończyła się pomyślnie"
+  kCount = kSuccess
+};
+void InitMessages();
+void ClearMessages();
+const std::string& Text(Id id);
+}  // namespace backup_msg
+
+namespace restore_msg {
+enum Id {
+  kAppTitle = 1,    // "Odtwarzanie danych z kopii"
+  kSourceFolder,    // "Folder źródłowy"
+  kTargetFolder,    // "Folder docelowy"
+  kFromDiskette,    // "na dyskietce"
+  kFromFolder,      // "innej lokalizacji"
+  kNoFile,          // "Brak pliku: "
+  kCreateError,     // "Błąd utworzenia zbioru: "
+  kOpenError,       // "Błąd otwarcia pliku: "
+  kCopying,         // "Kopiowanie pliku: "
+  kStart,           // "&Start"
+  kClose,           // "Za&kończ"
+  kConfirmCaption,  // "Potwierdzenie"
+  kInsertDiskette,  // "Włóż dyskietkę nr %d do stacji dyskietek."
+  kCreating,        // "Tworzenie pliku: "
+  kSuccess,         // "Odtworzenie danych zakończyło się pomyślnie."
+  kCount = kSuccess
+};
+void InitMessages();
+void ClearMessages();
+const std::string& Text(Id id);
+// The prompt for diskette n: message 13 with n in place of "%d".
+std::string InsertDisketteText(int n);
+}  // namespace restore_msg
+
+}  // namespace mero

@@ -1,0 +1,149 @@
+#include "tests/support/faulty_file_system.h"
+
+#include <cerrno>
+
+#include "common/io_error.h"
+
+namespace mero::test {
+
+class FaultyFile final : public File {
+ public:
+  FaultyFile(FaultyFileSystem& fs, FilePtr real) : fs_(fs), real_(std::move(real)) {
+    fs_.open_.insert(real_->path());
+  }
+  ~FaultyFile() override { Forget(); }
+
+  const std::string& path() const override { return real_->path(); }
+
+  std::size_t Read(void* buffer, std::size_t n) override {
+    Check(Op::kRead);
+    const std::size_t got = real_->Read(buffer, n);
+    if (corrupt_next_read_ && got > 0) {
+      static_cast<unsigned char*>(buffer)[0] ^= 0xFF;
+      corrupt_next_read_ = false;
+    }
+    return got;
+  }
+
+  std::size_t Write(const void* buffer, std::size_t n) override {
+    const auto* rule = fs_.Hit(Op::kWrite, path());
+    if (rule != nullptr && rule->short_write) return real_->Write(buffer, n / 2);
+    if (rule != nullptr && rule->code == ENOSPC) return 0;
+    if (rule != nullptr) throw IoError(path(), rule->code);
+    if (fs_.space_left_ >= 0 && path().find(fs_.space_part_) != std::string::npos) {
+      const auto allowed = static_cast<std::size_t>(
+          std::min<std::int64_t>(fs_.space_left_, static_cast<std::int64_t>(n)));
+      const std::size_t put = real_->Write(buffer, allowed);
+      fs_.space_left_ -= static_cast<std::int64_t>(put);
+      return put;
+    }
+    return real_->Write(buffer, n);
+  }
+
+  bool Eof() override {
+    Check(Op::kEof);
+    return real_->Eof();
+  }
+  std::int64_t Size() override {
+    Check(Op::kSize);
+    return real_->Size();
+  }
+  void Sync() override {
+    Check(Op::kSync);
+    real_->Sync();
+  }
+  void DropCacheAndRewind() override {
+    real_->DropCacheAndRewind();
+    for (const auto& part : fs_.corrupt_parts_) {
+      if (path().find(part) != std::string::npos) corrupt_next_read_ = true;
+    }
+  }
+  void Close() override {
+    if (closed_) return;
+    Check(Op::kClose);
+    closed_ = true;
+    Forget();
+    real_->Close();
+  }
+
+ private:
+  void Check(Op op) {
+    if (const auto* rule = fs_.Hit(op, path())) throw IoError(path(), rule->code);
+  }
+  void Forget() {
+    if (forgotten_) return;
+    forgotten_ = true;
+    fs_.open_.erase(fs_.open_.find(real_->path()));
+  }
+
+  FaultyFileSystem& fs_;
+  FilePtr real_;
+  bool closed_ = false;
+  bool forgotten_ = false;
+  bool corrupt_next_read_ = false;
+};
+
+void FaultyFileSystem::FailNth(Op op, int nth, int code, std::string path_part) {
+  rules_.push_back({op, nth, code, std::move(path_part)});
+}
+
+void FaultyFileSystem::ShortWriteNth(int nth, std::string path_part) {
+  rules_.push_back({Op::kWrite, nth, ENOSPC, std::move(path_part), true});
+}
+
+void FaultyFileSystem::NoSpaceAfter(std::int64_t bytes, std::string path_part) {
+  space_left_ = bytes;
+  space_part_ = std::move(path_part);
+}
+
+void FaultyFileSystem::CorruptReadBack(std::string path_part) {
+  corrupt_parts_.push_back(std::move(path_part));
+}
+
+int FaultyFileSystem::Calls(Op op) const {
+  const auto it = calls_.find(op);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+std::vector<std::string> FaultyFileSystem::OpenPaths() const { return {open_.begin(), open_.end()}; }
+
+const FaultyFileSystem::Rule* FaultyFileSystem::Hit(Op op, const std::string& path) {
+  ++calls_[op];
+  for (auto& rule : rules_) {
+    if (rule.op != op || path.find(rule.path_part) == std::string::npos) continue;
+    if (++rule.seen == rule.nth) return &rule;
+  }
+  return nullptr;
+}
+
+int FaultyFileSystem::Wrap(int code, FilePtr& out) {
+  if (code == 0) out = std::make_unique<FaultyFile>(*this, std::move(out));
+  return code;
+}
+
+int FaultyFileSystem::Open(const std::string& path, Access access, FilePtr& out) {
+  if (const auto* rule = Hit(Op::kOpen, path)) return rule->code;
+  return Wrap(real_.Open(path, access, out), out);
+}
+
+int FaultyFileSystem::Create(const std::string& path, FilePtr& out) {
+  if (const auto* rule = Hit(Op::kCreate, path)) return rule->code;
+  return Wrap(real_.Create(path, out), out);
+}
+
+bool FaultyFileSystem::Delete(const std::string& path) {
+  if (Hit(Op::kDelete, path) != nullptr) return false;
+  return real_.Delete(path);
+}
+
+void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (const auto* rule = Hit(Op::kRename, to)) throw IoError(to, rule->code);
+  real_.Rename(from, to);
+}
+
+void FaultyFileSystem::SyncDir(const std::string& dir) {
+  if (const auto* rule = Hit(Op::kSyncDir, dir)) throw IoError(dir, rule->code);
+  real_.SyncDir(dir);
+}
+
+}  // namespace mero::test

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace mero::test {
+
+enum class Op { kOpen, kCreate, kRead, kWrite, kEof, kSize, kSync, kClose, kRename, kSyncDir, kDelete };
+
+// Wraps a file system and fails chosen calls. Calls are counted per operation among
+// those whose path contains a given part ("" matches all), from 1. Also counts the
+// files open at any moment, so tests can check that none is left open.
+class FaultyFileSystem : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& real = FileSystem::Default()) : real_(real) {}
+
+  // The nth matching call of `op` fails with `code`: tested operations return it,
+  // raising ones raise IoError, Delete returns false. A Write failing with ENOSPC
+  // writes nothing and returns 0, as a full medium does.
+  void FailNth(Op op, int nth, int code, std::string path_part = "");
+  // The nth matching write puts only half of its bytes, as a medium that fills does.
+  void ShortWriteNth(int nth, std::string path_part = "");
+  // Matching writes take only `bytes` more in all, then report no space.
+  void NoSpaceAfter(std::int64_t bytes, std::string path_part = "");
+  // After DropCacheAndRewind, reads of matching files return their first byte changed,
+  // as a medium that lost what it was given does.
+  void CorruptReadBack(std::string path_part);
+
+  int Calls(Op op) const;
+  int OpenFiles() const { return static_cast<int>(open_.size()); }
+  std::vector<std::string> OpenPaths() const;
+
+  int Open(const std::string& path, Access access, FilePtr& out) override;
+  int Create(const std::string& path, FilePtr& out) override;
+  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+  bool DirExists(const std::string& path) override { return real_.DirExists(path); }
+  bool Delete(const std::string& path) override;
+  std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
+    return real_.Find(dir, name);
+  }
+  void Rename(const std::string& from, const std::string& to) override;
+  void SyncDir(const std::string& dir) override;
+
+ private:
+  friend class FaultyFile;
+  struct Rule {
+    Op op;
+    int nth;
+    int code;
+    std::string path_part;
+    bool short_write = false;
+    int seen = 0;
+  };
+  // The rule that fires on this call, if any; counts the call.
+  const Rule* Hit(Op op, const std::string& path);
+  int Wrap(int code, FilePtr& out);
+
+  FileSystem& real_;
+  std::vector<Rule> rules_;
+  std::map<Op, int> calls_;
+  std::multiset<std::string> open_;
+  std::int64_t space_left_ = -1;
+  std::string space_part_;
+  std::vector<std::string> corrupt_parts_;
+};
+
+}  // namespace mero::test

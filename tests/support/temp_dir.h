@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace mero::test {
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder, ending in a separator, as the operations take it.
+  const std::string& path() const { return path_; }
+  // A subfolder, created if missing, ending in a separator.
+  std::string Sub(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// Every file of a folder (not recursive): name to contents.
+std::map<std::string, std::string> Snapshot(const std::string& dir);
+
+}  // namespace mero::test
