@@ -1,0 +1,17 @@
+// Placeholders until the operations are built; each is replaced by its own file.
+#include <stdexcept>
+
+#include "backup/core/backup.h"
+
+namespace mero {
+bool PackBackupSet(const std::string&, const std::vector<std::string>&, UserInterface&,
+                   FileSystem&) {
+  throw std::logic_error("PackBackupSet not built");
+}
+bool WriteToFolder(const std::string&, const std::string&, UserInterface&, FileSystem&) {
+  throw std::logic_error("WriteToFolder not built");
+}
+bool WriteToDiskettes(const std::string&, char, UserInterface&, DriveServices&, FileSystem&) {
+  throw std::logic_error("WriteToDiskettes not built");
+}
+}  // namespace mero

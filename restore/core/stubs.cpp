@@ -1,0 +1,16 @@
+// Placeholders until the operations are built; each is replaced by its own file.
+#include <stdexcept>
+
+#include "restore/core/wczytaj.h"
+
+namespace mero {
+bool ReadFromDiskettes(char, const std::string&, UserInterface&, DriveServices&, FileSystem&) {
+  throw std::logic_error("ReadFromDiskettes not built");
+}
+bool ReadFromFolder(const std::string&, const std::string&, UserInterface&, FileSystem&) {
+  throw std::logic_error("ReadFromFolder not built");
+}
+bool UnpackArchive(const std::string&, UserInterface&, FileSystem&) {
+  throw std::logic_error("UnpackArchive not built");
+}
+}  // namespace mero
