@@ -1,0 +1,27 @@
+// Runs a command and prints its wall time and peak memory: run_measured CMD [ARGS...]
+// Prints "wall_s=<seconds> maxrss_kib=<KiB>" on standard error; exits as the command did.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: run_measured CMD [ARGS...]\n");
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execvp(argv[1], argv + 1);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  std::fprintf(stderr, "wall_s=%.3f maxrss_kib=%ld\n", wall.count(), usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

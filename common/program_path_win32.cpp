@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include "common/paths.h"
+#include "common/program_path.h"
+
+namespace mero {
+
+std::string ProgramFilePath() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD n = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  return std::string(buffer, n);
+}
+
+std::string ProgramDirectory() { return FolderOf(ProgramFilePath()); }
+
+}  // namespace mero
