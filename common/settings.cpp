@@ -1,0 +1,265 @@
+#include "common/settings.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/io_error.h"
+#include "common/paths.h"
+
+namespace mero {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The private-profile services read into a buffer of 2048 characters with its terminator.
+constexpr std::size_t kMaxValue = 2047;
+
+struct Line {
+  std::string text;  // without its line end
+  std::string end;   // "\r\n", "\n", or "" for a last line without one
+};
+
+std::vector<Line> SplitLines(const std::string& content) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t lf = content.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back({content.substr(start), ""});
+      break;
+    }
+    const bool crlf = lf > start && content[lf - 1] == '\r';
+    const std::size_t text_end = crlf ? lf - 1 : lf;
+    lines.push_back({content.substr(start, text_end - start), crlf ? "\r\n" : "\n"});
+    start = lf + 1;
+  }
+  return lines;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The name of a "[name]" line, or nullopt for any other line.
+std::optional<std::string_view> SectionName(std::string_view text) {
+  const std::string_view line = Trim(text);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const std::size_t close = line.rfind(']');
+  const std::size_t end = close == std::string_view::npos ? line.size() : close;
+  return Trim(line.substr(1, end - 1));
+}
+
+struct Entry {
+  std::string_view key;
+  std::size_t value_start;  // offset of the value in the line, after the blanks that follow '='
+};
+
+std::optional<Entry> KeyOf(std::string_view text) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  std::size_t value_start = eq + 1;
+  while (value_start < text.size() && IsBlank(text[value_start])) ++value_start;
+  return Entry{Trim(text.substr(0, eq)), value_start};
+}
+
+// Where a key lives in the lines: its section line and the key line, if present.
+struct Location {
+  std::optional<std::size_t> section;
+  std::optional<std::size_t> key;
+  std::size_t last_in_section = 0;  // last non-blank line of the section (or the section line)
+};
+
+// The first section and, within it, the first key of these names win, as with the
+// private-profile services.
+Location Locate(const std::vector<Line>& lines, const std::string& section,
+                const std::string& key) {
+  Location where;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto name = SectionName(lines[i].text);
+    if (!where.section) {
+      if (name && SameName(*name, section)) {
+        where.section = i;
+        where.last_in_section = i;
+      }
+      continue;
+    }
+    if (name) break;
+    if (!Trim(lines[i].text).empty()) where.last_in_section = i;
+    const auto entry = KeyOf(lines[i].text);
+    if (entry && SameName(entry->key, key)) {
+      where.key = i;
+      break;
+    }
+  }
+  return where;
+}
+
+std::string StoredValue(std::string_view text, std::size_t value_start) {
+  std::string_view value = Trim(text.substr(value_start));
+  // The services drop one pair of matching quotes around a value.
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value.substr(0, kMaxValue));
+}
+
+// The whole file, or nullopt with `code` set when it cannot be read.
+std::optional<std::string> LoadFile(const std::string& path, int& code) {
+  FileSystem& files = FileSystem::Default();
+  FilePtr in;
+  code = files.Open(path, Access::Read, in);
+  if (code != 0) return std::nullopt;
+  try {
+    std::string content(static_cast<std::size_t>(in->Size()), '\0');
+    content.resize(in->Read(content.data(), content.size()));
+    char more[4096];
+    // The file may have grown since its size was taken.
+    while (const std::size_t got = in->Read(more, sizeof more)) content.append(more, got);
+    in->Close();
+    return content;
+  } catch (const IoError& error) {
+    code = error.code();
+    return std::nullopt;
+  }
+}
+
+std::string LineEndOf(const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    if (!line.end.empty()) return line.end;
+  }
+  return kSeparator == '\\' ? "\r\n" : "\n";
+}
+
+std::string Updated(const std::string& content, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  std::vector<Line> lines = SplitLines(content);
+  const std::string end = LineEndOf(lines);
+  const Location where = Locate(lines, section, key);
+  if (where.key) {
+    Line& line = lines[*where.key];
+    line.text = line.text.substr(0, KeyOf(line.text)->value_start) + value;
+  } else {
+    // A missing key goes after the last line of its section, a missing section at the end.
+    const std::size_t at = where.section ? where.last_in_section + 1 : lines.size();
+    if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = end;
+    std::vector<Line> added;
+    if (!where.section) added.push_back({"[" + section + "]", end});
+    added.push_back({key + "=" + value, end});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+  }
+  std::string out;
+  for (const Line& line : lines) out += line.text + line.end;
+  return out;
+}
+
+// A settings file kept as a link (to a shared copy, say) is written where it points.
+std::string WriteTarget(const std::string& file) {
+  std::error_code ec;
+  if (!fs::is_symlink(file, ec)) return file;
+  const fs::path real = fs::canonical(file, ec);
+  return ec ? file : real.string();
+}
+
+std::string TempNameBeside(const std::string& target) {
+  std::random_device seed;
+  return target + "." + std::to_string(seed() % 1000000) + ".tmp";
+}
+
+// Writes `content` beside `target` and puts it in place in one step, so that a failure
+// leaves the old file whole. False when any step is refused.
+bool ReplaceFile(const std::string& target, const std::string& content) {
+  FileSystem& files = FileSystem::Default();
+  const std::string folder = fs::path(target).parent_path().string();
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return false;
+  }
+  const std::string temp = TempNameBeside(target);
+  FilePtr out;
+  if (files.Create(temp, out) != 0) return false;
+  try {
+    const bool whole = out->Write(content.data(), content.size()) == content.size();
+    if (whole) out->Sync();
+    out->Close();
+    if (!whole) {
+      files.Delete(temp);
+      return false;
+    }
+    files.Rename(temp, target);
+  } catch (const IoError&) {
+    out.reset();
+    files.Delete(temp);
+    return false;
+  }
+  try {
+    files.SyncDir(folder.empty() ? std::string() : WithTrailingSeparator(folder));
+  } catch (const IoError&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ReadIniString(const std::string& file, const std::string& section,
+                          const std::string& key, const std::string& fallback) {
+  int code = 0;
+  const auto content = LoadFile(file, code);
+  if (content) {
+    const std::vector<Line> lines = SplitLines(*content);
+    const Location where = Locate(lines, section, key);
+    if (where.key) {
+      const Line& line = lines[*where.key];
+      return StoredValue(line.text, KeyOf(line.text)->value_start);
+    }
+  }
+  return fallback.substr(0, kMaxValue);
+}
+
+void WriteIniString(const std::string& file, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  const std::string name = fs::path(file).filename().string();
+  // A line break in the value would add lines of its own to the file.
+  if (value.find_first_of("\r\n") != std::string::npos) throw SettingsWriteError(name);
+  const std::string target = WriteTarget(file);
+  int code = 0;
+  auto content = LoadFile(target, code);
+  // Any other failure to read would lose the lines that must be kept.
+  if (!content && code != ENOENT) throw SettingsWriteError(name);
+  if (!ReplaceFile(target, Updated(content.value_or(""), section, key, value))) {
+    throw SettingsWriteError(name);
+  }
+}
+
+std::string LoadBackupDir(const std::string& fallback) {
+  return ReadIniString(SettingsFilePath(), "Config", "BackupDir", fallback);
+}
+
+void SaveBackupDir(const std::string& value) {
+  WriteIniString(SettingsFilePath(), "Config", "BackupDir", value);
+}
+
+}  // namespace mero

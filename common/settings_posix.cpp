@@ -1,0 +1,30 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/paths.h"
+#include "common/settings.h"
+
+namespace mero {
+namespace {
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  const passwd* user = ::getpwuid(::getuid());
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : ".";
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  // The base directory rules ignore a relative path here.
+  const std::string folder = config != nullptr && config[0] == '/'
+                                 ? std::string(config)
+                                 : WithTrailingSeparator(HomeFolder()) + ".config";
+  return WithTrailingSeparator(folder) + kSettingsFileName;
+}
+
+}  // namespace mero
