@@ -4,10 +4,6 @@
 #include "backup/core/backup.h"
 
 namespace mero {
-bool PackBackupSet(const std::string&, const std::vector<std::string>&, UserInterface&,
-                   FileSystem&) {
-  throw std::logic_error("PackBackupSet not built");
-}
 bool WriteToFolder(const std::string&, const std::string&, UserInterface&, FileSystem&) {
   throw std::logic_error("WriteToFolder not built");
 }

@@ -10,7 +10,4 @@ bool ReadFromDiskettes(char, const std::string&, UserInterface&, DriveServices&,
 bool ReadFromFolder(const std::string&, const std::string&, UserInterface&, FileSystem&) {
   throw std::logic_error("ReadFromFolder not built");
 }
-bool UnpackArchive(const std::string&, UserInterface&, FileSystem&) {
-  throw std::logic_error("UnpackArchive not built");
-}
 }  // namespace mero

@@ -1,0 +1,169 @@
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "backup/core/backup.h"
+#include "common/archive_format.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+
+namespace mero {
+namespace {
+
+using backup_msg::Text;
+
+// The index stores sizes and the readers add them up as signed 32-bit numbers.
+constexpr std::int64_t kMaxArchiveBytes = std::numeric_limits<std::int32_t>::max();
+// Large blocks keep the system calls few; the user sees one status per file either way.
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+const char* const kFileTooBig = "Plik jest za duży do archiwizacji (ponad 2 147 483 647 bajtów): ";
+const char* const kSetTooBig =
+    "Łączny rozmiar plików przekracza 2 147 483 647 bajtów po dołączeniu pliku: ";
+const char* const kFileChanged = "Plik zmienił się podczas archiwizacji: ";
+
+// The packing removes the index it has just created; the user must hear if it stays.
+void DeleteIndex(FileSystem& fs, const std::string& index_path) {
+  if (!fs.Delete(index_path)) throw IoError(index_path, EIO, "nie można usunąć pliku");
+}
+
+// Refuses, before anything is created, a set the index cannot describe.
+bool SizesFit(const std::string& program_dir, const std::vector<std::string>& backup_set,
+              const std::vector<std::int64_t>& sizes, UserInterface& ui) {
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < backup_set.size(); ++i) {
+    const std::string path = program_dir + backup_set[i];
+    if (sizes[i] > kMaxArchiveBytes) {
+      ui.ShowMessage(kFileTooBig + path);
+      return false;
+    }
+    total += sizes[i];
+    if (total > kMaxArchiveBytes) {
+      ui.ShowMessage(kSetTooBig + path);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends exactly `size` bytes of `source` to `data`. False when the source ends first.
+bool CopyExactly(File& source, File& data, std::int64_t size, std::vector<char>& buffer) {
+  std::int64_t left = size;
+  while (left > 0) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
+    const std::size_t got = source.Read(buffer.data(), want);
+    if (got > 0 && data.Write(buffer.data(), got) < got) throw IoError(data.path(), ENOSPC);
+    if (got < want) return false;
+    left -= static_cast<std::int64_t>(got);
+  }
+  return true;
+}
+
+enum class Outcome {
+  kPacked,
+  kStopped,      // reported; the pair stays, holding the files packed so far
+  kIndexBroken,  // reported; the index promises bytes the data file does not hold
+};
+
+// Writes a record and the contents of each file of the set into the open pair.
+Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                  UserInterface& ui, FileSystem& fs, File& index, File& data) {
+  std::vector<char> buffer(kCopyBlock);
+  std::int64_t total = 0;
+  for (const auto& name : backup_set) {
+    const std::string path = program_dir + name;
+    const auto stored = fs.Find(program_dir, name);
+    if (!stored) {
+      ui.ShowMessage(Text(backup_msg::kNoFile) + path);
+      return Outcome::kStopped;
+    }
+    // Only read: a backup must not need the right to change what it saves.
+    FilePtr file;
+    if (fs.Open(program_dir + stored->name, Access::Read, file) != 0) {
+      ui.ShowMessage(Text(backup_msg::kOpenError) + path);
+      return Outcome::kStopped;
+    }
+    const auto found = fs.Find(program_dir, name);
+    if (!found) {
+      file->Close();
+      continue;
+    }
+    // The sizes were checked before; a file that grew past the limit since has changed.
+    total += found->size;
+    if (found->size > kMaxArchiveBytes || total > kMaxArchiveBytes) {
+      ui.ShowMessage(kFileChanged + path);
+      return Outcome::kIndexBroken;
+    }
+    const RecordBytes record = EncodeRecord(found->name, static_cast<std::int32_t>(found->size));
+    if (index.Write(record.data(), record.size()) < record.size()) {
+      ui.ShowMessage(Text(backup_msg::kWriteError) + index.path());
+      return Outcome::kIndexBroken;
+    }
+    ui.SetStatus(Text(backup_msg::kAppending) + path);
+    if (!CopyExactly(*file, data, found->size, buffer)) {
+      ui.ShowMessage(kFileChanged + path);
+      return Outcome::kIndexBroken;
+    }
+    file->Close();
+    ui.SetStatus("");
+  }
+  return Outcome::kPacked;
+}
+
+}  // namespace
+
+bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   UserInterface& ui, FileSystem& fs) {
+  std::vector<std::int64_t> sizes;
+  for (const auto& name : backup_set) {
+    const auto found = fs.Find(program_dir, name);
+    if (!found) {
+      ui.ShowMessage(Text(backup_msg::kNoFile) + program_dir + name);
+      return false;
+    }
+    sizes.push_back(found->size);
+  }
+  if (!SizesFit(program_dir, backup_set, sizes, ui)) return false;
+
+  const std::string index_path = program_dir + kStagingIndexName;
+  const std::string data_path = program_dir + kStagingDataName;
+  FilePtr index;
+  if (fs.Create(index_path, index) != 0) {
+    ui.ShowMessage(Text(backup_msg::kOpenError) + index_path);
+    return false;
+  }
+  FilePtr data;
+  if (fs.Create(data_path, data) != 0) {
+    ui.ShowMessage(Text(backup_msg::kOpenError) + data_path);
+    index->Close();
+    index.reset();
+    DeleteIndex(fs, index_path);
+    return false;
+  }
+
+  try {
+    const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data);
+    if (outcome != Outcome::kIndexBroken) {
+      if (outcome == Outcome::kPacked) ui.SetStatus("");
+      index->Close();
+      data->Close();
+      return outcome == Outcome::kPacked;
+    }
+  } catch (...) {
+    // An unfinished index must not pass for a finished archive; the error the user
+    // sees is the one that stopped the packing.
+    index.reset();
+    data.reset();
+    fs.Delete(index_path);
+    throw;
+  }
+  index.reset();
+  data.reset();
+  DeleteIndex(fs, index_path);
+  return false;
+}
+
+}  // namespace mero
