@@ -4,9 +4,6 @@
 #include "backup/core/backup.h"
 
 namespace mero {
-bool WriteToFolder(const std::string&, const std::string&, UserInterface&, FileSystem&) {
-  throw std::logic_error("WriteToFolder not built");
-}
 bool WriteToDiskettes(const std::string&, char, UserInterface&, DriveServices&, FileSystem&) {
   throw std::logic_error("WriteToDiskettes not built");
 }

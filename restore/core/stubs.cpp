@@ -7,7 +7,4 @@ namespace mero {
 bool ReadFromDiskettes(char, const std::string&, UserInterface&, DriveServices&, FileSystem&) {
   throw std::logic_error("ReadFromDiskettes not built");
 }
-bool ReadFromFolder(const std::string&, const std::string&, UserInterface&, FileSystem&) {
-  throw std::logic_error("ReadFromFolder not built");
-}
 }  // namespace mero

@@ -1,0 +1,286 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "backup/core/backup.h"
+#include "common/archive_format.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+
+namespace mero {
+namespace {
+
+using backup_msg::Text;
+
+// The user sees one progress step per 2048-byte block; the system is asked for fewer,
+// larger transfers.
+constexpr std::int64_t kBlock = 2048;
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+const char* const kVerifyError = "Błąd weryfikacji pliku: ";
+const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
+
+// The new file is written beside its final name; the earlier one waits beside it while
+// the new set is put in place, so it can be put back.
+std::string NewName(const std::string& path) {
+  return path + ".tmp";
+}
+std::string OldName(const std::string& path) {
+  return path + ".old";
+}
+
+std::int32_t ProgressValue(std::int64_t n) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+// A file being written beside `final_path`; removed again unless it was put in place.
+class PendingFile {
+ public:
+  PendingFile(FileSystem& fs, std::string final_path)
+      : fs_(fs), final_(std::move(final_path)), temp_(NewName(final_)) {}
+  ~PendingFile() {
+    file_.reset();
+    if (created_ && !placed_) fs_.Delete(temp_);
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  int Create() {
+    const int code = fs_.Create(temp_, file_);
+    created_ = code == 0;
+    return code;
+  }
+  File& file() { return *file_; }
+  void Close() { file_->Close(); }
+  const std::string& final_path() const { return final_; }
+  const std::string& temp_path() const { return temp_; }
+  void MarkPlaced() { placed_ = true; }
+
+ private:
+  FileSystem& fs_;
+  std::string final_;
+  std::string temp_;
+  FilePtr file_;
+  bool created_ = false;
+  bool placed_ = false;
+};
+
+// Renames that are undone, last first, unless Keep() is called.
+class RenameJournal {
+ public:
+  explicit RenameJournal(FileSystem& fs) : fs_(fs) {}
+  ~RenameJournal() {
+    if (kept_) return;
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      try {
+        fs_.Rename(it->second, it->first);
+      } catch (const IoError&) {
+        // The error that started the undo is the one the user must see.
+      }
+    }
+  }
+  RenameJournal(const RenameJournal&) = delete;
+  RenameJournal& operator=(const RenameJournal&) = delete;
+
+  void Move(const std::string& from, const std::string& to) {
+    fs_.Rename(from, to);
+    done_.emplace_back(from, to);
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  FileSystem& fs_;
+  std::vector<std::pair<std::string, std::string>> done_;
+  bool kept_ = false;
+};
+
+// Copies `from` from its read position to its end; false when the medium filled.
+// `on_block` gets the bytes put so far at the end of every 2048-byte block.
+template <typename OnBlock>
+bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, OnBlock on_block) {
+  std::int64_t total = 0;
+  for (;;) {
+    const std::size_t got = from.Read(buffer.data(), buffer.size());
+    if (got == 0) return true;
+    const std::size_t put = to.Write(buffer.data(), got);
+    const std::int64_t end = total + static_cast<std::int64_t>(put);
+    while (total < end) {
+      total = std::min(total + kBlock, end);
+      on_block(total);
+    }
+    if (put != got) return false;
+  }
+}
+
+// True when `copy`, read back from the medium, holds exactly the bytes of `original`.
+bool SameOnMedium(File& copy, File& original, std::vector<char>& a, std::vector<char>& b) {
+  copy.DropCacheAndRewind();
+  for (;;) {
+    const std::size_t got_copy = copy.Read(a.data(), a.size());
+    const std::size_t got_original = original.Read(b.data(), b.size());
+    if (got_copy != got_original || std::memcmp(a.data(), b.data(), got_copy) != 0) return false;
+    if (got_copy == 0) return true;
+  }
+}
+
+enum class Opened { kYes, kReported };
+
+Opened OpenExisting(FileSystem& fs, UserInterface& ui, const std::string& path, Access access,
+                    FilePtr& out) {
+  if (!fs.FileExists(path)) {
+    ui.ShowMessage(Text(backup_msg::kNoFile) + path);
+    return Opened::kReported;
+  }
+  if (fs.Open(path, access, out) != 0) {
+    ui.ShowMessage(Text(backup_msg::kOpenError) + path);
+    return Opened::kReported;
+  }
+  return Opened::kYes;
+}
+
+// An earlier file at the destination that may not be written, as a read-only one, is
+// left alone rather than replaced by a rename.
+bool MayReplace(FileSystem& fs, const std::string& path) {
+  if (!fs.FileExists(path) && !fs.DirExists(path)) return true;
+  FilePtr existing;
+  return fs.Open(path, Access::ReadWrite, existing) == 0;
+}
+
+class FolderWriter {
+ public:
+  FolderWriter(const std::string& program_dir, const std::string& backup_dir, UserInterface& ui,
+               FileSystem& fs)
+      : ui_(ui),
+        fs_(fs),
+        backup_dir_(backup_dir),
+        staging_index_(program_dir + kStagingIndexName),
+        staging_data_(program_dir + kStagingDataName),
+        index_copy_(backup_dir + kIndexCopyName),
+        volume_(backup_dir + kFirstVolumeName) {}
+
+  bool Run() {
+    FilePtr index;
+    FilePtr data;
+    if (OpenExisting(fs_, ui_, staging_index_, Access::ReadWrite, index) != Opened::kYes ||
+        OpenExisting(fs_, ui_, staging_data_, Access::ReadWrite, data) != Opened::kYes) {
+      return false;
+    }
+    for (const auto* path : {&index_copy_, &volume_}) {
+      if (!MayReplace(fs_, *path)) return Refuse(Text(backup_msg::kCannotCreate) + *path);
+    }
+
+    std::vector<char> buffer(kBufferSize);
+    PendingFile new_index(fs_, index_copy_);
+    if (new_index.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + index_copy_);
+    if (!CopyToEnd(*index, new_index.file(), buffer, [](std::int64_t) {})) {
+      return Refuse(NoSpaceText(index_copy_));
+    }
+
+    const std::int64_t size = data->Size();
+    ui_.StartProgress(0, ProgressValue(size));
+    ui_.SetProgress(0);
+    PendingFile new_volume(fs_, volume_);
+    if (new_volume.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + volume_);
+    ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
+    std::int64_t total = 0;
+    const bool complete = CopyToEnd(*data, new_volume.file(), buffer, [&](std::int64_t put) {
+      total = put;
+      ui_.SetProgress(ProgressValue(total));
+    });
+    ui_.SetProgress(ProgressValue(total));
+    if (!complete) return Refuse(NoSpaceText(volume_));
+    index->Close();
+    data->Close();
+
+    new_index.file().Sync();
+    new_volume.file().Sync();
+    fs_.SyncDir(backup_dir_);
+    std::vector<char> other(kBufferSize);
+    for (auto* pending : {&new_index, &new_volume}) {
+      const std::string& original_path = pending == &new_index ? staging_index_ : staging_data_;
+      FilePtr original;
+      if (fs_.Open(original_path, Access::Read, original) != 0) {
+        return Refuse(Text(backup_msg::kOpenError) + original_path);
+      }
+      if (!SameOnMedium(pending->file(), *original, buffer, other)) {
+        return Refuse(kVerifyError + pending->final_path());
+      }
+      original->Close();
+    }
+    new_index.Close();
+    new_volume.Close();
+
+    PutInPlace(new_index, new_volume);
+    index.reset();
+    data.reset();
+    fs_.Delete(staging_index_);
+    fs_.Delete(staging_data_);
+    ui_.SetStatus("");
+    ui_.ShowMessage(Text(backup_msg::kSuccess));
+    return true;
+  }
+
+  // The raising operations name the file the user knows, not the one beside it.
+  const std::string& FinalPathOf(const std::string& path) const {
+    for (const auto* final_path : {&index_copy_, &volume_}) {
+      if (path == NewName(*final_path) || path == OldName(*final_path)) return *final_path;
+    }
+    return path;
+  }
+
+ private:
+  bool Refuse(const std::string& text) {
+    ui_.ShowMessage(text);
+    return false;
+  }
+
+  static std::string NoSpaceText(const std::string& path) {
+    return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+  }
+
+  // The earlier index goes aside first and the new index comes last, so the folder
+  // never holds an index beside a volume of another set.
+  void PutInPlace(PendingFile& new_index, PendingFile& new_volume) {
+    RenameJournal journal(fs_);
+    std::vector<std::string> set_aside;
+    for (const auto* path : {&index_copy_, &volume_}) {
+      if (!fs_.FileExists(*path)) continue;
+      journal.Move(*path, OldName(*path));
+      set_aside.push_back(OldName(*path));
+    }
+    journal.Move(new_volume.temp_path(), volume_);
+    journal.Move(new_index.temp_path(), index_copy_);
+    fs_.SyncDir(backup_dir_);
+    journal.Keep();
+    new_index.MarkPlaced();
+    new_volume.MarkPlaced();
+    for (const auto& path : set_aside) fs_.Delete(path);
+  }
+
+  UserInterface& ui_;
+  FileSystem& fs_;
+  std::string backup_dir_;
+  std::string staging_index_;
+  std::string staging_data_;
+  std::string index_copy_;
+  std::string volume_;
+};
+
+}  // namespace
+
+bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir, UserInterface& ui,
+                   FileSystem& fs) {
+  FolderWriter writer(program_dir, backup_dir, ui, fs);
+  try {
+    return writer.Run();
+  } catch (const IoError& error) {
+    const std::string& shown = writer.FinalPathOf(error.path());
+    if (shown == error.path()) throw;
+    throw IoError(shown, error.code(), error.reason());
+  }
+}
+
+}  // namespace mero

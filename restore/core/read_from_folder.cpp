@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+#include "common/archive_format.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+#include "restore/core/wczytaj.h"
+
+namespace mero {
+namespace {
+
+using restore_msg::Text;
+
+// The user sees one progress step per 2048-byte block; the system is asked for fewer,
+// larger transfers.
+constexpr std::int64_t kBlock = 2048;
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
+const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks archiwum: ";
+const char* const kWriteError = "Błąd zapisu do pliku: ";
+const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
+
+constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
+
+enum class Copied { kComplete, kNoSpace, kDamaged };
+
+// Copies the whole records of `from` into `to`, adding up their sizes into `total`.
+// A record with a negative size, or a total past what the format holds, is damage.
+Copied CopyIndex(File& from, File& to, std::int64_t& total) {
+  const std::int64_t records = from.Size() / static_cast<std::int64_t>(kRecordSize);
+  RecordBytes record{};
+  total = 0;
+  for (std::int64_t i = 0; i < records; ++i) {
+    if (from.Read(record.data(), record.size()) != record.size()) {
+      throw IoError(from.path(), EIO, "plik skrócił się podczas odczytu");
+    }
+    const std::int32_t size = DecodeRecord(record.data()).size;
+    total += size;
+    if (size < 0 || total > kMaxTotal) return Copied::kDamaged;
+    if (to.Write(record.data(), record.size()) != record.size()) return Copied::kNoSpace;
+  }
+  return Copied::kComplete;
+}
+
+class FolderReader {
+ public:
+  FolderReader(const std::string& backup_dir, const std::string& program_dir, UserInterface& ui,
+               FileSystem& fs)
+      : ui_(ui),
+        fs_(fs),
+        index_copy_(backup_dir + kIndexCopyName),
+        volume_(backup_dir + kFirstVolumeName),
+        staging_index_(program_dir + kStagingIndexName),
+        staging_data_(program_dir + kStagingDataName) {}
+
+  bool Run() {
+    std::int64_t total = 0;
+    {
+      FilePtr source;
+      if (!OpenSource(index_copy_, source)) return false;
+      FilePtr index;
+      if (fs_.Create(staging_index_, index) != 0) {
+        return Refuse(Text(restore_msg::kCreateError) + staging_index_);
+      }
+      const Copied copied = CopyIndex(*source, *index, total);
+      source->Close();
+      index->Close();
+      if (copied == Copied::kDamaged) return Discard(kDamagedIndex + index_copy_);
+      if (copied == Copied::kNoSpace) return Discard(NoSpaceText(staging_index_));
+    }
+
+    FilePtr data;
+    if (fs_.Create(staging_data_, data) != 0) {
+      return Refuse(Text(restore_msg::kCreateError) + staging_data_);
+    }
+    ui_.StartProgress(0, static_cast<std::int32_t>(total));
+    if (total > 0) {
+      FilePtr volume;
+      if (!OpenSource(volume_, volume)) return false;
+      ui_.SetStatus(Text(restore_msg::kCopying) + volume_);
+      std::int64_t read = 0;
+      const bool complete = CopyVolume(*volume, *data, read);
+      volume->Close();
+      if (!complete) {
+        data.reset();
+        return Discard(NoSpaceText(staging_data_));
+      }
+      if (read < total) {
+        data.reset();
+        return Discard(kVolumeTooShort + volume_);
+      }
+    }
+    data->Close();
+    ui_.SetStatus("");
+    return true;
+  }
+
+ private:
+  bool Refuse(const std::string& text) {
+    ui_.ShowMessage(text);
+    return false;
+  }
+
+  // A staging pair that does not match its index must not stay to be unpacked later.
+  bool Discard(const std::string& text) {
+    ui_.ShowMessage(text);
+    fs_.Delete(staging_index_);
+    fs_.Delete(staging_data_);
+    return false;
+  }
+
+  static std::string NoSpaceText(const std::string& path) {
+    return kWriteError + path + kNoSpaceNote;
+  }
+
+  // Only read: a transfer set on a write-protected medium is restored as any other.
+  bool OpenSource(const std::string& path, FilePtr& out) {
+    if (!fs_.FileExists(path)) return Refuse(Text(restore_msg::kNoFile) + path);
+    if (fs_.Open(path, Access::Read, out) != 0) {
+      return Refuse(Text(restore_msg::kOpenError) + path);
+    }
+    return true;
+  }
+
+  // Copies the whole volume; false when the program folder's medium filled. The
+  // position is shown for every 2048-byte block read, before it is written.
+  bool CopyVolume(File& volume, File& data, std::int64_t& read) {
+    std::vector<char> buffer(kBufferSize);
+    for (;;) {
+      const std::size_t got = volume.Read(buffer.data(), buffer.size());
+      const std::int64_t end = read + static_cast<std::int64_t>(got);
+      do {
+        read = std::min(read + kBlock, end);
+        ui_.SetProgress(static_cast<std::int32_t>(std::min(read, kMaxTotal)));
+      } while (read < end);
+      if (got == 0) return true;
+      if (data.Write(buffer.data(), got) != got) return false;
+    }
+  }
+
+  UserInterface& ui_;
+  FileSystem& fs_;
+  std::string index_copy_;
+  std::string volume_;
+  std::string staging_index_;
+  std::string staging_data_;
+};
+
+}  // namespace
+
+bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
+                    UserInterface& ui, FileSystem& fs) {
+  return FolderReader(backup_dir, program_dir, ui, fs).Run();
+}
+
+}  // namespace mero
