@@ -1,14 +1,13 @@
-#include <cstdio>
+#include "restore/cli/command_line.h"
 
 #ifdef MERO_WITH_GUI
 #include "restore/gui/window_main.h"
 #endif
 
+// Without arguments the window; with them the command line.
 int main(int argc, char** argv) {
 #ifdef MERO_WITH_GUI
   if (argc == 1) return mero::RunRestoreWindow(argc, argv);
 #endif
-  (void)argv;
-  std::fprintf(stderr, "Odtworz: not yet available\n");
-  return 2;
+  return mero::RestoreCommandLine(argc, argv);
 }

@@ -1,0 +1,71 @@
+#include "backup/cli/command_line.h"
+
+#include <exception>
+#include <iostream>
+
+#include "backup/core/backup.h"
+#include "common/backup_set.h"
+#include "common/command_line.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+#include "common/terminal_ui.h"
+
+namespace mero {
+namespace {
+
+const char* const kUsage =
+    "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER\n"
+    "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
+    "Bez argumentów program otwiera swoje okno.\n"
+    "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
+    "  --folder FOLDER       zapis kopii do wybranego foldera\n"
+    "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA\n";
+
+const char* const kFolderRequired = "Folder docelowy musi być podany.";
+
+bool Backup(const CommandLineArgs& args, UserInterface& ui) {
+  const std::string program_dir = ChosenProgramDir(args);
+  if (args.folder) {
+    const auto backup_dir =
+        CheckedFolder(*args.folder, kFolderRequired, backup_msg::Text(backup_msg::kPathMissing), ui,
+                      FileSystem::Default());
+    if (!backup_dir) return false;
+    return PackBackupSet(program_dir, BackupSet(), ui) &&
+           WriteToFolder(program_dir, *backup_dir, ui);
+  }
+  return PackBackupSet(program_dir, BackupSet(), ui) &&
+         WriteToDiskettes(program_dir, *args.drive, ui);
+}
+
+}  // namespace
+
+int RunBackupCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                     std::ostream& err, bool err_is_terminal) {
+  backup_msg::InitMessages();
+  std::string error;
+  const auto parsed = ParseCommandLine(args, false, error);
+  if (!parsed) {
+    err << error << '\n' << kUsage;
+    return 2;
+  }
+  if (parsed->help) {
+    out << kUsage;
+    return 0;
+  }
+  TerminalUi ui(in, err, err_is_terminal);
+  try {
+    return Backup(*parsed, ui) ? 0 : 1;
+  } catch (const IoError& e) {
+    ui.ShowErrorBox(DescribeIoError(e));
+  } catch (const std::exception& e) {
+    ui.ShowErrorBox(e.what());
+  }
+  return 1;
+}
+
+int BackupCommandLine(int argc, char** argv) {
+  return RunBackupCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
+                          std::cerr, StderrIsTerminal());
+}
+
+}  // namespace mero

@@ -1,0 +1,100 @@
+#include "common/command_line.h"
+
+#include "common/paths.h"
+#include "common/program_path.h"
+
+namespace mero {
+namespace {
+
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
+                                                bool accepts_yes, std::string& error) {
+  CommandLineArgs parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive";
+    if (!takes_value) {
+      if (value) {
+        error = "Opcja nie przyjmuje wartości: " + name;
+        return std::nullopt;
+      }
+      if (name == "--help" || name == "-h") {
+        parsed.help = true;
+      } else if (name == "--yes" && accepts_yes) {
+        parsed.yes = true;
+      } else {
+        error = "Nieznana opcja: " + name;
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (!value) {
+      if (i + 1 == args.size()) {
+        error = "Brak wartości opcji: " + name;
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    if (name == "--program-dir") {
+      if (parsed.program_dir || value->empty()) {
+        error = parsed.program_dir ? "Opcja podana więcej niż raz: " + name
+                                   : "Pusta wartość opcji: " + name;
+        return std::nullopt;
+      }
+      parsed.program_dir = *value;
+    } else if (name == "--folder") {
+      if (parsed.folder) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      parsed.folder = *value;
+    } else {
+      if (parsed.drive) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      if (value->size() != 1 || !IsLetter((*value)[0])) {
+        error = "Niepoprawna litera stacji dysków: " + *value;
+        return std::nullopt;
+      }
+      const char letter = (*value)[0];
+      parsed.drive = letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    }
+  }
+  if (!parsed.help && parsed.folder.has_value() == parsed.drive.has_value()) {
+    error = "Podaj jedną z opcji --folder albo --drive.";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+std::string ChosenProgramDir(const CommandLineArgs& args) {
+  return args.program_dir ? WithTrailingSeparator(*args.program_dir) : ProgramDirectory();
+}
+
+std::optional<std::string> CheckedFolder(const std::string& folder, const std::string& empty_text,
+                                         const std::string& missing_text, UserInterface& ui,
+                                         FileSystem& fs) {
+  if (folder.empty()) {
+    ui.ShowMessage(empty_text);
+    return std::nullopt;
+  }
+  const std::string dir = WithTrailingSeparator(folder);
+  if (!fs.DirExists(dir)) {
+    ui.ShowMessage(missing_text);
+    return std::nullopt;
+  }
+  return dir;
+}
+
+}  // namespace mero

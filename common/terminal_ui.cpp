@@ -1,0 +1,156 @@
+#include "common/terminal_ui.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+
+namespace mero {
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+constexpr std::size_t kBarWidth = 20;
+// The live line must fit one row of a common terminal, or "\r" cannot take it back.
+constexpr std::size_t kLineColumns = 79;
+
+std::size_t Columns(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// Keeps the last `columns` characters, where a long path keeps its file name.
+std::string TailColumns(const std::string& text, std::size_t columns) {
+  if (Columns(text) <= columns) return text;
+  std::size_t keep = columns - 1;
+  std::size_t at = text.size();
+  while (at > 0 && keep > 0) {
+    --at;
+    if ((text[at] & 0xC0) != 0x80) --keep;
+  }
+  return "…" + text.substr(at);
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+TerminalUi::TerminalUi(std::istream& in, std::ostream& out, bool live_line, Clock clock)
+    : in_(in), out_(out), live_(live_line), clock_(std::move(clock)) {}
+
+TerminalUi::~TerminalUi() {
+  ClearLive();
+}
+
+void TerminalUi::SetStatus(const std::string& text) {
+  status_ = text;
+  Redraw(false);
+}
+
+void TerminalUi::StartProgress(std::int32_t min, std::int32_t max) {
+  min_ = min;
+  max_ = max;
+  position_ = 0;
+  progress_shown_ = true;
+  Redraw(false);
+}
+
+void TerminalUi::SetProgress(std::int32_t position) {
+  position_ = position;
+  // Called for every block of a copy: only a due redraw may cost anything.
+  if (live_) Redraw(false);
+}
+
+void TerminalUi::ShowMessage(const std::string& text) {
+  ClearLive();
+  out_ << text << '\n' << std::flush;
+}
+
+void TerminalUi::ShowErrorBox(const std::string& text) {
+  ShowMessage(text);
+}
+
+bool TerminalUi::AskYesNo(const std::string& text) {
+  ClearLive();
+  for (;;) {
+    out_ << text << " [t/n] " << std::flush;
+    std::string line;
+    if (!ReadLine(line)) {
+      out_ << "n\n" << std::flush;
+      return false;
+    }
+    const std::string answer = Trimmed(line);
+    if (answer == "t" || answer == "T" || answer == "y" || answer == "Y" || answer == "tak" ||
+        answer == "Tak" || answer == "TAK") {
+      return true;
+    }
+    if (answer == "n" || answer == "N" || answer == "nie" || answer == "Nie" || answer == "NIE") {
+      return false;
+    }
+  }
+}
+
+bool TerminalUi::PromptForMedium(const std::string& text) {
+  ClearLive();
+  out_ << text << "\nNaciśnij Enter, aby kontynuować. " << std::flush;
+  std::string line;
+  if (!ReadLine(line)) {
+    out_ << '\n' << std::flush;
+    return false;
+  }
+  return true;
+}
+
+bool TerminalUi::ReadLine(std::string& line) {
+  if (input_ended_ || !std::getline(in_, line)) {
+    input_ended_ = true;
+    return false;
+  }
+  return true;
+}
+
+std::string TerminalUi::LiveText() const {
+  std::string text;
+  if (progress_shown_) {
+    const std::int64_t span = std::int64_t{max_} - min_;
+    const std::int64_t done = std::clamp<std::int64_t>(std::int64_t{position_} - min_, 0, span);
+    const std::int64_t percent = span > 0 ? done * 100 / span : 0;
+    const auto filled =
+        static_cast<std::size_t>(span > 0 ? done * std::int64_t{kBarWidth} / span : 0);
+    text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
+    const std::string number = std::to_string(percent);
+    text += std::string(3 - std::min<std::size_t>(3, number.size()), ' ') + number + "% ";
+  }
+  if (!status_.empty()) text += TailColumns(status_, kLineColumns - Columns(text));
+  return text;
+}
+
+void TerminalUi::Redraw(bool force) {
+  if (!live_) return;
+  const auto now = clock_();
+  if (!force && !drawn_.empty() && now - last_draw_ < kRedrawInterval) return;
+  const std::string text = LiveText();
+  if (text.empty()) return ClearLive();
+  if (text == drawn_) return;
+  last_draw_ = now;
+  const std::size_t old_columns = Columns(drawn_);
+  const std::size_t new_columns = Columns(text);
+  out_ << '\r' << text;
+  // Blanks wipe what a longer line left; "\r" and blanks work on every console.
+  if (old_columns > new_columns) {
+    out_ << std::string(old_columns - new_columns, ' ') << '\r' << text;
+  }
+  out_ << std::flush;
+  drawn_ = text;
+}
+
+void TerminalUi::ClearLive() {
+  if (drawn_.empty()) return;
+  out_ << '\r' << std::string(Columns(drawn_), ' ') << '\r' << std::flush;
+  drawn_.clear();
+}
+
+}  // namespace mero

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "common/user_interface.h"
+
+namespace mero {
+
+// The command line's UserInterface. Messages, errors and questions are lines on `out`;
+// answers are lines read from `in`. With `live_line` (a terminal) the status and a
+// progress bar share one line that is redrawn in place, at most every 100 ms; without
+// it they are not shown at all. Once `in` has ended every question is answered No and
+// every wait for a medium gives up, so a script never hangs.
+class TerminalUi : public UserInterface {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  TerminalUi(std::istream& in, std::ostream& out, bool live_line,
+             Clock clock = std::chrono::steady_clock::now);
+  ~TerminalUi() override;
+  TerminalUi(const TerminalUi&) = delete;
+  TerminalUi& operator=(const TerminalUi&) = delete;
+
+  void SetStatus(const std::string& text) override;
+  void StartProgress(std::int32_t min, std::int32_t max) override;
+  void SetProgress(std::int32_t position) override;
+  void ShowMessage(const std::string& text) override;
+  // Answered with t (tak) or y for Yes, n for No; anything else asks again.
+  bool AskYesNo(const std::string& text) override;
+  void ShowErrorBox(const std::string& text) override;
+  // Waits for Enter; false when the input has ended.
+  bool PromptForMedium(const std::string& text) override;
+
+  // The live line as last drawn; empty when none is shown.
+  const std::string& live_text() const { return drawn_; }
+
+ private:
+  bool ReadLine(std::string& line);
+  void Redraw(bool force);
+  void ClearLive();
+  std::string LiveText() const;
+
+  std::istream& in_;
+  std::ostream& out_;
+  bool live_;
+  Clock clock_;
+  bool input_ended_ = false;
+
+  std::string status_;
+  bool progress_shown_ = false;
+  std::int32_t min_ = 0;
+  std::int32_t max_ = 0;
+  std::int32_t position_ = 0;
+  std::string drawn_;
+  std::chrono::steady_clock::time_point last_draw_{};
+};
+
+// True when the process's standard error is a terminal.
+bool StderrIsTerminal();
+
+}  // namespace mero

@@ -1,0 +1,77 @@
+#include "restore/cli/command_line.h"
+
+#include <exception>
+#include <iostream>
+
+#include "common/command_line.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+#include "common/terminal_ui.h"
+#include "restore/core/wczytaj.h"
+
+namespace mero {
+
+const char* const kRestoreWarning =
+    "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
+    "danymi z archiwum. Kontynuować?";
+
+namespace {
+
+const char* const kUsage =
+    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes]\n"
+    "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes]\n"
+    "Bez argumentów program otwiera swoje okno.\n"
+    "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
+    "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
+    "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA\n"
+    "  --yes                 bez pytania o zastąpienie bieżących danych\n";
+
+const char* const kFolderRequired = "Folder źródłowy musi być podany.";
+const char* const kPathMissing = "Podana ścieżka nie istnieje.";
+
+bool Restore(const CommandLineArgs& args, UserInterface& ui) {
+  const std::string program_dir = ChosenProgramDir(args);
+  std::optional<std::string> backup_dir;
+  if (args.folder) {
+    backup_dir =
+        CheckedFolder(*args.folder, kFolderRequired, kPathMissing, ui, FileSystem::Default());
+    if (!backup_dir) return false;
+  }
+  if (!args.yes && !ui.AskYesNo(kRestoreWarning)) return false;
+  const bool fetched = backup_dir ? ReadFromFolder(*backup_dir, program_dir, ui)
+                                  : ReadFromDiskettes(*args.drive, program_dir, ui);
+  return fetched && UnpackArchive(program_dir, ui);
+}
+
+}  // namespace
+
+int RunRestoreCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                      std::ostream& err, bool err_is_terminal) {
+  restore_msg::InitMessages();
+  std::string error;
+  const auto parsed = ParseCommandLine(args, true, error);
+  if (!parsed) {
+    err << error << '\n' << kUsage;
+    return 2;
+  }
+  if (parsed->help) {
+    out << kUsage;
+    return 0;
+  }
+  TerminalUi ui(in, err, err_is_terminal);
+  try {
+    return Restore(*parsed, ui) ? 0 : 1;
+  } catch (const IoError& e) {
+    ui.ShowErrorBox(DescribeIoError(e));
+  } catch (const std::exception& e) {
+    ui.ShowErrorBox(e.what());
+  }
+  return 1;
+}
+
+int RestoreCommandLine(int argc, char** argv) {
+  return RunRestoreCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
+                           std::cerr, StderrIsTerminal());
+}
+
+}  // namespace mero
