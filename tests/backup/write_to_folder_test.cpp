@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backup/core/backup.h"
+#include "common/archive_format.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::FakeUi;
+using test::FaultyFileSystem;
+using test::Op;
+using test::ReadFile;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+
+std::string Bytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed) % 251);
+  return bytes;
+}
+
+std::string IndexOf(std::size_t data_size) {
+  const auto first = static_cast<std::int32_t>(data_size / 3);
+  const auto a = EncodeRecord("Merolinta.exe", first);
+  const auto b = EncodeRecord("Ferno.db", static_cast<std::int32_t>(data_size) - first);
+  return std::string(a.begin(), a.end()) + std::string(b.begin(), b.end());
+}
+
+// What the user sees of a data copy of `size` bytes: 0, then every 2048-byte block, then
+// the final pass that reads nothing.
+std::vector<std::int32_t> PositionsFor(std::int32_t size) {
+  std::vector<std::int32_t> positions{0};
+  for (std::int32_t at = 0; at < size;) {
+    at = std::min(at + 2048, size);
+    positions.push_back(at);
+  }
+  positions.push_back(size);
+  return positions;
+}
+
+// A staging pair in the program folder and, in the chosen folder, the set of an earlier
+// backup with a file of someone else beside it.
+struct FolderWrite {
+  explicit FolderWrite(std::size_t data_size = 5000, bool earlier_set = true) {
+    backup_msg::InitMessages();
+    index = IndexOf(data_size);
+    data = Bytes(data_size, 7);
+    WriteFile(program + "Merolinta#.000", index);
+    WriteFile(program + "Merolinta.000", data);
+    if (earlier_set) {
+      WriteFile(IndexCopy(), IndexOf(300));
+      WriteFile(Volume(), Bytes(300, 99));
+    }
+    WriteFile(backup + "Merolinta.002", "not ours");
+    program_before = Snapshot(program);
+    backup_before = Snapshot(backup);
+  }
+  std::string IndexCopy() const { return backup + "Merolinta#.001"; }
+  std::string Volume() const { return backup + "Merolinta.001"; }
+  bool Write() { return WriteToFolder(program, backup, ui, fs); }
+
+  TempDir root;
+  std::string program = root.Sub("program");
+  std::string backup = root.Sub("kopia");
+  std::string index;
+  std::string data;
+  std::map<std::string, std::string> program_before;
+  std::map<std::string, std::string> backup_before;
+  FakeUi ui;
+  FaultyFileSystem fs;
+};
+
+TEST(WriteToFolder, ReplacesTheEarlierSetWithTheStagingPairAndDeletesThePair) {
+  FolderWrite w;
+  ASSERT_TRUE(w.Write());
+  EXPECT_EQ(ReadFile(w.IndexCopy()), w.index);
+  EXPECT_EQ(ReadFile(w.Volume()), w.data);
+  EXPECT_EQ(Snapshot(w.backup).size(), 3u) << "only the set and the file beside it";
+  EXPECT_EQ(ReadFile(w.backup + "Merolinta.002"), "not ours");
+  EXPECT_TRUE(Snapshot(w.program).empty());
+  EXPECT_EQ(w.ui.Shown(), (std::vector<std::string>{
+                              "status: Kopiowanie pliku: " + w.Volume(),
+                              "status: ",
+                              "message: Archiwizacja danych zakończyła się pomyślnie",
+                          }));
+  EXPECT_EQ(w.fs.OpenFiles(), 0);
+}
+
+TEST(WriteToFolder, TheProgramFolderItselfCanTakeTheSet) {
+  FolderWrite w;
+  ASSERT_TRUE(WriteToFolder(w.program, w.program, w.ui, w.fs));
+  EXPECT_EQ(Snapshot(w.program), (std::map<std::string, std::string>{{"Merolinta#.001", w.index},
+                                                                     {"Merolinta.001", w.data}}));
+}
+
+TEST(WriteToFolder, ShowsThePositionAfterEvery2048ByteBlock) {
+  const struct {
+    const char* name;
+    std::size_t size;
+  } rows[] = {
+      {"empty data file", 0},
+      {"one whole block", 2048},
+      {"a part block at the end", 5000},
+      {"past one system-sized transfer", (1u << 20) + 3000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FolderWrite w(row.size, false);
+    ASSERT_TRUE(w.Write());
+    const auto size = static_cast<std::int32_t>(row.size);
+    EXPECT_EQ(w.ui.positions, PositionsFor(size));
+    EXPECT_EQ(w.ui.calls.front(), "progress: 0.." + std::to_string(size));
+    EXPECT_EQ(ReadFile(w.Volume()), w.data);
+  }
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(FolderWrite&)> arrange;
+  std::function<std::string(const FolderWrite&)> message;
+};
+
+// Every reported failure leaves the earlier set byte for byte, no file of ours beside
+// it, and the staging pair as it was.
+TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
+  const std::string no_space = " (brak miejsca na nośniku)";
+  const Refusal rows[] = {
+      {"staging index missing",
+       [](FolderWrite& w) {
+         w.fs.Delete(w.program + "Merolinta#.000");
+         w.program_before.erase("Merolinta#.000");
+       },
+       [](const FolderWrite& w) { return "Brak pliku: " + w.program + "Merolinta#.000"; }},
+      {"staging index cannot be opened",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta#.000"); },
+       [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta#.000"; }},
+      {"staging data missing",
+       [](FolderWrite& w) {
+         w.fs.Delete(w.program + "Merolinta.000");
+         w.program_before.erase("Merolinta.000");
+       },
+       [](const FolderWrite& w) { return "Brak pliku: " + w.program + "Merolinta.000"; }},
+      {"staging data cannot be opened",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta.000"); },
+       [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta.000"; }},
+      {"read-only index copy",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta#.001"); },
+       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.IndexCopy(); }},
+      {"read-only volume",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "kopia/Merolinta.001"); },
+       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.Volume(); }},
+      {"new index cannot be created",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta#.001"); },
+       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.IndexCopy(); }},
+      {"new volume cannot be created",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kCreate, 1, ENOSPC, "Merolinta.001"); },
+       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.Volume(); }},
+      {"index copy written short", [](FolderWrite& w) { w.fs.ShortWriteNth(1, "Merolinta#.001"); },
+       [no_space](const FolderWrite& w) {
+         return "Błąd zapisu do pliku: " + w.IndexCopy() + no_space;
+       }},
+      {"medium full during the data copy",
+       [](FolderWrite& w) { w.fs.NoSpaceAfter(3000, "Merolinta.001"); },
+       [no_space](const FolderWrite& w) {
+         return "Błąd zapisu do pliku: " + w.Volume() + no_space;
+       }},
+      {"index copy differs on the medium",
+       [](FolderWrite& w) { w.fs.CorruptReadBack("Merolinta#.001"); },
+       [](const FolderWrite& w) { return "Błąd weryfikacji pliku: " + w.IndexCopy(); }},
+      {"volume differs on the medium",
+       [](FolderWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
+       [](const FolderWrite& w) { return "Błąd weryfikacji pliku: " + w.Volume(); }},
+      {"staging data cannot be opened again to compare",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 2, EACCES, "program/Merolinta.000"); },
+       [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta.000"; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FolderWrite w;
+    row.arrange(w);
+    EXPECT_FALSE(w.Write());
+    EXPECT_EQ(w.ui.Boxes(), std::vector<std::string>{"message: " + row.message(w)});
+    EXPECT_EQ(Snapshot(w.backup), w.backup_before);
+    EXPECT_EQ(Snapshot(w.program), w.program_before);
+    EXPECT_EQ(w.fs.OpenFiles(), 0);
+  }
+}
+
+struct Raised {
+  const char* name;
+  std::function<void(FaultyFileSystem&)> arrange;
+  // The file the error names: the one the user knows, never a name beside it.
+  std::function<std::string(const FolderWrite&)> path;
+};
+
+TEST(WriteToFolder, AnErrorRaisedAtAnyStepLeavesTheEarlierSet) {
+  const Raised rows[] = {
+      {"reading the staging data",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); },
+       [](const FolderWrite& w) { return w.program + "Merolinta.000"; }},
+      {"flushing the new volume",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kSync, 1, EIO, "Merolinta.001"); },
+       [](const FolderWrite& w) { return w.Volume(); }},
+      {"flushing the folder before the swap",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kSyncDir, 1, EIO); },
+       [](const FolderWrite& w) { return w.backup; }},
+      {"closing the new volume",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kClose, 1, EIO, "kopia/Merolinta.001"); },
+       [](const FolderWrite& w) { return w.Volume(); }},
+      {"setting the earlier index aside",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 1, EIO); },
+       [](const FolderWrite& w) { return w.IndexCopy(); }},
+      {"setting the earlier volume aside",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 2, EIO); },
+       [](const FolderWrite& w) { return w.Volume(); }},
+      {"putting the new volume in place",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 3, EIO); },
+       [](const FolderWrite& w) { return w.Volume(); }},
+      {"putting the new index in place",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); },
+       [](const FolderWrite& w) { return w.IndexCopy(); }},
+      {"flushing the folder after the swap",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kSyncDir, 2, EIO); },
+       [](const FolderWrite& w) { return w.backup; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FolderWrite w;
+    row.arrange(w.fs);
+    try {
+      w.Write();
+      ADD_FAILURE() << "no error raised";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.path(), row.path(w));
+      EXPECT_EQ(error.code(), EIO);
+    }
+    EXPECT_EQ(Snapshot(w.backup), w.backup_before);
+    EXPECT_EQ(Snapshot(w.program), w.program_before);
+    EXPECT_EQ(w.fs.OpenFiles(), 0);
+    for (const auto& call : w.ui.calls) EXPECT_NE(call.rfind("message: ", 0), 0u) << call;
+  }
+}
+
+TEST(WriteToFolder, AFailedSwapIntoAnEmptyFolderLeavesItEmpty) {
+  FolderWrite w(5000, false);
+  w.fs.FailNth(Op::kRename, 2, EIO);  // the volume is in place, the index is not
+  EXPECT_THROW(w.Write(), IoError);
+  EXPECT_EQ(Snapshot(w.backup), w.backup_before);
+}
+
+}  // namespace
+}  // namespace mero
