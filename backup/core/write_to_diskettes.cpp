@@ -1,0 +1,237 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "backup/core/backup.h"
+#include "common/archive_format.h"
+#include "common/drive_ready.h"
+#include "common/messages.h"
+
+namespace mero {
+namespace {
+
+using backup_msg::Text;
+
+// The user sees one progress step per 2048-byte block; the system is asked for fewer,
+// larger transfers, each cut to the free space left as the blocks would be.
+constexpr std::int64_t kBlock = 2048;
+constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+
+const char* const kVerifyError = "Błąd weryfikacji pliku: ";
+const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
+const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.";
+
+std::int32_t ProgressValue(std::int64_t n) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The staging data read in order, with a way to give back the bytes a medium refused,
+// so that they start the next volume.
+class DataSource {
+ public:
+  explicit DataSource(File& file) : file_(file) {}
+
+  std::size_t Take(char* buffer, std::size_t n) {
+    std::size_t got = std::min(n, given_back_.size());
+    std::copy_n(given_back_.begin(), got, buffer);
+    given_back_.erase(given_back_.begin(), given_back_.begin() + static_cast<std::ptrdiff_t>(got));
+    if (got < n) got += file_.Read(buffer + got, n - got);
+    return got;
+  }
+  void GiveBack(const char* bytes, std::size_t n) {
+    given_back_.insert(given_back_.begin(), bytes, bytes + n);
+  }
+  bool AtEnd() { return given_back_.empty() && file_.Eof(); }
+
+ private:
+  File& file_;
+  std::vector<char> given_back_;
+};
+
+class DisketteWriter {
+ public:
+  DisketteWriter(const std::string& program_dir, char letter, UserInterface& ui,
+                 DriveServices& drives, FileSystem& fs)
+      : letter_(UpperDriveLetter(letter)),
+        ui_(ui),
+        drives_(drives),
+        fs_(fs),
+        staging_index_(program_dir + kStagingIndexName),
+        staging_data_(program_dir + kStagingDataName),
+        buffer_(kBufferSize),
+        other_(kBufferSize) {}
+
+  bool Run() { return WriteIndex() && WriteVolumes(); }
+
+ private:
+  bool WriteIndex() {
+    FilePtr index;
+    if (!OpenStaging(staging_index_, index)) return false;
+    const std::int64_t index_size = index->Size();
+    for (;;) {
+      if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_ + ":")) return false;
+      if (!Ready()) return false;
+      if (index_size <= drives_.FreeSpace(letter_)) break;
+      ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
+    }
+    const std::string root = drives_.Root(letter_);
+    const std::string path = root + kIndexCopyName;
+    FilePtr copy;
+    if (fs_.Create(path, copy) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    DataSource source(*index);
+    if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
+        !source.AtEnd()) {
+      return Reject(copy, Text(backup_msg::kWriteError) + path + kNoSpaceNote);
+    }
+    FilePtr original;
+    if (!OpenStaging(staging_index_, original)) return false;
+    if (!Verified(*copy, root, *original, index_size)) return Reject(copy, kVerifyError + path);
+    copy->Close();
+    original->Close();
+    index->Close();
+    fs_.Delete(staging_index_);
+    return true;
+  }
+
+  bool WriteVolumes() {
+    FilePtr data;
+    FilePtr original;
+    if (!OpenStaging(staging_data_, data) || !OpenStaging(staging_data_, original)) return false;
+    ui_.StartProgress(0, ProgressValue(data->Size()));
+    ui_.SetProgress(0);
+    DataSource source(*data);
+    for (int volume = 1; !source.AtEnd(); ++volume) {
+      if (volume > kMaxVolumes) return Refuse(kTooManyVolumes);
+      // The first volume goes onto the medium that has just taken the index.
+      if (volume > 1 && !WaitForFreeSpace()) return false;
+      if (!Ready()) return false;
+      if (!WriteVolume(drives_.Root(letter_), VolumeName(volume), source, *original)) return false;
+    }
+    data->Close();
+    original->Close();
+    fs_.Delete(staging_data_);
+    ui_.SetStatus("");
+    ui_.ShowMessage(Text(backup_msg::kSuccess));
+    return true;
+  }
+
+  // A No in the drive check only brings the prompt back; so does a failed query.
+  bool WaitForFreeSpace() {
+    for (;;) {
+      if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_)) return false;
+      std::int64_t free = 0;
+      if (Ready()) {
+        free = drives_.FreeSpace(letter_);
+        if (free == 0) ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
+      }
+      if (free > 0) return true;
+    }
+  }
+
+  bool WriteVolume(const std::string& root, const std::string& name, DataSource& source,
+                   File& original) {
+    const std::string path = root + name;
+    FilePtr volume;
+    if (fs_.Create(path, volume) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    ui_.SetStatus(Text(backup_msg::kCopying) + path);
+    // Measured with the new, empty volume in place: an older one of that name is gone.
+    const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);
+    if (!Verified(*volume, root, original, put)) return Reject(volume, kVerifyError + path);
+    volume->Close();
+    return true;
+  }
+
+  // Copies from `source` until `free` is used up, the source ends or the medium takes
+  // less than it was given; what it refused goes back to the source. Returns the bytes
+  // put.
+  std::int64_t Fill(DataSource& source, File& target, std::int64_t free, bool progress) {
+    std::int64_t put_total = 0;
+    for (;;) {
+      const auto count =
+          static_cast<std::size_t>(std::clamp<std::int64_t>(free, 0, buffer_.size()));
+      const std::size_t got = source.Take(buffer_.data(), count);
+      if (got == 0) return put_total;
+      const std::size_t put = target.Write(buffer_.data(), got);
+      const auto put_bytes = static_cast<std::int64_t>(put);
+      free -= put_bytes;
+      if (progress) ShowBlocks(put_total, put_total + put_bytes);
+      put_total += put_bytes;
+      if (put != got) {
+        source.GiveBack(buffer_.data() + put, got - put);
+        return put_total;
+      }
+    }
+  }
+
+  // One progress step per 2048-byte block of the volume, the last one partial.
+  void ShowBlocks(std::int64_t from, std::int64_t to) {
+    while (from < to) {
+      const std::int64_t step = std::min(from + kBlock, to) - from;
+      from += step;
+      written_ += step;
+      ui_.SetProgress(ProgressValue(written_));
+    }
+  }
+
+  // Puts the file on the medium and reads it back from there: it must hold exactly the
+  // next `length` bytes of `original`, so a medium taken out at the next prompt keeps a
+  // whole volume.
+  bool Verified(File& copy, const std::string& root, File& original, std::int64_t length) {
+    copy.Sync();
+    fs_.SyncDir(root);
+    copy.DropCacheAndRewind();
+    while (length > 0) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, buffer_.size()));
+      if (copy.Read(buffer_.data(), n) != n || original.Read(other_.data(), n) != n ||
+          std::memcmp(buffer_.data(), other_.data(), n) != 0) {
+        return false;
+      }
+      length -= static_cast<std::int64_t>(n);
+    }
+    return copy.Read(buffer_.data(), 1) == 0;
+  }
+
+  bool Ready() { return DriveReady(letter_, Program::kBackup, ui_, drives_); }
+
+  bool OpenStaging(const std::string& path, FilePtr& out) {
+    if (!fs_.FileExists(path)) return Refuse(Text(backup_msg::kNoFile) + path);
+    if (fs_.Open(path, Access::ReadWrite, out) != 0) {
+      return Refuse(Text(backup_msg::kOpenError) + path);
+    }
+    return true;
+  }
+
+  bool Refuse(const std::string& text) {
+    ui_.ShowMessage(text);
+    return false;
+  }
+
+  // A file on the medium that does not hold what it should must not be restored from.
+  bool Reject(FilePtr& file, const std::string& text) {
+    const std::string path = file->path();
+    file.reset();
+    fs_.Delete(path);
+    return Refuse(text);
+  }
+
+  const char letter_;
+  UserInterface& ui_;
+  DriveServices& drives_;
+  FileSystem& fs_;
+  const std::string staging_index_;
+  const std::string staging_data_;
+  std::vector<char> buffer_;
+  std::vector<char> other_;
+  std::int64_t written_ = 0;
+};
+
+}  // namespace
+
+bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,
+                      DriveServices& drives, FileSystem& fs) {
+  return DisketteWriter(program_dir, letter, ui, drives, fs).Run();
+}
+
+}  // namespace mero
