@@ -1,0 +1,109 @@
+#include "common/terminal_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace mero {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(TerminalUi, QuestionsTakeTakOrYesAndAskAgainOnAnythingElse) {
+  const struct {
+    const char* name;
+    const char* input;
+    bool answer;
+    const char* shown;
+  } rows[] = {
+      {"t", "t\n", true, "Dalej? [t/n] "},
+      {"y with blanks", "  Y \n", true, "Dalej? [t/n] "},
+      {"tak", "tak\n", true, "Dalej? [t/n] "},
+      {"n", "n\n", false, "Dalej? [t/n] "},
+      {"nonsense first", "x\n\nt\n", true, "Dalej? [t/n] Dalej? [t/n] Dalej? [t/n] "},
+      {"end of input", "", false, "Dalej? [t/n] n\n"},
+      {"end of input after nonsense", "x", false, "Dalej? [t/n] Dalej? [t/n] n\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::istringstream in(row.input);
+    std::ostringstream out;
+    TerminalUi ui(in, out, false);
+    EXPECT_EQ(ui.AskYesNo("Dalej?"), row.answer);
+    EXPECT_EQ(out.str(), row.shown);
+  }
+}
+
+TEST(TerminalUi, OnceInputHasEndedNothingWaits) {
+  std::istringstream in("\n");
+  std::ostringstream out;
+  TerminalUi ui(in, out, false);
+  EXPECT_TRUE(ui.PromptForMedium("Włóż dyskietkę nr 1 do stacji dyskietek."));
+  EXPECT_FALSE(ui.PromptForMedium("Włóż dyskietkę nr 2 do stacji dyskietek."));
+  EXPECT_FALSE(ui.AskYesNo("Dalej?"));
+  EXPECT_EQ(out.str(),
+            "Włóż dyskietkę nr 1 do stacji dyskietek.\nNaciśnij Enter, aby kontynuować. "
+            "Włóż dyskietkę nr 2 do stacji dyskietek.\nNaciśnij Enter, aby kontynuować. \n"
+            "Dalej? [t/n] n\n");
+}
+
+TEST(TerminalUi, WithoutATerminalOnlyMessagesAreShown) {
+  std::istringstream in;
+  std::ostringstream out;
+  {
+    TerminalUi ui(in, out, false);
+    ui.SetStatus("Kopiowanie pliku: /k/Merolinta.001");
+    ui.StartProgress(0, 100);
+    ui.SetProgress(50);
+    ui.ShowMessage("Archiwizacja danych zakończyła się pomyślnie");
+    ui.ShowErrorBox("Błąd wejścia/wyjścia (błąd urządzenia): /k/Merolinta.001");
+  }
+  EXPECT_EQ(out.str(),
+            "Archiwizacja danych zakończyła się pomyślnie\n"
+            "Błąd wejścia/wyjścia (błąd urządzenia): /k/Merolinta.001\n");
+}
+
+// Redrawn in place at most every 100 ms, so a copy of many blocks costs few writes.
+TEST(TerminalUi, OnATerminalTheLiveLineIsRedrawnAtMostEvery100Ms) {
+  std::istringstream in;
+  std::ostringstream out;
+  auto now = std::chrono::steady_clock::time_point{} + 1h;
+  TerminalUi ui(in, out, true, [&] { return now; });
+  ui.SetStatus("Kopiowanie pliku: /k/Merolinta.001");
+  ui.StartProgress(0, 1000);
+  EXPECT_EQ(ui.live_text(), "Kopiowanie pliku: /k/Merolinta.001");
+  now += 100ms;
+  ui.StartProgress(0, 1000);
+  for (int position = 1; position <= 500; ++position) ui.SetProgress(position);
+  EXPECT_EQ(ui.live_text(), "[....................]   0% Kopiowanie pliku: /k/Merolinta.001");
+  now += 100ms;
+  ui.SetProgress(500);
+  EXPECT_EQ(ui.live_text(), "[##########..........]  50% Kopiowanie pliku: /k/Merolinta.001");
+  const auto written = out.str().size();
+  now += 50ms;
+  ui.SetProgress(1000);
+  EXPECT_EQ(out.str().size(), written) << "too soon to redraw";
+
+  ui.ShowMessage("Gotowe");
+  EXPECT_EQ(ui.live_text(), "");
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(text.size() - 8), "\rGotowe\n") << "the live line is wiped first";
+}
+
+TEST(TerminalUi, ALongStatusKeepsItsEndWithinOneRow) {
+  std::istringstream in;
+  std::ostringstream out;
+  auto now = std::chrono::steady_clock::time_point{};
+  TerminalUi ui(in, out, true, [&] { return now += 1s; });
+  const std::string path = "/" + std::string(100, 'a') + "/Merolinta.001";
+  ui.StartProgress(0, 10);
+  ui.SetStatus("Kopiowanie pliku: " + path);
+  const std::string& line = ui.live_text();
+  EXPECT_EQ(line.substr(line.size() - 14), "/Merolinta.001");
+  EXPECT_NE(line.find("…"), std::string::npos);
+  EXPECT_EQ(line.size() - 2, 79u) << "the ellipsis takes 3 bytes and one column";
+}
+
+}  // namespace
+}  // namespace mero

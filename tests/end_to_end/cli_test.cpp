@@ -1,0 +1,263 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scripts/sample_set.h"
+#include "tests/support/private_mounts.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::ReadFile;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kBackupUsage =
+    "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER\n"
+    "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
+    "Bez argumentów program otwiera swoje okno.\n"
+    "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
+    "  --folder FOLDER       zapis kopii do wybranego foldera\n"
+    "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA\n";
+const std::string kRestoreUsage =
+    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes]\n"
+    "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes]\n"
+    "Bez argumentów program otwiera swoje okno.\n"
+    "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
+    "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
+    "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA\n"
+    "  --yes                 bez pytania o zastąpienie bieżących danych\n";
+const std::string kWarning =
+    "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
+    "danymi z archiwum. Kontynuować? [t/n] ";
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+};
+
+// Runs a program with `input` as its standard input (nothing: /dev/null); standard
+// output and error go to files, so neither can fill up and block it.
+Outcome Run(const std::string& exe, const std::vector<std::string>& args,
+            const std::optional<std::string>& input = std::nullopt) {
+  TempDir io;
+  const std::string in_path = input ? io.path() + "in" : "/dev/null";
+  if (input) WriteFile(in_path, *input);
+  const std::string err_path = io.path() + "err";
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open(in_path.c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(err_path)};
+}
+
+Outcome Backup(const std::vector<std::string>& args,
+               const std::optional<std::string>& input = std::nullopt) {
+  return Run(ZABEZPIECZ_EXE, args, input);
+}
+Outcome Restore(const std::vector<std::string>& args,
+                const std::optional<std::string>& input = std::nullopt) {
+  return Run(ODTWORZ_EXE, args, input);
+}
+
+std::string NoSeparator(const std::string& dir) {
+  return dir.substr(0, dir.size() - 1);
+}
+
+TEST(CommandLine, BackupToAFolderThenRestoreReproducesTheSet) {
+  TempDir root;
+  const std::string program = root.Sub("program");
+  const std::string backup = root.Sub("kopia");
+  const std::string restored = root.Sub("odtworzony");
+  WriteSampleProgramDir(program);
+  const Files set = Snapshot(program);
+
+  const Outcome backed_up = Backup({"--program-dir", program, "--folder", NoSeparator(backup)});
+  EXPECT_EQ(backed_up.code, 0);
+  EXPECT_EQ(backed_up.err, "Archiwizacja danych zakończyła się pomyślnie\n");
+  EXPECT_EQ(Snapshot(program), set) << "the staging pair is gone";
+
+  const Outcome confirmed = Restore({"--program-dir", restored, "--folder", backup}, "t\n");
+  EXPECT_EQ(confirmed.code, 0);
+  EXPECT_EQ(confirmed.err, kWarning + "Odtworzenie danych zakończyło się pomyślnie.\n");
+  EXPECT_EQ(Snapshot(restored), set);
+
+  const std::string again = root.Sub("znowu");
+  const Outcome forced = Restore({"--program-dir", again, "--folder", backup, "--yes"});
+  EXPECT_EQ(forced.code, 0);
+  EXPECT_EQ(forced.err, "Odtworzenie danych zakończyło się pomyślnie.\n");
+  EXPECT_EQ(Snapshot(again), set);
+}
+
+// A program folder with the current data and, in the chosen folder, a backup of it.
+struct Scene {
+  Scene() {
+    WriteSampleProgramDir(program, 64 * 1024);
+    const Outcome made = Backup({"--program-dir", program, "--folder", backup});
+    EXPECT_EQ(made.code, 0) << made.err;
+  }
+  TempDir root;
+  std::string program = root.Sub("program");
+  std::string backup = root.Sub("kopia");
+  std::string empty = root.Sub("pusty");
+  std::string missing = root.path() + "nie-ma";
+};
+
+struct Row {
+  const char* name;
+  std::function<void(Scene&)> arrange;
+  std::function<Outcome(const Scene&)> run;
+  int code;
+  std::function<std::string(const Scene&)> err;
+};
+
+// Whatever ends a run early, the current data and the backup stay as they were.
+TEST(CommandLine, ExitCodesAndMessages) {
+  const auto nothing = [](Scene&) {};
+  const Row rows[] = {
+      {"backup: an option without its value", nothing,
+       [](const Scene&) { return Backup({"--folder"}); }, 2,
+       [](const Scene&) { return "Brak wartości opcji: --folder\n" + kBackupUsage; }},
+      {"backup: an option only the restore takes", nothing,
+       [](const Scene& s) {
+         return Backup({"--yes", "--folder", s.backup});
+       },
+       2, [](const Scene&) { return "Nieznana opcja: --yes\n" + kBackupUsage; }},
+      {"restore: a drive that is not one letter", nothing,
+       [](const Scene&) {
+         return Restore({"--drive", "AB", "--yes"});
+       },
+       2, [](const Scene&) { return "Niepoprawna litera stacji dysków: AB\n" + kRestoreUsage; }},
+      {"restore: both a folder and a drive", nothing,
+       [](const Scene& s) {
+         return Restore({"--folder", s.backup, "--drive", "A"});
+       },
+       2,
+       [](const Scene&) { return "Podaj jedną z opcji --folder albo --drive.\n" + kRestoreUsage; }},
+      {"backup: a folder that does not exist", nothing,
+       [](const Scene& s) {
+         return Backup({"--program-dir", s.program, "--folder", s.missing});
+       },
+       1, [](const Scene&) { return std::string("Podana ścieżka nie istnieje.\n"); }},
+      {"restore: a folder that does not exist", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.missing, "--yes"});
+       },
+       1, [](const Scene&) { return std::string("Podana ścieżka nie istnieje.\n"); }},
+      {"backup: an empty folder", nothing,
+       [](const Scene& s) {
+         return Backup({"--program-dir", s.program, "--folder", ""});
+       },
+       1, [](const Scene&) { return std::string("Folder docelowy musi być podany.\n"); }},
+      {"restore: an empty folder", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder="});
+       },
+       1, [](const Scene&) { return std::string("Folder źródłowy musi być podany.\n"); }},
+      {"restore: the warning answered by the end of input", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.backup});
+       },
+       1, [](const Scene&) { return kWarning + "n\n"; }},
+      {"restore: the warning answered No", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.backup}, "x\nn\n");
+       },
+       1, [](const Scene&) { return kWarning + kWarning; }},
+      {"backup: a file of the set missing",
+       [](Scene& s) { std::filesystem::remove(s.program + "Ferno.px"); },
+       [](const Scene& s) {
+         return Backup({"--program-dir", s.program, "--folder", s.backup});
+       },
+       1, [](const Scene& s) { return "Brak pliku: " + s.program + "Ferno.px\n"; }},
+      {"restore: no set in the folder", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.empty, "--yes"});
+       },
+       1, [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001\n"; }},
+      {"restore: a volume shorter than its index",
+       [](Scene& s) {
+         const std::string volume = ReadFile(s.backup + "Merolinta.001");
+         WriteFile(s.backup + "Merolinta.001", volume.substr(0, volume.size() - 1));
+       },
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.backup, "--yes"});
+       },
+       1,
+       [](const Scene& s) {
+         return "Plik jest krótszy, niż podaje indeks archiwum: " + s.backup + "Merolinta.001\n";
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scene s;
+    row.arrange(s);
+    const Files program = Snapshot(s.program);
+    const Files backup = Snapshot(s.backup);
+    const Outcome outcome = row.run(s);
+    EXPECT_EQ(outcome.code, row.code);
+    EXPECT_EQ(outcome.err, row.err(s));
+    EXPECT_EQ(Snapshot(s.program), program);
+    EXPECT_EQ(Snapshot(s.backup), backup);
+  }
+}
+
+// A medium with room for one set but not for a second beside it: the new one cannot be
+// written whole, and the earlier one must stay usable.
+TEST(CommandLine, ABackupThatFillsTheMediumKeepsTheEarlierSet) {
+  TempDir root;
+  const std::string program = root.Sub("program");
+  const std::string backup = root.Sub("kopia");
+  const std::string earlier = root.Sub("wczesniej");
+  const std::string restored = root.Sub("odtworzony");
+  const auto outcome = test::InPrivateMounts([&]() -> std::string {
+    if (test::MountTmpfs(backup, "size=640k") != 0) return "cannot mount tmpfs";
+    WriteSampleProgramDir(earlier, 300 * 1024);
+    WriteSampleProgramDir(program, 300 * 1024);
+    if (Backup({"--program-dir", program, "--folder", backup}).code != 0) return "first backup";
+    const Files set = Snapshot(backup);
+    WriteSampleProgramDir(program, 500 * 1024);
+    const Outcome full = Backup({"--program-dir", program, "--folder", backup});
+    if (full.code != 1) return "second backup ended with " + std::to_string(full.code);
+    const std::string expected =
+        "Błąd zapisu do pliku: " + backup + "Merolinta.001 (brak miejsca na nośniku)\n";
+    if (full.err != expected) return "second backup said: " + full.err;
+    if (Snapshot(backup) != set) return "the earlier set changed";
+    const Outcome back = Restore({"--program-dir", restored, "--folder", backup, "--yes"});
+    if (back.code != 0) return "restore said: " + back.err;
+    if (Snapshot(restored) != Snapshot(earlier)) return "the restored files differ";
+    return "";
+  });
+  if (!outcome) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  EXPECT_EQ(*outcome, "");
+}
+
+}  // namespace
+}  // namespace mero
