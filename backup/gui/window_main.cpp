@@ -1,13 +1,22 @@
-// Placeholder until the window is built.
 #include "backup/gui/window_main.h"
 
-#include <cstdio>
+#include <QApplication>
+
+#include "backup/gui/backup_main.h"
+#include "common/gui/frm_about.h"
+#include "common/program_path.h"
 
 namespace mero {
 
-int RunBackupWindow(int&, char**) {
-  std::fprintf(stderr, "okno nie jest jeszcze dostępne\n");
-  return 2;
+int RunBackupWindow(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  QtDialogs dialogs;
+  TBackupFrm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), DriveServices::Default(),
+                              FileSystem::Default(), dialogs});
+  TAboutBox about(kBackupAboutLayout, &window);
+  window.SetAboutBox(&about);
+  window.show();
+  return app.exec();
 }
 
 }  // namespace mero

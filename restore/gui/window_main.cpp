@@ -1,13 +1,22 @@
-// Placeholder until the window is built.
 #include "restore/gui/window_main.h"
 
-#include <cstdio>
+#include <QApplication>
+
+#include "common/gui/frm_about.h"
+#include "common/program_path.h"
+#include "restore/gui/zdysku.h"
 
 namespace mero {
 
-int RunRestoreWindow(int&, char**) {
-  std::fprintf(stderr, "okno nie jest jeszcze dostępne\n");
-  return 2;
+int RunRestoreWindow(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  QtDialogs dialogs;
+  TOdtwForm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), DriveServices::Default(),
+                             FileSystem::Default(), dialogs});
+  TAboutBox about(kRestoreAboutLayout, &window);
+  window.SetAboutBox(&about);
+  window.show();
+  return app.exec();
 }
 
 }  // namespace mero

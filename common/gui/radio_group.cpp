@@ -1,0 +1,51 @@
+#include "common/gui/radio_group.h"
+
+namespace mero {
+
+namespace {
+// The caption's line height at the windows' font, which the layout is measured in.
+constexpr int kCaptionHeight = 13;
+}  // namespace
+
+RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {
+  for (auto& item : items_) {
+    item = new QRadioButton(this);
+    connect(item, &QRadioButton::toggled, this, [this](bool checked) {
+      if (checked) emit Clicked();
+    });
+  }
+  Arrange();
+}
+
+void RadioGroup::SetItems(const QString& first, const QString& second) {
+  items_[0]->setText(first);
+  items_[1]->setText(second);
+}
+
+int RadioGroup::ItemIndex() const {
+  if (items_[0]->isChecked()) return 0;
+  if (items_[1]->isChecked()) return 1;
+  return -1;
+}
+
+void RadioGroup::SetItemIndex(int index) {
+  Item(index)->setChecked(true);
+}
+
+void RadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  Arrange();
+}
+
+void RadioGroup::Arrange() {
+  const int count = static_cast<int>(items_.size());
+  const int free = height() - kCaptionHeight - 5;
+  const int item_height = free / count;
+  const int top = kCaptionHeight + 1 + (free % count) / 2;
+  for (int i = 0; i < count; ++i) {
+    items_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * item_height, width() - 10,
+                                                     item_height);
+  }
+}
+
+}  // namespace mero

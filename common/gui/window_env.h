@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "common/drive_services.h"
+#include "common/file_system.h"
+#include "common/gui/dialogs.h"
+
+namespace mero {
+
+// What a window reaches outside itself. The program passes the real ones; tests pass
+// a temporary program folder, fake drives, a faulty file system and scripted boxes.
+struct WindowEnv {
+  std::string program_dir;   // ending in a separator
+  std::string program_file;  // its name gives the default application title
+  DriveServices& drives;
+  FileSystem& fs;
+  Dialogs& dialogs;
+};
+
+}  // namespace mero

@@ -1,0 +1,62 @@
+#include "common/gui/window_ui.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+
+namespace mero {
+
+WindowUi::WindowUi(QLabel& status, QProgressBar& bar, Dialogs& dialogs, BoxCaptions captions,
+                   bool events_on_progress, int interval_ms)
+    : status_(status),
+      bar_(bar),
+      dialogs_(dialogs),
+      captions_(std::move(captions)),
+      events_on_progress_(events_on_progress),
+      interval_ms_(interval_ms) {}
+
+void WindowUi::ProcessEvents() {
+  QCoreApplication::processEvents();
+  since_events_.start();
+}
+
+void WindowUi::SetStatus(const std::string& text) {
+  status_.setText(QString::fromStdString(text));
+  ProcessEvents();
+}
+
+void WindowUi::StartProgress(std::int32_t min, std::int32_t max) {
+  min_ = min;
+  max_ = max;
+  // A bar whose ends meet would turn into Qt's busy indicator; it must stay empty.
+  if (max_ > min_) {
+    bar_.setRange(min_, max_);
+    bar_.setValue(std::clamp(0, min_, max_));
+  } else {
+    bar_.setRange(0, 1);
+    bar_.setValue(0);
+  }
+  bar_.show();
+}
+
+void WindowUi::SetProgress(std::int32_t position) {
+  // Qt ignores a value outside the range; the bar shows the nearest end instead.
+  if (max_ > min_) bar_.setValue(std::clamp(position, min_, max_));
+  if (!events_on_progress_) return;
+  if (!since_events_.isValid() || since_events_.elapsed() >= interval_ms_) ProcessEvents();
+}
+
+void WindowUi::ShowMessage(const std::string& text) {
+  dialogs_.Show(BoxKind::kPlain, captions_.title(), QString::fromStdString(text));
+}
+
+bool WindowUi::AskYesNo(const std::string& text) {
+  return dialogs_.Show(BoxKind::kQuestion, captions_.confirm(), QString::fromStdString(text));
+}
+
+void WindowUi::ShowErrorBox(const std::string& text) {
+  dialogs_.Show(BoxKind::kError, captions_.error(), QString::fromStdString(text));
+}
+
+}  // namespace mero
