@@ -65,4 +65,18 @@ class FakeDrives : public DriveServices {
   int frees_ = 0;
 };
 
+// Points the settings file at a fresh file in `config_dir` (an existing folder ending
+// in a separator) whose section Drives maps letters to folders, for the life of the
+// object; the environment is put back afterwards.
+class ScopedDriveMapping {
+ public:
+  ScopedDriveMapping(const std::string& config_dir, const std::map<char, std::string>& folders);
+  ~ScopedDriveMapping();
+  ScopedDriveMapping(const ScopedDriveMapping&) = delete;
+  ScopedDriveMapping& operator=(const ScopedDriveMapping&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
 }  // namespace mero::test

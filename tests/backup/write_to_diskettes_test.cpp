@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backup/core/backup.h"
+#include "common/archive_format.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::FakeDrives;
+using test::FakeUi;
+using test::FaultyFileSystem;
+using test::Op;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr std::int64_t kUnlimited = FakeDrives::kUnlimited;
+constexpr std::int64_t kIndexSize = 56;
+
+std::string Bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 253);
+  return bytes;
+}
+
+// A staging pair in the program folder and blank media of the given capacities.
+struct DisketteWrite {
+  DisketteWrite(std::size_t data_size, const std::vector<std::int64_t>& capacities) {
+    backup_msg::InitMessages();
+    index = Bytes(kIndexSize);
+    data = Bytes(data_size);
+    WriteFile(program + kStagingIndexName, index);
+    WriteFile(program + kStagingDataName, data);
+    for (const auto capacity : capacities) drives.AddMedium(capacity);
+  }
+  bool Write(char letter = 'A') { return WriteToDiskettes(program, letter, ui, drives, fs); }
+
+  // name:size of every file of each medium, medium by medium.
+  std::vector<std::vector<std::string>> Media() const {
+    std::vector<std::vector<std::string>> media;
+    for (int m = 1; std::filesystem::exists(drives.MediumPath(m)); ++m) {
+      std::vector<std::string> files;
+      for (const auto& [name, bytes] : drives.Files(m)) {
+        files.push_back(name + ":" + std::to_string(bytes.size()));
+      }
+      media.push_back(files);
+    }
+    return media;
+  }
+  // The volumes of all media joined in the order of their numbers.
+  std::string Joined() const {
+    std::map<std::string, std::string> volumes;
+    for (int m = 1; std::filesystem::exists(drives.MediumPath(m)); ++m) {
+      for (const auto& [name, bytes] : drives.Files(m)) {
+        if (name != kIndexCopyName) volumes[name] = bytes;
+      }
+    }
+    std::string joined;
+    for (const auto& [name, bytes] : volumes) joined += bytes;
+    return joined;
+  }
+  std::vector<std::string> StagingLeft() const {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Snapshot(program)) names.push_back(name);
+    return names;
+  }
+
+  TempDir temp;
+  std::string program = temp.Sub("program");
+  FakeDrives drives{temp.Sub("drives")};
+  FakeUi ui;
+  FaultyFileSystem fs;
+  std::string index;
+  std::string data;
+};
+
+const std::string kFirst = "prompt: Włóż dyskietkę do stacji dysków A:";
+const std::string kNext = "prompt: Włóż dyskietkę do stacji dysków A";
+const std::string kNoRoom = "error: Brak miejsca na dyskietce.";
+const std::string kNotReady = "ask: Brak gotowości stacji: A - powtórzyć?";
+const std::string kDone = "message: Archiwizacja danych zakończyła się pomyślnie";
+const std::vector<std::string> kBoth = {kStagingIndexName, kStagingDataName};
+const std::vector<std::string> kDataOnly = {kStagingDataName};
+
+TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
+  struct Row {
+    const char* label;
+    std::size_t data_size;
+    std::vector<std::int64_t> capacities;
+    std::vector<int> inserted;  // at each prompt; 0 leaves the drive empty
+    std::function<void(DisketteWrite&)> script;
+    // "$" stands for the drive's root.
+    std::vector<std::string> boxes;
+    bool result;
+    std::vector<std::vector<std::string>> media;
+    std::vector<std::string> staging_left;
+    char letter = 'A';
+  };
+  const auto idx = [](std::int64_t size = kIndexSize) {
+    return "Merolinta#.001:" + std::to_string(size);
+  };
+  const auto vol = [](int n, std::size_t size) {
+    return VolumeName(n) + ":" + std::to_string(size);
+  };
+  const Row rows[] = {
+      {"fits behind the index",
+       5000,
+       {kUnlimited},
+       {1},
+       nullptr,
+       {kFirst, kDone},
+       true,
+       {{idx(), vol(1, 5000)}},
+       {}},
+      {"spread over three media, letter given in lower case",
+       8000,
+       {kIndexSize + 3000, 3000, kUnlimited},
+       {1, 2, 3},
+       nullptr,
+       {kFirst, kNext, kNext, kDone},
+       true,
+       {{idx(), vol(1, 3000)}, {vol(2, 3000)}, {vol(3, 2000)}},
+       {},
+       'a'},
+      {"empty data makes no volume",
+       0,
+       {kUnlimited},
+       {1},
+       nullptr,
+       {kFirst, kDone},
+       true,
+       {{idx()}},
+       {}},
+      {"data ends exactly where a medium ends: no further prompt",
+       5000,
+       {kIndexSize + 3000, 2000},
+       {1, 2},
+       nullptr,
+       {kFirst, kNext, kDone},
+       true,
+       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {}},
+      {"first medium without room for the index is refused",
+       5000,
+       {kIndexSize - 1, kUnlimited},
+       {1, 2},
+       nullptr,
+       {kFirst, kNoRoom, kFirst, kDone},
+       true,
+       {{}, {idx(), vol(1, 5000)}},
+       {}},
+      {"room for the index only: an empty first volume",
+       5000,
+       {kIndexSize, kUnlimited},
+       {1, 2},
+       nullptr,
+       {kFirst, kNext, kDone},
+       true,
+       {{idx(), vol(1, 0)}, {vol(2, 5000)}},
+       {}},
+      {"the full medium offered again is refused, same volume number",
+       5000,
+       {kIndexSize + 3000, kUnlimited},
+       {1, 1, 2},
+       nullptr,
+       {kFirst, kNext, kNoRoom, kNext, kDone},
+       true,
+       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {}},
+      {"a failed free-space query brings the prompt back without a box",
+       5000,
+       {kIndexSize + 3000, kUnlimited},
+       {1, 2, 2},
+       [](DisketteWrite& w) { w.drives.ReportFree(3, -1); },
+       {kFirst, kNext, kNext, kDone},
+       true,
+       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {}},
+      {"No while waiting for a later medium brings the prompt back",
+       5000,
+       {kIndexSize + 3000, kUnlimited},
+       {1, 0, 2},
+       nullptr,
+       {kFirst, kNext, kNotReady, kNext, kDone},
+       true,
+       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {}},
+      {"No while waiting for the first medium ends",
+       5000,
+       {kUnlimited},
+       {0},
+       nullptr,
+       {kFirst, kNotReady},
+       false,
+       {{}},
+       kBoth},
+      {"No right before a volume is created ends",
+       5000,
+       {kIndexSize + 3000, kUnlimited},
+       {1, 2},
+       // Probes: first medium, volume 1, wait for volume 2, volume 2.
+       [](DisketteWrite& w) { w.drives.FailChange(4, kDriveNotReady); },
+       {kFirst, kNext, kNotReady},
+       false,
+       {{idx(), vol(1, 3000)}, {}},
+       kDataOnly},
+      {"no answer at the first prompt ends",
+       5000,
+       {kUnlimited},
+       {},
+       nullptr,
+       {kFirst},
+       false,
+       {{}},
+       kBoth},
+      {"no answer at a later prompt ends",
+       5000,
+       {kIndexSize + 3000},
+       {1},
+       nullptr,
+       {kFirst, kNext},
+       false,
+       {{idx(), vol(1, 3000)}},
+       kDataOnly},
+      {"missing staging index",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingIndexName); },
+       {"message: Brak pliku: @Merolinta#.000"},
+       false,
+       {{}},
+       kDataOnly},
+      {"staging index cannot be opened",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, kStagingIndexName); },
+       {"message: Błąd otwarcia pliku: @Merolinta#.000"},
+       false,
+       {{}},
+       kBoth},
+      {"missing staging data",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingDataName); },
+       {kFirst, "message: Brak pliku: @Merolinta.000"},
+       false,
+       {{idx()}},
+       {}},
+      {"index cannot be created on the medium",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, kIndexCopyName); },
+       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001"},
+       false,
+       {{}},
+       kBoth},
+      {"medium refuses part of the index: the part is not left there",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { w.fs.NoSpaceAfter(10, kIndexCopyName); },
+       {kFirst, "message: Błąd zapisu do pliku: $Merolinta#.001 (brak miejsca na nośniku)"},
+       false,
+       {{}},
+       kBoth},
+      {"volume cannot be created",
+       5000,
+       {kIndexSize + 3000, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.002"); },
+       {kFirst, kNext, "message: Nie można utworzyć pliku: $Merolinta.002"},
+       false,
+       {{idx(), vol(1, 3000)}, {}},
+       kDataOnly},
+      {"index that reads back wrong is reported and removed",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { w.fs.CorruptReadBack(kIndexCopyName); },
+       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta#.001"},
+       false,
+       {{}},
+       kBoth},
+      {"volume that reads back wrong is reported before the next prompt",
+       5000,
+       {kIndexSize + 3000, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
+       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta.001"},
+       false,
+       {{idx()}, {}},
+       kDataOnly},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    DisketteWrite w(row.data_size, row.capacities);
+    w.ui.on_prompt = w.drives.InsertInTurn(row.inserted);
+    if (row.script) row.script(w);
+    EXPECT_EQ(w.Write(row.letter), row.result);
+    std::vector<std::string> boxes;
+    for (std::string box : row.boxes) {
+      if (const auto at = box.find('$'); at != std::string::npos) {
+        box.replace(at, 1, w.drives.Root('A'));
+      }
+      if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, w.program);
+      boxes.push_back(box);
+    }
+    EXPECT_EQ(w.ui.Boxes(), boxes);
+    EXPECT_EQ(w.Media(), row.media);
+    EXPECT_EQ(w.StagingLeft(), row.staging_left);
+    EXPECT_EQ(w.fs.OpenFiles(), 0);
+    if (row.result) {
+      EXPECT_EQ(w.drives.Files(1).count(kIndexCopyName) ? w.drives.Files(1)[kIndexCopyName]
+                                                        : w.drives.Files(2)[kIndexCopyName],
+                w.index);
+      EXPECT_EQ(w.Joined(), w.data);
+      EXPECT_EQ(w.ui.status, "");
+    }
+  }
+}
+
+TEST(WriteToDiskettes, ShowsEachVolumeAndEveryBlock) {
+  DisketteWrite w(5000, {kIndexSize + 3000, kUnlimited});
+  w.ui.on_prompt = w.drives.InsertInTurn({1, 2});
+  ASSERT_TRUE(w.Write());
+  const std::string root = w.drives.Root('A');
+  const std::vector<std::string> expected = {
+      "prompt: Włóż dyskietkę do stacji dysków A:",
+      "progress: 0..5000",
+      "status: Kopiowanie pliku: " + root + "Merolinta.001",
+      "prompt: Włóż dyskietkę do stacji dysków A",
+      "status: Kopiowanie pliku: " + root + "Merolinta.002",
+      "status: ",
+      "message: Archiwizacja danych zakończyła się pomyślnie"};
+  EXPECT_EQ(w.ui.calls, expected);
+  EXPECT_EQ(w.ui.positions, (std::vector<std::int32_t>{0, 2048, 3000, 5000}));
+}
+
+// The medium fills before its reported free space is used up; what it refused starts
+// the next volume.
+TEST(WriteToDiskettes, MediumThatFillsEarlyStillGivesAWholeSet) {
+  struct Row {
+    const char* label;
+    std::function<void(FaultyFileSystem&)> fault;
+    std::vector<std::string> volume_2;
+  };
+  const Row rows[] = {
+      {"a short write",
+       [](FaultyFileSystem& fs) { fs.ShortWriteNth(1, "Merolinta.002"); },
+       {"Merolinta.002:1000"}},
+      {"no space after 300 bytes",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(300, "Merolinta.002"); },
+       {"Merolinta.002:300"}},
+      {"no space at once",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(0, "Merolinta.002"); },
+       {"Merolinta.002:0"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    DisketteWrite w(5000, {kIndexSize + 3000, kUnlimited, kUnlimited});
+    w.ui.on_prompt = w.drives.InsertInTurn({1, 2, 3});
+    row.fault(w.fs);
+    ASSERT_TRUE(w.Write());
+    EXPECT_EQ(w.Media()[1], row.volume_2);
+    EXPECT_EQ(w.Joined(), w.data);
+    EXPECT_EQ(w.ui.Boxes(), (std::vector<std::string>{kFirst, kNext, kNext, kDone}));
+    EXPECT_EQ(w.ui.positions.back(), 5000);
+  }
+}
+
+TEST(WriteToDiskettes, StopsBeforeA256thVolume) {
+  DisketteWrite w(256, {kUnlimited});
+  WriteFile(w.program + kStagingIndexName, "");
+  w.drives.Insert(1);
+  w.drives.ReportFreeAlways(1);
+  w.ui.on_prompt = [](const std::string&) { return true; };
+  EXPECT_FALSE(w.Write());
+  EXPECT_EQ(w.ui.Boxes().back(), "message: Archiwum wymaga więcej niż 255 dyskietek.");
+  const auto files = w.drives.Files(1);
+  EXPECT_EQ(files.size(), 256u);  // the index and volumes 1 to 255
+  EXPECT_EQ(files.count("Merolinta.255"), 1u);
+  EXPECT_EQ(w.StagingLeft(), kDataOnly);
+}
+
+TEST(WriteToDiskettes, ReadErrorLeavesNoFileOpen) {
+  DisketteWrite w(5000, {kUnlimited});
+  w.ui.on_prompt = w.drives.InsertInTurn({1});
+  w.fs.FailNth(Op::kRead, 1, EIO, kStagingDataName);
+  EXPECT_THROW(w.Write(), IoError);
+  EXPECT_EQ(w.fs.OpenFiles(), 0);
+}
+
+}  // namespace
+}  // namespace mero

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/archive_format.h"
+#include "common/io_error.h"
+#include "common/messages.h"
+#include "restore/core/wczytaj.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::FakeDrives;
+using test::FakeUi;
+using test::FaultyFileSystem;
+using test::Op;
+using test::ReadFile;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+
+using Files = std::map<std::string, std::string>;
+
+std::string Bytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + seed) % 251);
+  return bytes;
+}
+
+std::string IndexOf(const std::vector<std::int32_t>& sizes) {
+  std::string index;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const auto bytes = EncodeRecord("Plik" + std::to_string(i) + ".db", sizes[i]);
+    index.append(bytes.begin(), bytes.end());
+  }
+  return index;
+}
+
+// Records how every file was opened, to show that media are only read.
+class RecordingFs : public FaultyFileSystem {
+ public:
+  int Open(const std::string& path, Access access, FilePtr& out) override {
+    opens.emplace_back(path, access);
+    return FaultyFileSystem::Open(path, access, out);
+  }
+  std::vector<std::pair<std::string, Access>> opens;
+};
+
+// Media holding a transfer set, as the backup leaves them, and an empty program folder.
+struct DisketteRead {
+  explicit DisketteRead(const std::vector<Files>& media) {
+    restore_msg::InitMessages();
+    for (const auto& files : media) {
+      const int medium = drives.AddMedium();
+      for (const auto& [name, bytes] : files) WriteFile(drives.MediumPath(medium) + name, bytes);
+    }
+  }
+  bool Read(char letter = 'A') { return ReadFromDiskettes(letter, program, ui, drives, fs); }
+
+  TempDir temp;
+  std::string program = temp.Sub("program");
+  FakeDrives drives{temp.Sub("drives")};
+  FakeUi ui;
+  RecordingFs fs;
+};
+
+std::string Prompt(int n) {
+  return "prompt: Włóż dyskietkę nr " + std::to_string(n) + " do stacji dyskietek.";
+}
+
+const std::string kIndexCopy = kIndexCopyName;
+const std::string kIndex = IndexOf({1000, 2000});
+const std::string kData = Bytes(3000, 5);
+
+TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
+  struct Row {
+    const char* label;
+    std::vector<Files> media;
+    std::vector<int> inserted;  // at each prompt; 0 leaves the drive empty
+    std::function<void(DisketteRead&)> script;
+    // "$" stands for the drive's root, "@" for the program folder.
+    std::vector<std::string> boxes;
+    bool result;
+    Files staging;  // what the program folder holds afterwards
+    char letter = 'A';
+  };
+  const Files restored = {{kStagingIndexName, kIndex}, {kStagingDataName, kData}};
+  const std::vector<Files> three_media = {
+      {{kIndexCopy, kIndex}, {"Merolinta.001", kData.substr(0, 1000)}},
+      {{"Merolinta.002", kData.substr(1000, 1500)}},
+      {{"Merolinta.003", kData.substr(2500)}}};
+  const std::vector<Files> two_media = {
+      {{kIndexCopy, kIndex}, {"Merolinta.001", kData.substr(0, 1000)}},
+      {{"Merolinta.002", kData.substr(1000)}}};
+  const std::string not_ready = "ask: Brak gotowości stacji: A powtórzyć?";
+  const Row rows[] = {
+      {"one medium",
+       {{{kIndexCopy, kIndex}, {"Merolinta.001", kData}}},
+       {1},
+       nullptr,
+       {Prompt(1)},
+       true,
+       restored},
+      {"three media, letter given in lower case",
+       three_media,
+       {1, 2, 3},
+       nullptr,
+       {Prompt(1), Prompt(2), Prompt(3)},
+       true,
+       restored,
+       'a'},
+      {"an empty first volume adds nothing",
+       {{{kIndexCopy, kIndex}, {"Merolinta.001", ""}}, {{"Merolinta.002", kData}}},
+       {1, 2},
+       nullptr,
+       {Prompt(1), Prompt(2)},
+       true,
+       restored},
+      {"an index tail shorter than a record is neither copied nor counted",
+       {{{kIndexCopy, kIndex + "tail"}, {"Merolinta.001", kData}}},
+       {1},
+       nullptr,
+       {Prompt(1)},
+       true,
+       restored},
+      {"a total of 0 reads no volume",
+       {{{kIndexCopy, IndexOf({0, 0})}}},
+       {1},
+       nullptr,
+       {Prompt(1)},
+       true,
+       {{kStagingIndexName, IndexOf({0, 0})}, {kStagingDataName, ""}}},
+      {"the wrong medium for volume 2",
+       {two_media[0], {{"Merolinta.003", "x"}}},
+       {1, 2},
+       nullptr,
+       {Prompt(1), Prompt(2), "message: Brak pliku: $Merolinta.002"},
+       false,
+       {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
+      {"No at the drive check for medium 1",
+       two_media,
+       {0},
+       nullptr,
+       {Prompt(1), not_ready},
+       false,
+       {}},
+      {"No at the drive check for a volume",
+       two_media,
+       {1, 0},
+       nullptr,
+       {Prompt(1), Prompt(2), not_ready},
+       false,
+       {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
+      {"no answer at the first prompt", two_media, {}, nullptr, {Prompt(1)}, false, {}},
+      {"no answer at the prompt for medium 2",
+       two_media,
+       {1},
+       nullptr,
+       {Prompt(1), Prompt(2)},
+       false,
+       {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
+      {"index missing",
+       {{{"Merolinta.001", kData}}},
+       {1},
+       nullptr,
+       {Prompt(1), "message: Brak pliku: $Merolinta#.001"},
+       false,
+       {}},
+      {"index cannot be opened",
+       two_media,
+       {1},
+       [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, kIndexCopyName); },
+       {Prompt(1), "message: Błąd otwarcia pliku: $Merolinta#.001"},
+       false,
+       {}},
+      {"volume cannot be opened",
+       two_media,
+       {1},
+       [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta.001"); },
+       {Prompt(1), "message: Błąd otwarcia pliku: $Merolinta.001"},
+       false,
+       {{kStagingIndexName, kIndex}, {kStagingDataName, ""}}},
+      {"staging index cannot be created",
+       two_media,
+       {1},
+       [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingIndexName); },
+       {Prompt(1), "message: Błąd utworzenia zbioru: @Merolinta#.000"},
+       false,
+       {}},
+      {"staging data cannot be created",
+       two_media,
+       {1},
+       [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingDataName); },
+       {Prompt(1), "message: Błąd utworzenia zbioru: @Merolinta.000"},
+       false,
+       {{kStagingIndexName, kIndex}}},
+      {"a record with a negative size",
+       {{{kIndexCopy, IndexOf({1000, -1})}, {"Merolinta.001", kData}}},
+       {1},
+       nullptr,
+       {Prompt(1), "message: Uszkodzony indeks archiwum: $Merolinta#.001"},
+       false,
+       {}},
+      {"a total past what 32 bits hold",
+       {{{kIndexCopy, IndexOf({2147483647, 1})}, {"Merolinta.001", kData}}},
+       {1},
+       nullptr,
+       {Prompt(1), "message: Uszkodzony indeks archiwum: $Merolinta#.001"},
+       false,
+       {}},
+      {"the program folder's disk takes part of a block",
+       two_media,
+       {1, 2},
+       [](DisketteRead& r) { r.fs.ShortWriteNth(1, kStagingDataName); },
+       {Prompt(1), "message: Błąd zapisu do pliku: @Merolinta.000 (brak miejsca na nośniku)"},
+       false,
+       {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    DisketteRead r(row.media);
+    r.ui.on_prompt = r.drives.InsertInTurn(row.inserted);
+    if (row.script) row.script(r);
+    EXPECT_EQ(r.Read(row.letter), row.result);
+    std::vector<std::string> boxes;
+    for (std::string box : row.boxes) {
+      if (const auto at = box.find('$'); at != std::string::npos) {
+        box.replace(at, 1, r.drives.Root('A'));
+      }
+      if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, r.program);
+      boxes.push_back(box);
+    }
+    EXPECT_EQ(r.ui.Boxes(), boxes);
+    EXPECT_EQ(Snapshot(r.program), row.staging);
+    EXPECT_EQ(r.fs.OpenFiles(), 0);
+    if (row.result) {
+      EXPECT_EQ(r.ui.status, "");
+    }
+    for (const auto& [path, access] : r.fs.opens) {
+      if (path.rfind(r.drives.Root('A'), 0) == 0) {
+        EXPECT_EQ(access, Access::Read) << path;
+      }
+    }
+  }
+}
+
+TEST(ReadFromDiskettes, ShowsEachVolumeAndEveryBlock) {
+  DisketteRead r({{{kIndexCopy, kIndex}, {"Merolinta.001", kData.substr(0, 2500)}},
+                  {{"Merolinta.002", kData.substr(2500)}}});
+  r.ui.on_prompt = r.drives.InsertInTurn({1, 2});
+  ASSERT_TRUE(r.Read());
+  const std::string root = r.drives.Root('A');
+  const std::vector<std::string> expected = {Prompt(1),
+                                             "progress: 0..3000",
+                                             "status: Kopiowanie pliku: " + root + "Merolinta.001",
+                                             Prompt(2),
+                                             "status: Kopiowanie pliku: " + root + "Merolinta.002",
+                                             "status: "};
+  EXPECT_EQ(r.ui.calls, expected);
+  EXPECT_EQ(r.ui.positions, (std::vector<std::int32_t>{2048, 2500, 3000}));
+}
+
+TEST(ReadFromDiskettes, GivesUpAfter255Volumes) {
+  Files medium = {{kIndexCopy, IndexOf({1})}};
+  for (int n = 1; n <= 255; ++n) medium[VolumeName(n)] = "";
+  DisketteRead r({medium});
+  r.ui.on_prompt = [&r](const std::string&) {
+    if (r.drives.InDrive() == 0) r.drives.Insert(1);
+    return true;
+  };
+  EXPECT_FALSE(r.Read());
+  EXPECT_EQ(r.ui.Boxes().size(), 256u);
+  EXPECT_EQ(r.ui.Boxes().back(),
+            "message: Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.");
+  EXPECT_EQ(Snapshot(r.program), Files{});
+}
+
+TEST(ReadFromDiskettes, ReadErrorLeavesNoFileOpen) {
+  DisketteRead r({{{kIndexCopy, kIndex}, {"Merolinta.001", kData}}});
+  r.ui.on_prompt = r.drives.InsertInTurn({1});
+  r.fs.FailNth(Op::kRead, 1, EIO, "Merolinta.001");
+  EXPECT_THROW(r.Read(), IoError);
+  EXPECT_EQ(r.fs.OpenFiles(), 0);
+}
+
+}  // namespace
+}  // namespace mero
