@@ -1,0 +1,299 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/gui/radio_group.h"
+#include "scripts/sample_set.h"
+#include "tests/gui/window_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace mero::test {
+namespace {
+
+using BackupWindowTest = WindowTest;
+
+TEST_F(BackupWindowTest, FirstShowsInDisketteModeWithItsTexts) {
+  auto w = OpenBackup();
+  EXPECT_EQ(w->windowTitle(), "Archiwizacja danych - Merolinta");
+  EXPECT_EQ(w->AppTitle(), "Zabezpiecz");
+  EXPECT_EQ(w->DiskDest->title(), "Archiwizacja");
+  EXPECT_EQ(w->DiskDest->Item(0)->text(), "na &dyskietki");
+  EXPECT_EQ(w->DiskDest->Item(1)->text(), "do &wybranego foldera");
+  EXPECT_EQ(w->DiskDest->ItemIndex(), 0);
+  EXPECT_EQ(w->StartBtn->text(), "&Start");
+  EXPECT_EQ(w->ExitBtn->text(), "Za&kończ");
+  EXPECT_EQ(w->Button1->text(), "O programie ...");
+  EXPECT_EQ(w->LokLbl->text(), "&Folder docelowy");
+  EXPECT_EQ(w->LokLbl->buddy(), w->EdLok);
+  EXPECT_EQ(w->StatusBar->text().toStdString(), "Folder źródłowy: " + program_dir);
+  // No settings file yet: the backup's own default.
+  EXPECT_EQ(w->EdLok->text(), "C:\\Merolinta\\");
+  EXPECT_EQ(w->BackupDir(), "C:\\Merolinta\\");
+
+  EXPECT_TRUE(w->LokLbl->isHidden());
+  EXPECT_TRUE(w->EdLok->isHidden());
+  EXPECT_TRUE(w->ProgressBar->isHidden());
+  // Drive A alone: listed, chosen, and not shown.
+  ASSERT_EQ(w->DiskBox->count(), 1);
+  EXPECT_EQ(w->DiskBox->currentText(), "A");
+  EXPECT_TRUE(w->DiskBox->isHidden());
+  EXPECT_EQ(w->focusWidget(), w->StartBtn);
+
+  EXPECT_EQ(w->size(), QSize(429, 174));
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());
+  EXPECT_EQ(w->pos(), QPoint(152, 207));
+  EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
+  auto w = OpenBackup();
+  const struct {
+    QWidget* control;
+    QRect rect;
+  } rows[] = {{w->DiskDest, {6, 6, 259, 67}},    {w->DiskBox, {176, 20, 78, 21}},
+              {w->EdLok, {6, 95, 256, 21}},      {w->ProgressBar, {7, 128, 257, 16}},
+              {w->StartBtn, {288, 12, 129, 25}}, {w->ExitBtn, {288, 48, 129, 25}},
+              {w->Button1, {288, 85, 129, 25}},  {w->StatusBar, {0, 155, 429, 19}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control->objectName().toStdString());
+    EXPECT_EQ(row.control->geometry(), row.rect);
+  }
+  EXPECT_EQ(w->LokLbl->pos(), QPoint(8, 80));
+  // The drive list lies over the group, beside its first item.
+  EXPECT_GT(w->DiskBox->parentWidget()->children().indexOf(w->DiskBox),
+            w->DiskBox->parentWidget()->children().indexOf(w->DiskDest));
+}
+
+TEST_F(BackupWindowTest, TabGoesStartGroupFolderExitAbout) {
+  auto w = OpenBackup();
+  w->DiskDest->SetItemIndex(1);
+  EXPECT_EQ(TabWalk(*w, w->StartBtn, 5),
+            (std::vector<std::string>{"StartBtn", "DiskDest", "EdLok", "ExitBtn", "Button1",
+                                      "StartBtn"}));
+}
+
+TEST_F(BackupWindowTest, ModeShowsItsOwnControls) {
+  SaveBackupDir("/srv/kopie/");
+  const struct {
+    const char* name;
+    std::map<char, DriveType> types;
+    bool drive_list_shown;
+  } rows[] = {{"drive A only", {{'A', DriveType::Removable}}, false},
+              {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true},
+              {"no removable drive", {{'A', DriveType::Fixed}}, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    drives.types = row.types;
+    auto w = OpenBackup();
+    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+
+    ClickItem(w->DiskDest->Item(1));
+    EXPECT_EQ(w->DiskDest->ItemIndex(), 1);
+    EXPECT_TRUE(w->LokLbl->isVisible());
+    EXPECT_TRUE(w->EdLok->isVisible());
+    EXPECT_EQ(w->EdLok->text(), "/srv/kopie/");
+    EXPECT_FALSE(w->DiskBox->isVisible());
+
+    ClickItem(w->DiskDest->Item(0));
+    EXPECT_EQ(w->DiskDest->ItemIndex(), 0);
+    EXPECT_FALSE(w->LokLbl->isVisible());
+    EXPECT_FALSE(w->EdLok->isVisible());
+    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+  }
+}
+
+TEST_F(BackupWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
+  const std::string dest = tmp.Sub("kopia");
+  const std::string bare = dest.substr(0, dest.size() - 1);
+  for (const std::string& typed : {bare, dest}) {
+    SCOPED_TRACE(typed);
+    dialogs.shown.clear();
+    auto w = OpenBackup();
+    w->DiskDest->SetItemIndex(1);
+    w->EdLok->setText(QString::fromStdString(typed));
+    w->StartBtn->click();
+    EXPECT_EQ(w->BackupDir(), dest);
+    EXPECT_EQ(w->EdLok->text().toStdString(), typed);
+    // The program folder is empty, so the packing refuses; the folder is kept all the same.
+    EXPECT_EQ(dialogs.Lines(), (std::vector<std::string>{"Zabezpiecz | Brak pliku: " + program_dir +
+                                                         "Merolinta.exe"}));
+    EXPECT_EQ(SavedBackupDir(), dest);
+  }
+}
+
+// How a Start ends, what it shows, and what it leaves behind.
+struct Ending {
+  const char* name;
+  bool sample;        // the program folder holds the backup set
+  int mode;           // 0 diskettes, 1 folder
+  const char* typed;  // the folder edit; "@dest" is the destination folder
+  std::function<void(FaultyFileSystem&)> faults;
+  std::vector<std::string> boxes;    // "@prog" and "@dest" stand for the folders
+  std::vector<std::string> buttons;  // Start/exit at each box
+  bool saved;                        // the settings file holds the destination
+  bool bar_shown_after;
+};
+
+TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyPastItsChecks) {
+  const std::vector<Ending> rows = {
+      {"success",
+       true,
+       1,
+       "@dest",
+       nullptr,
+       {"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie"},
+       {"off/off"},
+       true,
+       false},
+      {"packing refuses",
+       false,
+       1,
+       "@dest",
+       nullptr,
+       {"Zabezpiecz | Brak pliku: @progMerolinta.exe"},
+       {"off/off"},
+       true,
+       false},
+      {"empty folder field",
+       true,
+       1,
+       "",
+       nullptr,
+       {"Zabezpiecz | Folder docelowy musi być podany."},
+       {"off/off"},
+       false,
+       false},
+      {"folder missing",
+       true,
+       1,
+       "@destbrak",
+       nullptr,
+       {"Zabezpiecz | Podana ścieżka nie istnieje."},
+       {"off/off"},
+       false,
+       false},
+      {"read error while packing",
+       true,
+       1,
+       "@dest",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO); },
+       {"Zabezpiecz | Błąd wejścia/wyjścia (błąd urządzenia): @progMerolinta.exe"},
+       {"on/on"},
+       false,
+       false},
+      {"read error while copying",
+       true,
+       1,
+       "@dest",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); },
+       {"Zabezpiecz | Błąd wejścia/wyjścia (błąd urządzenia): @progMerolinta.000"},
+       {"on/on"},
+       false,
+       true},
+      {"diskettes, drive never ready",
+       true,
+       0,
+       "",
+       nullptr,
+       {"Zabezpiecz | Włóż dyskietkę do stacji dysków A:",
+        "Potwierdzenie | Brak gotowości stacji: A - powtórzyć?"},
+       {"off/off", "off/off"},
+       false,
+       false},
+  };
+  for (const Ending& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir run;
+    program_dir = run.Sub("program");
+    const std::string dest = run.Sub("kopia");
+    if (row.sample) WriteSampleProgramDir(program_dir);
+    std::error_code ec;
+    std::filesystem::remove(SettingsFilePath(), ec);
+    dialogs.shown.clear();
+    buttons_at_boxes.clear();
+    FaultyFileSystem fs;
+    if (row.faults) row.faults(fs);
+
+    auto w = OpenBackup(fs);
+    WatchButtons(*w, w->ExitBtn);
+    w->DiskDest->SetItemIndex(row.mode);
+    w->EdLok->setText(QString::fromStdString(Expand(row.typed, program_dir, dest)));
+    w->StartBtn->click();
+
+    std::vector<std::string> expected;
+    for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
+    EXPECT_EQ(dialogs.Lines(), expected);
+    EXPECT_EQ(buttons_at_boxes, row.buttons);
+    EXPECT_TRUE(w->StartBtn->isEnabled());
+    EXPECT_TRUE(w->ExitBtn->isEnabled());
+    EXPECT_EQ(!w->ProgressBar->isHidden(), row.bar_shown_after);
+    EXPECT_EQ(fs.OpenFiles(), 0);
+    if (row.saved) {
+      EXPECT_EQ(SavedBackupDir(), dest);
+    } else {
+      EXPECT_FALSE(SettingsFileExists());
+    }
+  }
+}
+
+TEST_F(BackupWindowTest, DiskettesGoToTheChosenDrive) {
+  WriteSampleProgramDir(program_dir);
+  const struct {
+    const char* name;
+    std::map<char, DriveType> types;
+    int chosen;
+    const char* prompt;
+  } rows[] = {
+      {"drive A only", {{'A', DriveType::Removable}}, 0, "Włóż dyskietkę do stacji dysków A:"},
+      {"drive B only", {{'B', DriveType::Removable}}, 0, "Włóż dyskietkę do stacji dysków B:"},
+      {"A and B, B chosen",
+       {{'A', DriveType::Removable}, {'B', DriveType::Removable}},
+       1,
+       "Włóż dyskietkę do stacji dysków B:"},
+      {"no removable drive", {}, -1, "Włóż dyskietkę do stacji dysków A:"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    drives.types = row.types;
+    dialogs.shown.clear();
+    auto w = OpenBackup();
+    if (row.chosen >= 0) w->DiskBox->setCurrentIndex(row.chosen);
+    w->StartBtn->click();
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.front().text, row.prompt);
+  }
+  EXPECT_FALSE(SettingsFileExists());
+}
+
+TEST_F(BackupWindowTest, RefusedSettingsWriteIsShownWithTheProgramTitle) {
+  WriteSampleProgramDir(program_dir);
+  const std::string dest = tmp.Sub("kopia");
+  // A settings folder below a plain file cannot be made.
+  WriteFile(tmp.path() + "plik", "x");
+  const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tmp.path() + "plik/config"));
+  auto w = OpenBackup();
+  WatchButtons(*w, w->ExitBtn);
+  w->DiskDest->SetItemIndex(1);
+  w->EdLok->setText(QString::fromStdString(dest));
+  w->StartBtn->click();
+  qputenv("XDG_CONFIG_HOME", old);
+
+  EXPECT_EQ(dialogs.Lines(),
+            (std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie",
+                                      "Zabezpiecz | Unable to write to MeroBackRes.Ini"}));
+  EXPECT_EQ(buttons_at_boxes, (std::vector<std::string>{"off/off", "on/on"}));
+  EXPECT_EQ(dialogs.shown.back().kind, BoxKind::kError);
+  // The backup itself was done before the setting failed.
+  EXPECT_TRUE(std::filesystem::exists(dest + "Merolinta.001"));
+}
+
+}  // namespace
+}  // namespace mero::test

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/gui/dialogs.h"
+
+class QRadioButton;
+class QWidget;
+
+namespace mero::test {
+
+struct ShownBox {
+  BoxKind kind;
+  std::string caption;
+  std::string text;
+};
+
+// Records every box and answers it without showing anything: questions from a script
+// (an unscripted one is answered No), the others by closing them. `on_box` runs while
+// the box is "open", e.g. to look at the window or to swap a medium.
+class FakeDialogs : public Dialogs {
+ public:
+  bool Show(BoxKind kind, const QString& caption, const QString& text) override;
+
+  void Answer(std::initializer_list<bool> answers) { answers_.insert(answers_.end(), answers); }
+  // "caption | text" of every box, in order.
+  std::vector<std::string> Lines() const;
+
+  std::vector<ShownBox> shown;
+  std::function<void(const ShownBox&)> on_box;
+
+ private:
+  std::deque<bool> answers_;
+};
+
+// Hands every real modal box to `handle` while it is open: polls every 10 ms, since a
+// box shown from a click does not exist yet when the click starts. `handle` must close
+// the box.
+class ModalDriver {
+ public:
+  explicit ModalDriver(std::function<void(QWidget*)> handle);
+
+ private:
+  QTimer timer_;
+  std::function<void(QWidget*)> handle_;
+};
+
+// `text` with "@prog" and "@dest" replaced by the two folders.
+std::string Expand(std::string text, const std::string& prog, const std::string& dest);
+
+// Clicks a radio button on its mark: it takes clicks only there and on its text.
+void ClickItem(QRadioButton* item);
+// The controls that Tab visits from `first`, by name, the radio group counting as one.
+std::vector<std::string> TabWalk(QWidget& window, QWidget* first, int steps);
+
+// Clicks the button of `box` whose text is `text`; false when there is none.
+bool ClickButton(QWidget* box, const QString& text);
+// The texts of the box's buttons, in the order they are laid out.
+std::vector<std::string> ButtonTexts(QWidget* box);
+
+}  // namespace mero::test

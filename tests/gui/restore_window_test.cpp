@@ -1,0 +1,248 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <cerrno>
+
+#include "backup/core/backup.h"
+#include "common/backup_set.h"
+#include "common/gui/radio_group.h"
+#include "scripts/sample_set.h"
+#include "tests/gui/window_fixture.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace mero::test {
+namespace {
+
+const char* const kWarningLine =
+    "Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
+    "danymi z archiwum. Kontynuować?";
+
+// The files of the backup set in `dir`: what a restore replaces.
+std::map<std::string, std::string> SetFiles(const std::string& dir) {
+  auto files = Snapshot(dir);
+  std::erase_if(files, [](const auto& f) {
+    const auto& set = BackupSet();
+    return std::find(set.begin(), set.end(), f.first) == set.end();
+  });
+  return files;
+}
+
+using RestoreWindowTest = WindowTest;
+
+TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
+  TOdtwForm w(
+      WindowEnv{program_dir, "/opt/merolinta/Odtworz", drives, FileSystem::Default(), dialogs});
+  // Until activation the title is the program file's.
+  EXPECT_EQ(w.AppTitle(), "Odtworz");
+  EXPECT_EQ(w.ProgramDir(), "");
+  w.show();
+
+  EXPECT_EQ(w.AppTitle(), "Odtwarzanie danych z kopii");
+  EXPECT_EQ(w.windowTitle(), "Odtwarzanie danych z kopii - Merolinta");
+  EXPECT_EQ(w.OdtworzSrc->title(), "Odtwórz z kopii");
+  EXPECT_EQ(w.OdtworzSrc->Item(0)->text(), "na dyskietce");
+  EXPECT_EQ(w.OdtworzSrc->Item(1)->text(), "innej lokalizacji");
+  EXPECT_EQ(w.OdtworzSrc->ItemIndex(), 0);
+  EXPECT_EQ(w.LokLbl->text(), "Folder źródłowy");
+  EXPECT_EQ(w.StartBtn->text(), "&Start");
+  EXPECT_EQ(w.CloseBtn->text(), "Za&kończ");
+  EXPECT_EQ(w.Button1->text(), "O programie ...");
+  EXPECT_EQ(w.ProgramDir(), program_dir);
+  EXPECT_EQ(w.StatusBar->text().toStdString(), "Folder docelowy: " + program_dir);
+  EXPECT_EQ(w.EdLok->text(), "C:\\Wertalo\\");
+
+  EXPECT_TRUE(w.LokLbl->isHidden());
+  EXPECT_TRUE(w.EdLok->isHidden());
+  EXPECT_TRUE(w.ProgressBar->isHidden());
+  EXPECT_TRUE(w.DiskBox->isHidden());
+  EXPECT_EQ(w.focusWidget(), w.OdtworzSrc->Item(0));
+
+  EXPECT_EQ(w.size(), QSize(420, 167));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_EQ(w.pos(), QPoint(127, 221));
+  const struct {
+    QWidget* control;
+    QRect rect;
+  } rows[] = {{w.OdtworzSrc, {4, 1, 273, 62}}, {w.DiskBox, {188, 16, 78, 21}},
+              {w.EdLok, {6, 89, 265, 21}},     {w.ProgressBar, {4, 128, 409, 16}},
+              {w.StartBtn, {296, 8, 113, 25}}, {w.CloseBtn, {296, 40, 113, 25}},
+              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 148, 420, 19}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control->objectName().toStdString());
+    EXPECT_EQ(row.control->geometry(), row.rect);
+  }
+  EXPECT_EQ(w.LokLbl->pos(), QPoint(8, 72));
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(RestoreWindowTest, TabGoesGroupFolderStartCloseAbout) {
+  auto w = OpenRestore();
+  w->OdtworzSrc->SetItemIndex(1);
+  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 5),
+            (std::vector<std::string>{"OdtworzSrc", "EdLok", "StartBtn", "CloseBtn", "Button1",
+                                      "OdtworzSrc"}));
+}
+
+TEST_F(RestoreWindowTest, SourceShowsItsOwnControls) {
+  SaveBackupDir("/srv/kopie/");
+  const struct {
+    const char* name;
+    std::map<char, DriveType> types;
+    bool drive_list_shown;
+  } rows[] = {{"drive A only", {{'A', DriveType::Removable}}, false},
+              {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true},
+              {"no removable drive", {}, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    drives.types = row.types;
+    auto w = OpenRestore();
+    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+    ClickItem(w->OdtworzSrc->Item(1));
+    EXPECT_TRUE(w->LokLbl->isVisible());
+    EXPECT_TRUE(w->EdLok->isVisible());
+    EXPECT_EQ(w->EdLok->text(), "/srv/kopie/");
+    EXPECT_FALSE(w->DiskBox->isVisible());
+    ClickItem(w->OdtworzSrc->Item(0));
+    EXPECT_FALSE(w->LokLbl->isVisible());
+    EXPECT_FALSE(w->EdLok->isVisible());
+    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+  }
+}
+
+TEST_F(RestoreWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
+  const std::string source = tmp.Sub("kopia");
+  const std::string bare = source.substr(0, source.size() - 1);
+  for (const std::string& typed : {bare, source}) {
+    SCOPED_TRACE(typed);
+    dialogs.Answer({true});
+    auto w = OpenRestore();
+    w->OdtworzSrc->SetItemIndex(1);
+    w->EdLok->setText(QString::fromStdString(typed));
+    w->StartBtn->click();
+    EXPECT_EQ(w->BackupDir(), source);
+    EXPECT_EQ(w->EdLok->text().toStdString(), typed);
+  }
+  EXPECT_FALSE(SettingsFileExists());
+}
+
+// How a Start ends, what it shows and what it leaves.
+struct Ending {
+  const char* name;
+  bool warning_answer;
+  int mode;           // 0 diskette, 1 folder
+  bool transfer_set;  // "@dest" holds a backup of the sample
+  const char* typed;
+  std::function<void(FaultyFileSystem&)> faults;
+  std::vector<std::string> boxes;    // after the warning
+  std::vector<std::string> buttons;  // Start/close at each box, the warning's first
+  bool restored;
+};
+
+TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverWritten) {
+  const std::vector<Ending> rows = {
+      {"warning declined", false, 1, true, "@dest", nullptr, {}, {"on/on"}, false},
+      {"success",
+       true,
+       1,
+       true,
+       "@dest",
+       nullptr,
+       {"Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie."},
+       {"on/on", "off/off"},
+       true},
+      {"empty folder field",
+       true,
+       1,
+       true,
+       "",
+       nullptr,
+       {"Odtwarzanie danych z kopii | Folder źródłowy musi być podany."},
+       {"on/on", "off/off"},
+       false},
+      {"folder missing",
+       true,
+       1,
+       true,
+       "@destbrak",
+       nullptr,
+       {"Odtwarzanie danych z kopii | Podana ścieżka nie istnieje."},
+       {"on/on", "off/off"},
+       false},
+      {"no archive in the folder",
+       true,
+       1,
+       false,
+       "@dest",
+       nullptr,
+       {"Odtwarzanie danych z kopii | Brak pliku: @destMerolinta#.001"},
+       {"on/on", "off/off"},
+       false},
+      {"read error while fetching",
+       true,
+       1,
+       true,
+       "@dest",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.001"); },
+       {"Odtwarzanie danych z kopii | Błąd wejścia/wyjścia (błąd urządzenia): "
+        "@destMerolinta.001"},
+       {"on/on", "on/on"},
+       false},
+      {"diskette, drive never ready",
+       true,
+       0,
+       true,
+       "",
+       nullptr,
+       {"Odtwarzanie danych z kopii | Włóż dyskietkę nr 1 do stacji dyskietek.",
+        "Potwierdzenie | Brak gotowości stacji: A powtórzyć?"},
+       {"on/on", "off/off", "off/off"},
+       false},
+  };
+  const std::string settings = "[Config]\nBackupDir=/srv/kopie/\n";
+  for (const Ending& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir run;
+    program_dir = run.Sub("program");
+    const std::string dest = run.Sub("kopia");
+    WriteSampleProgramDir(program_dir);
+    const auto original = SetFiles(program_dir);
+    // A backup of other contents, so that a restore shows.
+    TempDir other;
+    WriteSampleProgramDir(other.path(), 2 * kDefaultSampleBytes);
+    if (row.transfer_set) {
+      FakeUi ui;
+      ASSERT_TRUE(PackBackupSet(other.path(), BackupSet(), ui));
+      ASSERT_TRUE(WriteToFolder(other.path(), dest, ui));
+    }
+    WriteFile(SettingsFilePath(), settings);
+    dialogs.shown.clear();
+    buttons_at_boxes.clear();
+    dialogs.Answer({row.warning_answer});
+    FaultyFileSystem fs;
+    if (row.faults) row.faults(fs);
+
+    auto w = OpenRestore(fs);
+    WatchButtons(*w, w->CloseBtn);
+    w->OdtworzSrc->SetItemIndex(row.mode);
+    w->EdLok->setText(QString::fromStdString(Expand(row.typed, program_dir, dest)));
+    w->StartBtn->click();
+
+    std::vector<std::string> expected{kWarningLine};
+    for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
+    EXPECT_EQ(dialogs.Lines(), expected);
+    EXPECT_EQ(dialogs.shown.front().kind, BoxKind::kStopQuestion);
+    EXPECT_EQ(buttons_at_boxes, row.buttons);
+    EXPECT_TRUE(w->StartBtn->isEnabled());
+    EXPECT_TRUE(w->CloseBtn->isEnabled());
+    EXPECT_EQ(fs.OpenFiles(), 0);
+    EXPECT_EQ(SetFiles(program_dir), row.restored ? SetFiles(other.path()) : original);
+    EXPECT_EQ(ReadFile(SettingsFilePath()), settings);
+  }
+}
+
+}  // namespace
+}  // namespace mero::test

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/gui/backup_main.h"
+#include "common/file_system.h"
+#include "common/settings.h"
+#include "restore/gui/zdysku.h"
+#include "tests/gui/gui_support.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero::test {
+
+// A program folder of its own, drives A and B as folders, scripted boxes, and no
+// settings file until a window writes one.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() : drives(tmp.Sub("drives")) {}
+
+  void SetUp() override {
+    std::error_code ec;
+    std::filesystem::remove(SettingsFilePath(), ec);
+  }
+
+  std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {
+    auto w = std::make_unique<TBackupFrm>(
+        WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz", drives, fs, dialogs});
+    w->show();
+    return w;
+  }
+
+  std::unique_ptr<TOdtwForm> OpenRestore(FileSystem& fs = FileSystem::Default()) {
+    auto w = std::make_unique<TOdtwForm>(
+        WindowEnv{program_dir, "/opt/merolinta/Odtworz", drives, fs, dialogs});
+    w->show();
+    return w;
+  }
+
+  // Whether Start and the exit button were enabled at each box, as "on"/"off" pairs.
+  template <class Window>
+  void WatchButtons(Window& w, QAbstractButton* exit) {
+    dialogs.on_box = [this, &w, exit](const ShownBox&) {
+      buttons_at_boxes.push_back(std::string(w.StartBtn->isEnabled() ? "on" : "off") + "/" +
+                                 (exit->isEnabled() ? "on" : "off"));
+    };
+  }
+
+  static bool SettingsFileExists() { return std::filesystem::exists(SettingsFilePath()); }
+  static std::string SavedBackupDir() {
+    return ReadIniString(SettingsFilePath(), "Config", "BackupDir", "<none>");
+  }
+
+  TempDir tmp;
+  FakeDrives drives;
+  std::string program_dir = tmp.Sub("program");
+  FakeDialogs dialogs;
+  std::vector<std::string> buttons_at_boxes;
+};
+
+}  // namespace mero::test
