@@ -47,7 +47,9 @@ TerminalUi::~TerminalUi() {
 
 void TerminalUi::SetStatus(const std::string& text) {
   status_ = text;
-  Redraw(false);
+  // A new status is shown at once; a cleared one may wait, so a status cleared and set
+  // again between files does not flicker.
+  Redraw(!text.empty());
 }
 
 void TerminalUi::StartProgress(std::int32_t min, std::int32_t max) {
@@ -55,13 +57,14 @@ void TerminalUi::StartProgress(std::int32_t min, std::int32_t max) {
   max_ = max;
   position_ = 0;
   progress_shown_ = true;
-  Redraw(false);
+  Redraw(true);
 }
 
 void TerminalUi::SetProgress(std::int32_t position) {
   position_ = position;
-  // Called for every block of a copy: only a due redraw may cost anything.
-  if (live_) Redraw(false);
+  // Called for every block of a copy: only a due redraw may cost anything. The end is
+  // always shown, as flushing and checking may take a while after it.
+  if (live_) Redraw(position >= max_);
 }
 
 void TerminalUi::ShowMessage(const std::string& text) {
@@ -133,9 +136,9 @@ void TerminalUi::Redraw(bool force) {
   const auto now = clock_();
   if (!force && !drawn_.empty() && now - last_draw_ < kRedrawInterval) return;
   const std::string text = LiveText();
-  if (text.empty()) return ClearLive();
   if (text == drawn_) return;
   last_draw_ = now;
+  if (text.empty()) return ClearLive();
   const std::size_t old_columns = Columns(drawn_);
   const std::size_t new_columns = Columns(text);
   out_ << '\r' << text;

@@ -71,9 +71,7 @@ TEST(TerminalUi, OnATerminalTheLiveLineIsRedrawnAtMostEvery100Ms) {
   auto now = std::chrono::steady_clock::time_point{} + 1h;
   TerminalUi ui(in, out, true, [&] { return now; });
   ui.SetStatus("Kopiowanie pliku: /k/Merolinta.001");
-  ui.StartProgress(0, 1000);
   EXPECT_EQ(ui.live_text(), "Kopiowanie pliku: /k/Merolinta.001");
-  now += 100ms;
   ui.StartProgress(0, 1000);
   for (int position = 1; position <= 500; ++position) ui.SetProgress(position);
   EXPECT_EQ(ui.live_text(), "[....................]   0% Kopiowanie pliku: /k/Merolinta.001");
@@ -82,8 +80,11 @@ TEST(TerminalUi, OnATerminalTheLiveLineIsRedrawnAtMostEvery100Ms) {
   EXPECT_EQ(ui.live_text(), "[##########..........]  50% Kopiowanie pliku: /k/Merolinta.001");
   const auto written = out.str().size();
   now += 50ms;
-  ui.SetProgress(1000);
+  ui.SetProgress(999);
+  ui.SetStatus("");
   EXPECT_EQ(out.str().size(), written) << "too soon to redraw";
+  ui.SetProgress(1000);
+  EXPECT_EQ(ui.live_text(), "[####################] 100% ") << "the end is always shown";
 
   ui.ShowMessage("Gotowe");
   EXPECT_EQ(ui.live_text(), "");

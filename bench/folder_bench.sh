@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Folder backup and restore against tar in one run: alternating rounds, median wall time
+# and peak memory, for a 256 MiB and a 1 GiB program folder.
+#   bench/folder_bench.sh            (BUILD_DIR, BENCH_DIR, ROUNDS, SIZES_MIB to change)
+# Caches are dropped before every timed run when we may (root), so every tool starts cold.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+work=${BENCH_DIR:-$build/bench-folder}
+rounds=${ROUNDS:-3}
+sizes=${SIZES_MIB:-"256 1024"}
+zabezpiecz=$build/backup/Zabezpiecz
+odtworz=$build/restore/Odtworz
+run_measured=$build/bench/run_measured
+make_sample=$build/scripts/make_sample
+for tool in "$zabezpiecz" "$odtworz" "$run_measured" "$make_sample"; do
+  [ -x "$tool" ] || { echo "folder_bench: $tool missing; run scripts/build first" >&2; exit 1; }
+done
+
+cold() {
+  sync
+  if [ -w /proc/sys/vm/drop_caches ]; then echo 3 >/proc/sys/vm/drop_caches; fi
+}
+
+# timed NAME COMMAND...: one cold run through `sh -c COMMAND && sync`, appended to NAME.
+timed() {
+  local name=$1
+  shift
+  cold
+  if ! "$run_measured" sh -c "$* && sync" >/dev/null 2>"$work/last.err"; then
+    echo "folder_bench: failed: $*" >&2
+    cat "$work/last.err" >&2
+    exit 1
+  fi
+  grep '^wall_s=' "$work/last.err" | tail -1 >>"$work/$name.runs"
+}
+
+median_wall() { sed 's/wall_s=\([0-9.]*\).*/\1/' "$work/$1.runs" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+peak_mib() { sed 's/.*maxrss_kib=\([0-9]*\).*/\1/' "$work/$1.runs" | sort -n | tail -1 | awk '{printf "%.1f", $1/1024}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+
+report() {  # report NAME LABEL [PEER TARGET]
+  local wall
+  wall=$(median_wall "$1")
+  printf '  %-34s %8.2f s  peak %6s MiB' "$2" "$wall" "$(peak_mib "$1")"
+  if [ $# -gt 2 ]; then
+    printf '   ours/this %s' "$(ratio "$ours_wall" "$wall")"
+    [ "$4" = - ] || printf ' (target <= %s)' "$4"
+  fi
+  printf '\n'
+}
+
+declare -A peaks
+for mib in $sizes; do
+  rm -rf "$work"
+  mkdir -p "$work/dest"
+  "$make_sample" "$work/program" $((mib * 1024 * 1024))
+  program=$work/program/
+  dest=$work/dest/
+  echo "== $mib MiB in 63 files, $rounds alternating rounds, medians"
+
+  for _ in $(seq "$rounds"); do
+    rm -f "$dest"Merolinta*
+    timed backup_ours "'$zabezpiecz' --program-dir '$program' --folder '$dest'"
+    rm -f "$dest"a.tar
+    timed backup_tar "tar cf '${dest}a.tar' -C '$program' ."
+    rm -f "$dest"a.tar
+    timed backup_tarw "tar cWf '${dest}a.tar' -C '$program' ."
+  done
+  for _ in $(seq "$rounds"); do
+    rm -rf "$work/restored" && mkdir "$work/restored"
+    timed restore_ours "'$odtworz' --program-dir '$work/restored' --folder '$dest' --yes"
+    cmp -s "$work/restored/Merolinta.exe" "${program}Merolinta.exe" ||
+      { echo "folder_bench: restored files differ" >&2; exit 1; }
+    rm -rf "$work/restored" && mkdir "$work/restored"
+    timed restore_tar "tar xf '${dest}a.tar' -C '$work/restored'"
+  done
+
+  ours_wall=$(median_wall backup_ours)
+  report backup_ours "Zabezpiecz --folder (+ sync)"
+  report backup_tar "tar cf + sync" x "-"
+  report backup_tarw "tar cWf + sync" x 1.3
+  ours_wall=$(median_wall restore_ours)
+  report restore_ours "Odtworz --folder --yes (+ sync)"
+  report restore_tar "tar xf + sync" x 1.2
+  peaks[$mib]="backup $(peak_mib backup_ours) MiB, restore $(peak_mib restore_ours) MiB"
+done
+
+echo "== Peak memory of our programs (target under 32 MiB, not growing with the archive)"
+for mib in $sizes; do echo "  $mib MiB: ${peaks[$mib]}"; done
+rm -rf "$work"
