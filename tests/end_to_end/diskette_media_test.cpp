@@ -1,0 +1,330 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backup/core/backup.h"
+#include "common/backup_set.h"
+#include "common/messages.h"
+#include "restore/core/wczytaj.h"
+#include "scripts/sample_set.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/private_mounts.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::FakeDrives;
+using test::FakeUi;
+using test::FaultyFileSystem;
+using test::ScopedDriveMapping;
+using test::Snapshot;
+using test::TempDir;
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kPressEnter = "\nNaciśnij Enter, aby kontynuować. ";
+
+// The real drives, reporting `extra` bytes more free space than a medium has, as a file
+// system that counts its room loosely.
+class GenerousDrives : public DriveServices {
+ public:
+  explicit GenerousDrives(DriveServices& real) : real_(real) {}
+  DriveType GetDriveType(char letter) override { return real_.GetDriveType(letter); }
+  std::int64_t FreeSpace(char letter) override {
+    const std::int64_t free = real_.FreeSpace(letter);
+    return free > 0 ? free + extra : free;
+  }
+  int ChangeToRoot(char letter) override { return real_.ChangeToRoot(letter); }
+  std::string Root(char letter) override { return real_.Root(letter); }
+
+  std::int64_t extra = 0;
+
+ private:
+  DriveServices& real_;
+};
+
+// tmpfs media of `size` each and one drive folder; a medium is put into the drive by
+// moving a bind mount, which fails while anything holds the medium in the drive.
+class TmpfsMedia {
+ public:
+  TmpfsMedia(const TempDir& temp, int count) : drive_(temp.Sub("drive")) {
+    for (int n = 1; n <= count; ++n) media_.push_back(temp.Sub("media/" + std::to_string(n)));
+  }
+  // "" when all media are mounted.
+  std::string Mount(const std::string& size) {
+    for (const auto& medium : media_) {
+      if (test::MountTmpfs(medium, "size=" + size) != 0) return "cannot mount tmpfs";
+    }
+    return "";
+  }
+  // Takes out the medium in the drive, if any, and puts in medium `n` (from 1; 0 for
+  // none). "" when done, else why not.
+  std::string Insert(int n, bool read_only = false) {
+    if (in_drive_ != 0 && ::umount(drive_.c_str()) != 0) {
+      return "medium " + std::to_string(in_drive_) + " cannot be taken out: errno " +
+             std::to_string(errno);
+    }
+    in_drive_ = 0;
+    if (n == 0) return "";
+    const std::string& medium = media_.at(static_cast<std::size_t>(n - 1));
+    if (::mount(medium.c_str(), drive_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return "bind failed";
+    }
+    in_drive_ = n;
+    if (read_only &&
+        ::mount(nullptr, drive_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      return "read-only remount failed";
+    }
+    return "";
+  }
+  const std::string& drive() const { return drive_; }
+  int in_drive() const { return in_drive_; }
+  Files FilesOf(int n) const { return Snapshot(media_.at(static_cast<std::size_t>(n - 1))); }
+
+ private:
+  std::string drive_;
+  std::vector<std::string> media_;
+  int in_drive_ = 0;
+};
+
+// A program folder with the sample set and an empty one to restore into.
+struct RoundTrip {
+  explicit RoundTrip(std::uint64_t bytes) {
+    backup_msg::InitMessages();
+    restore_msg::InitMessages();
+    WriteSampleProgramDir(program, bytes);
+    original = Snapshot(program);
+  }
+  TempDir temp;
+  std::string program = temp.Sub("program");
+  std::string restored = temp.Sub("restored");
+  Files original;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+// A medium that takes fewer bytes than it reported free: the set still restores whole.
+TEST(DisketteMedia, SetFromAMediumThatFillsEarlyRestoresWhole) {
+  RoundTrip trip(400 * 1024);
+  FakeDrives drives(trip.temp.Sub("drives"));
+  for (int n = 0; n < 6; ++n) drives.AddMedium(100 * 1024);
+  FaultyFileSystem fs;
+  fs.NoSpaceAfter(30000, "Merolinta.002");
+  FakeUi backup_ui;
+  backup_ui.on_prompt = drives.InsertInTurn({1, 2, 3, 4, 5, 6});
+  ASSERT_TRUE(PackBackupSet(trip.program, BackupSet(), backup_ui, fs));
+  ASSERT_TRUE(WriteToDiskettes(trip.program, 'A', backup_ui, drives, fs))
+      << Joined(backup_ui.Boxes());
+  EXPECT_EQ(drives.Files(2).at("Merolinta.002").size(), 30000u);
+  EXPECT_EQ(Snapshot(trip.program), trip.original);
+
+  FakeUi restore_ui;
+  restore_ui.on_prompt = drives.InsertInTurn({1, 2, 3, 4, 5, 6});
+  ASSERT_TRUE(ReadFromDiskettes('A', trip.restored, restore_ui, drives));
+  ASSERT_TRUE(UnpackArchive(trip.restored, restore_ui));
+  EXPECT_EQ(Snapshot(trip.restored), trip.original);
+}
+
+// Real media: a backup spread over small tmpfs media, one of them fuller than it says,
+// swapped at each prompt, then a restore from the same media mounted read-only.
+TEST(DisketteMedia, RealMediaCarryASetAcrossSwaps) {
+  RoundTrip trip(1024 * 1024);
+  TmpfsMedia media(trip.temp, 5);
+  const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
+  const auto outcome = test::InPrivateMounts([&]() -> std::string {
+    if (auto error = media.Mount("384k"); !error.empty()) return error;
+    GenerousDrives drives(DriveServices::Default());
+    std::string swap_error;
+    FakeUi backup_ui;
+    backup_ui.on_prompt = [&](const std::string&) {
+      swap_error = media.Insert(media.in_drive() + 1);
+      drives.extra = media.in_drive() == 2 ? 64 * 1024 : 0;
+      return swap_error.empty();
+    };
+    if (!PackBackupSet(trip.program, BackupSet(), backup_ui)) return "packing failed";
+    if (!WriteToDiskettes(trip.program, 'A', backup_ui, drives)) {
+      return "backup failed: " + swap_error + "\n" + Joined(backup_ui.Boxes());
+    }
+    const int used = media.in_drive();
+    if (used < 3) return "the set took only " + std::to_string(used) + " media";
+    // Medium 2 took all it had, and refused the rest of what it was offered.
+    if (media.FilesOf(2).at("Merolinta.002").size() != 384 * 1024) {
+      return "medium 2 holds " + std::to_string(media.FilesOf(2).at("Merolinta.002").size());
+    }
+    if (Snapshot(trip.program) != trip.original) return "the staging pair was left";
+
+    FakeUi restore_ui;
+    if (auto error = media.Insert(0); !error.empty()) return error;
+    restore_ui.on_prompt = [&](const std::string&) {
+      swap_error = media.Insert(media.in_drive() + 1, true);
+      return swap_error.empty();
+    };
+    if (!ReadFromDiskettes('A', trip.restored, restore_ui)) {
+      return "reading failed: " + swap_error + "\n" + Joined(restore_ui.Boxes());
+    }
+    if (media.in_drive() != used) return "the restore asked for other media";
+    if (!UnpackArchive(trip.restored, restore_ui)) return "unpacking failed";
+    if (Snapshot(trip.restored) != trip.original) return "the restored files differ";
+    return media.Insert(0);
+  });
+  if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";
+  EXPECT_EQ(*outcome, "");
+}
+
+struct Dialog {
+  int code = -1;
+  std::string err;
+};
+
+// Runs a program whose prompts for a medium are answered here: at prompt n (from 1)
+// `answer` swaps media and returns true for Enter, or false to end the input.
+Dialog Converse(const std::string& exe, const std::vector<std::string>& args,
+                const std::function<bool(int)>& answer) {
+  int in[2];
+  int err[2];
+  if (::pipe(in) != 0 || ::pipe(err) != 0) return {};
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(in[0], 0);
+    ::dup2(out, 1);
+    ::dup2(err[1], 2);
+    ::close(in[1]);
+    ::close(err[0]);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(err[1]);
+  // A program that ended early must not end this process through its closed input.
+  const auto old_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
+  Dialog dialog;
+  int prompts = 0;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(err[0], buffer, sizeof buffer)) != 0) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    dialog.err.append(buffer, static_cast<std::size_t>(got));
+    std::size_t seen = 0;
+    for (std::size_t at = 0; (at = dialog.err.find(kPressEnter, at)) != std::string::npos;
+         at += kPressEnter.size()) {
+      ++seen;
+    }
+    while (prompts < static_cast<int>(seen) && in[1] >= 0) {
+      if (answer(++prompts)) {
+        (void)::write(in[1], "\n", 1);
+      } else {
+        ::close(in[1]);
+        in[1] = -1;
+      }
+    }
+  }
+  if (in[1] >= 0) ::close(in[1]);
+  ::close(err[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::signal(SIGPIPE, old_pipe_handler);
+  dialog.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return dialog;
+}
+
+std::string Prompted(const std::string& text) {
+  return text + kPressEnter;
+}
+
+TEST(DisketteMedia, CommandLineGivesUpWhenTheInputEnds) {
+  struct Row {
+    const char* label;
+    std::string exe;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  RoundTrip trip(64 * 1024);
+  const Row rows[] = {
+      {"backup",
+       ZABEZPIECZ_EXE,
+       {"--program-dir", trip.program, "--drive", "a"},
+       Prompted("Włóż dyskietkę do stacji dysków A:") + "\n"},
+      {"restore",
+       ODTWORZ_EXE,
+       {"--program-dir", trip.restored, "--drive", "A", "--yes"},
+       Prompted("Włóż dyskietkę nr 1 do stacji dyskietek.") + "\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Dialog dialog = Converse(row.exe, row.args, [](int) { return false; });
+    EXPECT_EQ(dialog.code, 1);
+    EXPECT_EQ(dialog.err, row.err);
+  }
+  EXPECT_EQ(Snapshot(trip.restored), Files{});
+}
+
+TEST(DisketteMedia, CommandLineSwapsMediaAtEachPrompt) {
+  RoundTrip trip(300 * 1024);
+  TmpfsMedia media(trip.temp, 5);
+  const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
+  const auto outcome = test::InPrivateMounts([&]() -> std::string {
+    if (auto error = media.Mount("128k"); !error.empty()) return error;
+    std::string swap_error;
+    const Dialog backup =
+        Converse(ZABEZPIECZ_EXE, {"--program-dir", trip.program, "--drive", "A"}, [&](int n) {
+          swap_error = media.Insert(n);
+          return swap_error.empty();
+        });
+    const int used = media.in_drive();
+    std::string expected = Prompted("Włóż dyskietkę do stacji dysków A:");
+    for (int n = 2; n <= used; ++n) expected += Prompted("Włóż dyskietkę do stacji dysków A");
+    expected += "Archiwizacja danych zakończyła się pomyślnie\n";
+    if (backup.code != 0 || backup.err != expected) {
+      return "backup ended with " + std::to_string(backup.code) + ": " + swap_error + "\n" +
+             backup.err;
+    }
+    if (used < 3) return "the set took only " + std::to_string(used) + " media";
+
+    if (auto error = media.Insert(0); !error.empty()) return error;
+    const Dialog restore = Converse(
+        ODTWORZ_EXE, {"--program-dir", trip.restored, "--drive", "a", "--yes"}, [&](int n) {
+          swap_error = media.Insert(n, true);
+          return swap_error.empty();
+        });
+    expected.clear();
+    for (int n = 1; n <= used; ++n) {
+      expected += Prompted("Włóż dyskietkę nr " + std::to_string(n) + " do stacji dyskietek.");
+    }
+    expected += "Odtworzenie danych zakończyło się pomyślnie.\n";
+    if (restore.code != 0 || restore.err != expected) {
+      return "restore ended with " + std::to_string(restore.code) + ": " + swap_error + "\n" +
+             restore.err;
+    }
+    if (Snapshot(trip.restored) != trip.original) return "the restored files differ";
+    return media.Insert(0);
+  });
+  if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";
+  EXPECT_EQ(*outcome, "");
+}
+
+}  // namespace
+}  // namespace mero
