@@ -51,8 +51,8 @@ struct Outcome {
 
 // Runs a program with `input` as its standard input (nothing: /dev/null); standard
 // output and error go to files, so neither can fill up and block it.
-Outcome Run(const std::string& exe, const std::vector<std::string>& args,
-            const std::optional<std::string>& input = std::nullopt) {
+Outcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                   const std::optional<std::string>& input = std::nullopt) {
   TempDir io;
   const std::string in_path = input ? io.path() + "in" : "/dev/null";
   if (input) WriteFile(in_path, *input);
@@ -80,11 +80,11 @@ Outcome Run(const std::string& exe, const std::vector<std::string>& args,
 
 Outcome Backup(const std::vector<std::string>& args,
                const std::optional<std::string>& input = std::nullopt) {
-  return Run(ZABEZPIECZ_EXE, args, input);
+  return RunProgram(ZABEZPIECZ_EXE, args, input);
 }
 Outcome Restore(const std::vector<std::string>& args,
                 const std::optional<std::string>& input = std::nullopt) {
-  return Run(ODTWORZ_EXE, args, input);
+  return RunProgram(ODTWORZ_EXE, args, input);
 }
 
 std::string NoSeparator(const std::string& dir) {
@@ -227,6 +227,22 @@ TEST(CommandLine, ExitCodesAndMessages) {
     EXPECT_EQ(Snapshot(s.program), program);
     EXPECT_EQ(Snapshot(s.backup), backup);
   }
+}
+
+// Reads that fail from outside the program, through the system's fault injection.
+TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
+  const std::string fiu_run = "/usr/bin/fiu-run";
+  if (::access(fiu_run.c_str(), X_OK) != 0) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
+  Scene s;
+  const Files program = Snapshot(s.program);
+  const Outcome failed =
+      RunProgram(fiu_run, {"-x", "-c", "enable name=posix/io/rw/read,failinfo=5", ODTWORZ_EXE,
+                           "--program-dir", s.program, "--folder", s.backup, "--yes"});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.err, "Błąd wejścia/wyjścia (błąd urządzenia): " + s.backup + "Merolinta#.001\n");
+  Files after = Snapshot(s.program);
+  after.erase("Merolinta#.000");
+  EXPECT_EQ(after, program);
 }
 
 // A medium with room for one set but not for a second beside it: the new one cannot be
