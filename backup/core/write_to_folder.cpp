@@ -164,55 +164,16 @@ class FolderWriter {
   bool Run() {
     FilePtr index;
     FilePtr data;
-    if (OpenExisting(fs_, ui_, staging_index_, Access::ReadWrite, index) != Opened::kYes ||
-        OpenExisting(fs_, ui_, staging_data_, Access::ReadWrite, data) != Opened::kYes) {
-      return false;
-    }
-    for (const auto* path : {&index_copy_, &volume_}) {
-      if (!MayReplace(fs_, *path)) return Refuse(Text(backup_msg::kCannotCreate) + *path);
-    }
-
+    if (!OpenStaging(index, data) || !DestinationReplaceable()) return false;
     std::vector<char> buffer(kBufferSize);
     PendingFile new_index(fs_, index_copy_);
-    if (new_index.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + index_copy_);
-    if (!CopyToEnd(*index, new_index.file(), buffer, [](std::int64_t) {})) {
-      return Refuse(NoSpaceText(index_copy_));
-    }
-
-    const std::int64_t size = data->Size();
-    ui_.StartProgress(0, ProgressValue(size));
-    ui_.SetProgress(0);
     PendingFile new_volume(fs_, volume_);
-    if (new_volume.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + volume_);
-    ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
-    std::int64_t total = 0;
-    const bool complete = CopyToEnd(*data, new_volume.file(), buffer, [&](std::int64_t put) {
-      total = put;
-      ui_.SetProgress(ProgressValue(total));
-    });
-    ui_.SetProgress(ProgressValue(total));
-    if (!complete) return Refuse(NoSpaceText(volume_));
+    if (!WriteIndex(*index, new_index, buffer) || !WriteVolume(*data, new_volume, buffer)) {
+      return false;
+    }
     index->Close();
     data->Close();
-
-    new_index.file().Sync();
-    new_volume.file().Sync();
-    fs_.SyncDir(backup_dir_);
-    std::vector<char> other(kBufferSize);
-    for (auto* pending : {&new_index, &new_volume}) {
-      const std::string& original_path = pending == &new_index ? staging_index_ : staging_data_;
-      FilePtr original;
-      if (fs_.Open(original_path, Access::Read, original) != 0) {
-        return Refuse(Text(backup_msg::kOpenError) + original_path);
-      }
-      if (!SameOnMedium(pending->file(), *original, buffer, other)) {
-        return Refuse(kVerifyError + pending->final_path());
-      }
-      original->Close();
-    }
-    new_index.Close();
-    new_volume.Close();
-
+    if (!VerifiedOnMedium(new_index, new_volume, buffer)) return false;
     PutInPlace(new_index, new_volume);
     index.reset();
     data.reset();
@@ -239,6 +200,66 @@ class FolderWriter {
 
   static std::string NoSpaceText(const std::string& path) {
     return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+  }
+
+  // Both staging files are opened before anything at the destination is touched.
+  bool OpenStaging(FilePtr& index, FilePtr& data) {
+    return OpenExisting(fs_, ui_, staging_index_, Access::ReadWrite, index) == Opened::kYes &&
+           OpenExisting(fs_, ui_, staging_data_, Access::ReadWrite, data) == Opened::kYes;
+  }
+
+  bool DestinationReplaceable() {
+    for (const auto* path : {&index_copy_, &volume_}) {
+      if (!MayReplace(fs_, *path)) return Refuse(Text(backup_msg::kCannotCreate) + *path);
+    }
+    return true;
+  }
+
+  bool WriteIndex(File& index, PendingFile& new_index, std::vector<char>& buffer) {
+    if (new_index.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + index_copy_);
+    if (!CopyToEnd(index, new_index.file(), buffer, [](std::int64_t) {})) {
+      return Refuse(NoSpaceText(index_copy_));
+    }
+    return true;
+  }
+
+  bool WriteVolume(File& data, PendingFile& new_volume, std::vector<char>& buffer) {
+    ui_.StartProgress(0, ProgressValue(data.Size()));
+    ui_.SetProgress(0);
+    if (new_volume.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + volume_);
+    ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
+    std::int64_t total = 0;
+    const bool complete = CopyToEnd(data, new_volume.file(), buffer, [&](std::int64_t put) {
+      total = put;
+      ui_.SetProgress(ProgressValue(total));
+    });
+    // The last pass, which finds the end, shows the position once more.
+    ui_.SetProgress(ProgressValue(total));
+    return complete || Refuse(NoSpaceText(volume_));
+  }
+
+  // Flushes the new files, then compares what the medium gives back with the staging pair.
+  bool VerifiedOnMedium(PendingFile& new_index, PendingFile& new_volume,
+                        std::vector<char>& buffer) {
+    new_index.file().Sync();
+    new_volume.file().Sync();
+    fs_.SyncDir(backup_dir_);
+    std::vector<char> other(kBufferSize);
+    const std::pair<PendingFile*, const std::string*> pairs[] = {{&new_index, &staging_index_},
+                                                                 {&new_volume, &staging_data_}};
+    for (const auto& [pending, original_path] : pairs) {
+      FilePtr original;
+      if (fs_.Open(*original_path, Access::Read, original) != 0) {
+        return Refuse(Text(backup_msg::kOpenError) + *original_path);
+      }
+      if (!SameOnMedium(pending->file(), *original, buffer, other)) {
+        return Refuse(kVerifyError + pending->final_path());
+      }
+      original->Close();
+    }
+    new_index.Close();
+    new_volume.Close();
+    return true;
   }
 
   // The earlier index goes aside first and the new index comes last, so the folder
