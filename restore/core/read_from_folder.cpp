@@ -58,20 +58,34 @@ class FolderReader {
 
   bool Run() {
     std::int64_t total = 0;
-    {
-      FilePtr source;
-      if (!OpenSource(index_copy_, source)) return false;
-      FilePtr index;
-      if (fs_.Create(staging_index_, index) != 0) {
-        return Refuse(Text(restore_msg::kCreateError) + staging_index_);
-      }
-      const Copied copied = CopyIndex(*source, *index, total);
-      source->Close();
-      index->Close();
-      if (copied == Copied::kDamaged) return Discard(kDamagedIndex + index_copy_);
-      if (copied == Copied::kNoSpace) return Discard(NoSpaceText(staging_index_));
-    }
+    return ReadIndex(total) && ReadData(total);
+  }
 
+ private:
+  bool Refuse(const std::string& text) {
+    ui_.ShowMessage(text);
+    return false;
+  }
+
+  // Copies the index copy into the staging index and adds up the sizes it lists.
+  bool ReadIndex(std::int64_t& total) {
+    FilePtr source;
+    if (!OpenSource(index_copy_, source)) return false;
+    FilePtr index;
+    if (fs_.Create(staging_index_, index) != 0) {
+      return Refuse(Text(restore_msg::kCreateError) + staging_index_);
+    }
+    const Copied copied = CopyIndex(*source, *index, total);
+    source->Close();
+    index->Close();
+    if (copied == Copied::kDamaged) return Discard(kDamagedIndex + index_copy_);
+    if (copied == Copied::kNoSpace) return Discard(NoSpaceText(staging_index_));
+    return true;
+  }
+
+  // Copies volume 1 into the staging data file; the set is refused unless it gives at
+  // least the `total` bytes its index lists. A total of 0 needs no volume.
+  bool ReadData(std::int64_t total) {
     FilePtr data;
     if (fs_.Create(staging_data_, data) != 0) {
       return Refuse(Text(restore_msg::kCreateError) + staging_data_);
@@ -84,24 +98,14 @@ class FolderReader {
       std::int64_t read = 0;
       const bool complete = CopyVolume(*volume, *data, read);
       volume->Close();
-      if (!complete) {
+      if (!complete || read < total) {
         data.reset();
-        return Discard(NoSpaceText(staging_data_));
-      }
-      if (read < total) {
-        data.reset();
-        return Discard(kVolumeTooShort + volume_);
+        return Discard(complete ? kVolumeTooShort + volume_ : NoSpaceText(staging_data_));
       }
     }
     data->Close();
     ui_.SetStatus("");
     return true;
-  }
-
- private:
-  bool Refuse(const std::string& text) {
-    ui_.ShowMessage(text);
-    return false;
   }
 
   // A staging pair that does not match its index must not stay to be unpacked later.
