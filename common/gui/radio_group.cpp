@@ -1,11 +1,8 @@
 #include "common/gui/radio_group.h"
 
-namespace mero {
+#include <QEvent>
 
-namespace {
-// The caption's line height at the windows' font, which the layout is measured in.
-constexpr int kCaptionHeight = 13;
-}  // namespace
+namespace mero {
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {
   for (auto& item : items_) {
@@ -37,11 +34,18 @@ void RadioGroup::resizeEvent(QResizeEvent* event) {
   Arrange();
 }
 
+void RadioGroup::changeEvent(QEvent* event) {
+  QGroupBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Arrange();
+}
+
 void RadioGroup::Arrange() {
+  // Evenly spread over what the frame leaves under the caption, which depends on the style.
+  const QRect area = contentsRect();
   const int count = static_cast<int>(items_.size());
-  const int free = height() - kCaptionHeight - 5;
+  const int free = area.height() - 2;
   const int item_height = free / count;
-  const int top = kCaptionHeight + 1 + (free % count) / 2;
+  const int top = area.top() + 1 + (free % count) / 2;
   for (int i = 0; i < count; ++i) {
     items_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * item_height, width() - 10,
                                                      item_height);
