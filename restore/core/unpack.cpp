@@ -139,10 +139,21 @@ bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, Fil
       ui.ShowMessage(kDataTooShort + data.path());
       return false;
     }
-    out->Sync();
     out->Close();
   }
   return true;
+}
+
+// Flushed only once all are written: waiting for each file right after writing it
+// leaves the medium idle while the next one is copied.
+void SyncTemps(const std::vector<Target>& targets, FileSystem& fs) {
+  for (const auto& target : targets) {
+    FilePtr file;
+    if (const int code = fs.Open(target.temp, Access::ReadWrite, file))
+      throw IoError(target.temp, code);
+    file->Sync();
+    file->Close();
+  }
 }
 
 void DeleteTemps(const std::vector<Target>& targets, FileSystem& fs) {
@@ -229,6 +240,7 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
     }
     data->Close();
     index->Close();
+    SyncTemps(targets, fs);
     PutInPlace(targets, program_dir, fs);
   } catch (...) {
     DeleteTemps(targets, fs);
