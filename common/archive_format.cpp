@@ -6,7 +6,9 @@
 
 namespace mero {
 
-std::string VolumeName(int n) { return std::string("Merolinta.") + ZeroPad(n, 3); }
+std::string VolumeName(int n) {
+  return std::string("Merolinta.") + ZeroPad(n, 3);
+}
 
 RecordBytes EncodeRecord(const std::string& name, std::int32_t size) {
   RecordBytes bytes{};

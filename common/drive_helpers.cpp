@@ -4,9 +4,13 @@
 
 namespace mero {
 
-std::int32_t MinInt(std::int32_t a, std::int32_t b) { return b > a ? a : b; }
+std::int32_t MinInt(std::int32_t a, std::int32_t b) {
+  return b > a ? a : b;
+}
 
-std::string RepeatChar(char ch, std::uint8_t count) { return std::string(count, ch); }
+std::string RepeatChar(char ch, std::uint8_t count) {
+  return std::string(count, ch);
+}
 
 std::string ZeroPad(std::int32_t number, int width) {
   const std::string text = std::to_string(number);

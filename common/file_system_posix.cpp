@@ -1,10 +1,10 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <strings.h>
 
 #include "common/file_system.h"
 #include "common/io_error.h"

@@ -33,9 +33,13 @@ void InitMessages() {
            "Archiwizacja danych zakończyła się pomyślnie"};
 }
 
-void ClearMessages() { table = {}; }
+void ClearMessages() {
+  table = {};
+}
 
-const std::string& Text(Id id) { return table.at(id); }
+const std::string& Text(Id id) {
+  return table.at(id);
+}
 }  // namespace backup_msg
 
 namespace restore_msg {
@@ -62,9 +66,13 @@ void InitMessages() {
            "Odtworzenie danych zakończyło się pomyślnie."};
 }
 
-void ClearMessages() { table = {}; }
+void ClearMessages() {
+  table = {};
+}
 
-const std::string& Text(Id id) { return table.at(id); }
+const std::string& Text(Id id) {
+  return table.at(id);
+}
 
 std::string InsertDisketteText(int n) {
   std::string text = Text(kInsertDiskette);

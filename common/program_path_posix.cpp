@@ -13,6 +13,8 @@ std::string ProgramFilePath() {
   return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
-std::string ProgramDirectory() { return FolderOf(ProgramFilePath()); }
+std::string ProgramDirectory() {
+  return FolderOf(ProgramFilePath());
+}
 
 }  // namespace mero

@@ -11,6 +11,8 @@ std::string ProgramFilePath() {
   return std::string(buffer, n);
 }
 
-std::string ProgramDirectory() { return FolderOf(ProgramFilePath()); }
+std::string ProgramDirectory() {
+  return FolderOf(ProgramFilePath());
+}
 
 }  // namespace mero

@@ -15,7 +15,8 @@ void WriteSampleProgramDir(const std::string& dir, std::uint64_t total_bytes) {
   std::vector<std::uint64_t> weights;
   std::uint64_t weight_sum = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::uint64_t w = names[i] == kEmptySampleFile ? 0 : 1 + (i * 37) % 17 + (i == 0 ? 20 : 0);
+    const std::uint64_t w =
+        names[i] == kEmptySampleFile ? 0 : 1 + (i * 37) % 17 + (i == 0 ? 20 : 0);
     weights.push_back(w);
     weight_sum += w;
   }

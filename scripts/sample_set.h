@@ -12,7 +12,6 @@ inline constexpr const char* kEmptySampleFile = "Dunka.db";
 // Writes the 63 files of the backup set into `dir` (which must exist), with
 // deterministic contents of about `total_bytes` in all and one empty file.
 // The same arguments always give the same bytes.
-void WriteSampleProgramDir(const std::string& dir,
-                           std::uint64_t total_bytes = kDefaultSampleBytes);
+void WriteSampleProgramDir(const std::string& dir, std::uint64_t total_bytes = kDefaultSampleBytes);
 
 }  // namespace mero

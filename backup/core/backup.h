@@ -19,8 +19,8 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
 
 // Moves the staging pair into `backup_dir` as a transfer set of one volume, replacing
 // an earlier set there only once the new one is verified on the medium.
-bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir,
-                   UserInterface& ui, FileSystem& fs = FileSystem::Default());
+bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir, UserInterface& ui,
+                   FileSystem& fs = FileSystem::Default());
 
 // Spreads the staging pair over removable media in drive `letter`, one volume per medium.
 bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,

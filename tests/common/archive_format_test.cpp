@@ -11,8 +11,8 @@ namespace {
 
 TEST(ArchiveFormat, EncodesFieldByFieldLittleEndian) {
   const RecordBytes bytes = EncodeRecord("Ferno.db", 0x01020304);
-  const unsigned char expected[28] = {8,   'F', 'e', 'r', 'n', 'o', '.', 'd', 'b', 0, 0, 0, 0, 0,
-                                      0,   0,   0,   0,   0,   0,   0,   0,   0,   0, 4, 3, 2, 1};
+  const unsigned char expected[28] = {8, 'F', 'e', 'r', 'n', 'o', '.', 'd', 'b', 0, 0, 0, 0, 0,
+                                      0, 0,   0,   0,   0,   0,   0,   0,   0,   0, 4, 3, 2, 1};
   EXPECT_EQ(0, std::memcmp(bytes.data(), expected, 28));
 }
 

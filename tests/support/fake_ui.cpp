@@ -11,9 +11,13 @@ void FakeUi::StartProgress(std::int32_t min, std::int32_t max) {
   calls.push_back("progress: " + std::to_string(min) + ".." + std::to_string(max));
 }
 
-void FakeUi::SetProgress(std::int32_t position) { positions.push_back(position); }
+void FakeUi::SetProgress(std::int32_t position) {
+  positions.push_back(position);
+}
 
-void FakeUi::ShowMessage(const std::string& text) { calls.push_back("message: " + text); }
+void FakeUi::ShowMessage(const std::string& text) {
+  calls.push_back("message: " + text);
+}
 
 bool FakeUi::AskYesNo(const std::string& text) {
   calls.push_back("ask: " + text);
@@ -23,7 +27,9 @@ bool FakeUi::AskYesNo(const std::string& text) {
   return answer;
 }
 
-void FakeUi::ShowErrorBox(const std::string& text) { calls.push_back("error: " + text); }
+void FakeUi::ShowErrorBox(const std::string& text) {
+  calls.push_back("error: " + text);
+}
 
 bool FakeUi::PromptForMedium(const std::string& text) {
   calls.push_back("prompt: " + text);
@@ -41,8 +47,8 @@ std::vector<std::string> FakeUi::Shown() const {
 std::vector<std::string> FakeUi::Boxes() const {
   std::vector<std::string> out;
   for (const auto& c : calls) {
-    if (c.rfind("message: ", 0) == 0 || c.rfind("error: ", 0) == 0 ||
-        c.rfind("prompt: ", 0) == 0 || c.rfind("ask: ", 0) == 0) {
+    if (c.rfind("message: ", 0) == 0 || c.rfind("error: ", 0) == 0 || c.rfind("prompt: ", 0) == 0 ||
+        c.rfind("ask: ", 0) == 0) {
       out.push_back(c);
     }
   }

@@ -10,7 +10,19 @@
 
 namespace mero::test {
 
-enum class Op { kOpen, kCreate, kRead, kWrite, kEof, kSize, kSync, kClose, kRename, kSyncDir, kDelete };
+enum class Op {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kEof,
+  kSize,
+  kSync,
+  kClose,
+  kRename,
+  kSyncDir,
+  kDelete
+};
 
 // Wraps a file system and fails chosen calls. Calls are counted per operation among
 // those whose path contains a given part ("" matches all), from 1. Also counts the
