@@ -1,7 +1,12 @@
 #include "common/command_line.h"
 
+#include <exception>
+#include <ostream>
+
+#include "common/io_error.h"
 #include "common/paths.h"
 #include "common/program_path.h"
+#include "common/terminal_ui.h"
 
 namespace mero {
 namespace {
@@ -95,6 +100,30 @@ std::optional<std::string> CheckedFolder(const std::string& folder, const std::s
     return std::nullopt;
   }
   return dir;
+}
+
+int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const char* usage,
+               const CommandOperation& operation, std::istream& in, std::ostream& out,
+               std::ostream& err, bool err_is_terminal) {
+  std::string error;
+  const auto parsed = ParseCommandLine(args, accepts_yes, error);
+  if (!parsed) {
+    err << error << '\n' << usage;
+    return 2;
+  }
+  if (parsed->help) {
+    out << usage;
+    return 0;
+  }
+  TerminalUi ui(in, err, err_is_terminal);
+  try {
+    return operation(*parsed, ui) ? 0 : 1;
+  } catch (const IoError& e) {
+    ui.ShowErrorBox(DescribeIoError(e));
+  } catch (const std::exception& e) {
+    ui.ShowErrorBox(e.what());
+  }
+  return 1;
 }
 
 }  // namespace mero

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -35,5 +36,14 @@ std::string ChosenProgramDir(const CommandLineArgs& args);
 std::optional<std::string> CheckedFolder(const std::string& folder, const std::string& empty_text,
                                          const std::string& missing_text, UserInterface& ui,
                                          FileSystem& fs);
+
+// Runs one program's command line: a usage error prints the reason and `usage` (exit 2),
+// --help prints `usage` (exit 0); otherwise `operation` runs through the terminal, and an
+// error it raises is shown as the window's error box would show it. Exit 0 when it
+// returns true, else 1.
+using CommandOperation = std::function<bool(const CommandLineArgs&, UserInterface&)>;
+int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const char* usage,
+               const CommandOperation& operation, std::istream& in, std::ostream& out,
+               std::ostream& err, bool err_is_terminal);
 
 }  // namespace mero

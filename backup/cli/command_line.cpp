@@ -1,12 +1,10 @@
 #include "backup/cli/command_line.h"
 
-#include <exception>
 #include <iostream>
 
 #include "backup/core/backup.h"
 #include "common/backup_set.h"
 #include "common/command_line.h"
-#include "common/io_error.h"
 #include "common/messages.h"
 #include "common/terminal_ui.h"
 
@@ -42,25 +40,7 @@ bool Backup(const CommandLineArgs& args, UserInterface& ui) {
 int RunBackupCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                      std::ostream& err, bool err_is_terminal) {
   backup_msg::InitMessages();
-  std::string error;
-  const auto parsed = ParseCommandLine(args, false, error);
-  if (!parsed) {
-    err << error << '\n' << kUsage;
-    return 2;
-  }
-  if (parsed->help) {
-    out << kUsage;
-    return 0;
-  }
-  TerminalUi ui(in, err, err_is_terminal);
-  try {
-    return Backup(*parsed, ui) ? 0 : 1;
-  } catch (const IoError& e) {
-    ui.ShowErrorBox(DescribeIoError(e));
-  } catch (const std::exception& e) {
-    ui.ShowErrorBox(e.what());
-  }
-  return 1;
+  return RunCommand(args, false, kUsage, Backup, in, out, err, err_is_terminal);
 }
 
 int BackupCommandLine(int argc, char** argv) {

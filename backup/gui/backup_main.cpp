@@ -12,6 +12,7 @@
 #include "common/drive_ready.h"
 #include "common/gui/app_title.h"
 #include "common/gui/buttons_lock.h"
+#include "common/gui/drive_box.h"
 #include "common/gui/error_text.h"
 #include "common/gui/form_font.h"
 #include "common/gui/frm_about.h"
@@ -155,19 +156,11 @@ void TBackupFrm::SaveSettings() {
 }
 
 void TBackupFrm::FillDriveBox() {
-  const DriveBoxState state = mero::FillDriveBox(env_.drives);
-  DiskBox->clear();
-  for (const std::string& item : state.items) DiskBox->addItem(QString::fromStdString(item));
-  DiskBox->setCurrentIndex(state.selected);
-  DiskBox->setVisible(state.visible);
+  FillDriveCombo(*DiskBox, env_.drives);
 }
 
 char TBackupFrm::ChosenDriveLetter() const {
-  DriveBoxState state;
-  for (int i = 0; i < DiskBox->count(); ++i)
-    state.items.push_back(DiskBox->itemText(i).toStdString());
-  state.selected = DiskBox->currentIndex();
-  return mero::ChosenDriveLetter(state);
+  return ComboDriveLetter(*DiskBox);
 }
 
 void TBackupFrm::UpdateLocationControls() {
@@ -182,17 +175,7 @@ void TBackupFrm::DiskDestClick() {
 }
 
 void TBackupFrm::StartBtnClick() {
-  std::exception_ptr error;
-  {
-    ButtonsLock lock{StartBtn, ExitBtn};
-    try {
-      RunStart();
-    } catch (...) {
-      error = std::current_exception();
-    }
-  }
-  // Reported once the buttons are back, as the run is over.
-  if (error) ReportError(error);
+  if (const auto error = RunLocked({StartBtn, ExitBtn}, [this] { RunStart(); })) ReportError(error);
 }
 
 void TBackupFrm::RunStart() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <exception>
 #include <initializer_list>
 #include <vector>
 
@@ -22,5 +23,18 @@ class ButtonsLock {
  private:
   std::vector<QAbstractButton*> buttons_;
 };
+
+// Runs `run` with the buttons locked; returns what it raised, once they are enabled again,
+// so that the error is reported when the run is over.
+template <class Run>
+std::exception_ptr RunLocked(std::initializer_list<QAbstractButton*> buttons, Run&& run) {
+  ButtonsLock lock(buttons);
+  try {
+    run();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
 
 }  // namespace mero

@@ -1,10 +1,8 @@
 #include "restore/cli/command_line.h"
 
-#include <exception>
 #include <iostream>
 
 #include "common/command_line.h"
-#include "common/io_error.h"
 #include "common/messages.h"
 #include "common/terminal_ui.h"
 #include "restore/core/wczytaj.h"
@@ -48,25 +46,7 @@ bool Restore(const CommandLineArgs& args, UserInterface& ui) {
 int RunRestoreCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                       std::ostream& err, bool err_is_terminal) {
   restore_msg::InitMessages();
-  std::string error;
-  const auto parsed = ParseCommandLine(args, true, error);
-  if (!parsed) {
-    err << error << '\n' << kUsage;
-    return 2;
-  }
-  if (parsed->help) {
-    out << kUsage;
-    return 0;
-  }
-  TerminalUi ui(in, err, err_is_terminal);
-  try {
-    return Restore(*parsed, ui) ? 0 : 1;
-  } catch (const IoError& e) {
-    ui.ShowErrorBox(DescribeIoError(e));
-  } catch (const std::exception& e) {
-    ui.ShowErrorBox(e.what());
-  }
-  return 1;
+  return RunCommand(args, true, kUsage, Restore, in, out, err, err_is_terminal);
 }
 
 int RestoreCommandLine(int argc, char** argv) {

@@ -7,6 +7,7 @@
 #include "common/drive_ready.h"
 #include "common/io_error.h"
 #include "common/messages.h"
+#include "restore/core/index_copy.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
@@ -19,32 +20,7 @@ using restore_msg::Text;
 constexpr std::int64_t kBlock = 2048;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
-const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
 const char* const kTooFewData = "Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.";
-const char* const kWriteError = "Błąd zapisu do pliku: ";
-const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
-
-constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
-
-enum class Copied { kComplete, kNoSpace, kDamaged };
-
-// Copies the whole records of `from` into `to`, adding up their sizes into `total`.
-// A record with a negative size, or a total past what the format holds, is damage.
-Copied CopyIndex(File& from, File& to, std::int64_t& total) {
-  const std::int64_t records = from.Size() / static_cast<std::int64_t>(kRecordSize);
-  RecordBytes record{};
-  total = 0;
-  for (std::int64_t i = 0; i < records; ++i) {
-    if (from.Read(record.data(), record.size()) != record.size()) {
-      throw IoError(from.path(), EIO, "plik skrócił się podczas odczytu");
-    }
-    const std::int32_t size = DecodeRecord(record.data()).size;
-    total += size;
-    if (size < 0 || total > kMaxTotal) return Copied::kDamaged;
-    if (to.Write(record.data(), record.size()) != record.size()) return Copied::kNoSpace;
-  }
-  return Copied::kComplete;
-}
 
 class DisketteReader {
  public:
