@@ -38,6 +38,8 @@ class WindowUi : public UserInterface {
 
  private:
   void ProcessEvents();
+  // Puts the last position reported on the bar.
+  void ShowPosition();
 
   QLabel& status_;
   QProgressBar& bar_;
@@ -48,6 +50,7 @@ class WindowUi : public UserInterface {
   QElapsedTimer since_events_;
   std::int32_t min_ = 0;
   std::int32_t max_ = 100;
+  std::int32_t position_ = 0;
 };
 
 }  // namespace mero

@@ -225,8 +225,15 @@ TEST_F(WindowTest, ProgressBarStaysExactAndNeverTurnsBusy) {
     ui.SetProgress(pos);
     EXPECT_EQ(w->ProgressBar->value(), pos);
   }
+  // Steps finer than a pixel wait for the next step that shows, or for the window's
+  // next look at its events; the ends always show at once.
+  ui.StartProgress(0, 1'000'000);
+  ui.SetProgress(7);
   ui.SetStatus("Kopiowanie pliku: /x");
+  EXPECT_EQ(w->ProgressBar->value(), 7);
   EXPECT_EQ(w->StatusBar->text(), "Kopiowanie pliku: /x");
+  ui.SetProgress(1'000'000);
+  EXPECT_EQ(w->ProgressBar->value(), 1'000'000);
   ui.SetStatus("");
   EXPECT_EQ(w->StatusBar->text(), "");
 }
