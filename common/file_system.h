@@ -30,6 +30,9 @@ class File {
   virtual std::int64_t Size() = 0;
   // Puts the written bytes on the medium, so that a later power loss keeps them.
   virtual void Sync() = 0;
+  // Best effort: asks the system to start putting the written bytes on the medium and
+  // returns at once, so that the next file is written meanwhile. Sync still waits.
+  virtual void StartSync() = 0;
   // Best effort: asks the system to drop its cached pages of this file, so that the
   // next reads come from the medium. Rewinds the read position to the start.
   virtual void DropCacheAndRewind() = 0;

@@ -69,6 +69,12 @@ class PosixFile final : public File {
     if (::fsync(Fd()) != 0) throw IoError(path_, errno);
   }
 
+  void StartSync() override {
+#ifdef __linux__
+    (void)::sync_file_range(Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
   void DropCacheAndRewind() override {
     // Clean pages can be dropped only after they reached the medium.
     Sync();

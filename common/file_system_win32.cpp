@@ -103,6 +103,9 @@ class Win32File final : public File {
     if (!::FlushFileBuffers(Handle())) throw IoError(path_, LastErrno());
   }
 
+  // Writing back starts on its own; only Sync waits for it.
+  void StartSync() override {}
+
   // The system offers no way to drop one file's cached pages; flushing and rewinding is
   // the part that can be done.
   void DropCacheAndRewind() override {

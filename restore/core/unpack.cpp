@@ -139,12 +139,13 @@ bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, Fil
       ui.ShowMessage(kDataTooShort + data.path());
       return false;
     }
+    out->StartSync();
     out->Close();
   }
   return true;
 }
 
-// Flushed only once all are written: waiting for each file right after writing it
+// Waited for only once all are written: waiting for each file right after writing it
 // leaves the medium idle while the next one is copied.
 void SyncTemps(const std::vector<Target>& targets, FileSystem& fs) {
   for (const auto& target : targets) {

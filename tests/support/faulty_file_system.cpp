@@ -52,6 +52,7 @@ class FaultyFile final : public File {
     Check(Op::kSync);
     real_->Sync();
   }
+  void StartSync() override { real_->StartSync(); }
   void DropCacheAndRewind() override {
     real_->DropCacheAndRewind();
     for (const auto& part : fs_.corrupt_parts_) {
