@@ -18,6 +18,9 @@ using backup_msg::Text;
 // larger transfers.
 constexpr std::int64_t kBlock = 2048;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// How much is written before the medium is asked to start taking it, so that it works
+// while the copy goes on instead of all at the flush.
+constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 
 const char* const kVerifyError = "Błąd weryfikacji pliku: ";
 const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
@@ -102,11 +105,17 @@ class RenameJournal {
 template <typename OnBlock>
 bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, OnBlock on_block) {
   std::int64_t total = 0;
+  std::int64_t unsynced = 0;
   for (;;) {
     const std::size_t got = from.Read(buffer.data(), buffer.size());
     if (got == 0) return true;
     const std::size_t put = to.Write(buffer.data(), got);
     const std::int64_t end = total + static_cast<std::int64_t>(put);
+    unsynced += static_cast<std::int64_t>(put);
+    if (unsynced >= kWritebackStep) {
+      to.StartSync();
+      unsynced = 0;
+    }
     while (total < end) {
       total = std::min(total + kBlock, end);
       on_block(total);
