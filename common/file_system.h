@@ -33,6 +33,9 @@ class File {
   // Best effort: asks the system to start putting the written bytes on the medium and
   // returns at once, so that the next file is written meanwhile. Sync still waits.
   virtual void StartSync() = 0;
+  // Best effort: tells the system that the bytes read will not be read again, so the
+  // memory holding them can take the next writes instead of fresh memory.
+  virtual void DoneReading() = 0;
   // Best effort: asks the system to drop its cached pages of this file, so that the
   // next reads come from the medium. Rewinds the read position to the start.
   virtual void DropCacheAndRewind() = 0;

@@ -75,6 +75,10 @@ class PosixFile final : public File {
 #endif
   }
 
+  void DoneReading() override {
+    (void)::posix_fadvise(Fd(), 0, 0, POSIX_FADV_DONTNEED);
+  }
+
   void DropCacheAndRewind() override {
     // Clean pages can be dropped only after they reached the medium.
     Sync();

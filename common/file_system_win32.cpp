@@ -106,6 +106,8 @@ class Win32File final : public File {
   // Writing back starts on its own; only Sync waits for it.
   void StartSync() override {}
 
+  void DoneReading() override {}
+
   // The system offers no way to drop one file's cached pages; flushing and rewinding is
   // the part that can be done.
   void DropCacheAndRewind() override {

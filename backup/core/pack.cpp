@@ -107,6 +107,7 @@ Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>
       ui.ShowMessage(kFileChanged + path);
       return Outcome::kIndexBroken;
     }
+    file->DoneReading();
     file->Close();
     ui.SetStatus("");
   }

@@ -74,6 +74,7 @@ class DisketteReader {
       if (!OpenSource(path, source)) return false;
       ui_.SetStatus(Text(restore_msg::kCopying) + path);
       const bool complete = CopyVolume(*source, *data, buffer, read);
+      source->DoneReading();
       source->Close();
       if (!complete) {
         data.reset();

@@ -73,6 +73,7 @@ class FolderReader {
       ui_.SetStatus(Text(restore_msg::kCopying) + volume_);
       std::int64_t read = 0;
       const bool complete = CopyVolume(*volume, *data, read);
+      volume->DoneReading();
       volume->Close();
       if (!complete || read < total) {
         data.reset();

@@ -53,6 +53,7 @@ class FaultyFile final : public File {
     real_->Sync();
   }
   void StartSync() override { real_->StartSync(); }
+  void DoneReading() override { real_->DoneReading(); }
   void DropCacheAndRewind() override {
     real_->DropCacheAndRewind();
     for (const auto& part : fs_.corrupt_parts_) {
