@@ -2,7 +2,9 @@
 # Folder backup and restore against tar in one run: alternating rounds, median wall time
 # and peak memory, for a 256 MiB and a 1 GiB program folder.
 #   bench/folder_bench.sh            (BUILD_DIR, BENCH_DIR, ROUNDS, SIZES_MIB to change)
-# Caches are dropped before every timed run when we may (root), so every tool starts cold.
+# The cached pages of the files in play are dropped before every timed run, so every tool
+# reads from the medium. Only those files: dropping the whole cache makes the next run pay
+# for fresh memory on some virtual machines, which charges the tool that caches most.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -19,7 +21,7 @@ done
 
 cold() {
   sync
-  if [ -w /proc/sys/vm/drop_caches ]; then echo 3 >/proc/sys/vm/drop_caches; fi
+  find "$work" -type f -exec dd if={} iflag=nocache count=0 status=none \;
 }
 
 # timed NAME COMMAND...: one cold run through `sh -c COMMAND && sync`, appended to NAME.

@@ -1,5 +1,6 @@
 // Runs a command and prints its wall time and peak memory: run_measured CMD [ARGS...]
-// Prints "wall_s=<seconds> maxrss_kib=<KiB>" on standard error; exits as the command did.
+// Prints "wall_s=<seconds> cpu_s=<user+system seconds> maxrss_kib=<KiB>" on standard
+// error; exits as the command did.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  std::fprintf(stderr, "wall_s=%.3f maxrss_kib=%ld\n", wall.count(), usage.ru_maxrss);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  std::fprintf(stderr, "wall_s=%.3f cpu_s=%.3f maxrss_kib=%ld\n", wall.count(),
+               seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
