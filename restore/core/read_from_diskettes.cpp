@@ -1,13 +1,9 @@
-#include <algorithm>
-#include <cerrno>
-#include <limits>
 #include <vector>
 
 #include "common/archive_format.h"
 #include "common/drive_ready.h"
-#include "common/io_error.h"
 #include "common/messages.h"
-#include "restore/core/index_copy.h"
+#include "restore/core/staging_builder.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
@@ -17,39 +13,20 @@ using restore_msg::Text;
 
 // The user sees one progress step per 2048-byte block; the system is asked for fewer,
 // larger transfers.
-constexpr std::int64_t kBlock = 2048;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooFewData = "Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.";
 
-class DisketteReader {
+class DisketteReader : StagingBuilder {
  public:
   DisketteReader(char letter, const std::string& program_dir, UserInterface& ui,
                  DriveServices& drives, FileSystem& fs)
-      : letter_(UpperDriveLetter(letter)),
-        ui_(ui),
-        drives_(drives),
-        fs_(fs),
-        staging_index_(program_dir + kStagingIndexName),
-        staging_data_(program_dir + kStagingDataName) {}
+      : StagingBuilder(program_dir, ui, fs), letter_(UpperDriveLetter(letter)), drives_(drives) {}
 
   bool Run() {
     if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(1)) || !Ready()) return false;
     std::int64_t total = 0;
-    {
-      const std::string index_copy = drives_.Root(letter_) + kIndexCopyName;
-      FilePtr source;
-      if (!OpenSource(index_copy, source)) return false;
-      FilePtr index;
-      if (fs_.Create(staging_index_, index) != 0) {
-        return Refuse(Text(restore_msg::kCreateError) + staging_index_);
-      }
-      const Copied copied = CopyIndex(*source, *index, total);
-      source->Close();
-      index->Close();
-      if (copied == Copied::kDamaged) return Discard(kDamagedIndex + index_copy);
-      if (copied == Copied::kNoSpace) return Discard(NoSpaceText(staging_index_));
-    }
+    if (!ReadIndex(drives_.Root(letter_) + kIndexCopyName, total)) return false;
 
     FilePtr data;
     if (fs_.Create(staging_data_, data) != 0) {
@@ -89,53 +66,8 @@ class DisketteReader {
  private:
   bool Ready() { return DriveReady(letter_, Program::kRestore, ui_, drives_); }
 
-  bool Refuse(const std::string& text) {
-    ui_.ShowMessage(text);
-    return false;
-  }
-
-  // A staging pair that does not match its index must not stay to be unpacked later.
-  bool Discard(const std::string& text) {
-    ui_.ShowMessage(text);
-    fs_.Delete(staging_index_);
-    fs_.Delete(staging_data_);
-    return false;
-  }
-
-  static std::string NoSpaceText(const std::string& path) {
-    return kWriteError + path + kNoSpaceNote;
-  }
-
-  // Only read: a write-protected medium is restored as any other.
-  bool OpenSource(const std::string& path, FilePtr& out) {
-    if (!fs_.FileExists(path)) return Refuse(Text(restore_msg::kNoFile) + path);
-    if (fs_.Open(path, Access::Read, out) != 0) {
-      return Refuse(Text(restore_msg::kOpenError) + path);
-    }
-    return true;
-  }
-
-  // Copies the whole volume; false when the program folder's medium filled. The
-  // position is shown for every 2048-byte block read, before it is written.
-  bool CopyVolume(File& volume, File& data, std::vector<char>& buffer, std::int64_t& read) {
-    for (;;) {
-      const std::size_t got = volume.Read(buffer.data(), buffer.size());
-      const std::int64_t end = read + static_cast<std::int64_t>(got);
-      while (read < end) {
-        read = std::min(read + kBlock, end);
-        ui_.SetProgress(static_cast<std::int32_t>(std::min(read, kMaxTotal)));
-      }
-      if (got == 0) return true;
-      if (data.Write(buffer.data(), got) != got) return false;
-    }
-  }
-
   const char letter_;
-  UserInterface& ui_;
   DriveServices& drives_;
-  FileSystem& fs_;
-  const std::string staging_index_;
-  const std::string staging_data_;
 };
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/user_interface.h"
+
+namespace mero {
+
+// What both readers share: they rebuild the staging pair in the program folder from a
+// transfer set, refusing what they cannot read and removing a pair that does not match
+// its index.
+class StagingBuilder {
+ protected:
+  StagingBuilder(const std::string& program_dir, UserInterface& ui, FileSystem& fs);
+
+  // Copies the index copy at `index_copy` into the staging index and adds up the sizes
+  // it lists into `total`. False after a reported failure.
+  bool ReadIndex(const std::string& index_copy, std::int64_t& total);
+
+  // Copies the whole volume after `read` bytes already copied; false when the program
+  // folder's medium filled. The position is shown for every 2048-byte block read,
+  // before it is written.
+  bool CopyVolume(File& volume, File& data, std::vector<char>& buffer, std::int64_t& read);
+  void ShowPosition(std::int64_t read);
+
+  // Only read: a transfer set on a write-protected medium is restored as any other.
+  bool OpenSource(const std::string& path, FilePtr& out);
+
+  bool Refuse(const std::string& text);
+  // A staging pair that does not match its index must not stay to be unpacked later.
+  bool Discard(const std::string& text);
+  static std::string NoSpaceText(const std::string& path);
+
+  UserInterface& ui_;
+  FileSystem& fs_;
+  const std::string staging_index_;
+  const std::string staging_data_;
+};
+
+}  // namespace mero
