@@ -23,6 +23,7 @@ using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
 using test::Op;
+using test::PatternBytes;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
@@ -30,18 +31,12 @@ using test::WriteFile;
 constexpr std::int64_t kUnlimited = FakeDrives::kUnlimited;
 constexpr std::int64_t kIndexSize = 56;
 
-std::string Bytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 253);
-  return bytes;
-}
-
 // A staging pair in the program folder and blank media of the given capacities.
 struct DisketteWrite {
   DisketteWrite(std::size_t data_size, const std::vector<std::int64_t>& capacities) {
     backup_msg::InitMessages();
-    index = Bytes(kIndexSize);
-    data = Bytes(data_size);
+    index = PatternBytes(kIndexSize);
+    data = PatternBytes(data_size);
     WriteFile(program + kStagingIndexName, index);
     WriteFile(program + kStagingDataName, data);
     for (const auto capacity : capacities) drives.AddMedium(capacity);

@@ -20,16 +20,11 @@ namespace {
 using test::FakeUi;
 using test::FaultyFileSystem;
 using test::Op;
+using test::PatternBytes;
 using test::ReadFile;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
-
-std::string Bytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed) % 251);
-  return bytes;
-}
 
 std::string IndexOf(std::size_t data_size) {
   const auto first = static_cast<std::int32_t>(data_size / 3);
@@ -56,12 +51,12 @@ struct FolderWrite {
   explicit FolderWrite(std::size_t data_size = 5000, bool earlier_set = true) {
     backup_msg::InitMessages();
     index = IndexOf(data_size);
-    data = Bytes(data_size, 7);
+    data = PatternBytes(data_size, 7);
     WriteFile(program + "Merolinta#.000", index);
     WriteFile(program + "Merolinta.000", data);
     if (earlier_set) {
       WriteFile(IndexCopy(), IndexOf(300));
-      WriteFile(Volume(), Bytes(300, 99));
+      WriteFile(Volume(), PatternBytes(300, 99));
     }
     WriteFile(backup + "Merolinta.002", "not ours");
     program_before = Snapshot(program);

@@ -23,18 +23,13 @@ using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
 using test::Op;
+using test::PatternBytes;
 using test::ReadFile;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
 
 using Files = std::map<std::string, std::string>;
-
-std::string Bytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + seed) % 251);
-  return bytes;
-}
 
 std::string IndexOf(const std::vector<std::int32_t>& sizes) {
   std::string index;
@@ -79,7 +74,7 @@ std::string Prompt(int n) {
 
 const std::string kIndexCopy = kIndexCopyName;
 const std::string kIndex = IndexOf({1000, 2000});
-const std::string kData = Bytes(3000, 5);
+const std::string kData = PatternBytes(3000, 5);
 
 TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
   struct Row {

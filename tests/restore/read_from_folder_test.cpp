@@ -25,18 +25,13 @@ namespace {
 using test::FakeUi;
 using test::FaultyFileSystem;
 using test::Op;
+using test::PatternBytes;
 using test::ReadFile;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
 
 using Files = std::map<std::string, std::string>;
-
-std::string Bytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed) % 251);
-  return bytes;
-}
 
 std::string Record(const std::string& name, std::int32_t size) {
   const auto bytes = EncodeRecord(name, size);
@@ -55,7 +50,7 @@ struct FolderRead {
   explicit FolderRead(std::size_t total = 5000) {
     restore_msg::InitMessages();
     index = IndexOf(static_cast<std::int64_t>(total));
-    volume = Bytes(total, 3);
+    volume = PatternBytes(total, 3);
     WriteFile(IndexCopy(), index);
     WriteFile(Volume(), volume);
   }
@@ -117,7 +112,7 @@ struct Edge {
 };
 
 TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
-  const std::string long_volume = Bytes(6000, 5);
+  const std::string long_volume = PatternBytes(6000, 5);
   const Edge rows[] = {
       {"empty index, no volume", "", std::nullopt, {{"Merolinta#.000", ""}, {"Merolinta.000", ""}}},
       {"only empty files, no volume",
@@ -126,8 +121,8 @@ TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
        {{"Merolinta#.000", Record("Dunka.db", 0) + Record("Ferno.db", 0)}, {"Merolinta.000", ""}}},
       {"bytes after the last whole record are left",
        IndexOf(5000) + "tail of 13 b",
-       Bytes(5000, 3),
-       {{"Merolinta#.000", IndexOf(5000)}, {"Merolinta.000", Bytes(5000, 3)}}},
+       PatternBytes(5000, 3),
+       {{"Merolinta#.000", IndexOf(5000)}, {"Merolinta.000", PatternBytes(5000, 3)}}},
       {"a volume longer than the index is copied whole",
        IndexOf(5000),
        long_volume,

@@ -1,5 +1,6 @@
 #include "tests/support/temp_dir.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,16 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
       files[entry.path().filename().string()] = ReadFile(entry.path().string());
   }
   return files;
+}
+
+std::string PatternBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 2463534242u + seed;
+  for (auto& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
 }
 
 }  // namespace mero::test

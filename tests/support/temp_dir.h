@@ -24,6 +24,8 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// Bytes with no short period, so a piece copied from the wrong offset never matches.
+std::string PatternBytes(std::size_t size, unsigned seed = 0);
 // Every file of a folder (not recursive): name to contents.
 std::map<std::string, std::string> Snapshot(const std::string& dir);
 
