@@ -2,12 +2,16 @@
 
 #ifdef MERO_WITH_GUI
 #include "backup/gui/window_main.h"
+#include "common/terminal_ui.h"
 #endif
 
 // Without arguments the window; with them the command line.
 int main(int argc, char** argv) {
 #ifdef MERO_WITH_GUI
-  if (argc == 1) return mero::RunBackupWindow(argc, argv);
+  if (argc == 1) {
+    mero::LeaveOwnConsole();
+    return mero::RunBackupWindow(argc, argv);
+  }
 #endif
   return mero::BackupCommandLine(argc, argv);
 }

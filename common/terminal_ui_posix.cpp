@@ -8,4 +8,6 @@ bool StderrIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
+void LeaveOwnConsole() {}
+
 }  // namespace mero

@@ -1,4 +1,5 @@
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -8,6 +9,11 @@ namespace mero {
 
 bool StderrIsTerminal() {
   return ::_isatty(::_fileno(stderr)) != 0;
+}
+
+void LeaveOwnConsole() {
+  DWORD processes[2];
+  if (::GetConsoleProcessList(processes, 2) == 1) ::FreeConsole();
 }
 
 }  // namespace mero
