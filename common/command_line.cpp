@@ -6,6 +6,7 @@
 #include "common/io_error.h"
 #include "common/paths.h"
 #include "common/program_path.h"
+#include "common/run_lock.h"
 #include "common/terminal_ui.h"
 
 namespace mero {
@@ -117,6 +118,11 @@ int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const cha
   }
   TerminalUi ui(in, err, err_is_terminal);
   try {
+    RunLock lock;
+    if (!lock.TryTake(ChosenProgramDir(*parsed))) {
+      ui.ShowMessage(kRunBusy);
+      return 1;
+    }
     return operation(*parsed, ui) ? 0 : 1;
   } catch (const IoError& e) {
     ui.ShowErrorBox(DescribeIoError(e));

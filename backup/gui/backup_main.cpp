@@ -20,6 +20,7 @@
 #include "common/gui/window_ui.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "common/run_lock.h"
 #include "common/settings.h"
 
 namespace mero {
@@ -179,6 +180,11 @@ void TBackupFrm::StartBtnClick() {
 }
 
 void TBackupFrm::RunStart() {
+  RunLock lock;
+  if (!lock.TryTake(program_dir_)) {
+    ui_->ShowMessage(kRunBusy);
+    return;
+  }
   if (DiskDest->ItemIndex() == 0) {
     if (PackBackupSet(program_dir_, backup_set_, *ui_, env_.fs)) {
       ProgressBar->show();

@@ -18,6 +18,7 @@
 #include "common/gui/window_ui.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "common/run_lock.h"
 #include "common/settings.h"
 #include "restore/core/wczytaj.h"
 
@@ -186,6 +187,11 @@ void TOdtwForm::StartBtnClick() {
 }
 
 void TOdtwForm::RunStart() {
+  RunLock lock;
+  if (!lock.TryTake(program_dir_)) {
+    ui_->ShowMessage(kRunBusy);
+    return;
+  }
   if (OdtworzSrc->ItemIndex() == 0) {
     if (ReadFromDiskettes(ChosenDriveLetter(), program_dir_, *ui_, env_.drives, env_.fs)) {
       ProgressBar->hide();

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +12,7 @@
 #include "common/gui/app_title.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
+#include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
 
 namespace mero::test {
@@ -257,6 +262,36 @@ TEST_F(WindowTest, BackupHandlesEventsAtProgressTheRestoreOnlyAtStatus) {
   EXPECT_TRUE(handled_during([&] { restore->Ui().SetStatus("x"); }));
   EXPECT_TRUE(handled_during([&] { backup->Ui().SetProgress(5); }));
   EXPECT_TRUE(handled_during([&] { backup->Ui().SetStatus("x"); }));
+}
+
+// A run started while another holds the program folder stops at once, in both windows.
+TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
+  WriteSampleProgramDir(program_dir, 1024);
+  const auto before = Snapshot(program_dir);
+  const int held = ::open(program_dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string busy = "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
+  {
+    auto w = OpenBackup();
+    w->DiskDest->SetItemIndex(1);
+    w->EdLok->setText(QString::fromStdString(tmp.Sub("kopia")));
+    w->StartBtn->click();
+    EXPECT_TRUE(w->StartBtn->isEnabled());
+  }
+  dialogs.Answer({true});
+  {
+    auto w = OpenRestore();
+    w->StartBtn->click();
+    EXPECT_TRUE(w->StartBtn->isEnabled());
+  }
+  ::close(held);
+  EXPECT_EQ(dialogs.Lines(),
+            (std::vector<std::string>{"Zabezpiecz | " + busy,
+                                      "Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie "
+                                      "bieżących danych\ndanymi z archiwum. Kontynuować?",
+                                      "Odtwarzanie danych z kopii | " + busy}));
+  EXPECT_EQ(Snapshot(program_dir), before);
 }
 
 }  // namespace
