@@ -82,4 +82,7 @@ std::string InsertDisketteText(int n) {
 }
 }  // namespace restore_msg
 
+const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
+const char* const kVerifyError = "Błąd weryfikacji pliku: ";
+
 }  // namespace mero

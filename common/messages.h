@@ -6,6 +6,12 @@ namespace mero {
 
 // The program-wide texts of each program. Empty until InitMessages fills them, as the
 // window does when it is first activated and the command line does at start.
+// Texts both programs' operations add to their tables'.
+// Follows a write error when the medium had no room left.
+extern const char* const kNoSpaceNote;
+// Leads the path of a copy that did not read back from its medium as it was written.
+extern const char* const kVerifyError;
+
 namespace backup_msg {
 enum Id {
   kAppCaption = 1,  // "Archiwizacja danych - Merolinta"

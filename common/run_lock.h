@@ -5,7 +5,8 @@
 namespace mero {
 
 // Shown when another backup or restore of the same program folder is running.
-extern const char* const kRunBusy;
+inline constexpr const char* kRunBusy =
+    "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
 
 // Keeps two runs over one program folder apart: a scheduled backup and one started in
 // the window would build their staging pairs under the same names, and each would then

@@ -8,9 +8,6 @@
 
 namespace mero {
 
-const char* const kRunBusy =
-    "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
-
 RunLock::~RunLock() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -4,9 +4,6 @@
 
 namespace mero {
 
-const char* const kRunBusy =
-    "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
-
 RunLock::~RunLock() {
   if (handle_ != nullptr) ::CloseHandle(handle_);
 }

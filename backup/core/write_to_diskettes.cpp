@@ -18,8 +18,6 @@ using backup_msg::Text;
 constexpr std::int64_t kBlock = 2048;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
-const char* const kVerifyError = "Błąd weryfikacji pliku: ";
-const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
 const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.";
 
 std::int32_t ProgressValue(std::int64_t n) {

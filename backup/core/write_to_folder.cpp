@@ -22,9 +22,6 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // while the copy goes on instead of all at the flush.
 constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 
-const char* const kVerifyError = "Błąd weryfikacji pliku: ";
-const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
-
 // The new file is written beside its final name; the earlier one waits beside it while
 // the new set is put in place, so it can be put back.
 std::string NewName(const std::string& path) {

@@ -18,7 +18,6 @@ constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 
 const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
 const char* const kWriteError = "Błąd zapisu do pliku: ";
-const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
 
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
