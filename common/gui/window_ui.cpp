@@ -23,7 +23,9 @@ void WindowUi::ProcessEvents() {
 }
 
 void WindowUi::ShowPosition() {
-  if (max_ > min_ && bar_.value() != position_) bar_.setValue(position_);
+  if (!pending_) return;
+  bar_.setValue(*pending_);
+  pending_.reset();
 }
 
 void WindowUi::SetStatus(const std::string& text) {
@@ -37,24 +39,24 @@ void WindowUi::StartProgress(std::int32_t min, std::int32_t max) {
   // A bar whose ends meet would turn into Qt's busy indicator; it must stay empty.
   if (max_ > min_) {
     bar_.setRange(min_, max_);
-    position_ = std::clamp(0, min_, max_);
-    bar_.setValue(position_);
+    bar_.setValue(std::clamp(0, min_, max_));
   } else {
     bar_.setRange(0, 1);
     bar_.setValue(0);
   }
+  pending_.reset();
   bar_.show();
 }
 
 void WindowUi::SetProgress(std::int32_t position) {
   if (max_ > min_) {
     // Qt ignores a value outside the range; the bar shows the nearest end instead.
-    position_ = std::clamp(position, min_, max_);
+    pending_ = std::clamp(position, min_, max_);
     // Setting the bar formats its text each time, which costs more than copying a
     // block; a thousandth of the range is less than a pixel of it.
     const std::int64_t step = std::max<std::int64_t>(1, (std::int64_t{max_} - min_) / 1000);
-    const std::int64_t moved = std::int64_t{position_} - bar_.value();
-    if (position_ == min_ || position_ == max_ || moved >= step || moved <= -step) ShowPosition();
+    const std::int64_t moved = std::int64_t{*pending_} - bar_.value();
+    if (*pending_ == min_ || *pending_ == max_ || moved >= step || moved <= -step) ShowPosition();
   }
   if (!events_on_progress_) return;
   if (!since_events_.isValid() || since_events_.elapsed() >= interval_ms_) ProcessEvents();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "common/gui/dialogs.h"
 #include "common/user_interface.h"
@@ -38,7 +39,7 @@ class WindowUi : public UserInterface {
 
  private:
   void ProcessEvents();
-  // Puts the last position reported on the bar.
+  // Puts a position reported but not yet set on the bar.
   void ShowPosition();
 
   QLabel& status_;
@@ -50,7 +51,7 @@ class WindowUi : public UserInterface {
   QElapsedTimer since_events_;
   std::int32_t min_ = 0;
   std::int32_t max_ = 100;
-  std::int32_t position_ = 0;
+  std::optional<std::int32_t> pending_;
 };
 
 }  // namespace mero
