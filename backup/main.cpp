@@ -2,7 +2,7 @@
 
 #ifdef MERO_WITH_GUI
 #include "backup/gui/window_main.h"
-#include "common/terminal_ui.h"
+#include "common/platform/terminal.h"
 #endif
 
 // Without arguments the window; with them the command line.

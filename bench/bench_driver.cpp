@@ -5,10 +5,10 @@
 #include <string>
 
 #include "backup/core/backup.h"
-#include "common/backup_set.h"
-#include "common/io_error.h"
+#include "common/format/backup_set.h"
 #include "common/messages.h"
-#include "common/paths.h"
+#include "common/platform/io_error.h"
+#include "common/platform/paths.h"
 #include "restore/core/wczytaj.h"
 
 namespace {

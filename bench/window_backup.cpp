@@ -9,7 +9,7 @@
 
 #include "backup/gui/backup_main.h"
 #include "common/gui/radio_group.h"
-#include "common/paths.h"
+#include "common/platform/paths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/drive_services.h"
+#include "common/platform/drive_services.h"
 #include "common/user_interface.h"
 
 namespace mero {

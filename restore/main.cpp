@@ -1,7 +1,7 @@
 #include "restore/cli/command_line.h"
 
 #ifdef MERO_WITH_GUI
-#include "common/terminal_ui.h"
+#include "common/platform/terminal.h"
 #include "restore/gui/window_main.h"
 #endif
 

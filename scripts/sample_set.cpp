@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/backup_set.h"
-#include "common/paths.h"
+#include "common/format/backup_set.h"
+#include "common/platform/paths.h"
 
 namespace mero {
 

@@ -3,10 +3,11 @@
 #include <iostream>
 
 #include "backup/core/backup.h"
-#include "common/backup_set.h"
-#include "common/command_line.h"
+#include "common/cli/command_line.h"
+#include "common/cli/terminal_ui.h"
+#include "common/format/backup_set.h"
 #include "common/messages.h"
-#include "common/terminal_ui.h"
+#include "common/platform/terminal.h"
 
 namespace mero {
 namespace {

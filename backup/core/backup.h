@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "common/drive_services.h"
-#include "common/file_system.h"
+#include "common/platform/drive_services.h"
+#include "common/platform/file_system.h"
 #include "common/user_interface.h"
 
 namespace mero {

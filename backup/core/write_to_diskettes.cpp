@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "backup/core/backup.h"
-#include "common/archive_format.h"
 #include "common/drive_ready.h"
+#include "common/format/archive_format.h"
 #include "common/messages.h"
 
 namespace mero {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "backup/core/backup.h"
-#include "common/archive_format.h"
-#include "common/io_error.h"
+#include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
 
 namespace mero {
 namespace {

@@ -8,8 +8,8 @@
 #include <QShowEvent>
 
 #include "backup/core/backup.h"
-#include "common/backup_set.h"
 #include "common/drive_ready.h"
+#include "common/format/backup_set.h"
 #include "common/gui/app_title.h"
 #include "common/gui/buttons_lock.h"
 #include "common/gui/drive_box.h"
@@ -19,9 +19,9 @@
 #include "common/gui/radio_group.h"
 #include "common/gui/window_ui.h"
 #include "common/messages.h"
-#include "common/paths.h"
-#include "common/run_lock.h"
-#include "common/settings.h"
+#include "common/platform/paths.h"
+#include "common/platform/run_lock.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 

@@ -4,7 +4,7 @@
 
 #include "backup/gui/backup_main.h"
 #include "common/gui/frm_about.h"
-#include "common/program_path.h"
+#include "common/platform/program_path.h"
 
 namespace mero {
 

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "common/drive_services.h"
+#include "common/platform/drive_services.h"
 
 namespace mero {
 

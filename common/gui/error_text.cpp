@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/io_error.h"
+#include "common/platform/io_error.h"
 
 namespace mero {
 

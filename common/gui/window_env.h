@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "common/drive_services.h"
-#include "common/file_system.h"
 #include "common/gui/dialogs.h"
+#include "common/platform/drive_services.h"
+#include "common/platform/file_system.h"
 
 namespace mero {
 

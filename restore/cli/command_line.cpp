@@ -2,9 +2,10 @@
 
 #include <iostream>
 
-#include "common/command_line.h"
+#include "common/cli/command_line.h"
+#include "common/cli/terminal_ui.h"
 #include "common/messages.h"
-#include "common/terminal_ui.h"
+#include "common/platform/terminal.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "common/archive_format.h"
+#include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "restore/core/staging_builder.h"
 #include "restore/core/wczytaj.h"

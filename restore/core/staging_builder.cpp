@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/archive_format.h"
-#include "common/io_error.h"
+#include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
 
 namespace mero {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
+#include "common/platform/file_system.h"
 #include "common/user_interface.h"
 
 namespace mero {

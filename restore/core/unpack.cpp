@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "common/archive_format.h"
-#include "common/io_error.h"
+#include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "common/gui/frm_about.h"
-#include "common/program_path.h"
+#include "common/platform/program_path.h"
 #include "restore/gui/zdysku.h"
 
 namespace mero {

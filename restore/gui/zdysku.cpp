@@ -17,9 +17,9 @@
 #include "common/gui/radio_group.h"
 #include "common/gui/window_ui.h"
 #include "common/messages.h"
-#include "common/paths.h"
-#include "common/run_lock.h"
-#include "common/settings.h"
+#include "common/platform/paths.h"
+#include "common/platform/run_lock.h"
+#include "common/settings/settings.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {

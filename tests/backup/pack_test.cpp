@@ -8,9 +8,9 @@
 #include <set>
 
 #include "backup/core/backup.h"
-#include "common/backup_set.h"
-#include "common/io_error.h"
+#include "common/format/backup_set.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"

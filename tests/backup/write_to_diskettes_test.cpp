@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "backup/core/backup.h"
-#include "common/archive_format.h"
-#include "common/io_error.h"
+#include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"

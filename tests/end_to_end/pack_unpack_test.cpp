@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "backup/core/backup.h"
-#include "common/backup_set.h"
+#include "common/format/backup_set.h"
 #include "common/messages.h"
 #include "restore/core/wczytaj.h"
 #include "scripts/sample_set.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "backup/core/backup.h"
-#include "common/backup_set.h"
+#include "common/format/backup_set.h"
 #include "common/gui/radio_group.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"

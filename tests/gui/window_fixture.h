@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backup/gui/backup_main.h"
-#include "common/file_system.h"
-#include "common/settings.h"
+#include "common/platform/file_system.h"
+#include "common/settings/settings.h"
 #include "restore/gui/zdysku.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/fake_drives.h"

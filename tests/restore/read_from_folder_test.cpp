@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/archive_format.h"
-#include "common/io_error.h"
+#include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/drive_services.h"
+#include "common/platform/drive_services.h"
 
 namespace mero::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
+#include "common/platform/file_system.h"
 
 namespace mero::test {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "common/paths.h"
+#include "common/platform/paths.h"
 
 namespace mero::test {
 

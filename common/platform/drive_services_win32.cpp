@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "common/drive_services.h"
+#include "common/platform/drive_services.h"
 
 namespace mero {
 namespace {

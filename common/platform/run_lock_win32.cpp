@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "common/run_lock.h"
+#include "common/platform/run_lock.h"
 
 namespace mero {
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "common/paths.h"
-#include "common/settings.h"
+#include "common/platform/paths.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 namespace {

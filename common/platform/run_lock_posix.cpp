@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "common/run_lock.h"
+#include "common/platform/run_lock.h"
 
 namespace mero {
 

@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "common/terminal_ui.h"
+#include "common/platform/terminal.h"
 
 namespace mero {
 

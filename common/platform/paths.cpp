@@ -1,4 +1,4 @@
-#include "common/paths.h"
+#include "common/platform/paths.h"
 
 namespace mero {
 

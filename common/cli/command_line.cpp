@@ -1,13 +1,13 @@
-#include "common/command_line.h"
+#include "common/cli/command_line.h"
 
 #include <exception>
 #include <ostream>
 
-#include "common/io_error.h"
-#include "common/paths.h"
-#include "common/program_path.h"
-#include "common/run_lock.h"
-#include "common/terminal_ui.h"
+#include "common/cli/terminal_ui.h"
+#include "common/platform/io_error.h"
+#include "common/platform/paths.h"
+#include "common/platform/program_path.h"
+#include "common/platform/run_lock.h"
 
 namespace mero {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/terminal_ui.h"
+#include "common/cli/terminal_ui.h"
 
 #include <algorithm>
 #include <istream>

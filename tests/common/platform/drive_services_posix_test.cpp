@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "common/drive_services.h"
-#include "common/mount_info.h"
+#include "common/platform/drive_services.h"
+#include "common/platform/mount_info.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_dir.h"

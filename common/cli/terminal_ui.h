@@ -59,12 +59,4 @@ class TerminalUi : public UserInterface {
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
-// True when the process's standard error is a terminal.
-bool StderrIsTerminal();
-
-// For the window: a program started from the file manager gets a console window of its
-// own on Windows, which an office user would only close by mistake; it is let go. A
-// console shared with a shell that started the program stays. Nothing elsewhere.
-void LeaveOwnConsole();
-
 }  // namespace mero

@@ -1,4 +1,4 @@
-#include "common/backup_set.h"
+#include "common/format/backup_set.h"
 
 namespace mero {
 

@@ -1,8 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "common/paths.h"
-#include "common/settings.h"
+#include "common/platform/paths.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 

@@ -1,4 +1,4 @@
-#include "common/io_error.h"
+#include "common/platform/io_error.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "common/archive_format.h"
+#include "common/format/archive_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "common/drive_helpers.h"
+#include "common/text_helpers.h"
 
 namespace mero {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/file_system.h"
+#include "common/platform/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "common/io_error.h"
+#include "common/platform/io_error.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_dir.h"
 

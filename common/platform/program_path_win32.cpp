@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "common/paths.h"
-#include "common/program_path.h"
+#include "common/platform/paths.h"
+#include "common/platform/program_path.h"
 
 namespace mero {
 

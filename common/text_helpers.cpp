@@ -1,4 +1,4 @@
-#include "common/drive_helpers.h"
+#include "common/text_helpers.h"
 
 #include <algorithm>
 

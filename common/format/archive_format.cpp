@@ -1,8 +1,8 @@
-#include "common/archive_format.h"
+#include "common/format/archive_format.h"
 
 #include <algorithm>
 
-#include "common/drive_helpers.h"
+#include "common/text_helpers.h"
 
 namespace mero {
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "common/file_system.h"
-#include "common/io_error.h"
+#include "common/platform/file_system.h"
+#include "common/platform/io_error.h"
 
 namespace mero {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "common/paths.h"
-#include "common/program_path.h"
+#include "common/platform/paths.h"
+#include "common/platform/program_path.h"
 
 namespace mero {
 

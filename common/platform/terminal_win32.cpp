@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "common/terminal_ui.h"
+#include "common/platform/terminal.h"
 
 namespace mero {
 

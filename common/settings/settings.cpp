@@ -1,4 +1,4 @@
-#include "common/settings.h"
+#include "common/settings/settings.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_system.h"
-#include "common/io_error.h"
-#include "common/paths.h"
+#include "common/platform/file_system.h"
+#include "common/platform/io_error.h"
+#include "common/platform/paths.h"
 
 namespace mero {
 namespace {

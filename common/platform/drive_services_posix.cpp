@@ -10,10 +10,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "common/drive_services.h"
-#include "common/mount_info.h"
-#include "common/paths.h"
-#include "common/settings.h"
+#include "common/platform/drive_services.h"
+#include "common/platform/mount_info.h"
+#include "common/platform/paths.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 namespace {
