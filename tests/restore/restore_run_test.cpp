@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
@@ -62,7 +61,6 @@ struct Row {
 };
 
 TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
-  restore_msg::InitMessages();
   const std::string warning =
       "warn: Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
       "danymi z archiwum. Kontynuować?";
