@@ -4,8 +4,10 @@
 #include <set>
 #include <vector>
 
+#include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 
@@ -110,20 +112,6 @@ bool CheckTargets(const std::vector<Target>& targets, UserInterface& ui, FileSys
   return true;
 }
 
-// Appends exactly `size` bytes of `data` to `out`. False when the data file ends first.
-bool CopyExactly(File& data, File& out, std::int64_t size, std::vector<char>& buffer) {
-  std::int64_t left = size;
-  while (left > 0) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-    const std::size_t got = data.Read(buffer.data(), want);
-    if (got > 0 && out.Write(buffer.data(), got) < got) throw IoError(out.path(), ENOSPC);
-    if (got < want) return false;
-    left -= static_cast<std::int64_t>(got);
-  }
-  return true;
-}
-
 // Writes every target in full beside its final name. False after a reported failure.
 bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, FileSystem& fs) {
   std::vector<char> buffer(kCopyBlock);
@@ -203,23 +191,10 @@ void PutInPlace(std::vector<Target>& targets, const std::string& program_dir, Fi
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
-  if (!fs.FileExists(index_path)) {
-    ui.ShowMessage(Text(restore_msg::kNoFile) + index_path);
-    return false;
-  }
   FilePtr index;
-  if (fs.Open(index_path, Access::ReadWrite, index) != 0) {
-    ui.ShowMessage(Text(restore_msg::kOpenError) + index_path);
-    return false;
-  }
-  if (!fs.FileExists(data_path)) {
-    ui.ShowMessage(Text(restore_msg::kNoFile) + data_path);
-    index->Close();
-    return false;
-  }
+  if (!OpenOrReport(fs, ui, index_path, Access::ReadWrite, index)) return false;
   FilePtr data;
-  if (fs.Open(data_path, Access::ReadWrite, data) != 0) {
-    ui.ShowMessage(Text(restore_msg::kOpenError) + data_path);
+  if (!OpenOrReport(fs, ui, data_path, Access::ReadWrite, data)) {
     index->Close();
     return false;
   }
