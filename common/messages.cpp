@@ -1,6 +1,9 @@
 #include "common/messages.h"
 
 #include <array>
+#include <cerrno>
+
+#include "common/platform/io_error.h"
 
 namespace mero {
 
@@ -84,5 +87,19 @@ std::string InsertDisketteText(int n) {
 
 const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
 const char* const kVerifyError = "Błąd weryfikacji pliku: ";
+
+std::string WithCause(const std::string& text, int code) {
+  switch (code) {
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+    case EEXIST:
+    case EROFS:
+    case ENOSPC:
+      return text + " (" + SystemReason(code) + ")";
+    default:
+      return text;
+  }
+}
 
 }  // namespace mero

@@ -12,6 +12,11 @@ extern const char* const kNoSpaceNote;
 // Leads the path of a copy that did not read back from its medium as it was written.
 extern const char* const kVerifyError;
 
+// `text` followed by the system's reason for `code` in brackets when the user can act on
+// it: something other than a file standing where a working file goes, a write-protected
+// or a full medium. Other codes leave the text as it is.
+std::string WithCause(const std::string& text, int code);
+
 namespace backup_msg {
 enum Id {
   kAppCaption = 1,  // "Archiwizacja danych - Merolinta"

@@ -204,6 +204,11 @@ class FolderWriter {
     return false;
   }
 
+  bool RefuseCreate(const PendingFile& file, int code) {
+    const std::string& shown = TakenByNoFile(code) ? file.temp_path() : file.final_path();
+    return Refuse(WithCause(Text(backup_msg::kCannotCreate) + shown, code));
+  }
+
   static std::string NoSpaceText(const std::string& path) {
     return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
   }
@@ -222,7 +227,7 @@ class FolderWriter {
   }
 
   bool WriteIndex(File& index, PendingFile& new_index, std::vector<char>& buffer) {
-    if (new_index.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + index_copy_);
+    if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
     if (!CopyToEnd(index, new_index.file(), buffer, [](std::int64_t) {})) {
       return Refuse(NoSpaceText(index_copy_));
     }
@@ -232,7 +237,7 @@ class FolderWriter {
   bool WriteVolume(File& data, PendingFile& new_volume, std::vector<char>& buffer) {
     ui_.StartProgress(0, ProgressValue(data.Size()));
     ui_.SetProgress(0);
-    if (new_volume.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + volume_);
+    if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
     ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
     std::int64_t total = 0;
     const bool complete = CopyToEnd(data, new_volume.file(), buffer, [&](std::int64_t put) {

@@ -119,6 +119,16 @@ int OpenFd(const std::string& path, int flags, FilePtr& out) {
   return 0;
 }
 
+// What stands at `path`, the last part not followed: 0 for a plain file, ENOENT for
+// nothing, else the code ClearWorkingName refuses it with.
+int Classify(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   int Open(const std::string& path, Access access, FilePtr& out) override {
@@ -126,7 +136,22 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Create(const std::string& path, FilePtr& out) override {
-    return OpenFd(path, O_RDWR | O_CREAT | O_TRUNC, out);
+    if (const int code = ClearWorkingName(path)) return code;
+    const int code = OpenFd(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, out);
+    // Something took the name after it was cleared: refuse it as if it had been there.
+    if (code == EEXIST) {
+      const int taken = Classify(path);
+      return taken != 0 ? taken : EEXIST;
+    }
+    return code;
+  }
+
+  int ClearWorkingName(const std::string& path) override {
+    if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;
+    // A file we may not write is not ours to replace, as opening it for writing says.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+    return 0;
   }
 
   bool FileExists(const std::string& path) override {

@@ -29,6 +29,9 @@ int ErrnoFromWin32(DWORD error) {
       return ENOENT;
     case ERROR_WRITE_PROTECT:
       return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     case ERROR_NOT_READY:  // no medium in the drive
     default:
       return EIO;
@@ -134,10 +137,11 @@ class Win32File final : public File {
   HANDLE handle_;
 };
 
-int OpenHandle(const std::string& path, DWORD access, DWORD disposition, FilePtr& out) {
+int OpenHandle(const std::string& path, DWORD access, DWORD disposition, FilePtr& out,
+               DWORD flags = 0) {
   // Other programs may read and write the file meanwhile, as the programs always allowed.
   const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // A folder refuses to open as a file; say so, as the POSIX layer does.
@@ -161,6 +165,15 @@ DWORD Attributes(const std::string& path) {
   return ::GetFileAttributesA(path.c_str());
 }
 
+// What stands at `path`, a reparse point not followed: 0 for a plain file, ENOENT for
+// nothing, else the code ClearWorkingName refuses it with.
+int Classify(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : 0;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   int Open(const std::string& path, Access access, FilePtr& out) override {
@@ -169,7 +182,24 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int Create(const std::string& path, FilePtr& out) override {
-    return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, out);
+    if (const int code = ClearWorkingName(path)) return code;
+    const int code = OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, out,
+                                FILE_FLAG_OPEN_REPARSE_POINT);
+    // Something took the name after it was cleared: refuse it as if it had been there.
+    if (code == EEXIST) {
+      const int taken = Classify(path);
+      return taken != 0 ? taken : EEXIST;
+    }
+    return code;
+  }
+
+  // A read-only file refuses to be deleted, as it refuses to be opened for writing.
+  int ClearWorkingName(const std::string& path) override {
+    if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;
+    if (!::DeleteFileA(path.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return LastErrno();
+    }
+    return 0;
   }
 
   bool FileExists(const std::string& path) override {

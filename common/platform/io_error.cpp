@@ -35,6 +35,12 @@ std::string SystemReason(int code) {
       return "brak pliku lub foldera";
     case EISDIR:
       return "to jest folder";
+    case ELOOP:
+      return "to jest dowiązanie, a nie plik";
+    case EINVAL:
+      return "to nie jest zwykły plik";
+    case EEXIST:
+      return "nazwę zajął w tej chwili inny plik";
     case EBUSY:
       return "plik jest zajęty";
     default:

@@ -129,8 +129,9 @@ bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, Fil
   std::vector<char> buffer(kCopyBlock);
   for (auto& target : targets) {
     FilePtr out;
-    if (fs.Create(target.temp, out) != 0) {
-      ui.ShowMessage(Text(restore_msg::kOpenError) + target.path);
+    if (const int code = fs.Create(target.temp, out)) {
+      const std::string& shown = TakenByNoFile(code) ? target.temp : target.path;
+      ui.ShowMessage(WithCause(Text(restore_msg::kOpenError) + shown, code));
       return false;
     }
     target.temp_made = true;
