@@ -8,6 +8,8 @@
 #include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
+#include "common/replace_files.h"
+#include "common/working_files.h"
 
 namespace mero {
 namespace {
@@ -25,10 +27,10 @@ constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 // The new file is written beside its final name; the earlier one waits beside it while
 // the new set is put in place, so it can be put back.
 std::string NewName(const std::string& path) {
-  return path + ".tmp";
+  return path + kBackupTempSuffix;
 }
 std::string OldName(const std::string& path) {
-  return path + ".old";
+  return path + kBackupAsideSuffix;
 }
 
 std::int32_t ProgressValue(std::int64_t n) {
@@ -66,35 +68,6 @@ class PendingFile {
   FilePtr file_;
   bool created_ = false;
   bool placed_ = false;
-};
-
-// Renames that are undone, last first, unless Keep() is called.
-class RenameJournal {
- public:
-  explicit RenameJournal(FileSystem& fs) : fs_(fs) {}
-  ~RenameJournal() {
-    if (kept_) return;
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      try {
-        fs_.Rename(it->second, it->first);
-      } catch (const IoError&) {
-        // The error that started the undo is the one the user must see.
-      }
-    }
-  }
-  RenameJournal(const RenameJournal&) = delete;
-  RenameJournal& operator=(const RenameJournal&) = delete;
-
-  void Move(const std::string& from, const std::string& to) {
-    fs_.Rename(from, to);
-    done_.emplace_back(from, to);
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  FileSystem& fs_;
-  std::vector<std::pair<std::string, std::string>> done_;
-  bool kept_ = false;
 };
 
 // Copies `from` from its read position to its end; false when the medium filled.
@@ -274,23 +247,17 @@ class FolderWriter {
   }
 
   // The earlier index goes aside first and the new index comes last, so the folder
-  // never holds an index beside a volume of another set.
+  // never holds an index beside a volume of another set; the journal repairs any moment
+  // in between.
   void PutInPlace(PendingFile& new_index, PendingFile& new_volume) {
-    RenameJournal journal(fs_);
-    std::vector<std::string> set_aside;
-    for (const auto* path : {&index_copy_, &volume_}) {
-      if (!fs_.FileExists(*path)) continue;
-      journal.Move(*path, OldName(*path));
-      set_aside.push_back(OldName(*path));
-    }
-    journal.Move(new_volume.temp_path(), volume_);
-    journal.Move(new_index.temp_path(), index_copy_);
-    fs_.SyncDir(backup_dir_);
-    journal.Keep();
+    // From here the replacement owns the new files, also when it fails.
     new_index.MarkPlaced();
     new_volume.MarkPlaced();
-    for (const auto& path : set_aside) fs_.Delete(path);
+    ReplaceFiles(backup_dir_, ReplaceKind::kBackup,
+                 {Names(kIndexCopyName), Names(kFirstVolumeName)}, fs_);
   }
+
+  static Replacement Names(const std::string& name) { return {name, NewName(name), OldName(name)}; }
 
   UserInterface& ui_;
   FileSystem& fs_;

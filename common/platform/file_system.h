@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mero {
 
@@ -92,6 +93,14 @@ class FileSystem {
   // the folder stores it. On a file system that tells case apart, a name that exists
   // only in another case is found too. Only files are found, never folders.
   virtual std::optional<FoundFile> Find(const std::string& dir, const std::string& name) = 0;
+
+  // Tested. Gives the file `to` the permission bits and owner of the file `from` (its
+  // attributes on Windows), without following a link at `to`. The owner is kept where
+  // the system lets this process give the file away; elsewhere the group, if it may.
+  virtual int CopyAccess(const std::string& from, const std::string& to) = 0;
+  // The names of the plain files of folder `dir` (ending in a separator), links and
+  // folders left out; empty when the folder cannot be read.
+  virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
 
   // Raising. Puts `from` in place of `to` in one step, replacing `to` if it exists.
   virtual void Rename(const std::string& from, const std::string& to) = 0;

@@ -8,6 +8,7 @@
 
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
+#include "common/platform/stop_request.h"
 
 namespace mero {
 namespace {
@@ -25,6 +26,7 @@ class PosixFile final : public File {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       const ssize_t got = ::read(Fd(), out + done, n - done);
       if (got < 0) {
         if (errno == EINTR) continue;
@@ -40,6 +42,7 @@ class PosixFile final : public File {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       const ssize_t put = ::write(Fd(), in + done, n - done);
       if (put < 0) {
         if (errno == EINTR) continue;
@@ -97,6 +100,11 @@ class PosixFile final : public File {
   int Fd() const {
     if (fd_ < 0) throw IoError(path_, EBADF);
     return fd_;
+  }
+
+  // Every copy moves its blocks through here, so each stops at its next block.
+  void StopIfRequested() const {
+    if (StopRequested()) throw IoError(path_, EINTR);
   }
 
   std::string path_;
@@ -185,6 +193,42 @@ class PosixFileSystem final : public FileSystem {
     }
     ::closedir(folder);
     return found;
+  }
+
+  int CopyAccess(const std::string& from, const std::string& to) override {
+    struct stat wanted {};
+    if (::stat(from.c_str(), &wanted) != 0) return errno;
+    const int fd = ::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int code = 0;
+    if (::fstat(fd, &st) != 0) {
+      code = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      code = EINVAL;
+    } else if ((st.st_uid != wanted.st_uid || st.st_gid != wanted.st_gid) &&
+               ::fchown(fd, wanted.st_uid, wanted.st_gid) != 0) {
+      // Only the superuser gives a file away; an owner may still pass it to a group of theirs.
+      (void)::fchown(fd, static_cast<uid_t>(-1), wanted.st_gid);
+    }
+    // After the owner: a change of owner clears the set-user-ID bits.
+    if (code == 0 && ::fchmod(fd, wanted.st_mode & 07777) != 0) code = errno;
+    ::close(fd);
+    return code;
+  }
+
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (folder == nullptr) return names;
+    while (const dirent* entry = ::readdir(folder)) {
+      struct stat st {};
+      if (::lstat((dir + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        names.emplace_back(entry->d_name);
+      }
+    }
+    ::closedir(folder);
+    return names;
   }
 
   void Rename(const std::string& from, const std::string& to) override {

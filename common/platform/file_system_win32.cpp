@@ -7,6 +7,7 @@
 
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
+#include "common/platform/stop_request.h"
 
 namespace mero {
 namespace {
@@ -62,6 +63,7 @@ class Win32File final : public File {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       DWORD got = 0;
       if (!::ReadFile(Handle(), out + done, Chunk(n - done), &got, nullptr)) {
         throw IoError(path_, LastErrno());
@@ -76,6 +78,7 @@ class Win32File final : public File {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       DWORD put = 0;
       if (!::WriteFile(Handle(), in + done, Chunk(n - done), &put, nullptr)) {
         const IoError error(path_, LastErrno());
@@ -131,6 +134,11 @@ class Win32File final : public File {
   HANDLE Handle() const {
     if (handle_ == INVALID_HANDLE_VALUE) throw IoError(path_, EBADF);
     return handle_;
+  }
+
+  // Every copy moves its blocks through here, so each stops at its next block.
+  void StopIfRequested() const {
+    if (StopRequested()) throw IoError(path_, EINTR);
   }
 
   std::string path_;
@@ -231,6 +239,37 @@ class Win32FileSystem final : public FileSystem {
     } while (::FindNextFileA(search, &data));
     ::FindClose(search);
     return found;
+  }
+
+  // The attributes a user sets on a file, which a replaced file keeps; a read-only file
+  // is never replaced, so that one is left out.
+  int CopyAccess(const std::string& from, const std::string& to) override {
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD wanted = Attributes(from);
+    if (wanted == INVALID_FILE_ATTRIBUTES) return LastErrno();
+    const DWORD current = Attributes(to);
+    if (current == INVALID_FILE_ATTRIBUTES) return LastErrno();
+    if (current & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return EINVAL;
+    const DWORD attributes = (current & ~kKept) | (wanted & kKept);
+    if (!::SetFileAttributesA(to.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
+      return LastErrno();
+    }
+    return 0;
+  }
+
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data{};
+    const HANDLE search = ::FindFirstFileA((dir + "*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        names.emplace_back(data.cFileName);
+      }
+    } while (::FindNextFileA(search, &data));
+    ::FindClose(search);
+    return names;
   }
 
   void Rename(const std::string& from, const std::string& to) override {

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/platform/io_error.h"
+#include "common/platform/stop_request.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_dir.h"
 
@@ -277,6 +280,38 @@ TEST_F(FileSystemTest, RaisingOperationsNameTheFile) {
     EXPECT_EQ(error.path(), dir_ + "Brak/");
     EXPECT_EQ(error.code(), ENOENT);
   }
+}
+
+// A signal only asks the run to stop; the next block read or written raises, so every
+// copy loop ends there and the run's failure path cleans up.
+TEST_F(FileSystemTest, AStopRequestEndsTheNextReadOrWrite) {
+  const std::string path = dir_ + "Merolinta.000";
+  FilePtr file;
+  ASSERT_EQ(files_.Create(path, file), 0);
+  {
+    StopOnSignals stop_on_signals;
+    EXPECT_EQ(file->Write("abc", 3), 3u);
+    ASSERT_EQ(::raise(SIGINT), 0);
+    for (const auto& call : std::vector<std::function<void()>>{[&] { file->Write("d", 1); },
+                                                               [&] {
+                                                                 char c;
+                                                                 file->Read(&c, 1);
+                                                               }}) {
+      try {
+        call();
+        ADD_FAILURE() << "the stop request was not seen";
+      } catch (const IoError& error) {
+        EXPECT_TRUE(error.Stopped());
+        EXPECT_EQ(error.path(), path);
+        EXPECT_EQ(DescribeIoError(error),
+                  "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
+      }
+    }
+  }
+  EXPECT_FALSE(StopRequested());
+  EXPECT_EQ(file->Write("d", 1), 1u);
+  file->Close();
+  EXPECT_EQ(ReadFile(path), "abcd");
 }
 
 TEST_F(FileSystemTest, WriteOnAFullMediumReturnsAShortCount) {
