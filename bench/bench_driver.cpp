@@ -21,6 +21,7 @@ class SilentUi final : public mero::UserInterface {
   void ShowMessage(const std::string& text) override { std::printf("%s\n", text.c_str()); }
   bool AskYesNo(const std::string&) override { return false; }
   void ShowErrorBox(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+  void ShowProgressBar(bool) override {}
 };
 
 }  // namespace
@@ -34,10 +35,11 @@ int main(int argc, char** argv) {
   mero::restore_msg::InitMessages();
   const std::string dir = mero::WithTrailingSeparator(argv[2]);
   SilentUi ui;
+  mero::FileSystem& fs = mero::FileSystem::Default();
   try {
     const bool ok = std::strcmp(argv[1], "pack") == 0
-                        ? mero::PackBackupSet(dir, mero::BackupSet(), ui)
-                        : mero::UnpackArchive(dir, ui);
+                        ? mero::PackBackupSet(dir, mero::BackupSet(), ui, fs)
+                        : mero::UnpackArchive(dir, ui, fs);
     return ok ? 0 : 1;
   } catch (const mero::IoError& error) {
     std::printf("%s\n", mero::DescribeIoError(error).c_str());

@@ -44,6 +44,9 @@ enum Id {
 void InitMessages();
 void ClearMessages();
 const std::string& Text(Id id);
+
+// Fixed where they are used, outside the table.
+inline constexpr const char* kFolderRequired = "Folder docelowy musi być podany.";
 }  // namespace backup_msg
 
 namespace restore_msg {
@@ -70,6 +73,16 @@ void ClearMessages();
 const std::string& Text(Id id);
 // The prompt for diskette n: message 13 with n in place of "%d".
 std::string InsertDisketteText(int n);
+
+// Fixed where they are used, outside the table.
+inline constexpr const char* kWindowCaption = "Odtwarzanie danych z kopii - Merolinta";
+inline constexpr const char* kSourceCaption = "Odtwórz z kopii";
+inline constexpr const char* kWarningCaption = "Uwaga";
+inline constexpr const char* kWarning =
+    "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
+    "danymi z archiwum. Kontynuować?";
+inline constexpr const char* kFolderRequired = "Folder źródłowy musi być podany.";
+inline constexpr const char* kPathMissing = "Podana ścieżka nie istnieje.";
 }  // namespace restore_msg
 
 }  // namespace mero

@@ -7,11 +7,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "backup/core/backup.h"
+#include "backup/core/backup_run.h"
 #include "common/drive_ready.h"
-#include "common/format/backup_set.h"
 #include "common/gui/app_title.h"
-#include "common/gui/buttons_lock.h"
 #include "common/gui/drive_box.h"
 #include "common/gui/error_text.h"
 #include "common/gui/form_font.h"
@@ -19,8 +17,6 @@
 #include "common/gui/radio_group.h"
 #include "common/gui/window_ui.h"
 #include "common/messages.h"
-#include "common/platform/paths.h"
-#include "common/platform/run_lock.h"
 #include "common/settings/settings.h"
 
 namespace mero {
@@ -35,7 +31,6 @@ TBackupFrm::TBackupFrm(const WindowEnv& env, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       env_(env),
-      backup_set_(mero::BackupSet()),
       program_dir_(env.program_dir),
       app_title_(DefaultAppTitle(env.program_file)) {
   setObjectName(QStringLiteral("BackupFrm"));
@@ -98,7 +93,7 @@ TBackupFrm::TBackupFrm(const WindowEnv& env, QWidget* parent)
       *StatusBar, *ProgressBar, env_.dialogs,
       BoxCaptions{[this] { return app_title_; }, [] { return Msg(backup_msg::kConfirmCaption); },
                   [] { return Msg(backup_msg::kErrorCaption); }},
-      /*events_on_progress=*/true);
+      std::vector<QAbstractButton*>{StartBtn, ExitBtn}, /*events_on_progress=*/true);
 
   connect(DiskDest, &RadioGroup::Clicked, this, &TBackupFrm::DiskDestClick);
   connect(StartBtn, &QPushButton::clicked, this, &TBackupFrm::StartBtnClick);
@@ -157,7 +152,7 @@ void TBackupFrm::SaveSettings() {
 }
 
 void TBackupFrm::FillDriveBox() {
-  FillDriveCombo(*DiskBox, env_.drives);
+  FillDriveCombo(*DiskBox, env_.env.drives);
 }
 
 char TBackupFrm::ChosenDriveLetter() const {
@@ -176,42 +171,16 @@ void TBackupFrm::DiskDestClick() {
 }
 
 void TBackupFrm::StartBtnClick() {
-  if (const auto error = RunLocked({StartBtn, ExitBtn}, [this] { RunStart(); })) ReportError(error);
-}
-
-void TBackupFrm::RunStart() {
-  RunLock lock;
-  if (!lock.TryTake(program_dir_)) {
-    ui_->ShowMessage(kRunBusy);
-    return;
+  try {
+    Location destination{std::nullopt, ChosenDriveLetter()};
+    if (DiskDest->ItemIndex() != 0) destination.folder = EdLok->text().toStdString();
+    const RunOutcome outcome = RunBackup({program_dir_, destination}, env_.env, *ui_);
+    if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
+    // Also after a failure the run reported: the folder itself was good.
+    if (outcome.folder_usable) SaveSettings();
+  } catch (...) {
+    ReportError(std::current_exception());
   }
-  if (DiskDest->ItemIndex() == 0) {
-    if (PackBackupSet(program_dir_, backup_set_, *ui_, env_.fs)) {
-      ProgressBar->show();
-      WriteToDiskettes(program_dir_, ChosenDriveLetter(), *ui_, env_.drives, env_.fs);
-    }
-    ProgressBar->hide();
-    return;
-  }
-
-  const std::string typed = EdLok->text().toStdString();
-  if (typed.empty()) {
-    ui_->ShowMessage("Folder docelowy musi być podany.");
-    return;
-  }
-  backup_dir_ = typed;
-  if (LastChar(backup_dir_) != std::string(1, kSeparator)) backup_dir_ += kSeparator;
-  if (!env_.fs.DirExists(backup_dir_)) {
-    ui_->ShowMessage(backup_msg::Text(backup_msg::kPathMissing));
-    return;
-  }
-  if (PackBackupSet(program_dir_, backup_set_, *ui_, env_.fs)) {
-    ProgressBar->show();
-    WriteToFolder(program_dir_, backup_dir_, *ui_, env_.fs);
-  }
-  ProgressBar->hide();
-  // Also after a failure the operation reported: the folder itself was good.
-  SaveSettings();
 }
 
 void TBackupFrm::ExitBtnClick() {

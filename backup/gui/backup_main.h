@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "common/gui/window_env.h"
 #include "common/user_interface.h"
@@ -66,12 +65,9 @@ class TBackupFrm : public QWidget {
   void StartBtnClick();
   void ExitBtnClick();
   void Button1Click();
-  // The part of Start that the buttons' lock guards.
-  void RunStart();
   void ReportError(std::exception_ptr error);
 
   WindowEnv env_;
-  std::vector<std::string> backup_set_;
   std::string program_dir_;
   std::string backup_dir_;
   QString app_title_;

@@ -5,14 +5,15 @@
 #include "backup/gui/backup_main.h"
 #include "common/gui/frm_about.h"
 #include "common/platform/program_path.h"
+#include "common/system_env.h"
 
 namespace mero {
 
 int RunBackupWindow(int& argc, char** argv) {
   QApplication app(argc, argv);
   QtDialogs dialogs;
-  TBackupFrm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), DriveServices::Default(),
-                              FileSystem::Default(), dialogs});
+  SystemEnv system;
+  TBackupFrm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.env(), dialogs});
   TAboutBox about(kBackupAboutLayout, &window);
   window.SetAboutBox(&about);
   window.show();

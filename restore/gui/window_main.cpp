@@ -4,6 +4,7 @@
 
 #include "common/gui/frm_about.h"
 #include "common/platform/program_path.h"
+#include "common/system_env.h"
 #include "restore/gui/zdysku.h"
 
 namespace mero {
@@ -11,8 +12,8 @@ namespace mero {
 int RunRestoreWindow(int& argc, char** argv) {
   QApplication app(argc, argv);
   QtDialogs dialogs;
-  TOdtwForm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), DriveServices::Default(),
-                             FileSystem::Default(), dialogs});
+  SystemEnv system;
+  TOdtwForm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.env(), dialogs});
   TAboutBox about(kRestoreAboutLayout, &window);
   window.SetAboutBox(&about);
   window.show();

@@ -9,7 +9,6 @@
 
 #include "common/drive_ready.h"
 #include "common/gui/app_title.h"
-#include "common/gui/buttons_lock.h"
 #include "common/gui/drive_box.h"
 #include "common/gui/error_text.h"
 #include "common/gui/form_font.h"
@@ -17,10 +16,8 @@
 #include "common/gui/radio_group.h"
 #include "common/gui/window_ui.h"
 #include "common/messages.h"
-#include "common/platform/paths.h"
-#include "common/platform/run_lock.h"
 #include "common/settings/settings.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/restore_run.h"
 
 namespace mero {
 
@@ -28,10 +25,6 @@ namespace {
 QString Msg(restore_msg::Id id) {
   return QString::fromStdString(restore_msg::Text(id));
 }
-
-const char* const kWarning =
-    "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
-    "danymi z archiwum. Kontynuować?";
 }  // namespace
 
 TOdtwForm::TOdtwForm(const WindowEnv& env, QWidget* parent)
@@ -101,7 +94,7 @@ TOdtwForm::TOdtwForm(const WindowEnv& env, QWidget* parent)
       // diskettes, where that box is used.
       BoxCaptions{[this] { return app_title_; }, [] { return Msg(restore_msg::kConfirmCaption); },
                   [] { return QStringLiteral("Błąd"); }},
-      /*events_on_progress=*/false);
+      std::vector<QAbstractButton*>{StartBtn, CloseBtn}, /*events_on_progress=*/false);
 
   connect(OdtworzSrc, &RadioGroup::Clicked, this, &TOdtwForm::OdtworzSrcClick);
   connect(StartBtn, &QPushButton::clicked, this, &TOdtwForm::StartBtnClick);
@@ -130,8 +123,8 @@ void TOdtwForm::showEvent(QShowEvent* event) {
 void TOdtwForm::FormActivate() {
   InitMessages();
   app_title_ = Msg(restore_msg::kAppTitle);
-  setWindowTitle(QStringLiteral("Odtwarzanie danych z kopii - Merolinta"));
-  OdtworzSrc->setTitle(QStringLiteral("Odtwórz z kopii"));
+  setWindowTitle(QString::fromUtf8(restore_msg::kWindowCaption));
+  OdtworzSrc->setTitle(QString::fromUtf8(restore_msg::kSourceCaption));
   OdtworzSrc->SetItems(Msg(restore_msg::kFromDiskette), Msg(restore_msg::kFromFolder));
   OdtworzSrc->SetItemIndex(0);
   LokLbl->setText(Msg(restore_msg::kSourceFolder));
@@ -159,7 +152,7 @@ void TOdtwForm::LoadSettings() {
 }
 
 void TOdtwForm::FillDriveBox() {
-  FillDriveCombo(*DiskBox, env_.drives);
+  FillDriveCombo(*DiskBox, env_.env.drives);
 }
 
 char TOdtwForm::ChosenDriveLetter() const {
@@ -178,42 +171,13 @@ void TOdtwForm::OdtworzSrcClick() {
 }
 
 void TOdtwForm::StartBtnClick() {
-  if (!env_.dialogs.Show(BoxKind::kStopQuestion, QStringLiteral("Uwaga"),
-                         QString::fromUtf8(kWarning))) {
-    return;
-  }
-  if (const auto error = RunLocked({StartBtn, CloseBtn}, [this] { RunStart(); }))
-    ReportError(error);
-}
-
-void TOdtwForm::RunStart() {
-  RunLock lock;
-  if (!lock.TryTake(program_dir_)) {
-    ui_->ShowMessage(kRunBusy);
-    return;
-  }
-  if (OdtworzSrc->ItemIndex() == 0) {
-    if (ReadFromDiskettes(ChosenDriveLetter(), program_dir_, *ui_, env_.drives, env_.fs)) {
-      ProgressBar->hide();
-      UnpackArchive(program_dir_, *ui_, env_.fs);
-    }
-    return;
-  }
-
-  const std::string typed = EdLok->text().toStdString();
-  if (typed.empty()) {
-    ui_->ShowMessage("Folder źródłowy musi być podany.");
-    return;
-  }
-  backup_dir_ = typed;
-  if (LastChar(backup_dir_) != std::string(1, kSeparator)) backup_dir_ += kSeparator;
-  if (!env_.fs.DirExists(backup_dir_)) {
-    ui_->ShowMessage("Podana ścieżka nie istnieje.");
-    return;
-  }
-  if (ReadFromFolder(backup_dir_, program_dir_, *ui_, env_.fs)) {
-    ProgressBar->hide();
-    UnpackArchive(program_dir_, *ui_, env_.fs);
+  try {
+    Location source{std::nullopt, ChosenDriveLetter()};
+    if (OdtworzSrc->ItemIndex() != 0) source.folder = EdLok->text().toStdString();
+    const RunOutcome outcome = RunRestore({program_dir_, source}, env_.env, *ui_);
+    if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
+  } catch (...) {
+    ReportError(std::current_exception());
   }
 }
 

@@ -65,8 +65,6 @@ class TOdtwForm : public QWidget {
   void StartBtnClick();
   void CloseBtnClick();
   void Button1Click();
-  // The part of Start that the buttons' lock guards.
-  void RunStart();
   void ReportError(std::exception_ptr error);
 
   WindowEnv env_;

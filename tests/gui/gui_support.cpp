@@ -37,15 +37,6 @@ ModalDriver::ModalDriver(std::function<void(QWidget*)> handle) : handle_(std::mo
   timer_.start();
 }
 
-std::string Expand(std::string text, const std::string& prog, const std::string& dest) {
-  for (const auto& [key, value] : {std::pair{"@prog", prog}, std::pair{"@dest", dest}}) {
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
-      text.replace(at, std::string(key).size(), value);
-    }
-  }
-  return text;
-}
-
 void ClickItem(QRadioButton* item) {
   QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
 }

@@ -50,9 +50,6 @@ class ModalDriver {
   std::function<void(QWidget*)> handle_;
 };
 
-// `text` with "@prog" and "@dest" replaced by the two folders.
-std::string Expand(std::string text, const std::string& prog, const std::string& dest);
-
 // Clicks a radio button on its mark: it takes clicks only there and on its text.
 void ClickItem(QRadioButton* item);
 // The controls that Tab visits from `first`, by name, the radio group counting as one.

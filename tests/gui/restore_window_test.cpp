@@ -34,8 +34,8 @@ std::map<std::string, std::string> SetFiles(const std::string& dir) {
 using RestoreWindowTest = WindowTest;
 
 TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
-  TOdtwForm w(
-      WindowEnv{program_dir, "/opt/merolinta/Odtworz", drives, FileSystem::Default(), dialogs});
+  TOdtwForm w(WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{FileSystem::Default(), drives},
+                        dialogs});
   // Until activation the title is the program file's.
   EXPECT_EQ(w.AppTitle(), "Odtworz");
   EXPECT_EQ(w.ProgramDir(), "");
@@ -215,8 +215,8 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     WriteSampleProgramDir(other.path(), 2 * kDefaultSampleBytes);
     if (row.transfer_set) {
       FakeUi ui;
-      ASSERT_TRUE(PackBackupSet(other.path(), BackupSet(), ui));
-      ASSERT_TRUE(WriteToFolder(other.path(), dest, ui));
+      ASSERT_TRUE(PackBackupSet(other.path(), BackupSet(), ui, FileSystem::Default()));
+      ASSERT_TRUE(WriteToFolder(other.path(), dest, ui, FileSystem::Default()));
     }
     WriteFile(SettingsFilePath(), settings);
     dialogs.shown.clear();

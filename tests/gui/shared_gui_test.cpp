@@ -112,10 +112,10 @@ class RealBoxTest : public WindowTest {
 };
 
 TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
-  TBackupFrm backup(
-      WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz", drives, FileSystem::Default(), real});
+  TBackupFrm backup(WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz",
+                              Env{FileSystem::Default(), drives}, real});
   TOdtwForm restore(
-      WindowEnv{program_dir, "/opt/merolinta/Odtworz", drives, FileSystem::Default(), real});
+      WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{FileSystem::Default(), drives}, real});
   backup.show();
   restore.show();
   const std::string warning =
@@ -264,7 +264,8 @@ TEST_F(WindowTest, BackupHandlesEventsAtProgressTheRestoreOnlyAtStatus) {
   EXPECT_TRUE(handled_during([&] { backup->Ui().SetStatus("x"); }));
 }
 
-// A run started while another holds the program folder stops at once, in both windows.
+// A run started while another holds the program folder stops at once, in both windows,
+// the restore before its warning.
 TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
   WriteSampleProgramDir(program_dir, 1024);
   const auto before = Snapshot(program_dir);
@@ -279,18 +280,14 @@ TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
     w->StartBtn->click();
     EXPECT_TRUE(w->StartBtn->isEnabled());
   }
-  dialogs.Answer({true});
   {
     auto w = OpenRestore();
     w->StartBtn->click();
     EXPECT_TRUE(w->StartBtn->isEnabled());
   }
   ::close(held);
-  EXPECT_EQ(dialogs.Lines(),
-            (std::vector<std::string>{"Zabezpiecz | " + busy,
-                                      "Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie "
-                                      "bieżących danych\ndanymi z archiwum. Kontynuować?",
-                                      "Odtwarzanie danych z kopii | " + busy}));
+  EXPECT_EQ(dialogs.Lines(), (std::vector<std::string>{"Zabezpiecz | " + busy,
+                                                       "Odtwarzanie danych z kopii | " + busy}));
   EXPECT_EQ(Snapshot(program_dir), before);
 }
 

@@ -31,14 +31,14 @@ class WindowTest : public ::testing::Test {
 
   std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {
     auto w = std::make_unique<TBackupFrm>(
-        WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz", drives, fs, dialogs});
+        WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz", Env{fs, drives}, dialogs});
     w->show();
     return w;
   }
 
   std::unique_ptr<TOdtwForm> OpenRestore(FileSystem& fs = FileSystem::Default()) {
     auto w = std::make_unique<TOdtwForm>(
-        WindowEnv{program_dir, "/opt/merolinta/Odtworz", drives, fs, dialogs});
+        WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{fs, drives}, dialogs});
     w->show();
     return w;
   }

@@ -262,7 +262,8 @@ TEST(ReadFromFolder, ReadsASetOnAReadOnlyMedium) {
     if (FileSystem::Default().Open(read_only + "Merolinta#.001", Access::ReadWrite, probe) == 0) {
       return "the mount is writable";
     }
-    if (!ReadFromFolder(read_only, r.program, r.ui)) return "refused: " + r.ui.calls.back();
+    if (!ReadFromFolder(read_only, r.program, r.ui, FileSystem::Default()))
+      return "refused: " + r.ui.calls.back();
     return ReadFile(r.StagingData()) == r.volume ? "" : "staging data differs";
   });
   if (outcome) {
