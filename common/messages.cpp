@@ -1,6 +1,9 @@
 #include "common/messages.h"
 
 #include <array>
+#include <cerrno>
+
+#include "common/platform/io_error.h"
 
 namespace mero {
 
@@ -65,5 +68,19 @@ std::string InsertDisketteText(int n) {
   return text;
 }
 }  // namespace restore_msg
+
+std::string WithCause(const std::string& text, int code) {
+  switch (code) {
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+    case EEXIST:
+    case EROFS:
+    case ENOSPC:
+      return text + " (" + SystemReason(code) + ")";
+    default:
+      return text;
+  }
+}
 
 }  // namespace mero

@@ -26,6 +26,11 @@ inline constexpr const char* kNoSpaceNote = " (brak miejsca na nośniku)";
 // Leads the path of a copy that did not read back from its medium as it was written.
 inline constexpr const char* kVerifyError = "Błąd weryfikacji pliku: ";
 
+// `text` followed by the system's reason for `code` in brackets when the user can act on
+// it: something other than a file standing where a working file goes, a write-protected
+// or a full medium. Other codes leave the text as it is.
+std::string WithCause(const std::string& text, int code);
+
 namespace backup_msg {
 enum Id {
   kAppCaption = 1,  // "Archiwizacja danych - Merolinta"

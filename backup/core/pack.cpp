@@ -119,13 +119,13 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   FilePtr index;
-  if (fs.Create(index_path, index) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + index_path);
+  if (const int code = fs.Create(index_path, index)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + index_path, code));
     return false;
   }
   FilePtr data;
-  if (fs.Create(data_path, data) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + data_path);
+  if (const int code = fs.Create(data_path, data)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + data_path, code));
     index->Close();
     index.reset();
     DeleteIndex(fs, index_path);

@@ -78,7 +78,9 @@ class DisketteWriter {
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
     FilePtr copy;
-    if (fs_.Create(path, copy) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    if (const int code = fs_.Create(path, copy)) {
+      return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
+    }
     DataSource source(*index);
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
         !source.AtEnd()) {
@@ -133,7 +135,9 @@ class DisketteWriter {
                    File& original) {
     const std::string path = root + name;
     FilePtr volume;
-    if (fs_.Create(path, volume) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    if (const int code = fs_.Create(path, volume)) {
+      return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
+    }
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
     // Measured with the new, empty volume in place: an older one of that name is gone.
     const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);

@@ -9,6 +9,8 @@
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/replace_files.h"
+#include "common/working_files.h"
 
 namespace mero {
 namespace {
@@ -26,10 +28,10 @@ constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 // The new file is written beside its final name; the earlier one waits beside it while
 // the new set is put in place, so it can be put back.
 std::string NewName(const std::string& path) {
-  return path + ".tmp";
+  return path + kBackupTempSuffix;
 }
 std::string OldName(const std::string& path) {
-  return path + ".old";
+  return path + kBackupAsideSuffix;
 }
 
 std::int32_t ProgressValue(std::int64_t n) {
@@ -67,35 +69,6 @@ class PendingFile {
   FilePtr file_;
   bool created_ = false;
   bool placed_ = false;
-};
-
-// Renames that are undone, last first, unless Keep() is called.
-class RenameJournal {
- public:
-  explicit RenameJournal(FileSystem& fs) : fs_(fs) {}
-  ~RenameJournal() {
-    if (kept_) return;
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      try {
-        fs_.Rename(it->second, it->first);
-      } catch (const IoError&) {
-        // The error that started the undo is the one the user must see.
-      }
-    }
-  }
-  RenameJournal(const RenameJournal&) = delete;
-  RenameJournal& operator=(const RenameJournal&) = delete;
-
-  void Move(const std::string& from, const std::string& to) {
-    fs_.Rename(from, to);
-    done_.emplace_back(from, to);
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  FileSystem& fs_;
-  std::vector<std::pair<std::string, std::string>> done_;
-  bool kept_ = false;
 };
 
 // Copies `from` from its read position to its end; false when the medium filled.
@@ -179,6 +152,11 @@ class FolderWriter {
     return false;
   }
 
+  bool RefuseCreate(const PendingFile& file, int code) {
+    const std::string& shown = TakenByNoFile(code) ? file.temp_path() : file.final_path();
+    return Refuse(WithCause(Text(backup_msg::kCannotCreate) + shown, code));
+  }
+
   static std::string NoSpaceText(const std::string& path) {
     return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
   }
@@ -197,7 +175,7 @@ class FolderWriter {
   }
 
   bool WriteIndex(File& index, PendingFile& new_index, std::vector<char>& buffer) {
-    if (new_index.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + index_copy_);
+    if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
     if (!CopyToEnd(index, new_index.file(), buffer, [](std::int64_t) {})) {
       return Refuse(NoSpaceText(index_copy_));
     }
@@ -207,7 +185,7 @@ class FolderWriter {
   bool WriteVolume(File& data, PendingFile& new_volume, std::vector<char>& buffer) {
     ui_.StartProgress(0, ProgressValue(data.Size()));
     ui_.SetProgress(0);
-    if (new_volume.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + volume_);
+    if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
     ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
     std::int64_t total = 0;
     const bool complete = CopyToEnd(data, new_volume.file(), buffer, [&](std::int64_t put) {
@@ -242,23 +220,17 @@ class FolderWriter {
   }
 
   // The earlier index goes aside first and the new index comes last, so the folder
-  // never holds an index beside a volume of another set.
+  // never holds an index beside a volume of another set; the journal repairs any moment
+  // in between.
   void PutInPlace(PendingFile& new_index, PendingFile& new_volume) {
-    RenameJournal journal(fs_);
-    std::vector<std::string> set_aside;
-    for (const auto* path : {&index_copy_, &volume_}) {
-      if (!fs_.FileExists(*path)) continue;
-      journal.Move(*path, OldName(*path));
-      set_aside.push_back(OldName(*path));
-    }
-    journal.Move(new_volume.temp_path(), volume_);
-    journal.Move(new_index.temp_path(), index_copy_);
-    fs_.SyncDir(backup_dir_);
-    journal.Keep();
+    // From here the replacement owns the new files, also when it fails.
     new_index.MarkPlaced();
     new_volume.MarkPlaced();
-    for (const auto& path : set_aside) fs_.Delete(path);
+    ReplaceFiles(backup_dir_, ReplaceKind::kBackup,
+                 {Names(kIndexCopyName), Names(kFirstVolumeName)}, fs_);
   }
+
+  static Replacement Names(const std::string& name) { return {name, NewName(name), OldName(name)}; }
 
   UserInterface& ui_;
   FileSystem& fs_;

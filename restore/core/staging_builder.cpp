@@ -51,8 +51,8 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   FilePtr source;
   if (!OpenSource(index_copy, source)) return false;
   FilePtr index;
-  if (fs_.Create(staging_index_, index) != 0) {
-    return Refuse(Text(restore_msg::kCreateError) + staging_index_);
+  if (const int code = fs_.Create(staging_index_, index)) {
+    return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_index_, code));
   }
   const Copied copied = CopyIndex(*source, *index, total);
   source->Close();

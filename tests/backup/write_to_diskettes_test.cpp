@@ -260,7 +260,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, kIndexCopyName); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001"},
+       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kBoth},

@@ -159,7 +159,9 @@ TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
        [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.IndexCopy(); }},
       {"new volume cannot be created",
        [](FolderWrite& w) { w.fs.FailNth(Op::kCreate, 1, ENOSPC, "Merolinta.001"); },
-       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.Volume(); }},
+       [no_space](const FolderWrite& w) {
+         return "Nie można utworzyć pliku: " + w.Volume() + no_space;
+       }},
       {"index copy written short", [](FolderWrite& w) { w.fs.ShortWriteNth(1, "Merolinta#.001"); },
        [no_space](const FolderWrite& w) {
          return "Błąd zapisu do pliku: " + w.IndexCopy() + no_space;
