@@ -15,7 +15,7 @@ inline constexpr const char* kIndexCopyName = "Merolinta#.001";
 inline constexpr const char* kFirstVolumeName = "Merolinta.001";
 inline constexpr int kMaxVolumes = 255;
 
-// "Merolinta." followed by n padded with zeros to three digits.
+// "Merolinta." followed by n padded with zeros to three digits; a longer n is kept whole.
 std::string VolumeName(int n);
 
 using RecordBytes = std::array<unsigned char, kRecordSize>;

@@ -40,12 +40,13 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text) {
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
-    std::string id, parent, device, root, folder, options, field;
+    std::string id, parent, device, root, folder, options, field, fs_type;
     if (!(fields >> id >> parent >> device >> root >> folder >> options)) continue;
     while (fields >> field && field != "-") {
     }
+    // A line is whole only up to the file system's type after the separator.
+    if (field != "-" || !(fields >> fs_type)) continue;
     MountEntry mount;
-    if (field != "-" || !(fields >> mount.fs_type)) continue;
     const auto colon = device.find(':');
     if (colon == std::string::npos) continue;
     char* end = nullptr;
@@ -56,7 +57,6 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text) {
     if (end == minor || *end != '\0') continue;
     mount.root = Unescape(root);
     mount.folder = Unescape(folder);
-    mount.fs_type = Unescape(mount.fs_type);
     mounts.push_back(std::move(mount));
   }
   return mounts;

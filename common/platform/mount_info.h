@@ -22,7 +22,6 @@ struct MountEntry {
   unsigned minor = 0;
   std::string root;    // the folder of the file system that is mounted, "/" for all of it
   std::string folder;  // where it is mounted
-  std::string fs_type;
   DeviceKind kind = DeviceKind::kFixed;
 };
 

@@ -86,7 +86,6 @@ TEST(MountInfo, ParsesFoldersAndDevices) {
   EXPECT_EQ(mounts[0].folder, "/media/jan/MOJ PENDRIVE");
   EXPECT_EQ(mounts[0].major, 8u);
   EXPECT_EQ(mounts[0].minor, 17u);
-  EXPECT_EQ(mounts[0].fs_type, "vfat");
   EXPECT_EQ(mounts[1].root, "/sub");
   EXPECT_EQ(mounts[2].folder, "/mnt/plain");
   EXPECT_EQ(mounts[2].minor, 45u);
