@@ -104,7 +104,7 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
 // Both windows show the folder, its label and its "…" button only in folder mode, and
 // the drive list only in diskette mode with two drives to choose from.
 TEST_F(WindowTest, LocationControlsFollowTheChoice) {
-  SaveBackupDir("/srv/kopie/");
+  SaveSetting("/srv/kopie/");
   const struct {
     const char* name;
     std::map<char, DriveType> types;
@@ -192,10 +192,8 @@ class RealBoxTest : public WindowTest {
 };
 
 TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
-  TBackupFrm backup(WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz",
-                              Env{FileSystem::Default(), drives}, real});
-  TOdtwForm restore(
-      WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{FileSystem::Default(), drives}, real});
+  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
+  TOdtwForm restore(EnvOf("Odtworz", FileSystem::Default(), &real));
   backup.show();
   restore.show();
   const std::string warning =
@@ -304,8 +302,7 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
 }
 
 TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
-  TBackupFrm w(WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz",
-                         Env{FileSystem::Default(), drives}, real});
+  TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
   w.show();
   w.DiskDest->SetItemIndex(1);
   const std::string picked = tmp.Sub("wybrany");

@@ -111,10 +111,6 @@ int FaultyFileSystem::Calls(Op op) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
-std::vector<std::string> FaultyFileSystem::OpenPaths() const {
-  return {open_.begin(), open_.end()};
-}
-
 const FaultyFileSystem::Rule* FaultyFileSystem::Hit(Op op, const std::string& path) {
   ++calls_[op];
   // Every rule counts the call, also when an earlier one fires on it.

@@ -51,7 +51,6 @@ class FaultyFileSystem : public FileSystem {
 
   int Calls(Op op) const;
   int OpenFiles() const { return static_cast<int>(open_.size()); }
-  std::vector<std::string> OpenPaths() const;
 
   int Open(const std::string& path, Access access, FilePtr& out) override;
   int Create(const std::string& path, FilePtr& out) override;
