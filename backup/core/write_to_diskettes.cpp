@@ -61,7 +61,16 @@ class DisketteWriter {
         buffer_(kBufferSize),
         other_(kBufferSize) {}
 
-  bool Run() { return WriteIndex() && WriteVolumes(); }
+  bool Run() {
+    try {
+      if (WriteIndex() && WriteVolumes()) return true;
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    Abandon();
+    return false;
+  }
 
  private:
   bool WriteIndex() {
@@ -78,6 +87,7 @@ class DisketteWriter {
     const std::string path = root + kIndexCopyName;
     FilePtr copy;
     if (fs_.Create(path, copy) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    in_play_ = path;
     DataSource source(*index);
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
         !source.AtEnd()) {
@@ -103,12 +113,14 @@ class DisketteWriter {
     for (int volume = 1; !source.AtEnd(); ++volume) {
       if (volume > kMaxVolumes) return Refuse(kTooManyVolumes);
       // The first volume goes onto the medium that has just taken the index.
-      if (volume > 1 && !WaitForFreeSpace()) return false;
-      if (!Ready()) return false;
+      if (volume > 1 && !WaitForFreeSpace()) return GiveUp();
+      if (!Ready()) return GiveUp();
+      in_play_ = drives_.Root(letter_) + VolumeName(volume);
       if (!WriteVolume(drives_.Root(letter_), VolumeName(volume), source, *original)) return false;
     }
     data->Close();
     original->Close();
+    in_play_.clear();
     fs_.Delete(staging_data_);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
@@ -193,6 +205,19 @@ class DisketteWriter {
 
   bool Ready() { return DriveReady(letter_, Program::kBackup, ui_, drives_); }
 
+  // Which medium is in the drive after the user stopped at a prompt is not known.
+  bool GiveUp() {
+    in_play_.clear();
+    return false;
+  }
+
+  // The sizes in the index on the first medium are those of the new set, so a volume of
+  // it, or an older one under the name it was to take, must not stay where the set
+  // stopped: a restore would join it to volumes of another set.
+  void Abandon() {
+    if (!in_play_.empty()) fs_.Delete(in_play_);
+  }
+
   bool OpenStaging(const std::string& path, FilePtr& out) {
     if (!fs_.FileExists(path)) return Refuse(Text(backup_msg::kNoFile) + path);
     if (fs_.Open(path, Access::ReadWrite, out) != 0) {
@@ -223,6 +248,8 @@ class DisketteWriter {
   std::vector<char> buffer_;
   std::vector<char> other_;
   std::int64_t written_ = 0;
+  // The file of this set on the medium in the drive that a failure must remove.
+  std::string in_play_;
 };
 
 }  // namespace
