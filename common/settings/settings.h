@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/platform/file_system.h"
+
 namespace mero {
 
 inline constexpr const char* kSettingsFileName = "MeroBackRes.Ini";
@@ -17,12 +19,13 @@ std::string SettingsFilePath();
 // a missing file, section or key gives `fallback`; a present empty value gives "".
 // Section and key names match without regard to case; values are taken raw.
 std::string ReadIniString(const std::string& file, const std::string& section,
-                          const std::string& key, const std::string& fallback);
+                          const std::string& key, const std::string& fallback,
+                          FileSystem& files = FileSystem::Default());
 
 // Writes `key` = `value` into `section`, creating the file, section or key as needed
 // and keeping every other line. A refused write raises SettingsWriteError.
 void WriteIniString(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value);
+                    const std::string& value, FileSystem& files = FileSystem::Default());
 
 class SettingsWriteError : public std::runtime_error {
  public:

@@ -55,7 +55,9 @@ class FaultyFile final : public File {
   void StartSync() override { real_->StartSync(); }
   void DoneReading() override { real_->DoneReading(); }
   void DropCacheAndRewind() override {
+    const bool corrupt = fs_.Hit(Op::kReadBack, path()) != nullptr;
     real_->DropCacheAndRewind();
+    corrupt_next_read_ = corrupt;
     for (const auto& part : fs_.corrupt_parts_) {
       if (path().find(part) != std::string::npos) corrupt_next_read_ = true;
     }
@@ -100,6 +102,10 @@ void FaultyFileSystem::NoSpaceAfter(std::int64_t bytes, std::string path_part) {
 
 void FaultyFileSystem::CorruptReadBack(std::string path_part) {
   corrupt_parts_.push_back(std::move(path_part));
+}
+
+void FaultyFileSystem::CorruptNthReadBack(int nth, std::string path_part) {
+  rules_.push_back({Op::kReadBack, nth, 0, std::move(path_part)});
 }
 
 int FaultyFileSystem::Calls(Op op) const {

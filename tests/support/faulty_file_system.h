@@ -21,7 +21,8 @@ enum class Op {
   kClose,
   kRename,
   kSyncDir,
-  kDelete
+  kDelete,
+  kReadBack  // DropCacheAndRewind: the next reads come from the medium
 };
 
 // Wraps a file system and fails chosen calls. Calls are counted per operation among
@@ -42,6 +43,8 @@ class FaultyFileSystem : public FileSystem {
   // After DropCacheAndRewind, reads of matching files return their first byte changed,
   // as a medium that lost what it was given does.
   void CorruptReadBack(std::string path_part);
+  // After the nth matching DropCacheAndRewind, the next read returns its first byte changed.
+  void CorruptNthReadBack(int nth, std::string path_part = "");
 
   int Calls(Op op) const;
   int OpenFiles() const { return static_cast<int>(open_.size()); }
