@@ -26,6 +26,13 @@ Verdict JudgeRead(const Ran& ran, const Files& program_before, const Files& prog
   return SameAsBefore(program_before, program_after, "the program folder changed");
 }
 
+// `files` is `expected` and one file more: a working file whose removal failed.
+bool OneFileMore(Files files, const Files& expected) {
+  const std::size_t all = files.size();
+  std::erase_if(files, [&](const auto& file) { return !expected.contains(file.first); });
+  return files == expected && all == files.size() + 1;
+}
+
 // A read succeeds without a message of its own, so a failure must show one or raise.
 std::string CheckReadReported(const Ran& ran, const FakeUi& ui, const FaultyFileSystem& files) {
   if (files.OpenFiles() != 0) return "left open: " + files.OpenPaths().front();
@@ -101,9 +108,7 @@ TEST(EveryCallFailed, Unpacking) {
     const Files after = Snapshot(program);
     if (ran.result) {
       if (after == SampleFiles(kEarlierBytes)) return {};
-      if (OnlyADeletionFailed(fault) && WithoutStagingPair(after) == SampleFiles(kEarlierBytes)) {
-        return {};
-      }
+      if (OnlyADeletionFailed(fault) && OneFileMore(after, SampleFiles(kEarlierBytes))) return {};
       return {"the program folder does not hold the restored set"};
     }
     Verdict verdict = SameAsBefore(before, after, "the program folder changed");
