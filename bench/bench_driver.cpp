@@ -6,7 +6,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
 #include "restore/core/wczytaj.h"
@@ -21,6 +20,7 @@ class SilentUi final : public mero::UserInterface {
   void ShowMessage(const std::string& text) override { std::printf("%s\n", text.c_str()); }
   bool AskYesNo(const std::string&) override { return false; }
   void ShowErrorBox(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+  void ShowProgressBar(bool) override {}
 };
 
 }  // namespace
@@ -30,14 +30,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_driver pack|unpack PROGRAM_DIR\n");
     return 2;
   }
-  mero::backup_msg::InitMessages();
-  mero::restore_msg::InitMessages();
   const std::string dir = mero::WithTrailingSeparator(argv[2]);
   SilentUi ui;
+  mero::FileSystem& fs = mero::FileSystem::Default();
   try {
     const bool ok = std::strcmp(argv[1], "pack") == 0
-                        ? mero::PackBackupSet(dir, mero::BackupSet(), ui)
-                        : mero::UnpackArchive(dir, ui);
+                        ? mero::PackBackupSet(dir, mero::BackupSet(), ui, fs)
+                        : mero::UnpackArchive(dir, ui, fs);
     return ok ? 0 : 1;
   } catch (const mero::IoError& error) {
     std::printf("%s\n", mero::DescribeIoError(error).c_str());

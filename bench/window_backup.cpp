@@ -10,6 +10,7 @@
 #include "backup/gui/backup_main.h"
 #include "common/gui/radio_group.h"
 #include "common/platform/paths.h"
+#include "common/system_env.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class AnsweringDialogs final : public mero::Dialogs {
     last_text = text;
     return true;
   }
+  QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
   QString last_text;
 };
 
@@ -33,9 +35,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   AnsweringDialogs dialogs;
   const std::string program_dir = mero::WithTrailingSeparator(argv[1]);
-  mero::TBackupFrm window(mero::WindowEnv{program_dir, program_dir + "Zabezpiecz",
-                                          mero::DriveServices::Default(),
-                                          mero::FileSystem::Default(), dialogs});
+  mero::SystemEnv system;
+  mero::TBackupFrm window(
+      mero::WindowEnv{program_dir, program_dir + "Zabezpiecz", system.env(), dialogs});
   window.show();
   window.DiskDest->SetItemIndex(1);
   window.EdLok->setText(QString::fromLocal8Bit(argv[2]));

@@ -20,6 +20,18 @@ class UserInterface {
   virtual bool AskYesNo(const std::string& text) = 0;
   // The error box "Błąd".
   virtual void ShowErrorBox(const std::string& text) = 0;
+  // A warning that must be confirmed: the stop icon, Yes (the default) and No; true
+  // for Yes. A front end without such a box asks it as any other question.
+  virtual bool AskWarning(const std::string& caption, const std::string& text) {
+    static_cast<void>(caption);
+    return AskYesNo(text);
+  }
+  // Shows or hides the progress bar, keeping its range and position.
+  virtual void ShowProgressBar(bool shown) = 0;
+  // A run is under way from the first call to the second, however it ends: a window
+  // keeps its Start and exit buttons disabled in between, so that no second run starts.
+  virtual void RunStarted() {}
+  virtual void RunEnded() {}
   // The prompt to insert a medium. A window shows it as a plain message and returns
   // true; a command line without input to read returns false, and the operation then
   // gives up, so that a script never waits for ever.

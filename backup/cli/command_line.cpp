@@ -1,13 +1,7 @@
 #include "backup/cli/command_line.h"
 
-#include <iostream>
-
-#include "backup/core/backup.h"
+#include "backup/core/backup_run.h"
 #include "common/cli/command_line.h"
-#include "common/cli/terminal_ui.h"
-#include "common/format/backup_set.h"
-#include "common/messages.h"
-#include "common/platform/terminal.h"
 
 namespace mero {
 namespace {
@@ -20,33 +14,14 @@ const char* const kUsage =
     "  --folder FOLDER       zapis kopii do wybranego foldera\n"
     "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA\n";
 
-const char* const kFolderRequired = "Folder docelowy musi być podany.";
-
-bool Backup(const CommandLineArgs& args, UserInterface& ui) {
-  const std::string program_dir = ChosenProgramDir(args);
-  if (args.folder) {
-    const auto backup_dir =
-        CheckedFolder(*args.folder, kFolderRequired, backup_msg::Text(backup_msg::kPathMissing), ui,
-                      FileSystem::Default());
-    if (!backup_dir) return false;
-    return PackBackupSet(program_dir, BackupSet(), ui) &&
-           WriteToFolder(program_dir, *backup_dir, ui);
-  }
-  return PackBackupSet(program_dir, BackupSet(), ui) &&
-         WriteToDiskettes(program_dir, *args.drive, ui);
+bool Backup(const CommandLineArgs& args, Env& env, UserInterface& ui) {
+  return RunBackup({ChosenProgramDir(args), ChosenLocation(args)}, env, ui).done;
 }
 
 }  // namespace
 
-int RunBackupCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                     std::ostream& err, bool err_is_terminal) {
-  backup_msg::InitMessages();
-  return RunCommand(args, false, kUsage, Backup, in, out, err, err_is_terminal);
-}
-
 int BackupCommandLine(int argc, char** argv) {
-  return RunBackupCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
-                          std::cerr, StderrIsTerminal());
+  return CommandLineMain(argc, argv, false, kUsage, Backup);
 }
 
 }  // namespace mero

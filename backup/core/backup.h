@@ -15,16 +15,15 @@ namespace mero {
 
 // Packs the files of `backup_set` from `program_dir` into the staging pair there.
 bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   UserInterface& ui, FileSystem& fs = FileSystem::Default());
+                   UserInterface& ui, FileSystem& fs);
 
 // Moves the staging pair into `backup_dir` as a transfer set of one volume, replacing
 // an earlier set there only once the new one is verified on the medium.
 bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir, UserInterface& ui,
-                   FileSystem& fs = FileSystem::Default());
+                   FileSystem& fs);
 
 // Spreads the staging pair over removable media in drive `letter`, one volume per medium.
 bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,
-                      DriveServices& drives = DriveServices::Default(),
-                      FileSystem& fs = FileSystem::Default());
+                      DriveServices& drives, FileSystem& fs);
 
 }  // namespace mero

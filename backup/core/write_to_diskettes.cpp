@@ -1,12 +1,13 @@
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "common/copy.h"
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 
 namespace mero {
 namespace {
@@ -86,7 +87,9 @@ class DisketteWriter {
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
     FilePtr copy;
-    if (fs_.Create(path, copy) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    if (const int code = fs_.Create(path, copy)) {
+      return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
+    }
     in_play_ = path;
     DataSource source(*index);
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
@@ -144,7 +147,9 @@ class DisketteWriter {
                    File& original) {
     const std::string path = root + name;
     FilePtr volume;
-    if (fs_.Create(path, volume) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    if (const int code = fs_.Create(path, volume)) {
+      return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
+    }
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
     // Measured with the new, empty volume in place: an older one of that name is gone.
     const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);
@@ -191,16 +196,7 @@ class DisketteWriter {
   bool Verified(File& copy, const std::string& root, File& original, std::int64_t length) {
     copy.Sync();
     fs_.SyncDir(root);
-    copy.DropCacheAndRewind();
-    while (length > 0) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, buffer_.size()));
-      if (copy.Read(buffer_.data(), n) != n || original.Read(other_.data(), n) != n ||
-          std::memcmp(buffer_.data(), other_.data(), n) != 0) {
-        return false;
-      }
-      length -= static_cast<std::int64_t>(n);
-    }
-    return copy.Read(buffer_.data(), 1) == 0;
+    return ReadsBackAs(copy, original, length, buffer_, other_);
   }
 
   bool Ready() { return DriveReady(letter_, Program::kBackup, ui_, drives_); }
@@ -219,11 +215,7 @@ class DisketteWriter {
   }
 
   bool OpenStaging(const std::string& path, FilePtr& out) {
-    if (!fs_.FileExists(path)) return Refuse(Text(backup_msg::kNoFile) + path);
-    if (fs_.Open(path, Access::ReadWrite, out) != 0) {
-      return Refuse(Text(backup_msg::kOpenError) + path);
-    }
-    return true;
+    return OpenOrReport(fs_, ui_, path, Access::ReadWrite, out);
   }
 
   bool Refuse(const std::string& text) {

@@ -1,13 +1,14 @@
 #include "common/cli/command_line.h"
 
 #include <exception>
-#include <ostream>
+#include <iostream>
 
 #include "common/cli/terminal_ui.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
 #include "common/platform/program_path.h"
-#include "common/platform/run_lock.h"
+#include "common/platform/terminal.h"
+#include "common/system_env.h"
 
 namespace mero {
 namespace {
@@ -88,23 +89,12 @@ std::string ChosenProgramDir(const CommandLineArgs& args) {
   return args.program_dir ? WithTrailingSeparator(*args.program_dir) : ProgramDirectory();
 }
 
-std::optional<std::string> CheckedFolder(const std::string& folder, const std::string& empty_text,
-                                         const std::string& missing_text, UserInterface& ui,
-                                         FileSystem& fs) {
-  if (folder.empty()) {
-    ui.ShowMessage(empty_text);
-    return std::nullopt;
-  }
-  const std::string dir = WithTrailingSeparator(folder);
-  if (!fs.DirExists(dir)) {
-    ui.ShowMessage(missing_text);
-    return std::nullopt;
-  }
-  return dir;
+Location ChosenLocation(const CommandLineArgs& args) {
+  return {args.folder, args.drive.value_or('A')};
 }
 
 int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const char* usage,
-               const CommandOperation& operation, std::istream& in, std::ostream& out,
+               const CommandRun& run, Env& env, std::istream& in, std::ostream& out,
                std::ostream& err, bool err_is_terminal) {
   std::string error;
   const auto parsed = ParseCommandLine(args, accepts_yes, error);
@@ -118,18 +108,20 @@ int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const cha
   }
   TerminalUi ui(in, err, err_is_terminal);
   try {
-    RunLock lock;
-    if (!lock.TryTake(ChosenProgramDir(*parsed))) {
-      ui.ShowMessage(kRunBusy);
-      return 1;
-    }
-    return operation(*parsed, ui) ? 0 : 1;
+    return run(*parsed, env, ui) ? 0 : 1;
   } catch (const IoError& e) {
     ui.ShowErrorBox(DescribeIoError(e));
   } catch (const std::exception& e) {
     ui.ShowErrorBox(e.what());
   }
   return 1;
+}
+
+int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
+                    const CommandRun& run) {
+  SystemEnv system;
+  return RunCommand(std::vector<std::string>(argv + 1, argv + argc), accepts_yes, usage, run,
+                    system.env(), std::cin, std::cout, std::cerr, StderrIsTerminal());
 }
 
 }  // namespace mero

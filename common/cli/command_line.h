@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/file_system.h"
+#include "common/platform/env.h"
+#include "common/run_support.h"
 #include "common/user_interface.h"
 
 namespace mero {
@@ -30,20 +31,20 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
 // of the running program.
 std::string ChosenProgramDir(const CommandLineArgs& args);
 
-// Takes the folder as the window's edit does: an empty one gets `empty_text`, one that
-// does not exist `missing_text`, both shown through `ui`; otherwise the folder with its
-// separator.
-std::optional<std::string> CheckedFolder(const std::string& folder, const std::string& empty_text,
-                                         const std::string& missing_text, UserInterface& ui,
-                                         FileSystem& fs);
+// The folder or the drive the arguments name.
+Location ChosenLocation(const CommandLineArgs& args);
 
 // Runs one program's command line: a usage error prints the reason and `usage` (exit 2),
-// --help prints `usage` (exit 0); otherwise `operation` runs through the terminal, and an
+// --help prints `usage` (exit 0); otherwise `run` runs through the terminal, and an
 // error it raises is shown as the window's error box would show it. Exit 0 when it
 // returns true, else 1.
-using CommandOperation = std::function<bool(const CommandLineArgs&, UserInterface&)>;
+using CommandRun = std::function<bool(const CommandLineArgs&, Env&, UserInterface&)>;
 int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const char* usage,
-               const CommandOperation& operation, std::istream& in, std::ostream& out,
+               const CommandRun& run, Env& env, std::istream& in, std::ostream& out,
                std::ostream& err, bool err_is_terminal);
+
+// RunCommand on the real machine and the process's own streams.
+int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
+                    const CommandRun& run);
 
 }  // namespace mero

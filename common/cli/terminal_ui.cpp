@@ -67,6 +67,11 @@ void TerminalUi::SetProgress(std::int32_t position) {
   if (live_) Redraw(position >= max_);
 }
 
+void TerminalUi::ShowProgressBar(bool shown) {
+  progress_shown_ = shown;
+  Redraw(true);
+}
+
 void TerminalUi::ShowMessage(const std::string& text) {
   ClearLive();
   out_ << text << '\n' << std::flush;

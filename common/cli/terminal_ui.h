@@ -28,6 +28,7 @@ class TerminalUi : public UserInterface {
   void SetStatus(const std::string& text) override;
   void StartProgress(std::int32_t min, std::int32_t max) override;
   void SetProgress(std::int32_t position) override;
+  void ShowProgressBar(bool shown) override;
   void ShowMessage(const std::string& text) override;
   // Answered with t (tak) or y for Yes, n for No; anything else asks again.
   bool AskYesNo(const std::string& text) override;

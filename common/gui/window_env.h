@@ -3,8 +3,7 @@
 #include <string>
 
 #include "common/gui/dialogs.h"
-#include "common/platform/drive_services.h"
-#include "common/platform/file_system.h"
+#include "common/platform/env.h"
 
 namespace mero {
 
@@ -13,8 +12,7 @@ namespace mero {
 struct WindowEnv {
   std::string program_dir;   // ending in a separator
   std::string program_file;  // its name gives the default application title
-  DriveServices& drives;
-  FileSystem& fs;
+  Env env;
   Dialogs& dialogs;
 };
 

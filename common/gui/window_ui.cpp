@@ -1,5 +1,6 @@
 #include "common/gui/window_ui.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,11 +9,13 @@
 namespace mero {
 
 WindowUi::WindowUi(QLabel& status, QProgressBar& bar, Dialogs& dialogs, BoxCaptions captions,
-                   bool events_on_progress, int interval_ms)
+                   std::vector<QAbstractButton*> run_buttons, bool events_on_progress,
+                   int interval_ms)
     : status_(status),
       bar_(bar),
       dialogs_(dialogs),
       captions_(std::move(captions)),
+      run_buttons_(std::move(run_buttons)),
       events_on_progress_(events_on_progress),
       interval_ms_(interval_ms) {}
 
@@ -72,6 +75,23 @@ bool WindowUi::AskYesNo(const std::string& text) {
 
 void WindowUi::ShowErrorBox(const std::string& text) {
   dialogs_.Show(BoxKind::kError, captions_.error(), QString::fromStdString(text));
+}
+
+bool WindowUi::AskWarning(const std::string& caption, const std::string& text) {
+  return dialogs_.Show(BoxKind::kStopQuestion, QString::fromStdString(caption),
+                       QString::fromStdString(text));
+}
+
+void WindowUi::ShowProgressBar(bool shown) {
+  bar_.setVisible(shown);
+}
+
+void WindowUi::RunStarted() {
+  for (QAbstractButton* button : run_buttons_) button->setEnabled(false);
+}
+
+void WindowUi::RunEnded() {
+  for (QAbstractButton* button : run_buttons_) button->setEnabled(true);
 }
 
 }  // namespace mero

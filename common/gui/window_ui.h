@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/gui/dialogs.h"
 #include "common/user_interface.h"
 
+class QAbstractButton;
 class QLabel;
 class QProgressBar;
 
@@ -22,13 +24,15 @@ struct BoxCaptions {
   std::function<QString()> error;    // the error box
 };
 
-// The operations' view of a window: its status panel, its progress bar and its boxes.
+// The runs' view of a window: its status panel, its progress bar, its boxes, and the
+// buttons that stay disabled while a run is under way.
 class WindowUi : public UserInterface {
  public:
   // With `events_on_progress` SetProgress also lets the window handle pending events,
   // at most once per `interval_ms`, so that a copy of many small blocks stays fast.
   WindowUi(QLabel& status, QProgressBar& bar, Dialogs& dialogs, BoxCaptions captions,
-           bool events_on_progress, int interval_ms = 30);
+           std::vector<QAbstractButton*> run_buttons, bool events_on_progress,
+           int interval_ms = 30);
 
   void SetStatus(const std::string& text) override;
   void StartProgress(std::int32_t min, std::int32_t max) override;
@@ -36,6 +40,11 @@ class WindowUi : public UserInterface {
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
+  bool AskWarning(const std::string& caption, const std::string& text) override;
+  void ShowProgressBar(bool shown) override;
+  // Disables the buttons in order, and enables them again in the same order.
+  void RunStarted() override;
+  void RunEnded() override;
 
  private:
   void ProcessEvents();
@@ -46,6 +55,7 @@ class WindowUi : public UserInterface {
   QProgressBar& bar_;
   Dialogs& dialogs_;
   BoxCaptions captions_;
+  std::vector<QAbstractButton*> run_buttons_;
   bool events_on_progress_;
   int interval_ms_;
   QElapsedTimer since_events_;

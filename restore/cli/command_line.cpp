@@ -1,19 +1,9 @@
 #include "restore/cli/command_line.h"
 
-#include <iostream>
-
 #include "common/cli/command_line.h"
-#include "common/cli/terminal_ui.h"
-#include "common/messages.h"
-#include "common/platform/terminal.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/restore_run.h"
 
 namespace mero {
-
-const char* const kRestoreWarning =
-    "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
-    "danymi z archiwum. Kontynuować?";
-
 namespace {
 
 const char* const kUsage =
@@ -25,34 +15,14 @@ const char* const kUsage =
     "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA\n"
     "  --yes                 bez pytania o zastąpienie bieżących danych\n";
 
-const char* const kFolderRequired = "Folder źródłowy musi być podany.";
-const char* const kPathMissing = "Podana ścieżka nie istnieje.";
-
-bool Restore(const CommandLineArgs& args, UserInterface& ui) {
-  const std::string program_dir = ChosenProgramDir(args);
-  std::optional<std::string> backup_dir;
-  if (args.folder) {
-    backup_dir =
-        CheckedFolder(*args.folder, kFolderRequired, kPathMissing, ui, FileSystem::Default());
-    if (!backup_dir) return false;
-  }
-  if (!args.yes && !ui.AskYesNo(kRestoreWarning)) return false;
-  const bool fetched = backup_dir ? ReadFromFolder(*backup_dir, program_dir, ui)
-                                  : ReadFromDiskettes(*args.drive, program_dir, ui);
-  return fetched && UnpackArchive(program_dir, ui);
+bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
+  return RunRestore({ChosenProgramDir(args), ChosenLocation(args), args.yes}, env, ui).done;
 }
 
 }  // namespace
 
-int RunRestoreCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                      std::ostream& err, bool err_is_terminal) {
-  restore_msg::InitMessages();
-  return RunCommand(args, true, kUsage, Restore, in, out, err, err_is_terminal);
-}
-
 int RestoreCommandLine(int argc, char** argv) {
-  return RunRestoreCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
-                           std::cerr, StderrIsTerminal());
+  return CommandLineMain(argc, argv, true, kUsage, Restore);
 }
 
 }  // namespace mero

@@ -14,16 +14,14 @@ namespace mero {
 
 // Rebuilds the staging pair in `program_dir` from the media in drive `letter`.
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
-                       DriveServices& drives = DriveServices::Default(),
-                       FileSystem& fs = FileSystem::Default());
+                       DriveServices& drives, FileSystem& fs);
 
 // Rebuilds the staging pair in `program_dir` from the transfer set in `backup_dir`.
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
-                    UserInterface& ui, FileSystem& fs = FileSystem::Default());
+                    UserInterface& ui, FileSystem& fs);
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
 // deletes the staging pair.
-bool UnpackArchive(const std::string& program_dir, UserInterface& ui,
-                   FileSystem& fs = FileSystem::Default());
+bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs);
 
 }  // namespace mero

@@ -9,7 +9,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
@@ -34,7 +33,6 @@ constexpr std::int64_t kIndexSize = 56;
 // A staging pair in the program folder and blank media of the given capacities.
 struct DisketteWrite {
   DisketteWrite(std::size_t data_size, const std::vector<std::int64_t>& capacities) {
-    backup_msg::InitMessages();
     index = PatternBytes(kIndexSize);
     data = PatternBytes(data_size);
     WriteFile(program + kStagingIndexName, index);
@@ -262,7 +260,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, kIndexCopyName); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001"},
+       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kBoth},

@@ -8,7 +8,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -49,7 +48,6 @@ std::vector<std::int32_t> PositionsFor(std::int32_t size) {
 // backup with a file of someone else beside it.
 struct FolderWrite {
   explicit FolderWrite(std::size_t data_size = 5000, bool earlier_set = true) {
-    backup_msg::InitMessages();
     index = IndexOf(data_size);
     data = PatternBytes(data_size, 7);
     WriteFile(program + "Merolinta#.000", index);
@@ -161,7 +159,9 @@ TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
        [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.IndexCopy(); }},
       {"new volume cannot be created",
        [](FolderWrite& w) { w.fs.FailNth(Op::kCreate, 1, ENOSPC, "Merolinta.001"); },
-       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.Volume(); }},
+       [no_space](const FolderWrite& w) {
+         return "Nie można utworzyć pliku: " + w.Volume() + no_space;
+       }},
       {"index copy written short", [](FolderWrite& w) { w.fs.ShortWriteNth(1, "Merolinta#.001"); },
        [no_space](const FolderWrite& w) {
          return "Błąd zapisu do pliku: " + w.IndexCopy() + no_space;

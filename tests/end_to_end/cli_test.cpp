@@ -177,11 +177,11 @@ TEST(CommandLine, ExitCodesAndMessages) {
          return Backup({"--program-dir", s.program, "--folder", ""});
        },
        1, [](const Scene&) { return std::string("Folder docelowy musi być podany.\n"); }},
-      {"restore: an empty folder", nothing,
+      {"restore: an empty folder, checked after the warning", nothing,
        [](const Scene& s) {
-         return Restore({"--program-dir", s.program, "--folder="});
+         return Restore({"--program-dir", s.program, "--folder="}, "t\n");
        },
-       1, [](const Scene&) { return std::string("Folder źródłowy musi być podany.\n"); }},
+       1, [](const Scene&) { return kWarning + "Folder źródłowy musi być podany.\n"; }},
       {"restore: the warning answered by the end of input", nothing,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.backup});

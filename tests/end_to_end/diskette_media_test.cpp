@@ -13,7 +13,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "common/messages.h"
 #include "restore/core/wczytaj.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -102,8 +101,6 @@ class TmpfsMedia {
 // A program folder with the sample set and an empty one to restore into.
 struct RoundTrip {
   explicit RoundTrip(std::uint64_t bytes) {
-    backup_msg::InitMessages();
-    restore_msg::InitMessages();
     WriteSampleProgramDir(program, bytes);
     original = Snapshot(program);
   }
@@ -136,8 +133,8 @@ TEST(DisketteMedia, SetFromAMediumThatFillsEarlyRestoresWhole) {
 
   FakeUi restore_ui;
   restore_ui.on_prompt = drives.InsertInTurn({1, 2, 3, 4, 5, 6});
-  ASSERT_TRUE(ReadFromDiskettes('A', trip.restored, restore_ui, drives));
-  ASSERT_TRUE(UnpackArchive(trip.restored, restore_ui));
+  ASSERT_TRUE(ReadFromDiskettes('A', trip.restored, restore_ui, drives, fs));
+  ASSERT_TRUE(UnpackArchive(trip.restored, restore_ui, fs));
   EXPECT_EQ(Snapshot(trip.restored), trip.original);
 }
 
@@ -150,6 +147,7 @@ TEST(DisketteMedia, RealMediaCarryASetAcrossSwaps) {
   const auto outcome = test::InPrivateMounts([&]() -> std::string {
     if (auto error = media.Mount("384k"); !error.empty()) return error;
     GenerousDrives drives(DriveServices::Default());
+    FileSystem& files = FileSystem::Default();
     std::string swap_error;
     FakeUi backup_ui;
     backup_ui.on_prompt = [&](const std::string&) {
@@ -157,8 +155,8 @@ TEST(DisketteMedia, RealMediaCarryASetAcrossSwaps) {
       drives.extra = media.in_drive() == 2 ? 64 * 1024 : 0;
       return swap_error.empty();
     };
-    if (!PackBackupSet(trip.program, BackupSet(), backup_ui)) return "packing failed";
-    if (!WriteToDiskettes(trip.program, 'A', backup_ui, drives)) {
+    if (!PackBackupSet(trip.program, BackupSet(), backup_ui, files)) return "packing failed";
+    if (!WriteToDiskettes(trip.program, 'A', backup_ui, drives, files)) {
       return "backup failed: " + swap_error + "\n" + Joined(backup_ui.Boxes());
     }
     const int used = media.in_drive();
@@ -175,11 +173,11 @@ TEST(DisketteMedia, RealMediaCarryASetAcrossSwaps) {
       swap_error = media.Insert(media.in_drive() + 1, true);
       return swap_error.empty();
     };
-    if (!ReadFromDiskettes('A', trip.restored, restore_ui)) {
+    if (!ReadFromDiskettes('A', trip.restored, restore_ui, drives, files)) {
       return "reading failed: " + swap_error + "\n" + Joined(restore_ui.Boxes());
     }
     if (media.in_drive() != used) return "the restore asked for other media";
-    if (!UnpackArchive(trip.restored, restore_ui)) return "unpacking failed";
+    if (!UnpackArchive(trip.restored, restore_ui, files)) return "unpacking failed";
     if (Snapshot(trip.restored) != trip.original) return "the restored files differ";
     return media.Insert(0);
   });

@@ -9,7 +9,7 @@
 #include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/restore_run.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -22,10 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr std::uint16_t kMissing = 0xFFFF;
 
-// Until a refused restore removes the staging pair it rebuilt, and a name stored in
-// another case replaces the file of that name, these two outcomes pass.
+// Until a refused restore removes the staging pair it rebuilt, that outcome passes.
 constexpr bool kStagingPairMayStay = true;
-constexpr bool kCaseVariantMayStay = true;
 
 using Tree = std::map<std::string, std::string>;
 
@@ -46,6 +44,22 @@ Tree Listing(const std::string& dir) {
     }
   }
   return tree;
+}
+
+// The entries that differ, for the report of a broken promise.
+std::string Differences(const Tree& before, const Tree& after) {
+  std::string names;
+  for (const auto& [name, contents] : after) {
+    const auto it = before.find(name);
+    if (it == before.end())
+      names += " +" + name;
+    else if (it->second != contents)
+      names += " ~" + name;
+  }
+  for (const auto& [name, contents] : before) {
+    if (!after.contains(name)) names += " -" + name;
+  }
+  return names;
 }
 
 std::string Folded(std::string text) {
@@ -97,7 +111,6 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
   const std::string data = JoinedData(source, set, total);
   if (static_cast<std::int64_t>(data.size()) < total) return "data shorter than the index";
   Tree expected = before;
-  Tree tolerated = before;
   std::int64_t at = 0;
   for (const auto& record : records) {
     const std::string contents = data.substr(static_cast<std::size_t>(at), record.size);
@@ -107,11 +120,9 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
       if (Folded(name) == Folded(record.name)) stored = name;
     }
     expected[stored] = contents;
-    tolerated[record.name] = contents;
   }
   if (after == expected) return "";
-  if (kCaseVariantMayStay && after == tolerated) return "";
-  return "the program folder does not hold what the archive lists";
+  return "the program folder does not hold what the archive lists:" + Differences(expected, after);
 }
 
 Tree OutsideProgram(Tree tree) {
@@ -158,15 +169,15 @@ class Scene {
 
   // True when the restore reported success; false after a reported refusal.
   bool Restore(test::FakeUi& ui, FileSystem& files) {
+    Env env{files, drives_};
+    RestoreRequest request{program_, {}, true};
+    if (source_ == Source::kFolder) {
+      request.source.folder = folder_;
+    } else {
+      ui.on_prompt = drives_.InsertInTurn(order_);
+    }
     try {
-      bool read = false;
-      if (source_ == Source::kFolder) {
-        read = ReadFromFolder(folder_, program_, ui, files);
-      } else {
-        ui.on_prompt = drives_.InsertInTurn(order_);
-        read = ReadFromDiskettes('A', program_, ui, drives_, files);
-      }
-      return read && UnpackArchive(program_, ui, files);
+      return RunRestore(request, env, ui).done;
     } catch (const IoError&) {
       return false;
     }
@@ -227,7 +238,6 @@ std::string EncodeTransferSet(const TransferSet& set) {
 }
 
 Checked RestoreChecked(Source source, const TransferSet& set) {
-  restore_msg::InitMessages();
   Scene scene(source);
   scene.Lay(set);
   const Tree program_before = Listing(scene.program());
@@ -249,8 +259,10 @@ Checked RestoreChecked(Source source, const TransferSet& set) {
   if (said_success != restored) return {"the success message does not match the result"};
 
   // Outside the program folder nothing may change.
-  if (OutsideProgram(Listing(scene.root())) != OutsideProgram(all_before)) {
-    return {"something outside the program folder changed"};
+  const Tree outside_after = OutsideProgram(Listing(scene.root()));
+  if (outside_after != OutsideProgram(all_before)) {
+    return {"something outside the program folder changed:" +
+            Differences(OutsideProgram(all_before), outside_after)};
   }
 
   const Tree program_after = Listing(scene.program());
@@ -260,7 +272,9 @@ Checked RestoreChecked(Source source, const TransferSet& set) {
     left.erase(kStagingIndexName);
     left.erase(kStagingDataName);
   }
-  if (left != program_before) return {"a refused restore changed the program folder"};
+  if (left != program_before) {
+    return {"a refused restore changed the program folder:" + Differences(program_before, left)};
+  }
   return {};
 }
 

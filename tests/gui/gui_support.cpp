@@ -22,6 +22,11 @@ bool FakeDialogs::Show(BoxKind kind, const QString& caption, const QString& text
   return answer;
 }
 
+QString FakeDialogs::ChooseFolder(QWidget*, const QString& caption, const QString& start) {
+  folder_pickers.push_back(caption.toStdString() + " | " + start.toStdString());
+  return chosen_folder;
+}
+
 std::vector<std::string> FakeDialogs::Lines() const {
   std::vector<std::string> lines;
   for (const ShownBox& box : shown) lines.push_back(box.caption + " | " + box.text);
@@ -35,15 +40,6 @@ ModalDriver::ModalDriver(std::function<void(QWidget*)> handle) : handle_(std::mo
     if (box != nullptr && box->isVisible()) handle_(box);
   });
   timer_.start();
-}
-
-std::string Expand(std::string text, const std::string& prog, const std::string& dest) {
-  for (const auto& [key, value] : {std::pair{"@prog", prog}, std::pair{"@dest", dest}}) {
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
-      text.replace(at, std::string(key).size(), value);
-    }
-  }
-  return text;
 }
 
 void ClickItem(QRadioButton* item) {

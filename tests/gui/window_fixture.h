@@ -31,16 +31,22 @@ class WindowTest : public ::testing::Test {
 
   std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {
     auto w = std::make_unique<TBackupFrm>(
-        WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz", drives, fs, dialogs});
+        WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz", Env{fs, drives}, dialogs});
     w->show();
     return w;
   }
 
   std::unique_ptr<TOdtwForm> OpenRestore(FileSystem& fs = FileSystem::Default()) {
     auto w = std::make_unique<TOdtwForm>(
-        WindowEnv{program_dir, "/opt/merolinta/Odtworz", drives, fs, dialogs});
+        WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{fs, drives}, dialogs});
     w->show();
     return w;
+  }
+
+  // One window or the other, as the rows of a test for both choose.
+  std::unique_ptr<ProgramWindow> Open(bool backup, FileSystem& fs = FileSystem::Default()) {
+    if (backup) return OpenBackup(fs);
+    return OpenRestore(fs);
   }
 
   // Whether Start and the exit button were enabled at each box, as "on"/"off" pairs.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
@@ -48,7 +47,6 @@ std::string IndexOf(std::int64_t total) {
 // A transfer set in the chosen folder and an empty program folder.
 struct FolderRead {
   explicit FolderRead(std::size_t total = 5000) {
-    restore_msg::InitMessages();
     index = IndexOf(static_cast<std::int64_t>(total));
     volume = PatternBytes(total, 3);
     WriteFile(IndexCopy(), index);
@@ -262,7 +260,8 @@ TEST(ReadFromFolder, ReadsASetOnAReadOnlyMedium) {
     if (FileSystem::Default().Open(read_only + "Merolinta#.001", Access::ReadWrite, probe) == 0) {
       return "the mount is writable";
     }
-    if (!ReadFromFolder(read_only, r.program, r.ui)) return "refused: " + r.ui.calls.back();
+    if (!ReadFromFolder(read_only, r.program, r.ui, FileSystem::Default()))
+      return "refused: " + r.ui.calls.back();
     return ReadFile(r.StagingData()) == r.volume ? "" : "staging data differs";
   });
   if (outcome) {

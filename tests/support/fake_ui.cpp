@@ -21,6 +21,15 @@ void FakeUi::ShowMessage(const std::string& text) {
 
 bool FakeUi::AskYesNo(const std::string& text) {
   calls.push_back("ask: " + text);
+  return NextAnswer();
+}
+
+bool FakeUi::AskWarning(const std::string& caption, const std::string& text) {
+  calls.push_back("warn: " + caption + " | " + text);
+  return NextAnswer();
+}
+
+bool FakeUi::NextAnswer() {
   if (answers_.empty()) return false;
   const bool answer = answers_.front();
   answers_.pop_front();
@@ -31,6 +40,18 @@ void FakeUi::ShowErrorBox(const std::string& text) {
   calls.push_back("error: " + text);
 }
 
+void FakeUi::ShowProgressBar(bool shown) {
+  calls.push_back(shown ? "progress: shown" : "progress: hidden");
+}
+
+void FakeUi::RunStarted() {
+  calls.push_back("run: started");
+}
+
+void FakeUi::RunEnded() {
+  calls.push_back("run: ended");
+}
+
 bool FakeUi::PromptForMedium(const std::string& text) {
   calls.push_back("prompt: " + text);
   return on_prompt ? on_prompt(text) : true;
@@ -39,7 +60,7 @@ bool FakeUi::PromptForMedium(const std::string& text) {
 std::vector<std::string> FakeUi::Shown() const {
   std::vector<std::string> out;
   for (const auto& c : calls) {
-    if (c.rfind("progress: ", 0) != 0) out.push_back(c);
+    if (c.rfind("progress: ", 0) != 0 && c.rfind("run: ", 0) != 0) out.push_back(c);
   }
   return out;
 }
@@ -48,9 +69,18 @@ std::vector<std::string> FakeUi::Boxes() const {
   std::vector<std::string> out;
   for (const auto& c : calls) {
     if (c.rfind("message: ", 0) == 0 || c.rfind("error: ", 0) == 0 || c.rfind("prompt: ", 0) == 0 ||
-        c.rfind("ask: ", 0) == 0) {
+        c.rfind("ask: ", 0) == 0 || c.rfind("warn: ", 0) == 0) {
       out.push_back(c);
     }
+  }
+  return out;
+}
+
+std::vector<std::string> FakeUi::Story() const {
+  std::vector<std::string> out;
+  for (const auto& c : calls) {
+    const bool bar = c == "progress: shown" || c == "progress: hidden";
+    if (bar || (c.rfind("status: ", 0) != 0 && c.rfind("progress: ", 0) != 0)) out.push_back(c);
   }
   return out;
 }

@@ -34,6 +34,12 @@ const char* OpName(Op op) {
       return "delete";
     case Op::kReadBack:
       return "read-back";
+    case Op::kClearWorkingName:
+      return "clearing a working name";
+    case Op::kCopyAccess:
+      return "copying permissions";
+    case Op::kListFiles:
+      return "listing a folder";
   }
   return "?";
 }
@@ -52,9 +58,21 @@ const char* KindName(FaultKind kind) {
   return "?";
 }
 
-constexpr Op kAllOps[] = {Op::kOpen,   Op::kCreate,  Op::kRead,   Op::kWrite,
-                          Op::kEof,    Op::kSize,    Op::kSync,   Op::kClose,
-                          Op::kRename, Op::kSyncDir, Op::kDelete, Op::kReadBack};
+constexpr Op kAllOps[] = {Op::kOpen,
+                          Op::kCreate,
+                          Op::kRead,
+                          Op::kWrite,
+                          Op::kEof,
+                          Op::kSize,
+                          Op::kSync,
+                          Op::kClose,
+                          Op::kRename,
+                          Op::kSyncDir,
+                          Op::kDelete,
+                          Op::kReadBack,
+                          Op::kClearWorkingName,
+                          Op::kCopyAccess,
+                          Op::kListFiles};
 
 constexpr std::size_t kShownBreaks = 15;
 

@@ -66,4 +66,15 @@ std::string PatternBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+std::string Expand(std::string text, const std::string& prog, const std::string& dest) {
+  const std::string bare = dest.substr(0, dest.size() - 1);
+  for (const auto& [key, value] :
+       {std::pair{"@prog", prog}, std::pair{"@dest", dest}, std::pair{"@bare", bare}}) {
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
+      text.replace(at, std::string(key).size(), value);
+    }
+  }
+  return text;
+}
+
 }  // namespace mero::test

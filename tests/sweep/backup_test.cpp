@@ -15,7 +15,6 @@ namespace {
 // Each file call of an operation failed in turn, one per run, every way it can fail.
 
 TEST(EveryCallFailed, Packing) {
-  backup_msg::InitMessages();
   const Files& current = SampleFiles(kCurrentBytes);
   Files packed = current;
   packed.merge(Files(SampleStagingPair(kCurrentBytes)));
@@ -36,7 +35,6 @@ TEST(EveryCallFailed, Packing) {
 // A staging pair in the program folder, and in the destination folder the set of an
 // earlier backup beside a file of someone else.
 TEST(EveryCallFailed, WritingToAFolder) {
-  backup_msg::InitMessages();
   const std::string success = backup_msg::Text(backup_msg::kSuccess);
   const Files& earlier = SampleFiles(kEarlierBytes);
   const Files& pair = SampleStagingPair(kCurrentBytes);
@@ -93,7 +91,6 @@ void LayEarlierSet(FakeDrives& drives, const std::vector<int>& media) {
 // The media the backup is given hold the earlier set; what is left on them after a failure
 // must restore as that set, as the new one or not at all, never as a mixture.
 TEST(EveryCallFailed, WritingToMedia) {
-  backup_msg::InitMessages();
   const std::string success = backup_msg::Text(backup_msg::kSuccess);
   const Files& pair = SampleStagingPair(kCurrentBytes);
   // Room for about half the data each, so the set takes three media and the prompts between.

@@ -42,7 +42,6 @@ std::string CheckReadReported(const Ran& ran, const FakeUi& ui, const FaultyFile
 
 TEST(EveryCallFailed, ReadingFromAFolder) {
   Report(Sweep([&](FaultyFileSystem& files, const Fault*) -> Verdict {
-    restore_msg::InitMessages();
     TempDir root;
     const std::string program = root.Sub("program");
     const std::string folder = root.Sub("kopia");
@@ -62,7 +61,6 @@ TEST(EveryCallFailed, ReadingFromAFolder) {
 TEST(EveryCallFailed, ReadingFromMedia) {
   constexpr std::int64_t kCapacity = 24 * 1024;  // the set takes two media
   Report(Sweep([&](FaultyFileSystem& files, const Fault*) -> Verdict {
-    restore_msg::InitMessages();
     TempDir root;
     const std::string program = root.Sub("program");
     FakeDrives drives(root.Sub("drives"));
@@ -88,10 +86,8 @@ TEST(EveryCallFailed, ReadingFromMedia) {
 
 // The staging pair of the earlier set beside the current files, as a read leaves it.
 TEST(EveryCallFailed, Unpacking) {
-  restore_msg::InitMessages();
   const std::string success = restore_msg::Text(restore_msg::kSuccess);
   Report(Sweep([&](FaultyFileSystem& files, const Fault* fault) -> Verdict {
-    restore_msg::InitMessages();
     TempDir root;
     const std::string program = root.Sub("program");
     const std::string folder = root.Sub("kopia");

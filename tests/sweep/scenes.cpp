@@ -26,11 +26,11 @@ const Files& SampleFiles(std::uint64_t bytes) {
 const Files& SampleStagingPair(std::uint64_t bytes) {
   static std::map<std::uint64_t, Files> made;
   if (!made.contains(bytes)) {
-    backup_msg::InitMessages();
     TempDir dir;
     WriteSampleProgramDir(dir.path(), bytes);
     FakeUi ui;
-    if (!PackBackupSet(dir.path(), BackupSet(), ui)) throw std::runtime_error("packing failed");
+    if (!PackBackupSet(dir.path(), BackupSet(), ui, FileSystem::Default()))
+      throw std::runtime_error("packing failed");
     Files pair = Snapshot(dir.path());
     std::erase_if(pair, [](const auto& file) {
       return file.first != kStagingIndexName && file.first != kStagingDataName;
@@ -41,46 +41,48 @@ const Files& SampleStagingPair(std::uint64_t bytes) {
 }
 
 void BackUpToFolder(const std::string& program, const std::string& folder) {
-  backup_msg::InitMessages();
   FakeUi ui;
-  if (!PackBackupSet(program, BackupSet(), ui) || !WriteToFolder(program, folder, ui)) {
+  if (!PackBackupSet(program, BackupSet(), ui, FileSystem::Default()) ||
+      !WriteToFolder(program, folder, ui, FileSystem::Default())) {
     throw std::runtime_error("the backup to a folder failed");
   }
 }
 
 void BackUpToMedia(const std::string& program, FakeDrives& drives, std::vector<int> order) {
-  backup_msg::InitMessages();
   FakeUi ui;
   ui.on_prompt = drives.InsertInTurn(std::move(order));
-  if (!PackBackupSet(program, BackupSet(), ui) || !WriteToDiskettes(program, 'A', ui, drives)) {
+  if (!PackBackupSet(program, BackupSet(), ui, FileSystem::Default()) ||
+      !WriteToDiskettes(program, 'A', ui, drives, FileSystem::Default())) {
     throw std::runtime_error("the backup to media failed");
   }
   drives.Insert(0);
 }
 
 std::optional<Files> RestoredFromFolder(const std::string& folder, const std::string& program) {
-  restore_msg::InitMessages();
   TempDir empty;
   const std::string& into = program.empty() ? empty.path() : program;
   FakeUi ui;
-  if (!ReadFromFolder(folder, into, ui) || !UnpackArchive(into, ui)) return std::nullopt;
+  if (!ReadFromFolder(folder, into, ui, FileSystem::Default()) ||
+      !UnpackArchive(into, ui, FileSystem::Default()))
+    return std::nullopt;
   return Snapshot(into);
 }
 
-std::optional<Files> RestoredFromMedia(FakeDrives& drives, std::vector<int> order) {
-  restore_msg::InitMessages();
-  TempDir program;
+std::optional<Files> RestoredFromMedia(FakeDrives& drives, std::vector<int> order,
+                                       const std::string& program) {
+  TempDir empty;
+  const std::string& into = program.empty() ? empty.path() : program;
   FakeUi ui;
   ui.on_prompt = drives.InsertInTurn(std::move(order));
   bool restored = false;
   try {
-    restored =
-        ReadFromDiskettes('A', program.path(), ui, drives) && UnpackArchive(program.path(), ui);
+    restored = ReadFromDiskettes('A', into, ui, drives, FileSystem::Default()) &&
+               UnpackArchive(into, ui, FileSystem::Default());
   } catch (const IoError&) {
   }
   drives.Insert(0);
   if (!restored) return std::nullopt;
-  return Snapshot(program.path());
+  return Snapshot(into);
 }
 
 Files WithoutStagingPair(Files files) {
@@ -113,14 +115,30 @@ std::string CheckReported(const Ran& ran, const FakeUi& ui, const std::string& s
   return "failed without telling the user";
 }
 
+std::string Differences(const Files& before, const Files& after) {
+  std::string names;
+  for (const auto& [name, bytes] : after) {
+    const auto it = before.find(name);
+    if (it == before.end()) {
+      names += " +" + name;
+    } else if (it->second != bytes) {
+      names += " ~" + name;
+    }
+  }
+  for (const auto& [name, bytes] : before) {
+    if (!after.contains(name)) names += " -" + name;
+  }
+  return names;
+}
+
 Verdict SameAsBefore(const Files& before, const Files& after, const std::string& what) {
   if (after == before) return {};
   if (WithoutStagingPair(after) == WithoutStagingPair(before)) {
     return {what,
-            "only the staging pair differs: removing the working files of a failed run "
-            "is being built with the run-level clean-up"};
+            "only the staging pair differs: the runs do not yet remove the working "
+            "files of a failed or refused run"};
   }
-  return {what, ""};
+  return {what + ":" + Differences(before, after)};
 }
 
 bool OnlyADeletionFailed(const Fault* fault) {

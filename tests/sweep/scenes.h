@@ -32,7 +32,8 @@ void BackUpToMedia(const std::string& program, FakeDrives& drives, std::vector<i
 // What a clean restore from `folder` into `program` (by default an empty folder) gives, or
 // nullopt when it is refused.
 std::optional<Files> RestoredFromFolder(const std::string& folder, const std::string& program = "");
-std::optional<Files> RestoredFromMedia(FakeDrives& drives, std::vector<int> order);
+std::optional<Files> RestoredFromMedia(FakeDrives& drives, std::vector<int> order,
+                                       const std::string& program = "");
 
 // `files` without the staging pair.
 Files WithoutStagingPair(Files files);
@@ -48,6 +49,9 @@ Ran RunCatching(const std::function<bool()>& operation);
 // result is true, a failure told to the user. "" when they hold.
 std::string CheckReported(const Ran& ran, const FakeUi& ui, const std::string& success,
                           const FaultyFileSystem& files);
+
+// The names of the files added (+), changed (~) and gone (-) from `before` to `after`.
+std::string Differences(const Files& before, const Files& after);
 
 // Judges a program folder or destination that must be as it was: "" when it is, the cause
 // as known when only the staging pair differs, `what` as broken otherwise.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "common/platform/env.h"
+#include "common/run_support.h"
+#include "common/user_interface.h"
+
+namespace mero {
+
+// What one Start of the backup asks for.
+struct BackupRequest {
+  std::string program_dir;  // the folder whose files are saved, ending in a separator
+  Location destination;
+};
+
+// One whole backup, as the window's Start and the command line run it: holds the program
+// folder, checks the destination folder, packs the backup set and writes it into the
+// folder or onto the media. Tells the user every failure and the success itself. An
+// IoError leaves it with the program folder released and the progress bar as it was.
+RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui);
+
+}  // namespace mero

@@ -1,0 +1,191 @@
+#include "restore/core/restore_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/format/archive_format.h"
+#include "common/platform/io_error.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::Expand;
+using test::FakeDrives;
+using test::FakeUi;
+using test::FaultyFileSystem;
+using test::Op;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+
+using Files = std::map<std::string, std::string>;
+
+const Files kCurrent = {{"Merolinta.exe", "current program"}, {"Ferno.db", "current table"}};
+const Files kBackedUp = {{"Merolinta.exe", "program of the backup"}, {"Ferno.db", "its table"}};
+
+// The transfer set of a one-volume backup of `files` in `dir`.
+void WriteTransferSet(const std::string& dir, const Files& files) {
+  std::string index;
+  std::string volume;
+  for (const auto& [name, bytes] : files) {
+    const RecordBytes record = EncodeRecord(name, static_cast<std::int32_t>(bytes.size()));
+    index.append(record.begin(), record.end());
+    volume += bytes;
+  }
+  WriteFile(dir + kIndexCopyName, index);
+  WriteFile(dir + kFirstVolumeName, volume);
+}
+
+struct Row {
+  const char* name;
+  bool confirmed;                                 // agreed beforehand, as with --yes
+  std::vector<bool> answers;                      // to the warning, then to any question
+  std::optional<std::string> folder;              // "@dest" is the folder of the set
+  std::function<void(FaultyFileSystem&)> faults;  // none: the run goes through
+  std::vector<std::string> story;
+  RunOutcome outcome;  // its folder with "@dest" expanded
+  bool restored;
+  bool raises = false;
+};
+
+TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
+  const std::string warning =
+      "warn: Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
+      "danymi z archiwum. Kontynuować?";
+  const std::string success = "message: Odtworzenie danych zakończyło się pomyślnie.";
+  const std::vector<Row> rows = {
+      {"warning declined", false, {false}, "@dest", nullptr, {warning}, {false, "", false}, false},
+      {"success",
+       false,
+       {true},
+       "@dest",
+       nullptr,
+       {warning, "run: started", "progress: hidden", success, "run: ended"},
+       {true, "@dest", true},
+       true},
+      {"agreed beforehand: no warning",
+       true,
+       {},
+       "@bare",
+       nullptr,
+       {"run: started", "progress: hidden", success, "run: ended"},
+       {true, "@dest", true},
+       true},
+      {"empty folder: the warning comes first",
+       false,
+       {true},
+       "",
+       nullptr,
+       {warning, "run: started", "message: Folder źródłowy musi być podany.", "run: ended"},
+       {false, "", false},
+       false},
+      {"folder missing",
+       false,
+       {true},
+       "@destbrak",
+       nullptr,
+       {warning, "run: started", "message: Podana ścieżka nie istnieje.", "run: ended"},
+       {false, "@destbrak/", false},
+       false},
+      {"no set in the folder: the bar stays as the fetch left it",
+       false,
+       {true},
+       "@prog",
+       nullptr,
+       {warning, "run: started", "message: Brak pliku: @progMerolinta#.001", "run: ended"},
+       {false, "@prog", true},
+       false},
+      {"diskette, drive never ready",
+       false,
+       {true, false},
+       std::nullopt,
+       nullptr,
+       {warning, "run: started", "prompt: Włóż dyskietkę nr 1 do stacji dyskietek.",
+        "ask: Brak gotowości stacji: A powtórzyć?", "run: ended"},
+       {false, "", false},
+       false},
+      {"read error while fetching: the run still ends",
+       false,
+       {true},
+       "@dest",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.001"); },
+       {warning, "run: started", "run: ended"},
+       {},
+       false,
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir root;
+    const std::string program = root.Sub("program");
+    const std::string dest = root.Sub("kopia");
+    for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
+    WriteTransferSet(dest, kBackedUp);
+    FakeDrives drives(root.Sub("drives"));
+    FaultyFileSystem fs;
+    if (row.faults) row.faults(fs);
+    Env env{fs, drives};
+    FakeUi ui;
+    for (const bool answer : row.answers) ui.Answer({answer});
+
+    std::optional<std::string> folder;
+    if (row.folder) folder = Expand(*row.folder, program, dest);
+    const RestoreRequest request{program, {folder, 'A'}, row.confirmed};
+    if (row.raises) {
+      EXPECT_THROW(RunRestore(request, env, ui), IoError);
+    } else {
+      const RunOutcome outcome = RunRestore(request, env, ui);
+      EXPECT_EQ(outcome.done, row.outcome.done);
+      EXPECT_EQ(outcome.folder, Expand(row.outcome.folder, program, dest));
+      EXPECT_EQ(outcome.folder_usable, row.outcome.folder_usable);
+    }
+    std::vector<std::string> expected;
+    for (const auto& line : row.story) expected.push_back(Expand(line, program, dest));
+    EXPECT_EQ(ui.Story(), expected);
+    Files now = Snapshot(program);
+    // What a failed fetch leaves of the staging pair is the fetch's own business.
+    now.erase(kStagingIndexName);
+    now.erase(kStagingDataName);
+    EXPECT_EQ(now, row.restored ? kBackedUp : kCurrent);
+    EXPECT_EQ(fs.OpenFiles(), 0);
+  }
+}
+
+// Another run holding the program folder stops this one before the warning.
+TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
+  TempDir root;
+  const std::string program = root.Sub("program");
+  const std::string dest = root.Sub("kopia");
+  for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
+  WriteTransferSet(dest, kBackedUp);
+  const int held = ::open(program.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  FakeDrives drives(root.Sub("drives"));
+  FaultyFileSystem fs;
+  Env env{fs, drives};
+  FakeUi ui;
+  ui.Answer({true});
+  const RunOutcome outcome = RunRestore({program, {dest, 'A'}, false}, env, ui);
+  ::close(held);
+  EXPECT_FALSE(outcome.done);
+  EXPECT_EQ(ui.Story(),
+            std::vector<std::string>{
+                "message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
+  EXPECT_EQ(Snapshot(program), kCurrent);
+}
+
+}  // namespace
+}  // namespace mero
