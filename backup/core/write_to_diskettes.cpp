@@ -62,7 +62,16 @@ class DisketteWriter {
         buffer_(kBufferSize),
         other_(kBufferSize) {}
 
-  bool Run() { return WriteIndex() && WriteVolumes(); }
+  bool Run() {
+    try {
+      if (WriteIndex() && WriteVolumes()) return true;
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    Abandon();
+    return false;
+  }
 
  private:
   bool WriteIndex() {
@@ -81,6 +90,7 @@ class DisketteWriter {
     if (const int code = fs_.Create(path, copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
+    in_play_ = path;
     DataSource source(*index);
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
         !source.AtEnd()) {
@@ -106,12 +116,14 @@ class DisketteWriter {
     for (int volume = 1; !source.AtEnd(); ++volume) {
       if (volume > kMaxVolumes) return Refuse(kTooManyVolumes);
       // The first volume goes onto the medium that has just taken the index.
-      if (volume > 1 && !WaitForFreeSpace()) return false;
-      if (!Ready()) return false;
+      if (volume > 1 && !WaitForFreeSpace()) return GiveUp();
+      if (!Ready()) return GiveUp();
+      in_play_ = drives_.Root(letter_) + VolumeName(volume);
       if (!WriteVolume(drives_.Root(letter_), VolumeName(volume), source, *original)) return false;
     }
     data->Close();
     original->Close();
+    in_play_.clear();
     fs_.Delete(staging_data_);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
@@ -189,6 +201,19 @@ class DisketteWriter {
 
   bool Ready() { return DriveReady(letter_, Program::kBackup, ui_, drives_); }
 
+  // Which medium is in the drive after the user stopped at a prompt is not known.
+  bool GiveUp() {
+    in_play_.clear();
+    return false;
+  }
+
+  // The sizes in the index on the first medium are those of the new set, so a volume of
+  // it, or an older one under the name it was to take, must not stay where the set
+  // stopped: a restore would join it to volumes of another set.
+  void Abandon() {
+    if (!in_play_.empty()) fs_.Delete(in_play_);
+  }
+
   bool OpenStaging(const std::string& path, FilePtr& out) {
     return OpenOrReport(fs_, ui_, path, Access::ReadWrite, out);
   }
@@ -215,6 +240,8 @@ class DisketteWriter {
   std::vector<char> buffer_;
   std::vector<char> other_;
   std::int64_t written_ = 0;
+  // The file of this set on the medium in the drive that a failure must remove.
+  std::string in_play_;
 };
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingDataName); },
        {kFirst, "message: Brak pliku: @Merolinta.000"},
        false,
-       {{idx()}},
+       {{}},  // an index without its volumes must not pass for a set
        {}},
       {"index cannot be created on the medium",
        5000,
@@ -387,8 +387,10 @@ TEST(WriteToDiskettes, StopsBeforeA256thVolume) {
   EXPECT_FALSE(w.Write());
   EXPECT_EQ(w.ui.Boxes().back(), "message: Archiwum wymaga więcej niż 255 dyskietek.");
   const auto files = w.drives.Files(1);
-  EXPECT_EQ(files.size(), 256u);  // the index and volumes 1 to 255
-  EXPECT_EQ(files.count("Merolinta.255"), 1u);
+  // The index and volumes 1 to 254: the last one goes, so that no medium of another set
+  // can complete this one.
+  EXPECT_EQ(files.size(), 255u);
+  EXPECT_EQ(files.count("Merolinta.254"), 1u);
   EXPECT_EQ(w.StagingLeft(), kDataOnly);
 }
 

@@ -254,7 +254,22 @@ TEST(CommandLine, ASecondRunOverTheSameProgramFolderStopsAtOnce) {
   EXPECT_EQ(Backup({"--program-dir", s.program, "--folder", s.backup}).code, 0);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MERO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(MERO_ASAN)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
+  if (kSanitized) {
+    GTEST_SKIP() << "fiu-run loads its library before the sanitizer runtime, which then "
+                    "refuses to start; the plain build runs this test";
+  }
   const std::string fiu_run = "/usr/bin/fiu-run";
   if (::access(fiu_run.c_str(), X_OK) != 0) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
   Scene s;
