@@ -2,11 +2,12 @@
 #   cmake -DTOP=<source folder> -P CheckLayers.cmake
 # Each rule: a folder (its own files only, not its sub-folders) and the folders whose
 # headers its files may include.
-set(shared "common/[^/]+\\.h|common/platform/|common/format/|common/settings/")
+set(shared "common/[^/]+\\.h|common/platform/|common/format/|common/commit/|common/settings/")
 set(rules
   "common/platform/" "common/platform/"
   "common/format/" "common/format/"
-  "common/settings/" "common/settings/|common/platform/"
+  "common/commit/" "common/commit/|common/platform/|common/format/|common/user_interface.h"
+  "common/settings/" "common/settings/|common/platform/|common/commit/"
   "common/" "${shared}"
   "common/cli/" "common/cli/|${shared}"
   "common/gui/" "common/gui/|${shared}"

@@ -1,7 +1,7 @@
 #include "common/working_files.h"
 
+#include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
-#include "common/replace_files.h"
 
 namespace mero {
 namespace {

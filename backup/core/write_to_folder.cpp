@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "common/commit/replace_files.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
-#include "common/replace_files.h"
 #include "common/working_files.h"
 
 namespace mero {

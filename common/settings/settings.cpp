@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/commit/replace_files.h"
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/replace_files.h"
 
 namespace mero {
 namespace {
