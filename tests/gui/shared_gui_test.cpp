@@ -41,7 +41,9 @@ using AboutBoxTest = WindowTest;
 // What the box shows, as one text to compare between showings.
 std::string Contents(TAboutBox& box) {
   std::string text = box.windowTitle().toStdString();
-  for (QLabel* label : box.findChildren<QLabel*>()) text += "|" + label->text().toStdString();
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    text.append(1, '|').append(label->text().toStdString());
+  }
   return text;
 }
 
