@@ -18,6 +18,7 @@
 namespace mero {
 namespace {
 
+using test::Expand;
 using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
@@ -95,7 +96,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
     std::vector<std::int64_t> capacities;
     std::vector<int> inserted;  // at each prompt; 0 leaves the drive empty
     std::function<void(DisketteWrite&)> script;
-    // "$" stands for the drive's root.
+    // "@dest" stands for the drive's root, "@prog" for the program folder.
     std::vector<std::string> boxes;
     bool result;
     std::vector<std::vector<std::string>> media;
@@ -233,7 +234,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingIndexName); },
-       {"message: Brak pliku: @Merolinta#.000"},
+       {"message: Brak pliku: @progMerolinta#.000"},
        false,
        {{}},
        kDataOnly},
@@ -242,7 +243,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, kStagingIndexName); },
-       {"message: Błąd otwarcia pliku: @Merolinta#.000"},
+       {"message: Błąd otwarcia pliku: @progMerolinta#.000"},
        false,
        {{}},
        kBoth},
@@ -251,7 +252,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingDataName); },
-       {kFirst, "message: Brak pliku: @Merolinta.000"},
+       {kFirst, "message: Brak pliku: @progMerolinta.000"},
        false,
        {{}},  // an index without its volumes must not pass for a set
        {}},
@@ -260,7 +261,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, kIndexCopyName); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001 (nośnik tylko do odczytu)"},
+       {kFirst, "message: Nie można utworzyć pliku: @destMerolinta#.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kBoth},
@@ -269,7 +270,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.NoSpaceAfter(10, kIndexCopyName); },
-       {kFirst, "message: Błąd zapisu do pliku: $Merolinta#.001 (brak miejsca na nośniku)"},
+       {kFirst, "message: Błąd zapisu do pliku: @destMerolinta#.001 (brak miejsca na nośniku)"},
        false,
        {{}},
        kBoth},
@@ -278,7 +279,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kIndexSize + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.002"); },
-       {kFirst, kNext, "message: Nie można utworzyć pliku: $Merolinta.002"},
+       {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta.002"},
        false,
        {{idx(), vol(1, 3000)}, {}},
        kDataOnly},
@@ -287,7 +288,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.CorruptReadBack(kIndexCopyName); },
-       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta#.001"},
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta#.001"},
        false,
        {{}},
        kBoth},
@@ -296,7 +297,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kIndexSize + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
-       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta.001"},
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta.001"},
        false,
        {{idx()}, {}},
        kDataOnly},
@@ -308,12 +309,8 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
     if (row.script) row.script(w);
     EXPECT_EQ(w.Write(row.letter), row.result);
     std::vector<std::string> boxes;
-    for (std::string box : row.boxes) {
-      if (const auto at = box.find('$'); at != std::string::npos) {
-        box.replace(at, 1, w.drives.Root('A'));
-      }
-      if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, w.program);
-      boxes.push_back(box);
+    for (const std::string& box : row.boxes) {
+      boxes.push_back(Expand(box, w.program, w.drives.Root('A')));
     }
     EXPECT_EQ(w.ui.Boxes(), boxes);
     EXPECT_EQ(w.Media(), row.media);

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -15,6 +11,7 @@
 #include "common/gui/app_title.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
+#include "common/platform/run_lock.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
 
@@ -41,7 +38,9 @@ using AboutBoxTest = WindowTest;
 // What the box shows, as one text to compare between showings.
 std::string Contents(TAboutBox& box) {
   std::string text = box.windowTitle().toStdString();
-  for (QLabel* label : box.findChildren<QLabel*>()) text += "|" + label->text().toStdString();
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    text.append(1, '|').append(label->text().toStdString());
+  }
   return text;
 }
 
@@ -373,9 +372,8 @@ TEST_F(WindowTest, BackupHandlesEventsAtProgressTheRestoreOnlyAtStatus) {
 TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
   WriteSampleProgramDir(program_dir, 1024);
   const auto before = Snapshot(program_dir);
-  const int held = ::open(program_dir.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  RunLock other;
+  ASSERT_TRUE(other.TryTake(program_dir));
   const std::string busy = "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
   {
     auto w = OpenBackup();
@@ -389,7 +387,6 @@ TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
     w->StartBtn->click();
     EXPECT_TRUE(w->StartBtn->isEnabled());
   }
-  ::close(held);
   EXPECT_EQ(dialogs.Lines(), (std::vector<std::string>{"Zabezpiecz | " + busy,
                                                        "Odtwarzanie danych z kopii | " + busy}));
   EXPECT_EQ(Snapshot(program_dir), before);
