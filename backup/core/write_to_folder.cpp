@@ -122,10 +122,11 @@ Opened OpenExisting(FileSystem& fs, UserInterface& ui, const std::string& path, 
 
 // An earlier file at the destination that may not be written, as a read-only one, is
 // left alone rather than replaced by a rename.
-bool MayReplace(FileSystem& fs, const std::string& path) {
-  if (!fs.FileExists(path) && !fs.DirExists(path)) return true;
+// 0, or the code that opening it for writing gives.
+int MayReplace(FileSystem& fs, const std::string& path) {
+  if (!fs.FileExists(path) && !fs.DirExists(path)) return 0;
   FilePtr existing;
-  return fs.Open(path, Access::ReadWrite, existing) == 0;
+  return fs.Open(path, Access::ReadWrite, existing);
 }
 
 class FolderWriter {
@@ -194,7 +195,9 @@ class FolderWriter {
 
   bool DestinationReplaceable() {
     for (const auto* path : {&index_copy_, &volume_}) {
-      if (!MayReplace(fs_, *path)) return Refuse(Text(backup_msg::kCannotCreate) + *path);
+      if (const int code = MayReplace(fs_, *path)) {
+        return Refuse(WithCause(Text(backup_msg::kCannotCreate) + *path, code));
+      }
     }
     return true;
   }

@@ -1,8 +1,7 @@
 #include "backup/gui/window_main.h"
 
-#include <QApplication>
-
 #include "backup/gui/backup_main.h"
+#include "common/gui/application.h"
 #include "common/gui/frm_about.h"
 #include "common/platform/program_path.h"
 #include "common/system_env.h"
@@ -10,14 +9,14 @@
 namespace mero {
 
 int RunBackupWindow(int& argc, char** argv) {
-  QApplication app(argc, argv);
+  const auto app = StartApplication(argc, argv);
   QtDialogs dialogs;
   SystemEnv system;
   TBackupFrm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.env(), dialogs});
   TAboutBox about(kBackupAboutLayout, &window);
   window.SetAboutBox(&about);
   window.show();
-  return app.exec();
+  return app->exec();
 }
 
 }  // namespace mero

@@ -1,7 +1,6 @@
 #include "restore/gui/window_main.h"
 
-#include <QApplication>
-
+#include "common/gui/application.h"
 #include "common/gui/frm_about.h"
 #include "common/platform/program_path.h"
 #include "common/system_env.h"
@@ -10,14 +9,14 @@
 namespace mero {
 
 int RunRestoreWindow(int& argc, char** argv) {
-  QApplication app(argc, argv);
+  const auto app = StartApplication(argc, argv);
   QtDialogs dialogs;
   SystemEnv system;
   TOdtwForm window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.env(), dialogs});
   TAboutBox about(kRestoreAboutLayout, &window);
   window.SetAboutBox(&about);
   window.show();
-  return app.exec();
+  return app->exec();
 }
 
 }  // namespace mero

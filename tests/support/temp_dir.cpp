@@ -13,9 +13,13 @@ namespace mero::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& base) {
   std::random_device seed;
-  const fs::path dir = fs::temp_directory_path() / ("mero-test-" + std::to_string(seed()));
+  std::error_code ec;
+  const fs::path under = fs::is_directory(base, ec) ? fs::path(base) : fs::temp_directory_path();
+  const fs::path dir = under / ("mero-test-" + std::to_string(seed()));
   fs::create_directories(dir);
   path_ = WithTrailingSeparator(dir.string());
 }

@@ -9,6 +9,9 @@ namespace mero::test {
 class TempDir {
  public:
   TempDir();
+  // Under `base` instead, where it exists (a memory file system, say, for runs that flush
+  // often); else under the system's temporary folder.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
