@@ -279,7 +279,9 @@ bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir
   try {
     return writer.Run();
   } catch (const IoError& error) {
-    const std::string& shown = writer.FinalPathOf(error.path());
+    // Something that is no file, standing at a working file's name, is named itself.
+    const std::string& shown =
+        TakenByNoFile(error.code()) ? error.path() : writer.FinalPathOf(error.path());
     if (shown == error.path()) throw;
     throw IoError(shown, error.code(), error.reason());
   }

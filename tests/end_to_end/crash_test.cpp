@@ -2,13 +2,10 @@
 // their commit step and at points spread over the rest of the run, then started once
 // more: the earlier or the new data must come out whole, never a mixture, and no
 // working file may stay.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +18,14 @@
 #include <vector>
 
 #include "scripts/sample_set.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CopyFolder;
 using test::ReadFile;
 using test::Snapshot;
 using test::TempDir;
@@ -46,32 +45,9 @@ struct Ended {
 };
 
 Ended Execute(const std::vector<std::string>& command) {
-  TempDir io;
-  const std::string err_path = io.path() + "err";
-  std::vector<char*> argv;
-  for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || err < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(err, 1);
-    ::dup2(err, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  Ended ended;
-  if (WIFEXITED(status)) ended.code = WEXITSTATUS(status);
+  const test::Ran ran = test::RunProgram(command);
   // strace ends itself with the signal that ended the program it ran.
-  ended.killed = (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                 (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
-  ended.err = ReadFile(err_path);
-  return ended;
+  return {ran.code, ran.signal == SIGKILL || ran.code == 128 + SIGKILL, ran.err};
 }
 
 // One place to kill a run: the nth call of a system call.
@@ -136,12 +112,6 @@ Ended RunKilledAt(const std::vector<std::string>& command, const KillPoint& poin
       "inject=" + point.call + ":signal=SIGKILL:when=" + std::to_string(point.nth)};
   traced.insert(traced.end(), command.begin(), command.end());
   return Execute(traced);
-}
-
-void CopyFolder(const std::string& from, const std::string& to) {
-  fs::remove_all(to);
-  fs::create_directories(to);
-  fs::copy(from, to);
 }
 
 // The set of a transfer folder as a restore into a fresh folder gives it back.

@@ -70,6 +70,12 @@ std::string PatternBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+void CopyFolder(const std::string& from, const std::string& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  fs::copy(from, to);
+}
+
 std::string Expand(std::string text, const std::string& prog, const std::string& dest) {
   const std::string bare = dest.substr(0, dest.size() - 1);
   for (const auto& [key, value] :
