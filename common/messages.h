@@ -23,6 +23,9 @@ inline constexpr const char* kSourceFolderText = "Folder źródłowy";
 // Shown when another backup or restore of the same program folder is running.
 inline constexpr const char* kRunBusy =
     "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
+// Shown, followed by the folder, when another run writes or reads a copy there.
+inline constexpr const char* kTransferBusy =
+    "Z tego foldera kopii korzysta już inna archiwizacja lub odtwarzanie danych: ";
 
 // Texts both programs' operations add to their tables'.
 // Follows a write error when the medium had no room left.

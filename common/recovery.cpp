@@ -1,12 +1,50 @@
 #include "common/recovery.h"
 
-namespace mero {
+#include "common/commit/replace_files.h"
+#include "common/messages.h"
+#include "common/working_files.h"
 
-void RecoverInterruptedCommit(const std::string& program_dir, Env& env, UserInterface& ui) {
-  // No replacement records its progress yet, so none can be taken up again.
-  static_cast<void>(program_dir);
-  static_cast<void>(env);
-  static_cast<void>(ui);
+namespace mero {
+namespace {
+
+void RemoveLeftovers(const std::string& dir, FolderRole role, FileSystem& fs) {
+  if (role == FolderRole::kProgram) {
+    RemoveProgramFolderLeftovers(dir, fs);
+  } else {
+    RemoveTransferFolderLeftovers(dir, fs);
+  }
+}
+
+}  // namespace
+
+bool RecoverInterruptedCommit(const std::string& dir, FolderRole role, Env& env,
+                              UserInterface& ui) {
+  if (RecoverReplacement(dir, ui, env.fs) == Recovery::kRefused) return false;
+  RemoveLeftovers(dir, role, env.fs);
+  return true;
+}
+
+bool TakeTransferFolder(RunLock& lock, const std::string& dir, Env& env, UserInterface& ui) {
+  if (!lock.TryTake(dir)) {
+    ui.ShowMessage(kTransferBusy + dir);
+    return false;
+  }
+  return RecoverInterruptedCommit(dir, FolderRole::kTransfer, env, ui);
+}
+
+WorkingFilesCleanUp::~WorkingFilesCleanUp() {
+  if (program_) RemoveLeftovers(program_dir_, FolderRole::kProgram, fs_);
+  if (transfer_) RemoveLeftovers(transfer_dir_, FolderRole::kTransfer, fs_);
+}
+
+void WorkingFilesCleanUp::Watch(const std::string& dir, FolderRole role) {
+  if (role == FolderRole::kProgram) {
+    program_dir_ = dir;
+    program_ = true;
+  } else {
+    transfer_dir_ = dir;
+    transfer_ = true;
+  }
 }
 
 }  // namespace mero

@@ -4,6 +4,11 @@
 #include "common/platform/paths.h"
 
 namespace mero {
+namespace {
+
+const char* const kNotAFolder = "Podana ścieżka wskazuje plik, a nie folder: ";
+
+}  // namespace
 
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui) {
   if (lock.TryTake(program_dir)) return true;
@@ -19,7 +24,9 @@ bool TakeFolder(const std::string& given, const char* empty_text, const char* mi
   }
   outcome.folder = WithTrailingSeparator(given);
   if (!fs.DirExists(outcome.folder)) {
-    ui.ShowMessage(missing_text);
+    // "Does not exist" would send the user looking for a folder that is there as a file.
+    const std::string bare = outcome.folder.substr(0, outcome.folder.size() - 1);
+    ui.ShowMessage(fs.FileExists(bare) ? kNotAFolder + given : std::string(missing_text));
     return false;
   }
   outcome.folder_usable = true;

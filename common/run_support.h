@@ -30,7 +30,8 @@ bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& u
 
 // Takes the folder the user gave as a Start does: one separator appended unless it ends
 // in one. False, after `empty_text` or `missing_text`, when it is empty or no folder of
-// that name exists; `outcome` records what was taken either way.
+// that name exists (a file of that name is named as such); `outcome` records what was
+// taken either way.
 bool TakeFolder(const std::string& given, const char* empty_text, const char* missing_text,
                 UserInterface& ui, FileSystem& fs, RunOutcome& outcome);
 

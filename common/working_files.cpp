@@ -1,5 +1,7 @@
 #include "common/working_files.h"
 
+#include <cerrno>
+
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 
@@ -15,17 +17,26 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 void RemoveAside(const std::string& dir, const std::string& name, const std::string& suffix,
                  FileSystem& fs) {
   const std::string own_name = name.substr(0, name.size() - suffix.size());
-  if (fs.FileExists(dir + own_name)) fs.Delete(dir + name);
+  if (fs.FileExists(dir + own_name)) fs.ClearWorkingName(dir + name);
+}
+
+// Something other than a plain file there is not ours to remove.
+void Remove(const std::string& path, FileSystem& fs) {
+  fs.ClearWorkingName(path);
+}
+
+bool PlanThere(const std::string& dir, FileSystem& fs) {
+  return fs.Examine(dir + kJournalName) != ENOENT;
 }
 
 }  // namespace
 
 void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs) {
-  fs.Delete(program_dir + kStagingIndexName);
-  fs.Delete(program_dir + kStagingDataName);
-  if (fs.FileExists(program_dir + kJournalName)) return;
+  Remove(program_dir + kStagingIndexName, fs);
+  Remove(program_dir + kStagingDataName, fs);
+  if (PlanThere(program_dir, fs)) return;
   for (const std::string& name : fs.ListFiles(program_dir)) {
-    if (EndsWith(name, kRestoreTempSuffix)) fs.Delete(program_dir + name);
+    if (EndsWith(name, kRestoreTempSuffix)) Remove(program_dir + name, fs);
     if (EndsWith(name, kRestoreAsideSuffix)) {
       RemoveAside(program_dir, name, kRestoreAsideSuffix, fs);
     }
@@ -33,9 +44,9 @@ void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs
 }
 
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs) {
-  if (fs.FileExists(dir + kJournalName)) return;
+  if (PlanThere(dir, fs)) return;
   for (const std::string name : {kIndexCopyName, kFirstVolumeName}) {
-    fs.Delete(dir + name + kBackupTempSuffix);
+    Remove(dir + name + kBackupTempSuffix, fs);
     RemoveAside(dir, name + kBackupAsideSuffix, kBackupAsideSuffix, fs);
   }
 }

@@ -3,6 +3,7 @@
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
 #include "common/messages.h"
+#include "common/platform/stop_request.h"
 #include "common/recovery.h"
 
 namespace mero {
@@ -11,14 +12,24 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui) 
   RunOutcome outcome;
   RunLock lock;
   if (!TakeRunLock(lock, request.program_dir, ui)) return outcome;
-  RecoverInterruptedCommit(request.program_dir, env, ui);
+  // A folder left half restored must never be saved as a backup.
+  if (!RecoverInterruptedCommit(request.program_dir, FolderRole::kProgram, env, ui)) {
+    return outcome;
+  }
+  WorkingFilesCleanUp clean_up(env.fs);
+  clean_up.Watch(request.program_dir, FolderRole::kProgram);
   const RunUnderWay running(ui);
+  const StopOnSignals stop_on_signals;
 
   const Location& to = request.destination;
-  if (to.folder &&
-      !TakeFolder(*to.folder, backup_msg::kFolderRequired,
-                  backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome)) {
-    return outcome;
+  RunLock destination_lock;
+  if (to.folder) {
+    if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
+                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
+        !TakeTransferFolder(destination_lock, outcome.folder, env, ui)) {
+      return outcome;
+    }
+    clean_up.Watch(outcome.folder, FolderRole::kTransfer);
   }
   if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs)) {
     ui.ShowProgressBar(true);

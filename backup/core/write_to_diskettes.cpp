@@ -8,6 +8,7 @@
 #include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
+#include "common/platform/run_lock.h"
 
 namespace mero {
 namespace {
@@ -20,6 +21,8 @@ constexpr std::int64_t kBlock = 2048;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.";
+// A full medium and a write-protected one call for different hands.
+const char* const kWriteProtected = "Dyskietka jest zabezpieczona przed zapisem.";
 
 std::int32_t ProgressValue(std::int64_t n) {
   return static_cast<std::int32_t>(
@@ -47,6 +50,32 @@ class DataSource {
  private:
   File& file_;
   std::vector<char> given_back_;
+};
+
+// A file being written on a medium, removed again when an error leaves after it was
+// created and before Keep(): a cut volume must not pass for part of a set. Declared
+// before the file is opened, so that the file is closed first.
+class PartialFile {
+ public:
+  PartialFile(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  ~PartialFile() {
+    if (created_ && !kept_) fs_.Delete(path_);
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  int Create(FilePtr& out) {
+    const int code = fs_.Create(path_, out);
+    created_ = code == 0;
+    return code;
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  bool created_ = false;
+  bool kept_ = false;
 };
 
 class DisketteWriter {
@@ -81,13 +110,20 @@ class DisketteWriter {
     for (;;) {
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_ + ":")) return false;
       if (!Ready()) return false;
+      if (drives_.WriteProtected(letter_)) {
+        ui_.ShowErrorBox(kWriteProtected);
+        continue;
+      }
       if (index_size <= drives_.FreeSpace(letter_)) break;
       ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
     }
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
+    RunLock medium_lock;
+    if (!medium_lock.TryTake(root)) return Refuse(kTransferBusy + root);
+    PartialFile partial(fs_, path);
     FilePtr copy;
-    if (const int code = fs_.Create(path, copy)) {
+    if (const int code = partial.Create(copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
     in_play_ = path;
@@ -100,6 +136,7 @@ class DisketteWriter {
     if (!OpenStaging(staging_index_, original)) return false;
     if (!Verified(*copy, root, *original, index_size)) return Reject(copy, kVerifyError + path);
     copy->Close();
+    partial.Keep();
     original->Close();
     index->Close();
     fs_.Delete(staging_index_);
@@ -136,6 +173,10 @@ class DisketteWriter {
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_)) return false;
       std::int64_t free = 0;
       if (Ready()) {
+        if (drives_.WriteProtected(letter_)) {
+          ui_.ShowErrorBox(kWriteProtected);
+          continue;
+        }
         free = drives_.FreeSpace(letter_);
         if (free == 0) ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
       }
@@ -146,8 +187,12 @@ class DisketteWriter {
   bool WriteVolume(const std::string& root, const std::string& name, DataSource& source,
                    File& original) {
     const std::string path = root + name;
+    // Held only while this medium is written: the user swaps media at the prompts.
+    RunLock medium_lock;
+    if (!medium_lock.TryTake(root)) return Refuse(kTransferBusy + root);
+    PartialFile partial(fs_, path);
     FilePtr volume;
-    if (const int code = fs_.Create(path, volume)) {
+    if (const int code = partial.Create(volume)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
@@ -155,6 +200,7 @@ class DisketteWriter {
     const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);
     if (!Verified(*volume, root, original, put)) return Reject(volume, kVerifyError + path);
     volume->Close();
+    partial.Keep();
     return true;
   }
 

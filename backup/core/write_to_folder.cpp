@@ -97,10 +97,11 @@ bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, OnBlock on_block
 
 // An earlier file at the destination that may not be written, as a read-only one, is
 // left alone rather than replaced by a rename.
-bool MayReplace(FileSystem& fs, const std::string& path) {
-  if (!fs.FileExists(path) && !fs.DirExists(path)) return true;
+// 0, or the code that opening it for writing gives.
+int MayReplace(FileSystem& fs, const std::string& path) {
+  if (!fs.FileExists(path) && !fs.DirExists(path)) return 0;
   FilePtr existing;
-  return fs.Open(path, Access::ReadWrite, existing) == 0;
+  return fs.Open(path, Access::ReadWrite, existing);
 }
 
 class FolderWriter {
@@ -169,7 +170,9 @@ class FolderWriter {
 
   bool DestinationReplaceable() {
     for (const auto* path : {&index_copy_, &volume_}) {
-      if (!MayReplace(fs_, *path)) return Refuse(Text(backup_msg::kCannotCreate) + *path);
+      if (const int code = MayReplace(fs_, *path)) {
+        return Refuse(WithCause(Text(backup_msg::kCannotCreate) + *path, code));
+      }
     }
     return true;
   }
@@ -249,7 +252,9 @@ bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir
   try {
     return writer.Run();
   } catch (const IoError& error) {
-    const std::string& shown = writer.FinalPathOf(error.path());
+    // Something that is no file, standing at a working file's name, is named itself.
+    const std::string& shown =
+        TakenByNoFile(error.code()) ? error.path() : writer.FinalPathOf(error.path());
     if (shown == error.path()) throw;
     throw IoError(shown, error.code(), error.reason());
   }

@@ -12,6 +12,9 @@ constexpr std::size_t kBarWidth = 20;
 // The live line must fit one row of a common terminal, or "\r" cannot take it back.
 constexpr std::size_t kLineColumns = 79;
 
+const char* const kNoMediumGiven =
+    "Przerwano: nie potwierdzono włożenia dyskietki (koniec danych wejściowych).";
+
 std::size_t Columns(const std::string& text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -106,7 +109,8 @@ bool TerminalUi::PromptForMedium(const std::string& text) {
   out_ << text << "\nNaciśnij Enter, aby kontynuować. " << std::flush;
   std::string line;
   if (!ReadLine(line)) {
-    out_ << '\n' << std::flush;
+    // Without this line a script's log would end at the prompt, as if it still waited.
+    out_ << '\n' << kNoMediumGiven << '\n' << std::flush;
     return false;
   }
   return true;

@@ -228,6 +228,7 @@ class Commit {
 
  private:
   struct Step {
+    std::size_t entry;
     std::string from;
     std::string to;
   };
@@ -235,15 +236,20 @@ class Commit {
   void Move(std::size_t entry, const std::string& from, const std::string& to) {
     failing_ = entry;
     fs_.Rename(dir_ + from, dir_ + to);
-    done_.push_back({from, to});
+    done_.push_back({entry, from, to});
   }
 
   [[noreturn]] void Undo(const IoError& error) {
     std::optional<IoError> undo_error;
+    // Once a file's new version could not be moved off its name, putting the earlier
+    // one back there would destroy the new one too: that file stays as it is.
+    std::vector<bool> stuck(plan_.entries.size(), false);
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      if (stuck[it->entry]) continue;
       try {
         fs_.Rename(dir_ + it->to, dir_ + it->from);
       } catch (const IoError& e) {
+        stuck[it->entry] = true;
         if (!undo_error) undo_error = e;
       }
     }
@@ -394,7 +400,9 @@ void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Re
   Plan plan{kind, {}};
   try {
     // A plan left by an earlier run is for the recovery to settle, never to be lost here.
-    if (fs.FileExists(journal)) throw IoError(journal, EEXIST);
+    if (const int there = fs.Examine(journal); there != ENOENT) {
+      throw IoError(journal, there == 0 ? EEXIST : there);
+    }
     plan.entries = Prepare(dir, set, fs);
     WriteJournal(journal, plan, fs);
     // The journal's entry and those of the new files reach the medium together.
@@ -423,13 +431,19 @@ void ReplaceFile(const std::string& dir, const std::string& name, const std::str
 
 Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSystem& fs) {
   const std::string journal = dir + kJournalName;
-  if (!fs.FileExists(journal)) return Recovery::kNone;
+  const int there = fs.Examine(journal);
+  if (TakenByNoFile(there)) {
+    ui.ShowMessage("Nie można użyć pliku " + journal + " (" + SystemReason(there) +
+                   "). Usuń go i uruchom program ponownie.");
+    return Recovery::kRefused;
+  }
+  if (there != 0) return Recovery::kNone;
   std::optional<Plan> plan;
   try {
     plan = ReadJournal(journal, fs);
     // Cut short while it was written: no file had been moved yet.
     if (!plan) {
-      fs.Delete(journal);
+      fs.ClearWorkingName(journal);
       return Recovery::kNone;
     }
     Recoverer recoverer(dir, *plan, fs);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QApplication>
-
+#include "common/gui/application.h"
 #include "common/gui/dialogs.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/window_env.h"
@@ -14,7 +13,7 @@ namespace mero {
 // closed; the program's exit code.
 template <class Window>
 int RunWindow(int& argc, char** argv, const AboutBoxLayout& about_layout) {
-  QApplication app(argc, argv);
+  const auto app = StartApplication(argc, argv);
   QtDialogs dialogs;
   SystemEnv system;
   Window window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings_file(),
@@ -22,7 +21,7 @@ int RunWindow(int& argc, char** argv, const AboutBoxLayout& about_layout) {
   TAboutBox about(about_layout, &window);
   window.SetAboutBox(&about);
   window.show();
-  return app.exec();
+  return app->exec();
 }
 
 }  // namespace mero

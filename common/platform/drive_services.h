@@ -23,6 +23,12 @@ class DriveServices {
   virtual DriveType GetDriveType(char letter) = 0;
   // Bytes an ordinary user may still write on the drive; -1 when the query fails.
   virtual std::int64_t FreeSpace(char letter) = 0;
+  // True when the medium in the drive takes no writes at all (its write-protect tab,
+  // a read-only mount), so that it is not called full.
+  virtual bool WriteProtected(char letter) {
+    static_cast<void>(letter);
+    return false;
+  }
   // Makes the drive's root ready for use: 0, kDriveNotReady, kDriveUnformatted or
   // another system error code.
   virtual int ChangeToRoot(char letter) = 0;

@@ -84,6 +84,13 @@ class PosixDriveServices final : public DriveServices {
                                                               : static_cast<std::int64_t>(bytes);
   }
 
+  bool WriteProtected(char letter) override {
+    const std::string folder = MountFolder(letter);
+    struct statvfs st {};
+    return !folder.empty() && ProbeMedium(folder) == 0 && ::statvfs(folder.c_str(), &st) == 0 &&
+           (st.f_flag & ST_RDONLY) != 0;
+  }
+
   // Only probes: a process that stands in a medium's folder keeps the system from
   // unmounting it, and the user is asked to swap media while the operations run.
   int ChangeToRoot(char letter) override {

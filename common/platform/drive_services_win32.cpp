@@ -58,6 +58,14 @@ class Win32DriveServices final : public DriveServices {
                                      : static_cast<std::int64_t>(available.QuadPart);
   }
 
+  bool WriteProtected(char letter) override {
+    const QuietDriveErrors quiet;
+    DWORD flags = 0;
+    return ::GetVolumeInformationA(RootOf(letter).c_str(), nullptr, 0, nullptr, nullptr, &flags,
+                                   nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME) != 0;
+  }
+
   int ChangeToRoot(char letter) override {
     const QuietDriveErrors quiet;
     if (::SetCurrentDirectoryA(RootOf(letter).c_str())) return 0;

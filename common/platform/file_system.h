@@ -83,6 +83,9 @@ class FileSystem {
   // Windows), EISDIR for a folder, EINVAL for anything else; a file that may not be
   // written gives the code opening it for writing would.
   virtual int ClearWorkingName(const std::string& path) = 0;
+  // Silent. What stands at `path`, a link not followed: 0 for a plain file, ENOENT for
+  // nothing, else the code ClearWorkingName would refuse it with.
+  virtual int Examine(const std::string& path) = 0;
 
   // Silent. True for an existing file; a folder does not count.
   virtual bool FileExists(const std::string& path) = 0;

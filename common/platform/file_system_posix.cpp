@@ -154,6 +154,8 @@ class PosixFileSystem final : public FileSystem {
     return code;
   }
 
+  int Examine(const std::string& path) override { return Classify(path); }
+
   int ClearWorkingName(const std::string& path) override {
     if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;
     // A file we may not write is not ours to replace, as opening it for writing says.

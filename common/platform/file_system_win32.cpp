@@ -201,6 +201,8 @@ class Win32FileSystem final : public FileSystem {
     return code;
   }
 
+  int Examine(const std::string& path) override { return Classify(path); }
+
   // A read-only file refuses to be deleted, as it refuses to be opened for writing.
   int ClearWorkingName(const std::string& path) override {
     if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;

@@ -10,4 +10,8 @@ bool StderrIsTerminal();
 // console shared with a shell that started the program stays. Nothing elsewhere.
 void LeaveOwnConsole();
 
+// False when no display is set up for a window to open on (no X or Wayland display and
+// no platform chosen for the toolkit); always true on Windows.
+bool DisplayConfigured();
+
 }  // namespace mero

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "common/platform/terminal.h"
 
 namespace mero {
@@ -9,5 +12,13 @@ bool StderrIsTerminal() {
 }
 
 void LeaveOwnConsole() {}
+
+bool DisplayConfigured() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 }  // namespace mero

@@ -11,6 +11,10 @@ bool StderrIsTerminal() {
   return ::_isatty(::_fileno(stderr)) != 0;
 }
 
+bool DisplayConfigured() {
+  return true;
+}
+
 void LeaveOwnConsole() {
   DWORD processes[2];
   if (::GetConsoleProcessList(processes, 2) == 1) ::FreeConsole();

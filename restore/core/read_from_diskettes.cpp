@@ -3,6 +3,7 @@
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/platform/run_lock.h"
 #include "restore/core/staging_builder.h"
 #include "restore/core/wczytaj.h"
 
@@ -26,7 +27,12 @@ class DisketteReader : StagingBuilder {
   bool Run() {
     if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(1)) || !Ready()) return false;
     std::int64_t total = 0;
-    if (!ReadIndex(drives_.Root(letter_) + kIndexCopyName, total)) return false;
+    {
+      RunLock medium_lock;
+      if (!TakeMedium(medium_lock) || !ReadIndex(drives_.Root(letter_) + kIndexCopyName, total)) {
+        return false;
+      }
+    }
 
     FilePtr data;
     if (const int code = fs_.Create(staging_data_, data)) {
@@ -47,6 +53,8 @@ class DisketteReader : StagingBuilder {
       }
       if (!Ready()) return false;
       const std::string path = drives_.Root(letter_) + VolumeName(volume);
+      RunLock medium_lock;
+      if (!TakeMedium(medium_lock)) return false;
       FilePtr source;
       if (!OpenSource(path, source)) return false;
       ui_.SetStatus(Text(restore_msg::kCopying) + path);
@@ -65,6 +73,12 @@ class DisketteReader : StagingBuilder {
 
  private:
   bool Ready() { return DriveReady(letter_, Program::kRestore, ui_, drives_); }
+
+  // Held only while this medium is read: the user swaps media at the prompts.
+  bool TakeMedium(RunLock& lock) {
+    const std::string root = drives_.Root(letter_);
+    return lock.TryTake(root) || Refuse(kTransferBusy + root);
+  }
 
   const char letter_;
   DriveServices& drives_;

@@ -1,6 +1,7 @@
 #include "restore/core/restore_run.h"
 
 #include "common/messages.h"
+#include "common/platform/stop_request.h"
 #include "common/recovery.h"
 #include "restore/core/wczytaj.h"
 
@@ -10,16 +11,27 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui
   RunOutcome outcome;
   RunLock lock;
   if (!TakeRunLock(lock, request.program_dir, ui)) return outcome;
-  RecoverInterruptedCommit(request.program_dir, env, ui);
+  if (!RecoverInterruptedCommit(request.program_dir, FolderRole::kProgram, env, ui)) {
+    return outcome;
+  }
   if (!request.confirmed && !ui.AskWarning(restore_msg::kWarningCaption, restore_msg::kWarning)) {
     return outcome;
   }
+  WorkingFilesCleanUp clean_up(env.fs);
+  clean_up.Watch(request.program_dir, FolderRole::kProgram);
   const RunUnderWay running(ui);
+  const StopOnSignals stop_on_signals;
 
   const Location& from = request.source;
-  if (from.folder && !TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui,
-                                 env.fs, outcome)) {
-    return outcome;
+  RunLock source_lock;
+  if (from.folder) {
+    // A backup cut short in the source folder is settled before its set is read.
+    if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
+                    outcome) ||
+        !TakeTransferFolder(source_lock, outcome.folder, env, ui)) {
+      return outcome;
+    }
+    clean_up.Watch(outcome.folder, FolderRole::kTransfer);
   }
   const bool fetched =
       from.folder ? ReadFromFolder(outcome.folder, request.program_dir, ui, env.fs)

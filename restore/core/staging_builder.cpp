@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "common/format/archive_format.h"
 #include "common/messages.h"
@@ -14,6 +15,8 @@ namespace {
 using restore_msg::Text;
 
 constexpr std::int64_t kBlock = 2048;
+// The index is read and written this many records at a time.
+constexpr std::size_t kRecordsPerBlock = 4096;
 // The largest total the index's sizes may add up to.
 constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 
@@ -21,20 +24,28 @@ const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
 
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
-// Copies the whole records of `from` into `to`, adding up their sizes into `total`.
-// A record with a negative size, or a total past what the format holds, is damage.
+// Copies the whole records of `from` into `to` in blocks, adding up their sizes into
+// `total`. More records than an archive holds, a record with a negative size, or a total
+// past what the format holds, is damage; the first is refused before anything is read.
 Copied CopyIndex(File& from, File& to, std::int64_t& total) {
-  const std::int64_t records = from.Size() / static_cast<std::int64_t>(kRecordSize);
-  RecordBytes record{};
+  std::int64_t records = from.Size() / static_cast<std::int64_t>(kRecordSize);
   total = 0;
-  for (std::int64_t i = 0; i < records; ++i) {
-    if (from.Read(record.data(), record.size()) != record.size()) {
+  if (records > kMaxRecords) return Copied::kDamaged;
+  std::vector<unsigned char> block(kRecordSize * kRecordsPerBlock);
+  while (records > 0) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(records, static_cast<std::int64_t>(kRecordsPerBlock)));
+    const std::size_t bytes = count * kRecordSize;
+    if (from.Read(block.data(), bytes) != bytes) {
       throw IoError(from.path(), EIO, "plik skrócił się podczas odczytu");
     }
-    const std::int32_t size = DecodeRecord(record.data()).size;
-    total += size;
-    if (size < 0 || total > kMaxTotal) return Copied::kDamaged;
-    if (to.Write(record.data(), record.size()) != record.size()) return Copied::kNoSpace;
+    for (std::size_t at = 0; at < bytes; at += kRecordSize) {
+      const std::int32_t size = DecodeRecord(block.data() + at).size;
+      total += size;
+      if (size < 0 || total > kMaxTotal) return Copied::kDamaged;
+    }
+    if (to.Write(block.data(), bytes) != bytes) return Copied::kNoSpace;
+    records -= static_cast<std::int64_t>(count);
   }
   return Copied::kComplete;
 }

@@ -34,6 +34,8 @@ using test::TempDir;
 using Files = std::map<std::string, std::string>;
 
 const std::string kPressEnter = "\nNaciśnij Enter, aby kontynuować. ";
+const std::string kGaveUp =
+    "\nPrzerwano: nie potwierdzono włożenia dyskietki (koniec danych wejściowych).\n";
 
 // The real drives, reporting `extra` bytes more free space than a medium has, as a file
 // system that counts its room loosely.
@@ -265,11 +267,11 @@ TEST(DisketteMedia, CommandLineGivesUpWhenTheInputEnds) {
       {"backup",
        ZABEZPIECZ_EXE,
        {"--program-dir", trip.program, "--drive", "a"},
-       Prompted("Włóż dyskietkę do stacji dysków A:") + "\n"},
+       Prompted("Włóż dyskietkę do stacji dysków A:") + kGaveUp},
       {"restore",
        ODTWORZ_EXE,
        {"--program-dir", trip.restored, "--drive", "A", "--yes"},
-       Prompted("Włóż dyskietkę nr 1 do stacji dyskietek.") + "\n"},
+       Prompted("Włóż dyskietkę nr 1 do stacji dyskietek.") + kGaveUp},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);

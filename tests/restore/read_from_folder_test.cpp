@@ -194,7 +194,7 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
        },
        nothing},
       {"staging index written short",
-       [](FolderRead& r) { r.fs.ShortWriteNth(2, "Merolinta#.000"); },
+       [](FolderRead& r) { r.fs.ShortWriteNth(1, "Merolinta#.000"); },
        [no_space](const FolderRead& r) {
          return "Błąd zapisu do pliku: " + r.StagingIndex() + no_space;
        },

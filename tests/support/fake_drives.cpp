@@ -72,6 +72,10 @@ DriveType FakeDrives::GetDriveType(char letter) {
   return it == types.end() ? DriveType::NoRoot : it->second;
 }
 
+bool FakeDrives::WriteProtected(char letter) {
+  return write_protected.count(InDrive(letter)) != 0;
+}
+
 std::int64_t FakeDrives::FreeSpace(char letter) {
   calls.push_back(std::string("free ") + letter);
   if (const auto it = free_answers_.find(++frees_); it != free_answers_.end()) return it->second;

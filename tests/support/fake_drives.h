@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,13 @@ class FakeDrives : public DriveServices {
   void ReportFreeAlways(std::int64_t bytes) { free_always_ = bytes; }
 
   std::map<char, DriveType> types{{'A', DriveType::Removable}};
+  // The media whose write-protect tab is set.
+  std::set<int> write_protected;
   std::vector<std::string> calls;
 
   DriveType GetDriveType(char letter) override;
   std::int64_t FreeSpace(char letter) override;
+  bool WriteProtected(char letter) override;
   int ChangeToRoot(char letter) override;
   std::string Root(char letter) override;
 

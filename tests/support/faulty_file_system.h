@@ -62,6 +62,7 @@ class FaultyFileSystem : public FileSystem {
   int Open(const std::string& path, Access access, FilePtr& out) override;
   int Create(const std::string& path, FilePtr& out) override;
   int ClearWorkingName(const std::string& path) override;
+  int Examine(const std::string& path) override { return real_.Examine(path); }
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override;

@@ -13,9 +13,13 @@ namespace mero::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& base) {
   std::random_device seed;
-  const fs::path dir = fs::temp_directory_path() / ("mero-test-" + std::to_string(seed()));
+  std::error_code ec;
+  const fs::path under = fs::is_directory(base, ec) ? fs::path(base) : fs::temp_directory_path();
+  const fs::path dir = under / ("mero-test-" + std::to_string(seed()));
   fs::create_directories(dir);
   path_ = WithTrailingSeparator(dir.string());
 }
@@ -64,6 +68,12 @@ std::string PatternBytes(std::size_t size, unsigned seed) {
     byte = static_cast<char>(state >> 24);
   }
   return bytes;
+}
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  fs::copy(from, to);
 }
 
 std::string Expand(std::string text, const std::string& prog, const std::string& dest) {

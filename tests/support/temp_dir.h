@@ -9,6 +9,9 @@ namespace mero::test {
 class TempDir {
  public:
   TempDir();
+  // Under `base` instead, where it exists (a memory file system, say, for runs that flush
+  // often); else under the system's temporary folder.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -28,6 +31,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string PatternBytes(std::size_t size, unsigned seed = 0);
 // Every file of a folder (not recursive): name to contents.
 std::map<std::string, std::string> Snapshot(const std::string& dir);
+// Makes `to` hold exactly the files of `from` (neither recursive).
+void CopyFolder(const std::string& from, const std::string& to);
 // `text` with "@prog" and "@dest" replaced by the two folders, and "@bare" by `dest`
 // without its final separator.
 std::string Expand(std::string text, const std::string& prog, const std::string& dest);

@@ -45,6 +45,7 @@ TEST(TerminalUi, OnceInputHasEndedNothingWaits) {
   EXPECT_EQ(out.str(),
             "Włóż dyskietkę nr 1 do stacji dyskietek.\nNaciśnij Enter, aby kontynuować. "
             "Włóż dyskietkę nr 2 do stacji dyskietek.\nNaciśnij Enter, aby kontynuować. \n"
+            "Przerwano: nie potwierdzono włożenia dyskietki (koniec danych wejściowych).\n"
             "Dalej? [t/n] n\n");
 }
 

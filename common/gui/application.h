@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+namespace mero {
+
+// Shown instead of the toolkit's own text when no window can be opened.
+inline constexpr const char* kNoDisplay =
+    "Brak ekranu graficznego, okno programu nie może się otworzyć. "
+    "Uruchom program z opcjami wiersza poleceń (--help wyświetla ich opis).";
+
+// Creates the application object. Where no display is set up, or the toolkit finds none
+// to connect to, prints kNoDisplay on standard error and ends the program with exit
+// code 2, as a usage error of the command line does, instead of the toolkit's abort.
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
+
+}  // namespace mero

@@ -1,0 +1,323 @@
+// Both programs killed from outside (SIGKILL through strace) at every rename and flush of
+// their commit step and at points spread over the rest of the run, then started once
+// more: the earlier or the new data must come out whole, never a mixture, and no
+// working file may stay.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scripts/sample_set.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CopyFolder;
+using test::ReadFile;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+
+using Files = std::map<std::string, std::string>;
+
+const char* const kStrace = "/usr/bin/strace";
+// Small data: what is tried is the order of the file calls, not their size.
+constexpr std::uint64_t kSampleBytes = 16 * 1024;
+constexpr int kSpreadPoints = 30;
+
+struct Ended {
+  int code = -1;        // the exit code, -1 when a signal ended the program
+  bool killed = false;  // SIGKILL ended it
+  std::string err;
+};
+
+Ended Execute(const std::vector<std::string>& command) {
+  const test::Ran ran = test::RunProgram(command);
+  // strace ends itself with the signal that ended the program it ran.
+  return {ran.code, ran.signal == SIGKILL || ran.code == 128 + SIGKILL, ran.err};
+}
+
+// One place to kill a run: the nth call of a system call.
+struct KillPoint {
+  std::string call;
+  int nth;
+  bool commit;  // a rename or flush
+};
+
+const char* const kTraced = "rename,fsync,openat,read,write,unlink";
+
+// The system calls of one undisturbed run, in order.
+std::vector<std::string> TraceCalls(const std::vector<std::string>& command) {
+  TempDir io;
+  const std::string log = io.path() + "log";
+  std::vector<std::string> traced = {
+      kStrace, "-f", "-qq", "-o", log, "-e", std::string("trace=") + kTraced};
+  traced.insert(traced.end(), command.begin(), command.end());
+  const Ended ended = Execute(traced);
+  EXPECT_EQ(ended.code, 0) << ended.err;
+  std::vector<std::string> calls;
+  std::istringstream lines(ReadFile(log));
+  for (std::string line; std::getline(lines, line);) {
+    const auto start = line.find_first_not_of("0123456789 ");
+    const auto open = line.find('(', start);
+    if (start != std::string::npos && open != std::string::npos) {
+      calls.push_back(line.substr(start, open - start));
+    }
+  }
+  return calls;
+}
+
+// Every rename and flush, and kSpreadPoints other calls spread evenly over the run.
+std::vector<KillPoint> KillPoints(const std::vector<std::string>& calls) {
+  std::vector<KillPoint> points;
+  std::map<std::string, int> seen;
+  std::vector<KillPoint> others;
+  for (const auto& call : calls) {
+    const int nth = ++seen[call];
+    if (call == "rename" || call == "fsync") {
+      points.push_back({call, nth, true});
+    } else {
+      others.push_back({call, nth, false});
+    }
+  }
+  for (int i = 0; i < kSpreadPoints && !others.empty(); ++i) {
+    points.push_back(others[others.size() * static_cast<std::size_t>(i) / kSpreadPoints]);
+  }
+  return points;
+}
+
+Ended RunKilledAt(const std::vector<std::string>& command, const KillPoint& point) {
+  std::vector<std::string> traced = {
+      kStrace,
+      "-f",
+      "-qq",
+      "-o",
+      "/dev/null",
+      "-e",
+      "trace=" + point.call,
+      "-e",
+      "inject=" + point.call + ":signal=SIGKILL:when=" + std::to_string(point.nth)};
+  traced.insert(traced.end(), command.begin(), command.end());
+  return Execute(traced);
+}
+
+// The set of a transfer folder as a restore into a fresh folder gives it back.
+Files Restored(const std::string& transfer, const std::string& scratch) {
+  CopyFolder(scratch + "empty", scratch + "restored");
+  const Ended ended =
+      Execute({ODTWORZ_EXE, "--program-dir", scratch + "restored/", "--folder", transfer, "--yes"});
+  if (ended.code != 0) return {{"restore failed", ended.err}};
+  return Snapshot(scratch + "restored/");
+}
+
+std::string Which(const Files& files, const Files& old_set, const Files& new_set) {
+  if (files == old_set) return "old";
+  if (files == new_set) return "new";
+  int old_count = 0;
+  std::string other;
+  for (const auto& [name, contents] : files) {
+    const auto in_old = old_set.find(name);
+    if (in_old != old_set.end() && in_old->second == contents) {
+      ++old_count;
+    } else if (new_set.count(name) == 0 || new_set.at(name) != contents) {
+      other += " " + name;
+    }
+  }
+  return "mixed: " + std::to_string(old_count) + " old of " + std::to_string(files.size()) +
+         ", neither:" + other;
+}
+
+// What the next start said first, when it said something of a recovery.
+std::string RecoveryLine(const std::string& err) {
+  for (const char* lead : {"Dokończono", "Przywrócono", "Nie "}) {
+    if (err.rfind(lead, 0) == 0) return err.substr(0, err.find(' ', std::string(lead).size() + 1));
+  }
+  return "-";
+}
+
+// Two sets of the 63 files that differ in every file, and each made into a transfer set.
+struct Sets {
+  Sets() {
+    WriteSampleProgramDir(old_dir, kSampleBytes);
+    for (const auto& entry : fs::directory_iterator(old_dir)) {
+      const std::string path = entry.path().string();
+      WriteFile(path, "stare:" + ReadFile(path));
+    }
+    WriteSampleProgramDir(new_dir, kSampleBytes);
+    old_files = Snapshot(old_dir);
+    new_files = Snapshot(new_dir);
+    for (const auto& [dir, transfer] :
+         {std::pair{old_dir, old_transfer}, std::pair{new_dir, new_transfer}}) {
+      const Ended made = Execute({ZABEZPIECZ_EXE, "--program-dir", dir, "--folder", transfer});
+      EXPECT_EQ(made.code, 0) << made.err;
+    }
+    root.Sub("empty");
+  }
+  // Each run flushes every file it writes; in memory that costs nothing.
+  TempDir root{"/dev/shm"};
+  std::string old_dir = root.Sub("old");
+  std::string new_dir = root.Sub("new");
+  std::string old_transfer = root.Sub("old-copy");
+  std::string new_transfer = root.Sub("new-copy");
+  Files old_files;
+  Files new_files;
+};
+
+bool StraceWorks() {
+  if (::access(kStrace, X_OK) != 0) return false;
+  return Execute({kStrace, "-f", "-qq", "-o", "/dev/null", "/bin/true"}).code == 0;
+}
+
+void Summarize(const std::string& program, const std::map<std::string, int>& outcomes) {
+  std::cout << "[ kills    ] " << program << ":\n";
+  for (const auto& [outcome, count] : outcomes) {
+    std::cout << "[ kills    ]   " << count << " x " << outcome << "\n";
+  }
+}
+
+// The restore over a folder whose 63 files all differ from the archive.
+TEST(Crash, ARestoreKilledAnywhereLeavesAllOldOrAllNew) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  Sets sets;
+  const std::string program = sets.root.path() + "program/";
+  const std::string again = sets.root.path() + "again/";
+  const std::vector<std::string> restore = {ODTWORZ_EXE, "--program-dir",   program,
+                                            "--folder",  sets.new_transfer, "--yes"};
+  CopyFolder(sets.old_dir, program);
+  const std::vector<KillPoint> points = KillPoints(TraceCalls(restore));
+  EXPECT_EQ(std::count_if(points.begin(), points.end(),
+                          [](const KillPoint& p) { return p.call == "rename"; }),
+            126);
+  std::map<std::string, int> outcomes;
+  int n = 0;
+  for (const KillPoint& point : points) {
+    const std::string label = point.call + " " + std::to_string(point.nth);
+    SCOPED_TRACE(label);
+    CopyFolder(sets.old_dir, program);
+    const Ended killed = RunKilledAt(restore, point);
+    ASSERT_TRUE(killed.killed) << "the run ended before " << label << ": " << killed.err;
+
+    // The next start: in turn a backup of the folder into a fresh folder, or the restore
+    // again. Either first settles what the killed run left.
+    const bool backup_next = ++n % 2 == 1;
+    std::string said;
+    if (backup_next) {
+      CopyFolder(sets.root.path() + "empty", again);
+      const Ended next = Execute({ZABEZPIECZ_EXE, "--program-dir", program, "--folder", again});
+      ASSERT_EQ(next.code, 0) << next.err;
+      said = RecoveryLine(next.err);
+      const Files after = Snapshot(program);
+      const std::string which = Which(after, sets.old_files, sets.new_files);
+      EXPECT_TRUE(which == "old" || which == "new") << which;
+      EXPECT_EQ(Restored(again, sets.root.path()), after) << "the backup is not the folder";
+      outcomes[std::string(point.commit ? "commit " : "other ") + "kill, next a backup: " + said +
+               " -> " + which]++;
+    } else {
+      const Ended next = Execute(restore);
+      ASSERT_EQ(next.code, 0) << next.err;
+      said = RecoveryLine(next.err);
+      EXPECT_EQ(Which(Snapshot(program), sets.old_files, sets.new_files), "new");
+      outcomes[std::string(point.commit ? "commit " : "other ") +
+               "kill, next the restore: " + said + " -> new"]++;
+    }
+  }
+  Summarize("Odtworz, " + std::to_string(points.size()) + " kill points", outcomes);
+}
+
+// The backup into a folder that holds an earlier set.
+TEST(Crash, ABackupKilledAnywhereLeavesTheEarlierOrTheNewSet) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  Sets sets;
+  const std::string program = sets.root.path() + "program/";
+  const std::string transfer = sets.root.path() + "transfer/";
+  const std::vector<std::string> backup = {ZABEZPIECZ_EXE, "--program-dir", program, "--folder",
+                                           transfer};
+  CopyFolder(sets.new_dir, program);
+  CopyFolder(sets.old_transfer, transfer);
+  const std::vector<KillPoint> points = KillPoints(TraceCalls(backup));
+  std::map<std::string, int> outcomes;
+  int n = 0;
+  for (const KillPoint& point : points) {
+    const std::string label = point.call + " " + std::to_string(point.nth);
+    SCOPED_TRACE(label);
+    CopyFolder(sets.new_dir, program);
+    CopyFolder(sets.old_transfer, transfer);
+    const Ended killed = RunKilledAt(backup, point);
+    ASSERT_TRUE(killed.killed) << "the run ended before " << label << ": " << killed.err;
+
+    // What the killed run left in the destination restores whole, as the earlier set or
+    // the new one, once a run has settled it.
+    const bool restore_next = ++n % 2 == 1;
+    std::string said;
+    std::string which;
+    if (restore_next) {
+      const Ended next =
+          Execute({ODTWORZ_EXE, "--program-dir", program, "--folder", transfer, "--yes"});
+      ASSERT_EQ(next.code, 0) << next.err;
+      said = RecoveryLine(next.err);
+      which = Which(Snapshot(program), sets.old_files, sets.new_files);
+      EXPECT_TRUE(which == "old" || which == "new") << which;
+    } else {
+      const Ended next = Execute(backup);
+      ASSERT_EQ(next.code, 0) << next.err;
+      said = RecoveryLine(next.err);
+      EXPECT_EQ(Snapshot(program), sets.new_files);
+      which = "new";
+    }
+    // Nothing beside the set in either folder, and the set restores byte for byte.
+    std::set<std::string> names;
+    for (const auto& [name, contents] : Snapshot(transfer)) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"Merolinta#.001", "Merolinta.001"}));
+    EXPECT_EQ(Which(Restored(transfer, sets.root.path()), sets.old_files, sets.new_files), which);
+    outcomes[std::string(point.commit ? "commit " : "other ") + "kill, next " +
+             (restore_next ? "a restore" : "the backup") + ": " + said + " -> " + which]++;
+  }
+  Summarize("Zabezpiecz, " + std::to_string(points.size()) + " kill points", outcomes);
+}
+
+// A rename that fails and whose undo fails too, injected from outside: the run says so,
+// and the next start completes the replacement.
+TEST(Crash, ARenameAndItsUndoFailingAreRepairedByTheNextStart) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  Sets sets;
+  const std::string program = sets.root.path() + "program/";
+  const std::vector<std::string> restore = {ODTWORZ_EXE, "--program-dir",   program,
+                                            "--folder",  sets.new_transfer, "--yes"};
+  // The 70th rename puts the 7th new file in place; the 71st is the first undo.
+  for (const char* when : {"70..71", "63..64", "126..127"}) {
+    SCOPED_TRACE(when);
+    CopyFolder(sets.old_dir, program);
+    std::vector<std::string> traced = {
+        kStrace,        "-f",        "-qq",
+        "-o",           "/dev/null", "-e",
+        "trace=rename", "-e",        std::string("inject=rename:error=EIO:when=") + when};
+    traced.insert(traced.end(), restore.begin(), restore.end());
+    const Ended failed = Execute(traced);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err.rfind("Błąd podczas wymiany plików i błąd przy jej cofaniu.\n", 0), 0u)
+        << failed.err;
+    EXPECT_NE(failed.err.find("Stan plików w folderze " + program + ":\n"), std::string::npos);
+    const Ended next = Execute(restore);
+    EXPECT_EQ(next.code, 0) << next.err;
+    EXPECT_EQ(next.err.rfind("Dokończono przerwane odtwarzanie danych w folderze: " + program, 0),
+              0u)
+        << next.err;
+    EXPECT_EQ(Snapshot(program), sets.new_files);
+  }
+}
+
+}  // namespace
+}  // namespace mero

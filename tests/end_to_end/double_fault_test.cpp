@@ -1,0 +1,150 @@
+// A rename of the commit fails and so does the rename that would undo it: the run says
+// which files it left in which state, and the next start of either program settles the
+// folder before anything else, so that a backup never saves a mixture.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+
+#include "backup/core/backup_run.h"
+#include "common/messages.h"
+#include "common/commit/replace_files.h"
+#include "restore/core/restore_run.h"
+#include "scripts/sample_set.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::FakeDrives;
+using test::FakeUi;
+using test::FaultyFileSystem;
+using test::Op;
+using test::Snapshot;
+using test::TempDir;
+
+using Files = std::map<std::string, std::string>;
+
+constexpr std::uint64_t kBytes = 8 * 1024;
+const char* const kDoubleFault = "Błąd podczas wymiany plików i błąd przy jej cofaniu.\n";
+
+// Two states of the 63 files, each saved into a transfer folder of its own.
+struct Folders {
+  Folders() {
+    backup_msg::InitMessages();
+    restore_msg::InitMessages();
+    WriteSampleProgramDir(old_dir, kBytes);
+    WriteSampleProgramDir(new_dir, kBytes + 999);
+    old_files = Snapshot(old_dir);
+    new_files = Snapshot(new_dir);
+    EXPECT_TRUE(Backup(old_dir, old_copy, plain));
+    EXPECT_TRUE(Backup(new_dir, new_copy, plain));
+  }
+  bool Backup(const std::string& program, const std::string& into, FileSystem& fs) {
+    FakeDrives drives(root.Sub("drives"));
+    Env env{fs, drives};
+    return RunBackup({program, {into, 'A'}}, env, ui).done;
+  }
+  bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
+    FakeDrives drives(root.Sub("drives"));
+    Env env{fs, drives};
+    return RunRestore({program, {from, 'A'}, true}, env, ui).done;
+  }
+  // Which state `files` are, or what is wrong with them.
+  std::string Which(const Files& files) const {
+    if (files == old_files) return "old";
+    if (files == new_files) return "new";
+    return "a mixture of " + std::to_string(files.size()) + " files";
+  }
+
+  TempDir root;
+  std::string old_dir = root.Sub("old");
+  std::string new_dir = root.Sub("new");
+  std::string old_copy = root.Sub("old-copy");
+  std::string new_copy = root.Sub("new-copy");
+  FileSystem& plain = FileSystem::Default();
+  Files old_files;
+  Files new_files;
+  FakeUi ui;
+};
+
+TEST(DoubleFault, ARestoreLeavesAPlanTheNextStartCompletes) {
+  // The restore sets the 63 current files aside (renames 1 to 63), then puts the new
+  // ones in place, the last of the set first (64 to 126); the undo follows the failure.
+  const struct {
+    const char* label;
+    int fails;
+    int undo_fails;
+  } rows[] = {{"second file set aside, then its undo", 2, 3},
+              {"first new file in place, then the first undo", 64, 65},
+              {"a new file in the middle, then a later undo", 100, 130},
+              {"the last new file, then the first undo", 126, 127}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Folders f;
+    const std::string program = f.root.Sub("program");
+    test::CopyFolder(f.old_dir, program);
+    FaultyFileSystem faulty;
+    faulty.FailNth(Op::kRename, row.fails, EIO);
+    faulty.FailNth(Op::kRename, row.undo_fails, EIO);
+    try {
+      f.Restore(program, f.new_copy, faulty);
+      ADD_FAILURE() << "the double fault was not raised";
+    } catch (const ReplaceError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(kDoubleFault, 0), 0u) << error.what();
+    }
+    EXPECT_NE(f.Which(Snapshot(program)), "old");
+
+    // The next start is a backup: it completes the restore first, and saves that.
+    f.ui.calls.clear();
+    const std::string again = f.root.Sub("again");
+    EXPECT_TRUE(f.Backup(program, again, f.plain));
+    EXPECT_EQ(f.ui.Boxes().front(),
+              "message: Dokończono przerwane odtwarzanie danych w folderze: " + program);
+    EXPECT_EQ(f.Which(Snapshot(program)), "new");
+    const std::string check = f.root.Sub("check");
+    EXPECT_TRUE(f.Restore(check, again, f.plain));
+    EXPECT_EQ(f.Which(Snapshot(check)), "new");
+  }
+}
+
+TEST(DoubleFault, ABackupLeavesAPlanTheNextStartCompletes) {
+  // The backup sets the earlier index (1) and volume (2) aside, then puts the new volume
+  // (3) and the new index (4) in place.
+  const struct {
+    const char* label;
+    int fails;
+    int undo_fails;
+  } rows[] = {{"the earlier volume set aside", 2, 3},
+              {"the new volume in place", 3, 4},
+              {"the new index in place, then the second undo", 4, 6}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Folders f;
+    const std::string transfer = f.root.Sub("transfer");
+    test::CopyFolder(f.old_copy, transfer);
+    FaultyFileSystem faulty;
+    faulty.FailNth(Op::kRename, row.fails, EIO);
+    faulty.FailNth(Op::kRename, row.undo_fails, EIO);
+    EXPECT_THROW(f.Backup(f.new_dir, transfer, faulty), ReplaceError);
+
+    // The next start is a restore from that folder: the backup is completed first, and
+    // the new set comes back whole.
+    f.ui.calls.clear();
+    const std::string program = f.root.Sub("program");
+    test::CopyFolder(f.old_dir, program);
+    EXPECT_TRUE(f.Restore(program, transfer, f.plain));
+    EXPECT_EQ(f.ui.Boxes().front(),
+              "message: Dokończono przerwany zapis kopii w folderze: " + transfer);
+    EXPECT_EQ(f.Which(Snapshot(program)), "new");
+    EXPECT_EQ(Snapshot(transfer).size(), 2u) << "working files stayed";
+    EXPECT_EQ(Snapshot(f.new_dir), f.new_files) << "the staging pair stayed";
+  }
+}
+
+}  // namespace
+}  // namespace mero
