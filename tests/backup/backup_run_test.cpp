@@ -103,8 +103,8 @@ TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   RunScene s;
   WriteSampleProgramDir(s.program, 4096);
   const auto before = Snapshot(s.program);
-  RunLock other;
-  ASSERT_TRUE(other.TryTake(s.program));
+  const test::FolderHeldElsewhere other(s.program);
+  ASSERT_TRUE(other.held());
   const RunOutcome outcome = RunBackup({s.program, s.At("@dest")}, s.env, s.ui);
   s.Expect(outcome, {}, {std::string("message: ") + kBusy});
   EXPECT_EQ(Snapshot(s.program), before);

@@ -372,8 +372,8 @@ TEST_F(WindowTest, BackupHandlesEventsAtProgressTheRestoreOnlyAtStatus) {
 TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
   WriteSampleProgramDir(program_dir, 1024);
   const auto before = Snapshot(program_dir);
-  RunLock other;
-  ASSERT_TRUE(other.TryTake(program_dir));
+  const test::FolderHeldElsewhere other(program_dir);
+  ASSERT_TRUE(other.held());
   const std::string busy = "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
   {
     auto w = OpenBackup();

@@ -145,8 +145,8 @@ TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   RunScene s;
   for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
   WriteTransferSet(s.dest, kBackedUp);
-  RunLock other;
-  ASSERT_TRUE(other.TryTake(s.program));
+  const test::FolderHeldElsewhere other(s.program);
+  ASSERT_TRUE(other.held());
   s.ui.Answer({true});
   const RunOutcome outcome = RunRestore({s.program, s.At("@dest"), false}, s.env, s.ui);
   s.Expect(outcome, {},

@@ -1,5 +1,11 @@
 #include "tests/support/temp_dir.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +91,22 @@ std::string Expand(std::string text, const std::string& prog, const std::string&
     }
   }
   return text;
+}
+
+FolderHeldElsewhere::FolderHeldElsewhere(const std::string& dir) {
+#ifndef _WIN32
+  // Each opening of the folder holds a lock of its own, as another process's would.
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+#else
+  (void)dir;
+#endif
+}
+
+FolderHeldElsewhere::~FolderHeldElsewhere() {
+#ifndef _WIN32
+  if (fd_ >= 0) ::close(fd_);
+#endif
 }
 
 }  // namespace mero::test

@@ -37,4 +37,19 @@ void CopyFolder(const std::string& from, const std::string& to);
 // without its final separator.
 std::string Expand(std::string text, const std::string& prog, const std::string& dest);
 
+// Holds `dir` as a run of another process would, for as long as it lives: a run of this
+// process takes a folder it holds already again, so a RunLock here would not do.
+class FolderHeldElsewhere {
+ public:
+  explicit FolderHeldElsewhere(const std::string& dir);
+  ~FolderHeldElsewhere();
+  FolderHeldElsewhere(const FolderHeldElsewhere&) = delete;
+  FolderHeldElsewhere& operator=(const FolderHeldElsewhere&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
 }  // namespace mero::test
