@@ -123,6 +123,56 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
   }
 }
 
+// A backup refused, failed or stopped partway leaves the program folder and the earlier
+// set as they were: no staging pair, no new file beside the set, none set aside.
+TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
+  backup_msg::InitMessages();
+  const struct {
+    const char* label;
+    std::function<void(FaultyFileSystem&)> faults;
+    bool raises;
+  } rows[] = {
+      {"the program folder's disk fills while packing",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(1000, "Merolinta.000"); }, true},
+      {"the new volume does not read back",
+       [](FaultyFileSystem& fs) { fs.CorruptReadBack("Merolinta.001.tmp"); }, false},
+      {"the destination fills", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(100, ".tmp"); }, false},
+      {"a read of the staging data fails",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); }, true},
+      {"the new index cannot be put in place",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    TempDir root;
+    const std::string program = root.Sub("program");
+    const std::string dest = root.Sub("kopia");
+    WriteSampleProgramDir(program, 4096);
+    FakeDrives drives(root.Sub("drives"));
+    FaultyFileSystem plain;
+    Env made{plain, drives};
+    FakeUi quiet;
+    ASSERT_TRUE(RunBackup({program, {dest, 'A'}}, made, quiet).done);
+    WriteSampleProgramDir(program, 6000);
+    const auto files = Snapshot(program);
+    const auto set = Snapshot(dest);
+
+    FaultyFileSystem fs;
+    row.faults(fs);
+    Env env{fs, drives};
+    FakeUi ui;
+    const BackupRequest request{program, {dest, 'A'}};
+    if (row.raises) {
+      EXPECT_THROW(RunBackup(request, env, ui), IoError);
+    } else {
+      EXPECT_FALSE(RunBackup(request, env, ui).done);
+    }
+    EXPECT_EQ(Snapshot(program), files);
+    EXPECT_EQ(Snapshot(dest), set);
+    EXPECT_EQ(fs.OpenFiles(), 0);
+  }
+}
+
 // Another run holding the program folder stops this one before anything is touched.
 TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   backup_msg::InitMessages();

@@ -156,11 +156,59 @@ TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
     std::vector<std::string> expected;
     for (const auto& line : row.story) expected.push_back(Expand(line, program, dest));
     EXPECT_EQ(ui.Story(), expected);
-    Files now = Snapshot(program);
-    // What a failed fetch leaves of the staging pair is the fetch's own business.
-    now.erase(kStagingIndexName);
-    now.erase(kStagingDataName);
-    EXPECT_EQ(now, row.restored ? kBackedUp : kCurrent);
+    // However the run ends, it leaves no working file of its own.
+    EXPECT_EQ(Snapshot(program), row.restored ? kBackedUp : kCurrent);
+    EXPECT_EQ(fs.OpenFiles(), 0);
+  }
+}
+
+// A restore refused, failed or stopped partway leaves the program folder and the set as
+// they were: no staging pair, no file written beside its name, none set aside.
+TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
+  restore_msg::InitMessages();
+  const struct {
+    const char* label;
+    std::function<void(const std::string& dest, FaultyFileSystem&)> arrange;
+    bool raises;
+  } rows[] = {
+      {"a volume shorter than its index",
+       [](const std::string& dest, FaultyFileSystem&) {
+         WriteFile(dest + kFirstVolumeName, "short");
+       },
+       false},
+      {"a name the unpacking refuses",
+       [](const std::string& dest, FaultyFileSystem&) {
+         WriteTransferSet(dest, {{"Ferno.db", "x"}, {"a:b", "y"}});
+       },
+       false},
+      {"the disk fills while the files are written",
+       [](const std::string&, FaultyFileSystem& fs) { fs.NoSpaceAfter(8, ".~odt"); }, true},
+      {"a new file cannot be put in place",
+       [](const std::string&, FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 3, EIO); }, true},
+      {"the folder cannot be flushed after the renames",
+       [](const std::string&, FaultyFileSystem& fs) { fs.FailNth(Op::kSyncDir, 2, EIO); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    TempDir root;
+    const std::string program = root.Sub("program");
+    const std::string dest = root.Sub("kopia");
+    for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
+    WriteTransferSet(dest, kBackedUp);
+    FakeDrives drives(root.Sub("drives"));
+    FaultyFileSystem fs;
+    row.arrange(dest, fs);
+    const Files set = Snapshot(dest);
+    Env env{fs, drives};
+    FakeUi ui;
+    const RestoreRequest request{program, {dest, 'A'}, true};
+    if (row.raises) {
+      EXPECT_THROW(RunRestore(request, env, ui), IoError);
+    } else {
+      EXPECT_FALSE(RunRestore(request, env, ui).done);
+    }
+    EXPECT_EQ(Snapshot(program), kCurrent);
+    EXPECT_EQ(Snapshot(dest), set);
     EXPECT_EQ(fs.OpenFiles(), 0);
   }
 }
