@@ -1,6 +1,7 @@
 #include "common/recovery.h"
 
-#include "common/replace_files.h"
+#include "common/commit/replace_files.h"
+#include "common/messages.h"
 #include "common/working_files.h"
 
 namespace mero {
@@ -23,8 +24,9 @@ bool RecoverInterruptedCommit(const std::string& dir, FolderRole role, Env& env,
   return true;
 }
 
-bool TakeTransferFolder(RunLock& lock, const std::string& dir, Env& env, UserInterface& ui) {
-  if (!lock.TryTake(dir)) {
+bool TakeTransferFolder(RunLock& lock, const std::string& dir, const std::string& program_dir,
+                        Env& env, UserInterface& ui) {
+  if (!lock.TryTake(dir, program_dir)) {
     ui.ShowMessage(kTransferBusy + dir);
     return false;
   }

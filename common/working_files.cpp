@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
-#include "common/replace_files.h"
 
 namespace mero {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
@@ -44,20 +45,6 @@ bool SizesFit(const std::string& program_dir, const std::vector<std::string>& ba
       ui.ShowMessage(kSetTooBig + path);
       return false;
     }
-  }
-  return true;
-}
-
-// Appends exactly `size` bytes of `source` to `data`. False when the source ends first.
-bool CopyExactly(File& source, File& data, std::int64_t size, std::vector<char>& buffer) {
-  std::int64_t left = size;
-  while (left > 0) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-    const std::size_t got = source.Read(buffer.data(), want);
-    if (got > 0 && data.Write(buffer.data(), got) < got) throw IoError(data.path(), ENOSPC);
-    if (got < want) return false;
-    left -= static_cast<std::int64_t>(got);
   }
   return true;
 }

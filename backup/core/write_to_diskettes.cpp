@@ -1,12 +1,13 @@
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "common/copy.h"
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/run_lock.h"
 
 namespace mero {
@@ -51,37 +52,12 @@ class DataSource {
   std::vector<char> given_back_;
 };
 
-// A file being written on a medium, removed again when an error leaves after it was
-// created and before Keep(): a cut volume must not pass for part of a set. Declared
-// before the file is opened, so that the file is closed first.
-class PartialFile {
- public:
-  PartialFile(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-  ~PartialFile() {
-    if (created_ && !kept_) fs_.Delete(path_);
-  }
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-
-  int Create(FilePtr& out) {
-    const int code = fs_.Create(path_, out);
-    created_ = code == 0;
-    return code;
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  FileSystem& fs_;
-  std::string path_;
-  bool created_ = false;
-  bool kept_ = false;
-};
-
 class DisketteWriter {
  public:
   DisketteWriter(const std::string& program_dir, char letter, UserInterface& ui,
                  DriveServices& drives, FileSystem& fs)
-      : letter_(UpperDriveLetter(letter)),
+      : program_dir_(program_dir),
+        letter_(UpperDriveLetter(letter)),
         ui_(ui),
         drives_(drives),
         fs_(fs),
@@ -90,7 +66,16 @@ class DisketteWriter {
         buffer_(kBufferSize),
         other_(kBufferSize) {}
 
-  bool Run() { return WriteIndex() && WriteVolumes(); }
+  bool Run() {
+    try {
+      if (WriteIndex() && WriteVolumes()) return true;
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    Abandon();
+    return false;
+  }
 
  private:
   bool WriteIndex() {
@@ -110,12 +95,12 @@ class DisketteWriter {
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
     RunLock medium_lock;
-    if (!medium_lock.TryTake(root)) return Refuse(kTransferBusy + root);
-    PartialFile partial(fs_, path);
+    if (!medium_lock.TryTake(root, program_dir_)) return Refuse(kTransferBusy + root);
     FilePtr copy;
-    if (const int code = partial.Create(copy)) {
+    if (const int code = fs_.Create(path, copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
+    in_play_ = path;
     DataSource source(*index);
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
         !source.AtEnd()) {
@@ -125,7 +110,6 @@ class DisketteWriter {
     if (!OpenStaging(staging_index_, original)) return false;
     if (!Verified(*copy, root, *original, index_size)) return Reject(copy, kVerifyError + path);
     copy->Close();
-    partial.Keep();
     original->Close();
     index->Close();
     fs_.Delete(staging_index_);
@@ -142,12 +126,14 @@ class DisketteWriter {
     for (int volume = 1; !source.AtEnd(); ++volume) {
       if (volume > kMaxVolumes) return Refuse(kTooManyVolumes);
       // The first volume goes onto the medium that has just taken the index.
-      if (volume > 1 && !WaitForFreeSpace()) return false;
-      if (!Ready()) return false;
+      if (volume > 1 && !WaitForFreeSpace()) return GiveUp();
+      if (!Ready()) return GiveUp();
+      in_play_ = drives_.Root(letter_) + VolumeName(volume);
       if (!WriteVolume(drives_.Root(letter_), VolumeName(volume), source, *original)) return false;
     }
     data->Close();
     original->Close();
+    in_play_.clear();
     fs_.Delete(staging_data_);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
@@ -176,10 +162,13 @@ class DisketteWriter {
     const std::string path = root + name;
     // Held only while this medium is written: the user swaps media at the prompts.
     RunLock medium_lock;
-    if (!medium_lock.TryTake(root)) return Refuse(kTransferBusy + root);
-    PartialFile partial(fs_, path);
+    if (!medium_lock.TryTake(root, program_dir_)) {
+      // The medium is another run's: nothing on it is this run's to remove.
+      in_play_.clear();
+      return Refuse(kTransferBusy + root);
+    }
     FilePtr volume;
-    if (const int code = partial.Create(volume)) {
+    if (const int code = fs_.Create(path, volume)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
@@ -187,7 +176,6 @@ class DisketteWriter {
     const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);
     if (!Verified(*volume, root, original, put)) return Reject(volume, kVerifyError + path);
     volume->Close();
-    partial.Keep();
     return true;
   }
 
@@ -229,26 +217,26 @@ class DisketteWriter {
   bool Verified(File& copy, const std::string& root, File& original, std::int64_t length) {
     copy.Sync();
     fs_.SyncDir(root);
-    copy.DropCacheAndRewind();
-    while (length > 0) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, buffer_.size()));
-      if (copy.Read(buffer_.data(), n) != n || original.Read(other_.data(), n) != n ||
-          std::memcmp(buffer_.data(), other_.data(), n) != 0) {
-        return false;
-      }
-      length -= static_cast<std::int64_t>(n);
-    }
-    return copy.Read(buffer_.data(), 1) == 0;
+    return ReadsBackAs(copy, original, length, buffer_, other_);
   }
 
   bool Ready() { return DriveReady(letter_, Program::kBackup, ui_, drives_); }
 
+  // Which medium is in the drive after the user stopped at a prompt is not known.
+  bool GiveUp() {
+    in_play_.clear();
+    return false;
+  }
+
+  // The sizes in the index on the first medium are those of the new set, so a volume of
+  // it, or an older one under the name it was to take, must not stay where the set
+  // stopped: a restore would join it to volumes of another set.
+  void Abandon() {
+    if (!in_play_.empty()) fs_.Delete(in_play_);
+  }
+
   bool OpenStaging(const std::string& path, FilePtr& out) {
-    if (!fs_.FileExists(path)) return Refuse(Text(backup_msg::kNoFile) + path);
-    if (fs_.Open(path, Access::ReadWrite, out) != 0) {
-      return Refuse(Text(backup_msg::kOpenError) + path);
-    }
-    return true;
+    return OpenOrReport(fs_, ui_, path, Access::ReadWrite, out);
   }
 
   bool Refuse(const std::string& text) {
@@ -264,6 +252,7 @@ class DisketteWriter {
     return Refuse(text);
   }
 
+  const std::string program_dir_;
   const char letter_;
   UserInterface& ui_;
   DriveServices& drives_;
@@ -273,6 +262,8 @@ class DisketteWriter {
   std::vector<char> buffer_;
   std::vector<char> other_;
   std::int64_t written_ = 0;
+  // The file of this set on the medium in the drive that a failure must remove.
+  std::string in_play_;
 };
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "common/commit/replace_files.h"
+#include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
-#include "common/replace_files.h"
 #include "common/working_files.h"
 
 namespace mero {
@@ -94,32 +95,6 @@ bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, OnBlock on_block
   }
 }
 
-// True when `copy`, read back from the medium, holds exactly the bytes of `original`.
-bool SameOnMedium(File& copy, File& original, std::vector<char>& a, std::vector<char>& b) {
-  copy.DropCacheAndRewind();
-  for (;;) {
-    const std::size_t got_copy = copy.Read(a.data(), a.size());
-    const std::size_t got_original = original.Read(b.data(), b.size());
-    if (got_copy != got_original || std::memcmp(a.data(), b.data(), got_copy) != 0) return false;
-    if (got_copy == 0) return true;
-  }
-}
-
-enum class Opened { kYes, kReported };
-
-Opened OpenExisting(FileSystem& fs, UserInterface& ui, const std::string& path, Access access,
-                    FilePtr& out) {
-  if (!fs.FileExists(path)) {
-    ui.ShowMessage(Text(backup_msg::kNoFile) + path);
-    return Opened::kReported;
-  }
-  if (fs.Open(path, access, out) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + path);
-    return Opened::kReported;
-  }
-  return Opened::kYes;
-}
-
 // An earlier file at the destination that may not be written, as a read-only one, is
 // left alone rather than replaced by a rename.
 // 0, or the code that opening it for writing gives.
@@ -189,8 +164,8 @@ class FolderWriter {
 
   // Both staging files are opened before anything at the destination is touched.
   bool OpenStaging(FilePtr& index, FilePtr& data) {
-    return OpenExisting(fs_, ui_, staging_index_, Access::ReadWrite, index) == Opened::kYes &&
-           OpenExisting(fs_, ui_, staging_data_, Access::ReadWrite, data) == Opened::kYes;
+    return OpenOrReport(fs_, ui_, staging_index_, Access::ReadWrite, index) &&
+           OpenOrReport(fs_, ui_, staging_data_, Access::ReadWrite, data);
   }
 
   bool DestinationReplaceable() {
@@ -236,10 +211,8 @@ class FolderWriter {
                                                                  {&new_volume, &staging_data_}};
     for (const auto& [pending, original_path] : pairs) {
       FilePtr original;
-      if (fs_.Open(*original_path, Access::Read, original) != 0) {
-        return Refuse(Text(backup_msg::kOpenError) + *original_path);
-      }
-      if (!SameOnMedium(pending->file(), *original, buffer, other)) {
+      if (!OpenOrReport(fs_, ui_, *original_path, Access::Read, original)) return false;
+      if (!ReadsBackAs(pending->file(), *original, original->Size(), buffer, other)) {
         return Refuse(kVerifyError + pending->final_path());
       }
       original->Close();

@@ -4,18 +4,10 @@
 
 namespace mero {
 
-// Shown when another backup or restore of the same program folder is running.
-inline constexpr const char* kRunBusy =
-    "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
-// Shown, followed by the folder, when another run writes or reads a copy there.
-inline constexpr const char* kTransferBusy =
-    "Z tego foldera kopii korzysta już inna archiwizacja lub odtwarzanie danych: ";
-
 // Keeps two runs over one folder apart: a scheduled backup and one started in the
 // window would build their staging pairs under the same names, and two backups into one
 // destination would put the index of one beside the volume of the other. Held until
-// destroyed; the system releases it when the process ends, however it ends. A folder
-// this process holds already (a destination that is the program folder) is taken again.
+// destroyed; the system releases it when the process ends, however it ends.
 class RunLock {
  public:
   RunLock() = default;
@@ -25,12 +17,13 @@ class RunLock {
 
   // False only when another run holds the folder. Where the folder cannot be locked at
   // all (a file system without locks), the run goes on, as it did before locking.
-  bool TryTake(const std::string& dir);
+  // `held` is a folder the run holds already: when `dir` is that very folder (a
+  // destination that is the program folder), it is held as it is, and nothing is taken.
+  bool TryTake(const std::string& dir, const std::string& held = {});
 
  private:
   void* handle_ = nullptr;
   int fd_ = -1;
-  std::string key_;  // of the folder in this process's list of held folders
 };
 
 }  // namespace mero

@@ -6,6 +6,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
 
 namespace mero {
@@ -20,7 +21,6 @@ constexpr std::size_t kRecordsPerBlock = 4096;
 constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 
 const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
-const char* const kWriteError = "Błąd zapisu do pliku: ";
 
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
@@ -92,11 +92,7 @@ void StagingBuilder::ShowPosition(std::int64_t read) {
 }
 
 bool StagingBuilder::OpenSource(const std::string& path, FilePtr& out) {
-  if (!fs_.FileExists(path)) return Refuse(Text(restore_msg::kNoFile) + path);
-  if (fs_.Open(path, Access::Read, out) != 0) {
-    return Refuse(Text(restore_msg::kOpenError) + path);
-  }
-  return true;
+  return OpenOrReport(fs_, ui_, path, Access::Read, out);
 }
 
 bool StagingBuilder::Refuse(const std::string& text) {
@@ -112,7 +108,7 @@ bool StagingBuilder::Discard(const std::string& text) {
 }
 
 std::string StagingBuilder::NoSpaceText(const std::string& path) {
-  return kWriteError + path + kNoSpaceNote;
+  return kWriteErrorText + path + kNoSpaceNote;
 }
 
 }  // namespace mero

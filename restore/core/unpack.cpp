@@ -5,11 +5,13 @@
 #include <set>
 #include <vector>
 
+#include "common/commit/replace_files.h"
+#include "common/copy.h"
 #include "common/format/archive_format.h"
+#include "common/format/text_helpers.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
-#include "common/replace_files.h"
-#include "common/text_helpers.h"
 #include "common/working_files.h"
 #include "restore/core/wczytaj.h"
 
@@ -138,20 +140,6 @@ bool CheckTargets(const std::vector<Target>& targets, UserInterface& ui, FileSys
   return true;
 }
 
-// Appends exactly `size` bytes of `data` to `out`. False when the data file ends first.
-bool CopyExactly(File& data, File& out, std::int64_t size, std::vector<char>& buffer) {
-  std::int64_t left = size;
-  while (left > 0) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-    const std::size_t got = data.Read(buffer.data(), want);
-    if (got > 0 && out.Write(buffer.data(), got) < got) throw IoError(out.path(), ENOSPC);
-    if (got < want) return false;
-    left -= static_cast<std::int64_t>(got);
-  }
-  return true;
-}
-
 // The user knows the file being restored, not the working file written beside it.
 [[noreturn]] void RaiseForTarget(const IoError& error, const Target& target) {
   if (error.path() != target.temp) throw error;
@@ -221,23 +209,10 @@ std::vector<Replacement> Replacements(const std::vector<Target>& targets) {
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
-  if (!fs.FileExists(index_path)) {
-    ui.ShowMessage(Text(restore_msg::kNoFile) + index_path);
-    return false;
-  }
   FilePtr index;
-  if (fs.Open(index_path, Access::ReadWrite, index) != 0) {
-    ui.ShowMessage(Text(restore_msg::kOpenError) + index_path);
-    return false;
-  }
-  if (!fs.FileExists(data_path)) {
-    ui.ShowMessage(Text(restore_msg::kNoFile) + data_path);
-    index->Close();
-    return false;
-  }
+  if (!OpenOrReport(fs, ui, index_path, Access::ReadWrite, index)) return false;
   FilePtr data;
-  if (fs.Open(data_path, Access::ReadWrite, data) != 0) {
-    ui.ShowMessage(Text(restore_msg::kOpenError) + data_path);
+  if (!OpenOrReport(fs, ui, data_path, Access::ReadWrite, data)) {
     index->Close();
     return false;
   }

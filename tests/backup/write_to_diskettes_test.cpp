@@ -9,7 +9,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
@@ -19,6 +18,7 @@
 namespace mero {
 namespace {
 
+using test::Expand;
 using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
@@ -34,7 +34,6 @@ constexpr std::int64_t kIndexSize = 56;
 // A staging pair in the program folder and blank media of the given capacities.
 struct DisketteWrite {
   DisketteWrite(std::size_t data_size, const std::vector<std::int64_t>& capacities) {
-    backup_msg::InitMessages();
     index = PatternBytes(kIndexSize);
     data = PatternBytes(data_size);
     WriteFile(program + kStagingIndexName, index);
@@ -97,7 +96,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
     std::vector<std::int64_t> capacities;
     std::vector<int> inserted;  // at each prompt; 0 leaves the drive empty
     std::function<void(DisketteWrite&)> script;
-    // "$" stands for the drive's root.
+    // "@dest" stands for the drive's root, "@prog" for the program folder.
     std::vector<std::string> boxes;
     bool result;
     std::vector<std::vector<std::string>> media;
@@ -235,7 +234,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingIndexName); },
-       {"message: Brak pliku: @Merolinta#.000"},
+       {"message: Brak pliku: @progMerolinta#.000"},
        false,
        {{}},
        kDataOnly},
@@ -244,7 +243,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, kStagingIndexName); },
-       {"message: Błąd otwarcia pliku: @Merolinta#.000"},
+       {"message: Błąd otwarcia pliku: @progMerolinta#.000"},
        false,
        {{}},
        kBoth},
@@ -253,16 +252,16 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingDataName); },
-       {kFirst, "message: Brak pliku: @Merolinta.000"},
+       {kFirst, "message: Brak pliku: @progMerolinta.000"},
        false,
-       {{idx()}},
+       {{}},  // an index without its volumes must not pass for a set
        {}},
       {"index cannot be created on the medium",
        5000,
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, kIndexCopyName); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001 (nośnik tylko do odczytu)"},
+       {kFirst, "message: Nie można utworzyć pliku: @destMerolinta#.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kBoth},
@@ -271,7 +270,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.NoSpaceAfter(10, kIndexCopyName); },
-       {kFirst, "message: Błąd zapisu do pliku: $Merolinta#.001 (brak miejsca na nośniku)"},
+       {kFirst, "message: Błąd zapisu do pliku: @destMerolinta#.001 (brak miejsca na nośniku)"},
        false,
        {{}},
        kBoth},
@@ -280,7 +279,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kIndexSize + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.002"); },
-       {kFirst, kNext, "message: Nie można utworzyć pliku: $Merolinta.002"},
+       {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta.002"},
        false,
        {{idx(), vol(1, 3000)}, {}},
        kDataOnly},
@@ -289,7 +288,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.CorruptReadBack(kIndexCopyName); },
-       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta#.001"},
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta#.001"},
        false,
        {{}},
        kBoth},
@@ -298,7 +297,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kIndexSize + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
-       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta.001"},
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta.001"},
        false,
        {{idx()}, {}},
        kDataOnly},
@@ -310,12 +309,8 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
     if (row.script) row.script(w);
     EXPECT_EQ(w.Write(row.letter), row.result);
     std::vector<std::string> boxes;
-    for (std::string box : row.boxes) {
-      if (const auto at = box.find('$'); at != std::string::npos) {
-        box.replace(at, 1, w.drives.Root('A'));
-      }
-      if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, w.program);
-      boxes.push_back(box);
+    for (const std::string& box : row.boxes) {
+      boxes.push_back(Expand(box, w.program, w.drives.Root('A')));
     }
     EXPECT_EQ(w.ui.Boxes(), boxes);
     EXPECT_EQ(w.Media(), row.media);
@@ -389,8 +384,10 @@ TEST(WriteToDiskettes, StopsBeforeA256thVolume) {
   EXPECT_FALSE(w.Write());
   EXPECT_EQ(w.ui.Boxes().back(), "message: Archiwum wymaga więcej niż 255 dyskietek.");
   const auto files = w.drives.Files(1);
-  EXPECT_EQ(files.size(), 256u);  // the index and volumes 1 to 255
-  EXPECT_EQ(files.count("Merolinta.255"), 1u);
+  // The index and volumes 1 to 254: the last one goes, so that no medium of another set
+  // can complete this one.
+  EXPECT_EQ(files.size(), 255u);
+  EXPECT_EQ(files.count("Merolinta.254"), 1u);
   EXPECT_EQ(w.StagingLeft(), kDataOnly);
 }
 

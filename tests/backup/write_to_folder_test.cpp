@@ -8,7 +8,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -49,7 +48,6 @@ std::vector<std::int32_t> PositionsFor(std::int32_t size) {
 // backup with a file of someone else beside it.
 struct FolderWrite {
   explicit FolderWrite(std::size_t data_size = 5000, bool earlier_set = true) {
-    backup_msg::InitMessages();
     index = IndexOf(data_size);
     data = PatternBytes(data_size, 7);
     WriteFile(program + "Merolinta#.000", index);

@@ -13,7 +13,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "common/messages.h"
 #include "restore/core/wczytaj.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -104,8 +103,6 @@ class TmpfsMedia {
 // A program folder with the sample set and an empty one to restore into.
 struct RoundTrip {
   explicit RoundTrip(std::uint64_t bytes) {
-    backup_msg::InitMessages();
-    restore_msg::InitMessages();
     WriteSampleProgramDir(program, bytes);
     original = Snapshot(program);
   }
@@ -148,10 +145,10 @@ TEST(DisketteMedia, SetFromAMediumThatFillsEarlyRestoresWhole) {
 TEST(DisketteMedia, RealMediaCarryASetAcrossSwaps) {
   RoundTrip trip(1024 * 1024);
   TmpfsMedia media(trip.temp, 5);
-  const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
   const auto outcome = test::InPrivateMounts([&]() -> std::string {
     if (auto error = media.Mount("384k"); !error.empty()) return error;
-    GenerousDrives drives(DriveServices::Default());
+    const auto real = SystemDriveServices({media.drive(), ""});
+    GenerousDrives drives(*real);
     FileSystem& files = FileSystem::Default();
     std::string swap_error;
     FakeUi backup_ui;

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "backup/core/backup_run.h"
-#include "common/messages.h"
-#include "common/replace_files.h"
+#include "common/commit/replace_files.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -35,8 +34,6 @@ const char* const kDoubleFault = "Błąd podczas wymiany plików i błąd przy j
 // Two states of the 63 files, each saved into a transfer folder of its own.
 struct Folders {
   Folders() {
-    backup_msg::InitMessages();
-    restore_msg::InitMessages();
     WriteSampleProgramDir(old_dir, kBytes);
     WriteSampleProgramDir(new_dir, kBytes + 999);
     old_files = Snapshot(old_dir);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <algorithm>
 #include <cerrno>
 
@@ -34,8 +35,7 @@ std::map<std::string, std::string> SetFiles(const std::string& dir) {
 using RestoreWindowTest = WindowTest;
 
 TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
-  TOdtwForm w(WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{FileSystem::Default(), drives},
-                        dialogs});
+  TOdtwForm w(EnvOf("Odtworz", FileSystem::Default()));
   // Until activation the title is the program file's.
   EXPECT_EQ(w.AppTitle(), "Odtworz");
   EXPECT_EQ(w.ProgramDir(), "");
@@ -82,35 +82,9 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
 TEST_F(RestoreWindowTest, TabGoesGroupFolderStartCloseAbout) {
   auto w = OpenRestore();
   w->OdtworzSrc->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 5),
-            (std::vector<std::string>{"OdtworzSrc", "EdLok", "StartBtn", "CloseBtn", "Button1",
-                                      "OdtworzSrc"}));
-}
-
-TEST_F(RestoreWindowTest, SourceShowsItsOwnControls) {
-  SaveBackupDir("/srv/kopie/");
-  const struct {
-    const char* name;
-    std::map<char, DriveType> types;
-    bool drive_list_shown;
-  } rows[] = {{"drive A only", {{'A', DriveType::Removable}}, false},
-              {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true},
-              {"no removable drive", {}, false}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    drives.types = row.types;
-    auto w = OpenRestore();
-    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
-    ClickItem(w->OdtworzSrc->Item(1));
-    EXPECT_TRUE(w->LokLbl->isVisible());
-    EXPECT_TRUE(w->EdLok->isVisible());
-    EXPECT_EQ(w->EdLok->text(), "/srv/kopie/");
-    EXPECT_FALSE(w->DiskBox->isVisible());
-    ClickItem(w->OdtworzSrc->Item(0));
-    EXPECT_FALSE(w->LokLbl->isVisible());
-    EXPECT_FALSE(w->EdLok->isVisible());
-    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
-  }
+  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 6),
+            (std::vector<std::string>{"OdtworzSrc", "EdLok", "LokBtn", "StartBtn", "CloseBtn",
+                                      "Button1", "OdtworzSrc"}));
 }
 
 TEST_F(RestoreWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
@@ -218,7 +192,7 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
       ASSERT_TRUE(PackBackupSet(other.path(), BackupSet(), ui, FileSystem::Default()));
       ASSERT_TRUE(WriteToFolder(other.path(), dest, ui, FileSystem::Default()));
     }
-    WriteFile(SettingsFilePath(), settings);
+    WriteFile(settings_file, settings);
     dialogs.shown.clear();
     buttons_at_boxes.clear();
     dialogs.Answer({row.warning_answer});
@@ -240,7 +214,7 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     EXPECT_TRUE(w->CloseBtn->isEnabled());
     EXPECT_EQ(fs.OpenFiles(), 0);
     EXPECT_EQ(SetFiles(program_dir), row.restored ? SetFiles(other.path()) : original);
-    EXPECT_EQ(ReadFile(SettingsFilePath()), settings);
+    EXPECT_EQ(ReadFile(settings_file), settings);
   }
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_drives.h"
@@ -19,6 +18,7 @@
 namespace mero {
 namespace {
 
+using test::Expand;
 using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
@@ -53,7 +53,6 @@ class RecordingFs : public FaultyFileSystem {
 // Media holding a transfer set, as the backup leaves them, and an empty program folder.
 struct DisketteRead {
   explicit DisketteRead(const std::vector<Files>& media) {
-    restore_msg::InitMessages();
     for (const auto& files : media) {
       const int medium = drives.AddMedium();
       for (const auto& [name, bytes] : files) WriteFile(drives.MediumPath(medium) + name, bytes);
@@ -82,7 +81,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
     std::vector<Files> media;
     std::vector<int> inserted;  // at each prompt; 0 leaves the drive empty
     std::function<void(DisketteRead&)> script;
-    // "$" stands for the drive's root, "@" for the program folder.
+    // "@dest" stands for the drive's root, "@prog" for the program folder.
     std::vector<std::string> boxes;
     bool result;
     Files staging;  // what the program folder holds afterwards
@@ -138,7 +137,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        {two_media[0], {{"Merolinta.003", "x"}}},
        {1, 2},
        nullptr,
-       {Prompt(1), Prompt(2), "message: Brak pliku: $Merolinta.002"},
+       {Prompt(1), Prompt(2), "message: Brak pliku: @destMerolinta.002"},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
       {"No at the drive check for medium 1",
@@ -167,56 +166,56 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        {{{"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1), "message: Brak pliku: $Merolinta#.001"},
+       {Prompt(1), "message: Brak pliku: @destMerolinta#.001"},
        false,
        {}},
       {"index cannot be opened",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, kIndexCopyName); },
-       {Prompt(1), "message: Błąd otwarcia pliku: $Merolinta#.001"},
+       {Prompt(1), "message: Błąd otwarcia pliku: @destMerolinta#.001"},
        false,
        {}},
       {"volume cannot be opened",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta.001"); },
-       {Prompt(1), "message: Błąd otwarcia pliku: $Merolinta.001"},
+       {Prompt(1), "message: Błąd otwarcia pliku: @destMerolinta.001"},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, ""}}},
       {"staging index cannot be created",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingIndexName); },
-       {Prompt(1), "message: Błąd utworzenia zbioru: @Merolinta#.000"},
+       {Prompt(1), "message: Błąd utworzenia zbioru: @progMerolinta#.000"},
        false,
        {}},
       {"staging data cannot be created",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingDataName); },
-       {Prompt(1), "message: Błąd utworzenia zbioru: @Merolinta.000"},
+       {Prompt(1), "message: Błąd utworzenia zbioru: @progMerolinta.000"},
        false,
        {{kStagingIndexName, kIndex}}},
       {"a record with a negative size",
        {{{kIndexCopy, IndexOf({1000, -1})}, {"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1), "message: Uszkodzony indeks archiwum: $Merolinta#.001"},
+       {Prompt(1), "message: Uszkodzony indeks archiwum: @destMerolinta#.001"},
        false,
        {}},
       {"a total past what 32 bits hold",
        {{{kIndexCopy, IndexOf({2147483647, 1})}, {"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1), "message: Uszkodzony indeks archiwum: $Merolinta#.001"},
+       {Prompt(1), "message: Uszkodzony indeks archiwum: @destMerolinta#.001"},
        false,
        {}},
       {"the program folder's disk takes part of a block",
        two_media,
        {1, 2},
        [](DisketteRead& r) { r.fs.ShortWriteNth(1, kStagingDataName); },
-       {Prompt(1), "message: Błąd zapisu do pliku: @Merolinta.000 (brak miejsca na nośniku)"},
+       {Prompt(1), "message: Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)"},
        false,
        {}},
   };
@@ -227,12 +226,8 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
     if (row.script) row.script(r);
     EXPECT_EQ(r.Read(row.letter), row.result);
     std::vector<std::string> boxes;
-    for (std::string box : row.boxes) {
-      if (const auto at = box.find('$'); at != std::string::npos) {
-        box.replace(at, 1, r.drives.Root('A'));
-      }
-      if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, r.program);
-      boxes.push_back(box);
+    for (const std::string& box : row.boxes) {
+      boxes.push_back(Expand(box, r.program, r.drives.Root('A')));
     }
     EXPECT_EQ(r.ui.Boxes(), boxes);
     EXPECT_EQ(Snapshot(r.program), row.staging);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
@@ -48,7 +47,6 @@ std::string IndexOf(std::int64_t total) {
 // A transfer set in the chosen folder and an empty program folder.
 struct FolderRead {
   explicit FolderRead(std::size_t total = 5000) {
-    restore_msg::InitMessages();
     index = IndexOf(static_cast<std::int64_t>(total));
     volume = PatternBytes(total, 3);
     WriteFile(IndexCopy(), index);

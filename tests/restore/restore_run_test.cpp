@@ -1,9 +1,6 @@
 #include "restore/core/restore_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -12,23 +9,16 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
-#include "tests/support/fake_drives.h"
-#include "tests/support/fake_ui.h"
-#include "tests/support/faulty_file_system.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/run_scene.h"
 
 namespace mero {
 namespace {
 
-using test::Expand;
-using test::FakeDrives;
-using test::FakeUi;
 using test::FaultyFileSystem;
 using test::Op;
+using test::RunScene;
 using test::Snapshot;
-using test::TempDir;
 using test::WriteFile;
 
 using Files = std::map<std::string, std::string>;
@@ -62,7 +52,6 @@ struct Row {
 };
 
 TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
-  restore_msg::InitMessages();
   const std::string warning =
       "warn: Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
       "danymi z archiwum. Kontynuować?";
@@ -130,42 +119,27 @@ TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TempDir root;
-    const std::string program = root.Sub("program");
-    const std::string dest = root.Sub("kopia");
-    for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
-    WriteTransferSet(dest, kBackedUp);
-    FakeDrives drives(root.Sub("drives"));
-    FaultyFileSystem fs;
-    if (row.faults) row.faults(fs);
-    Env env{fs, drives};
-    FakeUi ui;
-    for (const bool answer : row.answers) ui.Answer({answer});
-
-    std::optional<std::string> folder;
-    if (row.folder) folder = Expand(*row.folder, program, dest);
-    const RestoreRequest request{program, {folder, 'A'}, row.confirmed};
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    if (row.faults) row.faults(s.fs);
+    for (const bool answer : row.answers) s.ui.Answer({answer});
+    const RestoreRequest request{s.program, s.At(row.folder), row.confirmed};
+    RunOutcome outcome;
     if (row.raises) {
-      EXPECT_THROW(RunRestore(request, env, ui), IoError);
+      EXPECT_THROW(RunRestore(request, s.env, s.ui), IoError);
     } else {
-      const RunOutcome outcome = RunRestore(request, env, ui);
-      EXPECT_EQ(outcome.done, row.outcome.done);
-      EXPECT_EQ(outcome.folder, Expand(row.outcome.folder, program, dest));
-      EXPECT_EQ(outcome.folder_usable, row.outcome.folder_usable);
+      outcome = RunRestore(request, s.env, s.ui);
     }
-    std::vector<std::string> expected;
-    for (const auto& line : row.story) expected.push_back(Expand(line, program, dest));
-    EXPECT_EQ(ui.Story(), expected);
+    s.Expect(outcome, row.outcome, row.story);
     // However the run ends, it leaves no working file of its own.
-    EXPECT_EQ(Snapshot(program), row.restored ? kBackedUp : kCurrent);
-    EXPECT_EQ(fs.OpenFiles(), 0);
+    EXPECT_EQ(Snapshot(s.program), row.restored ? kBackedUp : kCurrent);
   }
 }
 
 // A restore refused, failed or stopped partway leaves the program folder and the set as
 // they were: no staging pair, no file written beside its name, none set aside.
 TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
-  restore_msg::InitMessages();
   const struct {
     const char* label;
     std::function<void(const std::string& dest, FaultyFileSystem&)> arrange;
@@ -190,51 +164,35 @@ TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
-    TempDir root;
-    const std::string program = root.Sub("program");
-    const std::string dest = root.Sub("kopia");
-    for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
-    WriteTransferSet(dest, kBackedUp);
-    FakeDrives drives(root.Sub("drives"));
-    FaultyFileSystem fs;
-    row.arrange(dest, fs);
-    const Files set = Snapshot(dest);
-    Env env{fs, drives};
-    FakeUi ui;
-    const RestoreRequest request{program, {dest, 'A'}, true};
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    row.arrange(s.dest, s.fs);
+    const Files set = Snapshot(s.dest);
+    const RestoreRequest request{s.program, s.At("@dest"), true};
     if (row.raises) {
-      EXPECT_THROW(RunRestore(request, env, ui), IoError);
+      EXPECT_THROW(RunRestore(request, s.env, s.ui), IoError);
     } else {
-      EXPECT_FALSE(RunRestore(request, env, ui).done);
+      EXPECT_FALSE(RunRestore(request, s.env, s.ui).done);
     }
-    EXPECT_EQ(Snapshot(program), kCurrent);
-    EXPECT_EQ(Snapshot(dest), set);
-    EXPECT_EQ(fs.OpenFiles(), 0);
+    EXPECT_EQ(Snapshot(s.program), kCurrent);
+    EXPECT_EQ(Snapshot(s.dest), set);
+    EXPECT_EQ(s.fs.OpenFiles(), 0);
   }
 }
 
 // Another run holding the program folder stops this one before the warning.
 TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
-  TempDir root;
-  const std::string program = root.Sub("program");
-  const std::string dest = root.Sub("kopia");
-  for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
-  WriteTransferSet(dest, kBackedUp);
-  const int held = ::open(program.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  FakeDrives drives(root.Sub("drives"));
-  FaultyFileSystem fs;
-  Env env{fs, drives};
-  FakeUi ui;
-  ui.Answer({true});
-  const RunOutcome outcome = RunRestore({program, {dest, 'A'}, false}, env, ui);
-  ::close(held);
-  EXPECT_FALSE(outcome.done);
-  EXPECT_EQ(ui.Story(),
-            std::vector<std::string>{
-                "message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
-  EXPECT_EQ(Snapshot(program), kCurrent);
+  RunScene s;
+  for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+  WriteTransferSet(s.dest, kBackedUp);
+  RunLock other;
+  ASSERT_TRUE(other.TryTake(s.program));
+  s.ui.Answer({true});
+  const RunOutcome outcome = RunRestore({s.program, s.At("@dest"), false}, s.env, s.ui);
+  s.Expect(outcome, {},
+           {"message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
+  EXPECT_EQ(Snapshot(s.program), kCurrent);
 }
 
 }  // namespace

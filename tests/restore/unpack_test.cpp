@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
@@ -31,7 +30,6 @@ std::string Bytes(const RecordBytes& record) {
 // adds an empty one and leaves an unlisted file alone.
 struct Folder {
   Folder() {
-    restore_msg::InitMessages();
     WriteFile(dir.path() + "a.db", "old a");
     WriteFile(dir.path() + "c.mb", std::string(500, 'o'));
     WriteFile(dir.path() + "keep.txt", "not in the archive");
