@@ -24,8 +24,9 @@ bool RecoverInterruptedCommit(const std::string& dir, FolderRole role, Env& env,
   return true;
 }
 
-bool TakeTransferFolder(RunLock& lock, const std::string& dir, Env& env, UserInterface& ui) {
-  if (!lock.TryTake(dir)) {
+bool TakeTransferFolder(RunLock& lock, const std::string& dir, const std::string& program_dir,
+                        Env& env, UserInterface& ui) {
+  if (!lock.TryTake(dir, program_dir)) {
     ui.ShowMessage(kTransferBusy + dir);
     return false;
   }

@@ -18,9 +18,11 @@ enum class FolderRole { kProgram, kTransfer };
 // do, when neither can be done: the run must not go on then.
 bool RecoverInterruptedCommit(const std::string& dir, FolderRole role, Env& env, UserInterface& ui);
 
-// Holds the folder of a transfer set for the run, then recovers it as above. False,
-// after telling the user, when another run holds it or it cannot be recovered.
-bool TakeTransferFolder(RunLock& lock, const std::string& dir, Env& env, UserInterface& ui);
+// Holds the folder of a transfer set for the run, which holds `program_dir` already, then
+// recovers it as above. False, after telling the user, when another run holds it or it
+// cannot be recovered.
+bool TakeTransferFolder(RunLock& lock, const std::string& dir, const std::string& program_dir,
+                        Env& env, UserInterface& ui);
 
 // Removes, when the run ends however it ends, the working files it made in the folders
 // it was given: a failed, refused or stopped run leaves each folder as it found it,

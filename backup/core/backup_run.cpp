@@ -26,7 +26,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui) 
   if (to.folder) {
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
                     backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
-        !TakeTransferFolder(destination_lock, outcome.folder, env, ui)) {
+        !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
       return outcome;
     }
     clean_up.Watch(outcome.folder, FolderRole::kTransfer);

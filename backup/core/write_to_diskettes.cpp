@@ -52,37 +52,12 @@ class DataSource {
   std::vector<char> given_back_;
 };
 
-// A file being written on a medium, removed again when an error leaves after it was
-// created and before Keep(): a cut volume must not pass for part of a set. Declared
-// before the file is opened, so that the file is closed first.
-class PartialFile {
- public:
-  PartialFile(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-  ~PartialFile() {
-    if (created_ && !kept_) fs_.Delete(path_);
-  }
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-
-  int Create(FilePtr& out) {
-    const int code = fs_.Create(path_, out);
-    created_ = code == 0;
-    return code;
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  FileSystem& fs_;
-  std::string path_;
-  bool created_ = false;
-  bool kept_ = false;
-};
-
 class DisketteWriter {
  public:
   DisketteWriter(const std::string& program_dir, char letter, UserInterface& ui,
                  DriveServices& drives, FileSystem& fs)
-      : letter_(UpperDriveLetter(letter)),
+      : program_dir_(program_dir),
+        letter_(UpperDriveLetter(letter)),
         ui_(ui),
         drives_(drives),
         fs_(fs),
@@ -120,10 +95,9 @@ class DisketteWriter {
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
     RunLock medium_lock;
-    if (!medium_lock.TryTake(root)) return Refuse(kTransferBusy + root);
-    PartialFile partial(fs_, path);
+    if (!medium_lock.TryTake(root, program_dir_)) return Refuse(kTransferBusy + root);
     FilePtr copy;
-    if (const int code = partial.Create(copy)) {
+    if (const int code = fs_.Create(path, copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
     in_play_ = path;
@@ -136,7 +110,6 @@ class DisketteWriter {
     if (!OpenStaging(staging_index_, original)) return false;
     if (!Verified(*copy, root, *original, index_size)) return Reject(copy, kVerifyError + path);
     copy->Close();
-    partial.Keep();
     original->Close();
     index->Close();
     fs_.Delete(staging_index_);
@@ -189,10 +162,13 @@ class DisketteWriter {
     const std::string path = root + name;
     // Held only while this medium is written: the user swaps media at the prompts.
     RunLock medium_lock;
-    if (!medium_lock.TryTake(root)) return Refuse(kTransferBusy + root);
-    PartialFile partial(fs_, path);
+    if (!medium_lock.TryTake(root, program_dir_)) {
+      // The medium is another run's: nothing on it is this run's to remove.
+      in_play_.clear();
+      return Refuse(kTransferBusy + root);
+    }
     FilePtr volume;
-    if (const int code = partial.Create(volume)) {
+    if (const int code = fs_.Create(path, volume)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
@@ -200,7 +176,6 @@ class DisketteWriter {
     const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);
     if (!Verified(*volume, root, original, put)) return Reject(volume, kVerifyError + path);
     volume->Close();
-    partial.Keep();
     return true;
   }
 
@@ -277,6 +252,7 @@ class DisketteWriter {
     return Refuse(text);
   }
 
+  const std::string program_dir_;
   const char letter_;
   UserInterface& ui_;
   DriveServices& drives_;

@@ -426,7 +426,9 @@ void ReplaceFile(const std::string& dir, const std::string& name, const std::str
     fs.Delete(dir + temp);
     throw;
   }
-  fs.SyncDir(dir);
+  // The file is replaced whole by then and cannot be put back; were the flush to fail,
+  // a power cut could only bring back the earlier file, whole as well.
+  TrySyncDir(dir, fs);
 }
 
 Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSystem& fs) {

@@ -42,7 +42,8 @@ void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Re
 
 // Puts the new file `temp` in place of `name` in `dir` by one rename, which needs no
 // journal; the replaced file's permission bits and owner pass to the new one. On failure
-// raises the IoError, with the temporary removed.
+// raises the IoError, with the temporary removed; once the rename is done, the folder is
+// flushed as far as it can be and the replacement counts as done.
 void ReplaceFile(const std::string& dir, const std::string& name, const std::string& temp,
                  FileSystem& fs);
 

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <map>
 #include <string>
 
 #include "common/platform/run_lock.h"
@@ -8,14 +7,9 @@
 namespace mero {
 namespace {
 
-// The lock file admits no second opening, not even from this process; the folders held
-// are counted here, by the lock file's full name in one case.
-std::map<std::string, int>& Held() {
-  static std::map<std::string, int> held;
-  return held;
-}
-
-std::string Key(const std::string& path) {
+// The lock file's full name in one case, so that two spellings of a folder compare equal.
+std::string LockFileKey(const std::string& dir) {
+  const std::string path = dir + "Merolinta.lck";
   char full[MAX_PATH];
   const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
   std::string key = length > 0 && length < MAX_PATH ? std::string(full, length) : path;
@@ -29,27 +23,20 @@ std::string Key(const std::string& path) {
 
 RunLock::~RunLock() {
   if (handle_ != nullptr) ::CloseHandle(handle_);
-  if (!key_.empty() && --Held()[key_] == 0) Held().erase(key_);
 }
 
 // A folder cannot be locked here; a hidden file that nobody else may open while a run
 // holds it stands in, and goes away when the run closes it.
-bool RunLock::TryTake(const std::string& dir) {
+bool RunLock::TryTake(const std::string& dir, const std::string& held) {
+  // The lock file admits no second opening, not even from this process.
+  if (!held.empty() && LockFileKey(dir) == LockFileKey(held)) return true;
   const std::string path = dir + "Merolinta.lck";
-  const std::string key = Key(path);
-  if (Held().count(key) != 0) {
-    key_ = key;
-    ++Held()[key_];
-    return true;
-  }
   // Not through a link: the lock file must not create or take a file elsewhere.
   HANDLE handle = ::CreateFileA(
       path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_SHARING_VIOLATION;
   handle_ = handle;
-  key_ = key;
-  ++Held()[key_];
   return true;
 }
 

@@ -22,7 +22,10 @@ class DisketteReader : StagingBuilder {
  public:
   DisketteReader(char letter, const std::string& program_dir, UserInterface& ui,
                  DriveServices& drives, FileSystem& fs)
-      : StagingBuilder(program_dir, ui, fs), letter_(UpperDriveLetter(letter)), drives_(drives) {}
+      : StagingBuilder(program_dir, ui, fs),
+        program_dir_(program_dir),
+        letter_(UpperDriveLetter(letter)),
+        drives_(drives) {}
 
   bool Run() {
     if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(1)) || !Ready()) return false;
@@ -77,9 +80,10 @@ class DisketteReader : StagingBuilder {
   // Held only while this medium is read: the user swaps media at the prompts.
   bool TakeMedium(RunLock& lock) {
     const std::string root = drives_.Root(letter_);
-    return lock.TryTake(root) || Refuse(kTransferBusy + root);
+    return lock.TryTake(root, program_dir_) || Refuse(kTransferBusy + root);
   }
 
+  const std::string program_dir_;
   const char letter_;
   DriveServices& drives_;
 };

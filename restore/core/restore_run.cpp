@@ -28,7 +28,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui
     // A backup cut short in the source folder is settled before its set is read.
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
                     outcome) ||
-        !TakeTransferFolder(source_lock, outcome.folder, env, ui)) {
+        !TakeTransferFolder(source_lock, outcome.folder, request.program_dir, env, ui)) {
       return outcome;
     }
     clean_up.Watch(outcome.folder, FolderRole::kTransfer);

@@ -61,6 +61,9 @@ bool PlainName(const IndexRecord& record) {
     return false;
   }
   if (name.find_first_of(std::string("\\/:\0", 4)) != std::string::npos) return false;
+  // No folder of the original platform holds such a name, and it would act on a terminal.
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+  if (std::any_of(name.begin(), name.end(), control)) return false;
   const std::string folded = Folded(name);
   return folded != Folded(kStagingIndexName) && folded != Folded(kStagingDataName) &&
          folded != Folded(kJournalName) && !EndsWith(folded, kTempSuffix) &&

@@ -98,6 +98,46 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
   }
 }
 
+// A backup refused, failed or stopped partway leaves the program folder and the earlier
+// set as they were: no staging pair, no new file beside the set, none set aside.
+TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
+  const struct {
+    const char* label;
+    std::function<void(FaultyFileSystem&)> faults;
+    bool raises;
+  } rows[] = {
+      {"the program folder's disk fills while packing",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(1000, "Merolinta.000"); }, true},
+      {"the new volume does not read back",
+       [](FaultyFileSystem& fs) { fs.CorruptReadBack("Merolinta.001.tmp"); }, false},
+      {"the destination fills", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(100, ".tmp"); }, false},
+      {"a read of the staging data fails",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); }, true},
+      {"the new index cannot be put in place",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    RunScene s;
+    WriteSampleProgramDir(s.program, 4096);
+    const BackupRequest request{s.program, s.At("@dest")};
+    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+    WriteSampleProgramDir(s.program, 6000);
+    const auto files = Snapshot(s.program);
+    const auto set = Snapshot(s.dest);
+
+    row.faults(s.fs);
+    if (row.raises) {
+      EXPECT_THROW(RunBackup(request, s.env, s.ui), IoError);
+    } else {
+      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done);
+    }
+    EXPECT_EQ(Snapshot(s.program), files);
+    EXPECT_EQ(Snapshot(s.dest), set);
+    EXPECT_EQ(s.fs.OpenFiles(), 0);
+  }
+}
+
 // Another run holding the program folder stops this one before anything is touched.
 TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   RunScene s;

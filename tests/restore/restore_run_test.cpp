@@ -132,11 +132,52 @@ TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
       outcome = RunRestore(request, s.env, s.ui);
     }
     s.Expect(outcome, row.outcome, row.story);
-    Files now = Snapshot(s.program);
-    // What a failed fetch leaves of the staging pair is the fetch's own business.
-    now.erase(kStagingIndexName);
-    now.erase(kStagingDataName);
-    EXPECT_EQ(now, row.restored ? kBackedUp : kCurrent);
+    // However the run ends, it leaves no working file of its own.
+    EXPECT_EQ(Snapshot(s.program), row.restored ? kBackedUp : kCurrent);
+  }
+}
+
+// A restore refused, failed or stopped partway leaves the program folder and the set as
+// they were: no staging pair, no file written beside its name, none set aside.
+TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
+  const struct {
+    const char* label;
+    std::function<void(const std::string& dest, FaultyFileSystem&)> arrange;
+    bool raises;
+  } rows[] = {
+      {"a volume shorter than its index",
+       [](const std::string& dest, FaultyFileSystem&) {
+         WriteFile(dest + kFirstVolumeName, "short");
+       },
+       false},
+      {"a name the unpacking refuses",
+       [](const std::string& dest, FaultyFileSystem&) {
+         WriteTransferSet(dest, {{"Ferno.db", "x"}, {"a:b", "y"}});
+       },
+       false},
+      {"the disk fills while the files are written",
+       [](const std::string&, FaultyFileSystem& fs) { fs.NoSpaceAfter(8, ".~odt"); }, true},
+      {"a new file cannot be put in place",
+       [](const std::string&, FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 3, EIO); }, true},
+      {"the folder cannot be flushed after the renames",
+       [](const std::string&, FaultyFileSystem& fs) { fs.FailNth(Op::kSyncDir, 2, EIO); }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    row.arrange(s.dest, s.fs);
+    const Files set = Snapshot(s.dest);
+    const RestoreRequest request{s.program, s.At("@dest"), true};
+    if (row.raises) {
+      EXPECT_THROW(RunRestore(request, s.env, s.ui), IoError);
+    } else {
+      EXPECT_FALSE(RunRestore(request, s.env, s.ui).done);
+    }
+    EXPECT_EQ(Snapshot(s.program), kCurrent);
+    EXPECT_EQ(Snapshot(s.dest), set);
+    EXPECT_EQ(s.fs.OpenFiles(), 0);
   }
 }
 

@@ -124,8 +124,10 @@ TEST(Unpack, RefusalsLeaveTheProgramFolderExactlyAsItWas) {
       {"name with a backslash", bad_name("a\\b"), open_error + "a\\b"},
       {"name with a drive prefix", bad_name("c:x"), open_error + "c:x"},
       {"name with a NUL byte", bad_name(std::string("a\0b", 3)), open_error + "a\\x00b"},
-      {"name with a line break and a terminal escape", bad_name("a\n\x1b[2Jb\\"),
+      {"name with a line break, a terminal escape and a backslash", bad_name("a\n\x1b[2Jb\\"),
        open_error + "a\\x0A\\x1B[2Jb\\"},
+      {"name with a terminal escape alone", bad_name("\x1b]0;x\x07.db"),
+       open_error + "\\x1B]0;x\\x07.db"},
       {"length byte above 20",
        [&](Folder& f) {
          f.WriteIndex({EncodeRecord("a.db", 14), long_name});
