@@ -35,8 +35,6 @@ const char* const kDoubleFault = "Błąd podczas wymiany plików i błąd przy j
 // Two states of the 63 files, each saved into a transfer folder of its own.
 struct Folders {
   Folders() {
-    backup_msg::InitMessages();
-    restore_msg::InitMessages();
     WriteSampleProgramDir(old_dir, kBytes);
     WriteSampleProgramDir(new_dir, kBytes + 999);
     old_files = Snapshot(old_dir);
