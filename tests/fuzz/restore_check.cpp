@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint16_t kMissing = 0xFFFF;
 
-// Until a refused restore removes the staging pair it rebuilt, that outcome passes.
-constexpr bool kStagingPairMayStay = true;
-
 using Tree = std::map<std::string, std::string>;
 
 // Every entry under `dir`, by path relative to it: a file's contents, or a mark for a
@@ -268,10 +265,6 @@ Checked RestoreChecked(Source source, const TransferSet& set) {
   const Tree program_after = Listing(scene.program());
   if (restored) return {CheckRestored(source, set, program_before, program_after), true};
   Tree left = program_after;
-  if (kStagingPairMayStay) {
-    left.erase(kStagingIndexName);
-    left.erase(kStagingDataName);
-  }
   if (left != program_before) {
     return {"a refused restore changed the program folder:" + Differences(program_before, left)};
   }

@@ -28,7 +28,7 @@ TEST(EveryCallFailed, Packing) {
     const Files after = Snapshot(program);
     if (ran.result) return {after == packed ? "" : "the staging pair is not the packed set"};
     if (!ran.raised && ui.Boxes().empty()) return {"failed without telling the user"};
-    return SameAsBefore(current, after, "the program folder changed");
+    return SameApartFromStagingPair(current, after, "the program folder changed");
   }));
 }
 
@@ -123,7 +123,7 @@ TEST(EveryCallFailed, WritingToMedia) {
         restored != SampleFiles(kEarlierBytes)) {
       return {"the media restore a mixture of two sets"};
     }
-    return SameAsBefore(program_before, program_after, "the program folder changed");
+    return SameApartFromStagingPair(program_before, program_after, "the program folder changed");
   }));
 }
 

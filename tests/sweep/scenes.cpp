@@ -133,12 +133,11 @@ std::string Differences(const Files& before, const Files& after) {
 
 Verdict SameAsBefore(const Files& before, const Files& after, const std::string& what) {
   if (after == before) return {};
-  if (WithoutStagingPair(after) == WithoutStagingPair(before)) {
-    return {what,
-            "only the staging pair differs: the runs do not yet remove the working "
-            "files of a failed or refused run"};
-  }
   return {what + ":" + Differences(before, after)};
+}
+
+Verdict SameApartFromStagingPair(const Files& before, const Files& after, const std::string& what) {
+  return SameAsBefore(WithoutStagingPair(before), WithoutStagingPair(after), what);
 }
 
 bool OnlyADeletionFailed(const Fault* fault) {

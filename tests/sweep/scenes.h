@@ -53,9 +53,11 @@ std::string CheckReported(const Ran& ran, const FakeUi& ui, const std::string& s
 // The names of the files added (+), changed (~) and gone (-) from `before` to `after`.
 std::string Differences(const Files& before, const Files& after);
 
-// Judges a program folder or destination that must be as it was: "" when it is, the cause
-// as known when only the staging pair differs, `what` as broken otherwise.
+// "" when `after` is `before`, else `what` with the files that differ.
 Verdict SameAsBefore(const Files& before, const Files& after, const std::string& what);
+// The same, the staging pair aside: an operation leaves it to its run, which removes it
+// (the whole-run sweeps hold the runs to that).
+Verdict SameApartFromStagingPair(const Files& before, const Files& after, const std::string& what);
 
 // Whether a fault only stops the removal of a file, which the operations ignore by design:
 // the run may then succeed and leave that file.
