@@ -6,6 +6,7 @@
 
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
 
@@ -48,13 +49,24 @@ bool SizesFit(const std::string& program_dir, const std::vector<std::string>& ba
   return true;
 }
 
+// The checksums of a packing, made from the bytes as they pass.
+struct PackSums {
+  Hasher index;
+  Hasher data;
+  Hasher file;
+  SetSums set;
+};
+
 // Appends exactly `size` bytes of `source` to `data`. False when the source ends first.
-bool CopyExactly(File& source, File& data, std::int64_t size, std::vector<char>& buffer) {
+bool CopyExactly(File& source, File& data, std::int64_t size, std::vector<char>& buffer,
+                 PackSums& sums) {
   std::int64_t left = size;
   while (left > 0) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
     const std::size_t got = source.Read(buffer.data(), want);
+    sums.file.Add(buffer.data(), got);
+    sums.data.Add(buffer.data(), got);
     if (got > 0 && data.Write(buffer.data(), got) < got) throw IoError(data.path(), ENOSPC);
     if (got < want) return false;
     left -= static_cast<std::int64_t>(got);
@@ -70,7 +82,7 @@ enum class Outcome {
 
 // Writes a record and the contents of each file of the set into the open pair.
 Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                  UserInterface& ui, FileSystem& fs, File& index, File& data) {
+                  UserInterface& ui, FileSystem& fs, File& index, File& data, PackSums& sums) {
   std::vector<char> buffer(kCopyBlock);
   std::int64_t total = 0;
   for (const auto& name : backup_set) {
@@ -102,16 +114,42 @@ Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>
       ui.ShowMessage(Text(backup_msg::kWriteError) + index.path());
       return Outcome::kIndexBroken;
     }
+    sums.index.Add(record.data(), record.size());
     ui.SetStatus(Text(backup_msg::kAppending) + path);
-    if (!CopyExactly(*file, data, found->size, buffer)) {
+    sums.file.Reset();
+    if (!CopyExactly(*file, data, found->size, buffer, sums)) {
       ui.ShowMessage(kFileChanged + path);
       return Outcome::kIndexBroken;
     }
+    sums.set.files.push_back({found->size, sums.file.Result()});
     file->DoneReading();
     file->Close();
     ui.SetStatus("");
   }
   return Outcome::kPacked;
+}
+
+// The sums of the packed pair, for the writers to put beside the transfer set. False
+// after telling the user.
+bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t index_length,
+                      std::int64_t data_length, UserInterface& ui, FileSystem& fs) {
+  sums.set.set = NewSetIdentity();
+  sums.set.index = {index_length, sums.index.Result()};
+  sums.set.volume = {data_length, sums.data.Result()};
+  const std::string bytes = EncodeSums(sums.set);
+  FilePtr file;
+  if (fs.Create(path, file) != 0) {
+    ui.ShowMessage(Text(backup_msg::kOpenError) + path);
+    return false;
+  }
+  if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
+    file.reset();
+    fs.Delete(path);
+    ui.ShowMessage(Text(backup_msg::kWriteError) + path + kNoSpaceNote);
+    return false;
+  }
+  file->Close();
+  return true;
 }
 
 }  // namespace
@@ -131,6 +169,9 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
 
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
+  const std::string sums_path = program_dir + kStagingSumsName;
+  // Sums of an earlier packing must not pass for those of this one.
+  fs.Delete(sums_path);
   FilePtr index;
   if (fs.Create(index_path, index) != 0) {
     ui.ShowMessage(Text(backup_msg::kOpenError) + index_path);
@@ -146,12 +187,16 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   }
 
   try {
-    const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data);
+    PackSums sums;
+    const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data, sums);
     if (outcome != Outcome::kIndexBroken) {
       if (outcome == Outcome::kPacked) ui.SetStatus("");
+      const std::int64_t index_length = index->Size();
+      const std::int64_t data_length = data->Size();
       index->Close();
       data->Close();
-      return outcome == Outcome::kPacked;
+      return outcome == Outcome::kPacked &&
+             WriteStagingSums(sums_path, sums, index_length, data_length, ui, fs);
     }
   } catch (...) {
     // An unfinished index must not pass for a finished archive; the error the user

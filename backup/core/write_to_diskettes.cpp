@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "backup/core/staging_sums.h"
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
+#include "common/sums_file.h"
 
 namespace mero {
 namespace {
@@ -19,6 +22,8 @@ constexpr std::int64_t kBlock = 2048;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.";
+
+enum class Placed { kYes, kNoRoom, kCannotCreate };
 
 std::int32_t ProgressValue(std::int64_t n) {
   return static_cast<std::int32_t>(
@@ -56,6 +61,7 @@ class DisketteWriter {
         ui_(ui),
         drives_(drives),
         fs_(fs),
+        program_dir_(program_dir),
         staging_index_(program_dir + kStagingIndexName),
         staging_data_(program_dir + kStagingDataName),
         buffer_(kBufferSize),
@@ -67,11 +73,15 @@ class DisketteWriter {
   bool WriteIndex() {
     FilePtr index;
     if (!OpenStaging(staging_index_, index)) return false;
+    if (!ReadStagingSums(program_dir_, ui_, fs_, sums_of_set_)) return false;
     const std::int64_t index_size = index->Size();
+    // The first medium also takes its sums file.
+    const auto needed =
+        index_size + static_cast<std::int64_t>(SumsLength(1, sums_of_set_.files.size()));
     for (;;) {
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_ + ":")) return false;
       if (!Ready()) return false;
-      if (index_size <= drives_.FreeSpace(letter_)) break;
+      if (needed <= drives_.FreeSpace(letter_)) break;
       ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
     }
     const std::string root = drives_.Root(letter_);
@@ -79,13 +89,26 @@ class DisketteWriter {
     FilePtr copy;
     if (fs_.Create(path, copy) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
     DataSource source(*index);
-    if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
+    Hasher sum;
+    if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false, {&sum}) !=
+            index_size ||
         !source.AtEnd()) {
       return Reject(copy, Text(backup_msg::kWriteError) + path + kNoSpaceNote);
     }
     FilePtr original;
     if (!OpenStaging(staging_index_, original)) return false;
     if (!Verified(*copy, root, *original, index_size)) return Reject(copy, kVerifyError + path);
+    if (Piece{index_size, sum.Result()} != sums_of_set_.index) {
+      return Reject(copy, kChangedSincePacking + staging_index_);
+    }
+    switch (PlaceSums(1)) {
+      case Placed::kYes:
+        break;
+      case Placed::kNoRoom:
+        return Reject(copy, Text(backup_msg::kWriteError) + SumsPath(1) + kNoSpaceNote);
+      case Placed::kCannotCreate:
+        return Reject(copy, Text(backup_msg::kCannotCreate) + SumsPath(1));
+    }
     copy->Close();
     original->Close();
     index->Close();
@@ -100,51 +123,113 @@ class DisketteWriter {
     ui_.StartProgress(0, ProgressValue(data->Size()));
     ui_.SetProgress(0);
     DataSource source(*data);
-    for (int volume = 1; !source.AtEnd(); ++volume) {
+    Hasher whole;
+    int volume = 1;
+    for (; !source.AtEnd(); ++volume) {
       if (volume > kMaxVolumes) return Refuse(kTooManyVolumes);
       // The first volume goes onto the medium that has just taken the index.
-      if (volume > 1 && !WaitForFreeSpace()) return false;
+      if (volume > 1 && !WaitForFreeSpace(volume)) return false;
       if (!Ready()) return false;
-      if (!WriteVolume(drives_.Root(letter_), VolumeName(volume), source, *original)) return false;
+      if (!WriteVolume(volume, source, *original, whole)) return false;
+    }
+    // No data, no volume: the first medium still says what it holds.
+    if (volume == 1 && !FinishSums(1, {0, ChecksumOf("")})) return false;
+    if (Piece{written_, whole.Result()} != sums_of_set_.volume) {
+      return Refuse(kChangedSincePacking + staging_data_);
     }
     data->Close();
     original->Close();
     fs_.Delete(staging_data_);
+    fs_.Delete(program_dir_ + kStagingSumsName);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
   }
 
-  // A No in the drive check only brings the prompt back; so does a failed query.
-  bool WaitForFreeSpace() {
+  // A No in the drive check only brings the prompt back; so does a failed query. A
+  // medium with room for the sums of `volume` and some data gets the sums file first, so
+  // that the volume leaves room for it.
+  bool WaitForFreeSpace(int volume) {
     for (;;) {
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_)) return false;
-      std::int64_t free = 0;
-      if (Ready()) {
-        free = drives_.FreeSpace(letter_);
-        if (free == 0) ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
+      if (!Ready()) continue;
+      const std::int64_t free = drives_.FreeSpace(letter_);
+      if (free < 0) continue;
+      if (free > static_cast<std::int64_t>(SumsLength(volume, 0))) {
+        const Placed placed = PlaceSums(volume);
+        if (placed == Placed::kYes) return true;
+        if (placed == Placed::kCannotCreate) {
+          return Refuse(Text(backup_msg::kCannotCreate) + SumsPath(volume));
+        }
       }
-      if (free > 0) return true;
+      ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
     }
   }
 
-  bool WriteVolume(const std::string& root, const std::string& name, DataSource& source,
-                   File& original) {
-    const std::string path = root + name;
+  bool WriteVolume(int number, DataSource& source, File& original, Hasher& whole) {
+    const std::string root = drives_.Root(letter_);
+    const std::string path = root + VolumeName(number);
     FilePtr volume;
     if (fs_.Create(path, volume) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
     // Measured with the new, empty volume in place: an older one of that name is gone.
-    const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);
+    Hasher sum;
+    const std::int64_t put =
+        Fill(source, *volume, drives_.FreeSpace(letter_), true, {&sum, &whole});
     if (!Verified(*volume, root, original, put)) return Reject(volume, kVerifyError + path);
     volume->Close();
+    return FinishSums(number, {put, sum.Result()});
+  }
+
+  std::string SumsPath(int volume) { return drives_.Root(letter_) + SumsName(volume); }
+
+  // Keeps the room for the sums of `volume` on the medium in the drive with a file of
+  // their length, written over once the volume is done.
+  Placed PlaceSums(int volume) {
+    const std::string path = SumsPath(volume);
+    const std::size_t length = SumsLength(volume, volume == 1 ? sums_of_set_.files.size() : 0);
+    FilePtr file;
+    if (fs_.Create(path, file) != 0) return Placed::kCannotCreate;
+    const std::string unfinished(length, '-');
+    if (file->Write(unfinished.data(), length) < length) {
+      file.reset();
+      fs_.Delete(path);
+      return Placed::kNoRoom;
+    }
+    file->Close();
+    return Placed::kYes;
+  }
+
+  // Writes the sums of the medium in the drive, holding `volume` as `piece`, over the
+  // room kept for them, and reads them back before the medium may be taken out.
+  bool FinishSums(int volume, const Piece& piece) {
+    SetSums sums;
+    sums.set = sums_of_set_.set;
+    sums.medium = volume;
+    sums.volume = piece;
+    if (volume == 1) {
+      sums.index = sums_of_set_.index;
+      sums.files = sums_of_set_.files;
+    }
+    const std::string bytes = EncodeSums(sums);
+    const std::string path = SumsPath(volume);
+    FilePtr file;
+    if (fs_.Open(path, Access::ReadWrite, file) != 0) {
+      return Refuse(Text(backup_msg::kOpenError) + path);
+    }
+    if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
+      return Reject(file, Text(backup_msg::kWriteError) + path + kNoSpaceNote);
+    }
+    if (!ReadsBackAs(*file, bytes)) return Reject(file, kVerifyError + path);
+    file->Close();
     return true;
   }
 
   // Copies from `source` until `free` is used up, the source ends or the medium takes
-  // less than it was given; what it refused goes back to the source. Returns the bytes
-  // put.
-  std::int64_t Fill(DataSource& source, File& target, std::int64_t free, bool progress) {
+  // less than it was given; what it refused goes back to the source, and what it took is
+  // added to `sums`. Returns the bytes put.
+  std::int64_t Fill(DataSource& source, File& target, std::int64_t free, bool progress,
+                    std::initializer_list<Hasher*> sums) {
     std::int64_t put_total = 0;
     for (;;) {
       const auto count =
@@ -152,6 +237,7 @@ class DisketteWriter {
       const std::size_t got = source.Take(buffer_.data(), count);
       if (got == 0) return put_total;
       const std::size_t put = target.Write(buffer_.data(), got);
+      for (Hasher* sum : sums) sum->Add(buffer_.data(), put);
       const auto put_bytes = static_cast<std::int64_t>(put);
       free -= put_bytes;
       if (progress) ShowBlocks(put_total, put_total + put_bytes);
@@ -218,11 +304,13 @@ class DisketteWriter {
   UserInterface& ui_;
   DriveServices& drives_;
   FileSystem& fs_;
+  const std::string program_dir_;
   const std::string staging_index_;
   const std::string staging_data_;
   std::vector<char> buffer_;
   std::vector<char> other_;
   std::int64_t written_ = 0;
+  SetSums sums_of_set_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
+#include "common/sums_file.h"
 
 namespace mero {
 namespace {
@@ -21,21 +22,26 @@ const char* const kWriteError = "Błąd zapisu do pliku: ";
 
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
-// Copies the whole records of `from` into `to`, adding up their sizes into `total`.
-// A record with a negative size, or a total past what the format holds, is damage.
-Copied CopyIndex(File& from, File& to, std::int64_t& total) {
-  const std::int64_t records = from.Size() / static_cast<std::int64_t>(kRecordSize);
+// Copies the whole records of `from` into `to`, adding up their sizes into `total`, and
+// shows each to `check`. A record with a negative size, or a total past what the format
+// holds, is damage.
+Copied CopyIndex(File& from, File& to, std::int64_t& total, SetCheck& check) {
+  const std::int64_t length = from.Size();
+  const std::int64_t records = length / static_cast<std::int64_t>(kRecordSize);
   RecordBytes record{};
   total = 0;
+  check.StartIndex();
   for (std::int64_t i = 0; i < records; ++i) {
     if (from.Read(record.data(), record.size()) != record.size()) {
       throw IoError(from.path(), EIO, "plik skrócił się podczas odczytu");
     }
-    const std::int32_t size = DecodeRecord(record.data()).size;
-    total += size;
-    if (size < 0 || total > kMaxTotal) return Copied::kDamaged;
+    const IndexRecord decoded = DecodeRecord(record.data());
+    total += decoded.size;
+    if (decoded.size < 0 || total > kMaxTotal) return Copied::kDamaged;
     if (to.Write(record.data(), record.size()) != record.size()) return Copied::kNoSpace;
+    check.AddRecord(record.data(), decoded);
   }
+  check.IndexRead(length);
   return Copied::kComplete;
 }
 
@@ -54,7 +60,7 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   if (fs_.Create(staging_index_, index) != 0) {
     return Refuse(Text(restore_msg::kCreateError) + staging_index_);
   }
-  const Copied copied = CopyIndex(*source, *index, total);
+  const Copied copied = CopyIndex(*source, *index, total, check_);
   source->Close();
   index->Close();
   if (copied == Copied::kDamaged) return Discard(kDamagedIndex + index_copy);
@@ -62,10 +68,28 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   return true;
 }
 
+StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
+  SetSums sums;
+  const SumsRead found = ReadSumsFile(fs_, path, sums);
+  const bool usable = found == SumsRead::kRead && sums.medium == 1;
+  check_.Expect(usable ? std::optional<SetSums>(sums) : std::nullopt);
+  if (usable) return FirstSums::kFound;
+  if (found == SumsRead::kMissing) return FirstSums::kNone;
+  return found == SumsRead::kCannotOpen ? FirstSums::kCannotOpen : FirstSums::kDamaged;
+}
+
+bool StagingBuilder::FilesWhole(SetReading* reading) {
+  if (const auto name = check_.DamagedFile()) return Discard(kDamagedFileInSet + *name);
+  if (reading != nullptr) *reading = {check_.checked(), check_.Files()};
+  return true;
+}
+
 bool StagingBuilder::CopyVolume(File& volume, File& data, std::vector<char>& buffer,
                                 std::int64_t& read) {
+  check_.StartVolume();
   for (;;) {
     const std::size_t got = volume.Read(buffer.data(), buffer.size());
+    check_.AddData(buffer.data(), got);
     const std::int64_t end = read + static_cast<std::int64_t>(got);
     while (read < end) {
       read = std::min(read + kBlock, end);
