@@ -170,8 +170,6 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   const std::string sums_path = program_dir + kStagingSumsName;
-  // Sums of an earlier packing must not pass for those of this one.
-  fs.Delete(sums_path);
   FilePtr index;
   if (fs.Create(index_path, index) != 0) {
     ui.ShowMessage(Text(backup_msg::kOpenError) + index_path);
@@ -185,6 +183,8 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
     DeleteIndex(fs, index_path);
     return false;
   }
+  // Sums of an earlier packing must not pass for those of this one.
+  fs.Delete(sums_path);
 
   try {
     PackSums sums;

@@ -88,15 +88,15 @@ class DisketteReader : StagingBuilder {
     const std::string sums = root + SumsName(1);
     switch (LookForSums(sums)) {
       case FirstSums::kFound:
-        break;
       case FirstSums::kNone:
-        ui_.ShowMessage(kUncheckedSet + sums);
         break;
       case FirstSums::kCannotOpen:
       case FirstSums::kDamaged:
         return Refused(DamagedMediumText(1, kSumsUnreadable, sums));
     }
     if (!ReadIndex(root + kIndexCopyName, total)) return Medium::kGivenUp;
+    // Only a set that is there can be said to lack its sums.
+    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums);
     if (!check_.IndexWhole()) {
       return Refused(DamagedMediumText(1, kSumDiffers, root + kIndexCopyName));
     }

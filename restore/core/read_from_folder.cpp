@@ -31,6 +31,8 @@ class FolderReader : StagingBuilder {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     if (!ReadIndex(index_copy_, total)) return false;
+    // Only a set that is there can be said to lack its sums.
+    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums_);
     if (!check_.IndexWhole()) return Discard(kDamagedCopy + index_copy_);
     return ReadData(total) && FilesWhole(reading);
   }
@@ -39,9 +41,7 @@ class FolderReader : StagingBuilder {
   bool FindSums() {
     switch (LookForSums(sums_)) {
       case FirstSums::kFound:
-        return true;
       case FirstSums::kNone:
-        ui_.ShowMessage(kUncheckedSet + sums_);
         return true;
       case FirstSums::kCannotOpen:
         return Refuse(Text(restore_msg::kOpenError) + sums_);

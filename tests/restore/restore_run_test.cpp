@@ -6,17 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/set_sums.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -36,8 +39,9 @@ using Files = std::map<std::string, std::string>;
 const Files kCurrent = {{"Merolinta.exe", "current program"}, {"Ferno.db", "current table"}};
 const Files kBackedUp = {{"Merolinta.exe", "program of the backup"}, {"Ferno.db", "its table"}};
 
-// The transfer set of a one-volume backup of `files` in `dir`.
-void WriteTransferSet(const std::string& dir, const Files& files) {
+// The transfer set of a one-volume backup of `files` in `dir`, with its sums unless it
+// is a set of the earlier kind.
+void WriteTransferSet(const std::string& dir, const Files& files, bool with_sums = true) {
   std::string index;
   std::string volume;
   for (const auto& [name, bytes] : files) {
@@ -47,6 +51,7 @@ void WriteTransferSet(const std::string& dir, const Files& files) {
   }
   WriteFile(dir + kIndexCopyName, index);
   WriteFile(dir + kFirstVolumeName, volume);
+  if (with_sums) WriteFile(dir + SumsName(1), test::MediaSums(index, {volume})[0]);
 }
 
 struct Row {
@@ -187,6 +192,99 @@ TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
             std::vector<std::string>{
                 "message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
   EXPECT_EQ(Snapshot(program), kCurrent);
+}
+
+struct CheckRow {
+  const char* name;
+  std::function<void(const std::string& program, const std::string& dest)> arrange;
+  std::vector<std::string> story;  // "@prog" and "@dest" stand for the two folders
+  bool done;
+};
+
+// A check reads the whole set, says whether it is whole and which files of the program
+// folder differ from it, asks nothing and leaves the program folder exactly as it was.
+TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
+  restore_msg::InitMessages();
+  const std::string whole =
+      "message: Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.";
+  const std::string same = "message: Pliki folderu programu są takie same jak w kopii.";
+  const CheckRow rows[] = {
+      {"a whole set like the program folder",
+       [](const std::string& program, const std::string&) {
+         for (const auto& [name, bytes] : kBackedUp) WriteFile(program + name, bytes);
+       },
+       {"run: started", "progress: hidden", whole, same, "run: ended"},
+       true},
+      {"a whole set, and a program folder whose files differ from it",
+       nullptr,
+       {"run: started", "progress: hidden", whole,
+        "message: Plik różni się od kopii: @progFerno.db",
+        "message: Plik różni się od kopii: @progMerolinta.exe",
+        "message: Liczba plików różnych od kopii: 2", "run: ended"},
+       true},
+      {"a program folder that lacks a file of the set, and has one the same length but other",
+       [](const std::string& program, const std::string&) {
+         std::filesystem::remove(program + "Ferno.db");
+         WriteFile(program + "Merolinta.exe",
+                   std::string(kBackedUp.at("Merolinta.exe").size(), 'x'));
+       },
+       {"run: started", "progress: hidden", whole, "message: Brak pliku: @progFerno.db",
+        "message: Plik różni się od kopii: @progMerolinta.exe",
+        "message: Liczba plików różnych od kopii: 2", "run: ended"},
+       true},
+      {"a damaged set",
+       [](const std::string&, const std::string& dest) {
+         std::string volume = test::ReadFile(dest + kFirstVolumeName);
+         volume[3] ^= 0x20;
+         WriteFile(dest + kFirstVolumeName, volume);
+       },
+       {"run: started",
+        "message: Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
+        "run: ended"},
+       false},
+      {"a set without sums",
+       [](const std::string& program, const std::string& dest) {
+         WriteTransferSet(dest, kBackedUp, false);
+         std::filesystem::remove(dest + SumsName(1));
+         for (const auto& [name, bytes] : kBackedUp) WriteFile(program + name, bytes);
+       },
+       {"run: started",
+        "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: @destMerolinta-sumy.001",
+        "progress: hidden",
+        "message: Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie "
+        "jest uszkodzona.",
+        same, "run: ended"},
+       true},
+      {"no set in the folder",
+       [](const std::string&, const std::string& dest) {
+         std::filesystem::remove_all(dest);
+         std::filesystem::create_directory(dest);
+       },
+       {"run: started", "message: Brak pliku: @destMerolinta#.001", "run: ended"},
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir root;
+    const std::string program = root.Sub("program");
+    const std::string dest = root.Sub("kopia");
+    for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
+    WriteTransferSet(dest, kBackedUp);
+    if (row.arrange) row.arrange(program, dest);
+    const Files before = Snapshot(program);
+    FakeDrives drives(root.Sub("drives"));
+    FaultyFileSystem fs;
+    Env env{fs, drives};
+    FakeUi ui;
+    const RunOutcome outcome = RunCheck({program, {dest, 'A'}, false}, env, ui);
+    EXPECT_EQ(outcome.done, row.done);
+    std::vector<std::string> expected;
+    for (const auto& line : row.story) expected.push_back(Expand(line, program, dest));
+    EXPECT_EQ(ui.Story(), expected);
+    EXPECT_EQ(Snapshot(program), before);
+    EXPECT_EQ(fs.Calls(Op::kCreate), 0) << "nothing is written, not even a staging pair";
+    EXPECT_EQ(fs.OpenFiles(), 0);
+  }
 }
 
 }  // namespace
