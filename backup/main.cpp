@@ -1,17 +1,17 @@
 #include "backup/cli/command_line.h"
+#include "common/cli/program_main.h"
 
 #ifdef MERO_WITH_GUI
-#include "backup/gui/window_main.h"
-#include "common/platform/terminal.h"
+#include "backup/gui/backup_main.h"
+#include "common/gui/run_window.h"
 #endif
 
-// Without arguments the window; with them the command line.
 int main(int argc, char** argv) {
+  mero::ProgramEntry window;
 #ifdef MERO_WITH_GUI
-  if (argc == 1) {
-    mero::LeaveOwnConsole();
-    return mero::RunBackupWindow(argc, argv);
-  }
+  window = [](int& n, char** args) {
+    return mero::RunWindow<mero::TBackupFrm>(n, args, mero::kBackupAboutLayout);
+  };
 #endif
-  return mero::BackupCommandLine(argc, argv);
+  return mero::ProgramMain(argc, argv, window, mero::BackupCommandLine);
 }

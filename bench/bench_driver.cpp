@@ -6,7 +6,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
 #include "restore/core/wczytaj.h"
@@ -31,8 +30,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_driver pack|unpack PROGRAM_DIR\n");
     return 2;
   }
-  mero::backup_msg::InitMessages();
-  mero::restore_msg::InitMessages();
   const std::string dir = mero::WithTrailingSeparator(argv[2]);
   SilentUi ui;
   mero::FileSystem& fs = mero::FileSystem::Default();

@@ -21,6 +21,7 @@ class AnsweringDialogs final : public mero::Dialogs {
     last_text = text;
     return true;
   }
+  QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
   QString last_text;
 };
 

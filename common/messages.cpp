@@ -1,77 +1,64 @@
 #include "common/messages.h"
 
 #include <array>
+#include <cerrno>
+
+#include "common/platform/io_error.h"
 
 namespace mero {
 
 namespace backup_msg {
 namespace {
-std::array<std::string, kCount + 1> table;
-}
-
-void InitMessages() {
-  table = {"",
-           "Archiwizacja danych - Merolinta",
-           "Folder źródłowy",
-           "na &dyskietki",
-           "do &wybranego foldera",
-           "Archiwizacja",
-           "&Folder docelowy",
-           "&Start",
-           "Za&kończ",
-           "Brak pliku: ",
-           "Błąd otwarcia pliku: ",
-           "Błąd zapisu do pliku: ",
-           "Kopiowanie pliku: ",
-           "Nie można utworzyć pliku: ",
-           "Dołączanie pliku: ",
-           "Włóż dyskietkę do stacji dysków ",
-           "Brak miejsca na dyskietce.",
-           "Błąd",
-           "Potwierdzenie",
-           "Podana ścieżka nie istnieje.",
-           "Archiwizacja danych zakończyła się pomyślnie"};
-}
-
-void ClearMessages() {
-  table = {};
-}
+const std::array<std::string, kCount + 1> kTable = {"",
+                                                    "Archiwizacja danych - Merolinta",
+                                                    kSourceFolderText,
+                                                    "na &dyskietki",
+                                                    "do &wybranego foldera",
+                                                    "Archiwizacja",
+                                                    "&Folder docelowy",
+                                                    kStartText,
+                                                    kExitText,
+                                                    kNoFileText,
+                                                    kOpenErrorText,
+                                                    kWriteErrorText,
+                                                    kCopyingText,
+                                                    "Nie można utworzyć pliku: ",
+                                                    "Dołączanie pliku: ",
+                                                    "Włóż dyskietkę do stacji dysków ",
+                                                    "Brak miejsca na dyskietce.",
+                                                    kErrorCaptionText,
+                                                    kConfirmCaptionText,
+                                                    kPathMissingText,
+                                                    "Archiwizacja danych zakończyła się pomyślnie"};
+}  // namespace
 
 const std::string& Text(Id id) {
-  return table.at(id);
+  return kTable.at(id);
 }
 }  // namespace backup_msg
 
 namespace restore_msg {
 namespace {
-std::array<std::string, kCount + 1> table;
-}
-
-void InitMessages() {
-  table = {"",
-           "Odtwarzanie danych z kopii",
-           "Folder źródłowy",
-           "Folder docelowy",
-           "na dyskietce",
-           "innej lokalizacji",
-           "Brak pliku: ",
-           "Błąd utworzenia zbioru: ",
-           "Błąd otwarcia pliku: ",
-           "Kopiowanie pliku: ",
-           "&Start",
-           "Za&kończ",
-           "Potwierdzenie",
-           "Włóż dyskietkę nr %d do stacji dyskietek.",
-           "Tworzenie pliku: ",
-           "Odtworzenie danych zakończyło się pomyślnie."};
-}
-
-void ClearMessages() {
-  table = {};
-}
+const std::array<std::string, kCount + 1> kTable = {"",
+                                                    "Odtwarzanie danych z kopii",
+                                                    kSourceFolderText,
+                                                    "Folder docelowy",
+                                                    "na dyskietce",
+                                                    "innej lokalizacji",
+                                                    kNoFileText,
+                                                    "Błąd utworzenia zbioru: ",
+                                                    kOpenErrorText,
+                                                    kCopyingText,
+                                                    kStartText,
+                                                    kExitText,
+                                                    kConfirmCaptionText,
+                                                    "Włóż dyskietkę nr %d do stacji dyskietek.",
+                                                    "Tworzenie pliku: ",
+                                                    "Odtworzenie danych zakończyło się pomyślnie."};
+}  // namespace
 
 const std::string& Text(Id id) {
-  return table.at(id);
+  return kTable.at(id);
 }
 
 std::string InsertDisketteText(int n) {
@@ -82,7 +69,18 @@ std::string InsertDisketteText(int n) {
 }
 }  // namespace restore_msg
 
-const char* const kNoSpaceNote = " (brak miejsca na nośniku)";
-const char* const kVerifyError = "Błąd weryfikacji pliku: ";
+std::string WithCause(const std::string& text, int code) {
+  switch (code) {
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+    case EEXIST:
+    case EROFS:
+    case ENOSPC:
+      return text + " (" + SystemReason(code) + ")";
+    default:
+      return text;
+  }
+}
 
 }  // namespace mero

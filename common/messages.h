@@ -4,13 +4,32 @@
 
 namespace mero {
 
-// The program-wide texts of each program. Empty until InitMessages fills them, as the
-// window does when it is first activated and the command line does at start.
+// The program-wide texts of each program, in two constant tables, and the few texts
+// fixed where they are used. A text that leads a message is followed directly by a path
+// or a drive letter.
+
+// Texts both programs use alike, in their tables or beside them.
+inline constexpr const char* kNoFileText = "Brak pliku: ";
+inline constexpr const char* kOpenErrorText = "Błąd otwarcia pliku: ";
+inline constexpr const char* kWriteErrorText = "Błąd zapisu do pliku: ";
+inline constexpr const char* kCopyingText = "Kopiowanie pliku: ";
+inline constexpr const char* kConfirmCaptionText = "Potwierdzenie";
+inline constexpr const char* kErrorCaptionText = "Błąd";
+inline constexpr const char* kPathMissingText = "Podana ścieżka nie istnieje.";
+inline constexpr const char* kStartText = "&Start";
+inline constexpr const char* kExitText = "Za&kończ";
+inline constexpr const char* kSourceFolderText = "Folder źródłowy";
+
 // Texts both programs' operations add to their tables'.
 // Follows a write error when the medium had no room left.
-extern const char* const kNoSpaceNote;
+inline constexpr const char* kNoSpaceNote = " (brak miejsca na nośniku)";
 // Leads the path of a copy that did not read back from its medium as it was written.
-extern const char* const kVerifyError;
+inline constexpr const char* kVerifyError = "Błąd weryfikacji pliku: ";
+
+// `text` followed by the system's reason for `code` in brackets when the user can act on
+// it: something other than a file standing where a working file goes, a write-protected
+// or a full medium. Other codes leave the text as it is.
+std::string WithCause(const std::string& text, int code);
 
 namespace backup_msg {
 enum Id {
@@ -36,8 +55,6 @@ enum Id {
   kSuccess,         // "Archiwizacja danych zakończyła się pomyślnie"
   kCount = kSuccess
 };
-void InitMessages();
-void ClearMessages();
 const std::string& Text(Id id);
 
 // Fixed where they are used, outside the table.
@@ -63,8 +80,6 @@ enum Id {
   kSuccess,         // "Odtworzenie danych zakończyło się pomyślnie."
   kCount = kSuccess
 };
-void InitMessages();
-void ClearMessages();
 const std::string& Text(Id id);
 // The prompt for diskette n: message 13 with n in place of "%d".
 std::string InsertDisketteText(int n);
@@ -77,7 +92,6 @@ inline constexpr const char* kWarning =
     "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
     "danymi z archiwum. Kontynuować?";
 inline constexpr const char* kFolderRequired = "Folder źródłowy musi być podany.";
-inline constexpr const char* kPathMissing = "Podana ścieżka nie istnieje.";
 }  // namespace restore_msg
 
 }  // namespace mero

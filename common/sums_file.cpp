@@ -1,8 +1,6 @@
 #include "common/sums_file.h"
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 namespace mero {
 
@@ -25,14 +23,6 @@ SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out) {
   if (!sums) return SumsRead::kDamaged;
   out = *sums;
   return SumsRead::kRead;
-}
-
-bool ReadsBackAs(File& file, std::string_view bytes) {
-  file.Sync();
-  file.DropCacheAndRewind();
-  std::vector<char> back(bytes.size() + 1);
-  const std::size_t got = file.Read(back.data(), back.size());
-  return got == bytes.size() && std::memcmp(back.data(), bytes.data(), got) == 0;
 }
 
 }  // namespace mero

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "common/format/set_sums.h"
 #include "common/platform/file_system.h"
@@ -22,9 +21,5 @@ enum class SumsRead {
 
 // Reads the sums file at `path` into `out`. Raises IoError when a read fails.
 SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out);
-
-// Puts what was written to `file` on the medium and reads it back from there: true when
-// the file holds exactly `bytes`. Rewinds the file.
-bool ReadsBackAs(File& file, std::string_view bytes);
 
 }  // namespace mero

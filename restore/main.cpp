@@ -1,17 +1,17 @@
+#include "common/cli/program_main.h"
 #include "restore/cli/command_line.h"
 
 #ifdef MERO_WITH_GUI
-#include "common/platform/terminal.h"
-#include "restore/gui/window_main.h"
+#include "common/gui/run_window.h"
+#include "restore/gui/zdysku.h"
 #endif
 
-// Without arguments the window; with them the command line.
 int main(int argc, char** argv) {
+  mero::ProgramEntry window;
 #ifdef MERO_WITH_GUI
-  if (argc == 1) {
-    mero::LeaveOwnConsole();
-    return mero::RunRestoreWindow(argc, argv);
-  }
+  window = [](int& n, char** args) {
+    return mero::RunWindow<mero::TOdtwForm>(n, args, mero::kRestoreAboutLayout);
+  };
 #endif
-  return mero::RestoreCommandLine(argc, argv);
+  return mero::ProgramMain(argc, argv, window, mero::RestoreCommandLine);
 }

@@ -1,12 +1,7 @@
 #include "backup/cli/command_line.h"
 
-#include <iostream>
-
 #include "backup/core/backup_run.h"
 #include "common/cli/command_line.h"
-#include "common/messages.h"
-#include "common/platform/terminal.h"
-#include "common/system_env.h"
 
 namespace mero {
 namespace {
@@ -26,10 +21,7 @@ bool Backup(const CommandLineArgs& args, Env& env, UserInterface& ui) {
 }  // namespace
 
 int BackupCommandLine(int argc, char** argv) {
-  backup_msg::InitMessages();
-  SystemEnv system;
-  return RunCommand(std::vector<std::string>(argv + 1, argv + argc), false, kUsage, Backup,
-                    system.env(), std::cin, std::cout, std::cerr, StderrIsTerminal());
+  return CommandLineMain(argc, argv, false, kUsage, Backup);
 }
 
 }  // namespace mero

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/messages.h"
@@ -57,23 +58,6 @@ struct PackSums {
   SetSums set;
 };
 
-// Appends exactly `size` bytes of `source` to `data`. False when the source ends first.
-bool CopyExactly(File& source, File& data, std::int64_t size, std::vector<char>& buffer,
-                 PackSums& sums) {
-  std::int64_t left = size;
-  while (left > 0) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-    const std::size_t got = source.Read(buffer.data(), want);
-    sums.file.Add(buffer.data(), got);
-    sums.data.Add(buffer.data(), got);
-    if (got > 0 && data.Write(buffer.data(), got) < got) throw IoError(data.path(), ENOSPC);
-    if (got < want) return false;
-    left -= static_cast<std::int64_t>(got);
-  }
-  return true;
-}
-
 enum class Outcome {
   kPacked,
   kStopped,      // reported; the pair stays, holding the files packed so far
@@ -117,7 +101,7 @@ Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>
     sums.index.Add(record.data(), record.size());
     ui.SetStatus(Text(backup_msg::kAppending) + path);
     sums.file.Reset();
-    if (!CopyExactly(*file, data, found->size, buffer, sums)) {
+    if (!CopyExactly(*file, data, found->size, buffer, {&sums.file, &sums.data})) {
       ui.ShowMessage(kFileChanged + path);
       return Outcome::kIndexBroken;
     }
@@ -171,13 +155,13 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   const std::string data_path = program_dir + kStagingDataName;
   const std::string sums_path = program_dir + kStagingSumsName;
   FilePtr index;
-  if (fs.Create(index_path, index) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + index_path);
+  if (const int code = fs.Create(index_path, index)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + index_path, code));
     return false;
   }
   FilePtr data;
-  if (fs.Create(data_path, data) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + data_path);
+  if (const int code = fs.Create(data_path, data)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + data_path, code));
     index->Close();
     index.reset();
     DeleteIndex(fs, index_path);

@@ -1,14 +1,15 @@
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "backup/core/backup.h"
 #include "backup/core/staging_sums.h"
+#include "common/copy.h"
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/sums_file.h"
 
 namespace mero {
@@ -87,7 +88,9 @@ class DisketteWriter {
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
     FilePtr copy;
-    if (fs_.Create(path, copy) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    if (const int code = fs_.Create(path, copy)) {
+      return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
+    }
     DataSource source(*index);
     Hasher sum;
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false, {&sum}) !=
@@ -107,7 +110,7 @@ class DisketteWriter {
       case Placed::kNoRoom:
         return Reject(copy, Text(backup_msg::kWriteError) + SumsPath(1) + kNoSpaceNote);
       case Placed::kCannotCreate:
-        return Reject(copy, Text(backup_msg::kCannotCreate) + SumsPath(1));
+        return Reject(copy, cannot_create_);
     }
     copy->Close();
     original->Close();
@@ -158,9 +161,7 @@ class DisketteWriter {
       if (free > static_cast<std::int64_t>(SumsLength(volume, 0))) {
         const Placed placed = PlaceSums(volume);
         if (placed == Placed::kYes) return true;
-        if (placed == Placed::kCannotCreate) {
-          return Refuse(Text(backup_msg::kCannotCreate) + SumsPath(volume));
-        }
+        if (placed == Placed::kCannotCreate) return Refuse(cannot_create_);
       }
       ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
     }
@@ -170,7 +171,9 @@ class DisketteWriter {
     const std::string root = drives_.Root(letter_);
     const std::string path = root + VolumeName(number);
     FilePtr volume;
-    if (fs_.Create(path, volume) != 0) return Refuse(Text(backup_msg::kCannotCreate) + path);
+    if (const int code = fs_.Create(path, volume)) {
+      return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
+    }
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
     // Measured with the new, empty volume in place: an older one of that name is gone.
     Hasher sum;
@@ -184,12 +187,16 @@ class DisketteWriter {
   std::string SumsPath(int volume) { return drives_.Root(letter_) + SumsName(volume); }
 
   // Keeps the room for the sums of `volume` on the medium in the drive with a file of
-  // their length, written over once the volume is done.
+  // their length, written over once the volume is done. Where the file cannot be
+  // created, `cannot_create_` says why.
   Placed PlaceSums(int volume) {
     const std::string path = SumsPath(volume);
     const std::size_t length = SumsLength(volume, volume == 1 ? sums_of_set_.files.size() : 0);
     FilePtr file;
-    if (fs_.Create(path, file) != 0) return Placed::kCannotCreate;
+    if (const int code = fs_.Create(path, file)) {
+      cannot_create_ = WithCause(Text(backup_msg::kCannotCreate) + path, code);
+      return Placed::kCannotCreate;
+    }
     const std::string unfinished(length, '-');
     if (file->Write(unfinished.data(), length) < length) {
       file.reset();
@@ -220,6 +227,7 @@ class DisketteWriter {
     if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
       return Reject(file, Text(backup_msg::kWriteError) + path + kNoSpaceNote);
     }
+    file->Sync();
     if (!ReadsBackAs(*file, bytes)) return Reject(file, kVerifyError + path);
     file->Close();
     return true;
@@ -265,26 +273,13 @@ class DisketteWriter {
   bool Verified(File& copy, const std::string& root, File& original, std::int64_t length) {
     copy.Sync();
     fs_.SyncDir(root);
-    copy.DropCacheAndRewind();
-    while (length > 0) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, buffer_.size()));
-      if (copy.Read(buffer_.data(), n) != n || original.Read(other_.data(), n) != n ||
-          std::memcmp(buffer_.data(), other_.data(), n) != 0) {
-        return false;
-      }
-      length -= static_cast<std::int64_t>(n);
-    }
-    return copy.Read(buffer_.data(), 1) == 0;
+    return ReadsBackAs(copy, original, length, buffer_, other_);
   }
 
   bool Ready() { return DriveReady(letter_, Program::kBackup, ui_, drives_); }
 
   bool OpenStaging(const std::string& path, FilePtr& out) {
-    if (!fs_.FileExists(path)) return Refuse(Text(backup_msg::kNoFile) + path);
-    if (fs_.Open(path, Access::ReadWrite, out) != 0) {
-      return Refuse(Text(backup_msg::kOpenError) + path);
-    }
-    return true;
+    return OpenOrReport(fs_, ui_, path, Access::ReadWrite, out);
   }
 
   bool Refuse(const std::string& text) {
@@ -311,6 +306,7 @@ class DisketteWriter {
   std::vector<char> other_;
   std::int64_t written_ = 0;
   SetSums sums_of_set_;
+  std::string cannot_create_;
 };
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "backup/core/backup.h"
 #include "backup/core/staging_sums.h"
+#include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/replace_files.h"
 #include "common/sums_file.h"
+#include "common/working_files.h"
 
 namespace mero {
 namespace {
@@ -28,10 +31,10 @@ constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 // The new file is written beside its final name; the earlier one waits beside it while
 // the new set is put in place, so it can be put back.
 std::string NewName(const std::string& path) {
-  return path + ".tmp";
+  return path + kBackupTempSuffix;
 }
 std::string OldName(const std::string& path) {
-  return path + ".old";
+  return path + kBackupAsideSuffix;
 }
 
 std::int32_t ProgressValue(std::int64_t n) {
@@ -71,35 +74,6 @@ class PendingFile {
   bool placed_ = false;
 };
 
-// Renames that are undone, last first, unless Keep() is called.
-class RenameJournal {
- public:
-  explicit RenameJournal(FileSystem& fs) : fs_(fs) {}
-  ~RenameJournal() {
-    if (kept_) return;
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      try {
-        fs_.Rename(it->second, it->first);
-      } catch (const IoError&) {
-        // The error that started the undo is the one the user must see.
-      }
-    }
-  }
-  RenameJournal(const RenameJournal&) = delete;
-  RenameJournal& operator=(const RenameJournal&) = delete;
-
-  void Move(const std::string& from, const std::string& to) {
-    fs_.Rename(from, to);
-    done_.emplace_back(from, to);
-  }
-  void Keep() { kept_ = true; }
-
- private:
-  FileSystem& fs_;
-  std::vector<std::pair<std::string, std::string>> done_;
-  bool kept_ = false;
-};
-
 // Copies `from` from its read position to its end, adding what it reads to `sum`; false
 // when the medium filled. `on_block` gets the bytes put so far at the end of every
 // 2048-byte block.
@@ -124,32 +98,6 @@ bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, Hasher& sum, OnB
     }
     if (put != got) return false;
   }
-}
-
-// True when `copy`, read back from the medium, holds exactly the bytes of `original`.
-bool SameOnMedium(File& copy, File& original, std::vector<char>& a, std::vector<char>& b) {
-  copy.DropCacheAndRewind();
-  for (;;) {
-    const std::size_t got_copy = copy.Read(a.data(), a.size());
-    const std::size_t got_original = original.Read(b.data(), b.size());
-    if (got_copy != got_original || std::memcmp(a.data(), b.data(), got_copy) != 0) return false;
-    if (got_copy == 0) return true;
-  }
-}
-
-enum class Opened { kYes, kReported };
-
-Opened OpenExisting(FileSystem& fs, UserInterface& ui, const std::string& path, Access access,
-                    FilePtr& out) {
-  if (!fs.FileExists(path)) {
-    ui.ShowMessage(Text(backup_msg::kNoFile) + path);
-    return Opened::kReported;
-  }
-  if (fs.Open(path, access, out) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + path);
-    return Opened::kReported;
-  }
-  return Opened::kYes;
 }
 
 // An earlier file at the destination that may not be written, as a read-only one, is
@@ -219,14 +167,19 @@ class FolderWriter {
     return false;
   }
 
+  bool RefuseCreate(const PendingFile& file, int code) {
+    const std::string& shown = TakenByNoFile(code) ? file.temp_path() : file.final_path();
+    return Refuse(WithCause(Text(backup_msg::kCannotCreate) + shown, code));
+  }
+
   static std::string NoSpaceText(const std::string& path) {
     return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
   }
 
   // Both staging files are opened before anything at the destination is touched.
   bool OpenStaging(FilePtr& index, FilePtr& data) {
-    return OpenExisting(fs_, ui_, staging_index_, Access::ReadWrite, index) == Opened::kYes &&
-           OpenExisting(fs_, ui_, staging_data_, Access::ReadWrite, data) == Opened::kYes;
+    return OpenOrReport(fs_, ui_, staging_index_, Access::ReadWrite, index) &&
+           OpenOrReport(fs_, ui_, staging_data_, Access::ReadWrite, data);
   }
 
   bool DestinationReplaceable() {
@@ -237,7 +190,7 @@ class FolderWriter {
   }
 
   bool WriteIndex(File& index, PendingFile& new_index, std::vector<char>& buffer) {
-    if (new_index.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + index_copy_);
+    if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
     Hasher sum;
     std::int64_t length = 0;
     if (!CopyToEnd(index, new_index.file(), buffer, sum, [&](std::int64_t put) { length = put; })) {
@@ -252,7 +205,7 @@ class FolderWriter {
   bool WriteVolume(File& data, PendingFile& new_volume, std::vector<char>& buffer) {
     ui_.StartProgress(0, ProgressValue(data.Size()));
     ui_.SetProgress(0);
-    if (new_volume.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + volume_);
+    if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
     ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
     std::int64_t total = 0;
     Hasher sum;
@@ -275,7 +228,7 @@ class FolderWriter {
     SetSums sums = sums_of_set_;
     sums.medium = 1;
     sums_bytes_ = EncodeSums(sums);
-    if (new_sums.Create() != 0) return Refuse(Text(backup_msg::kCannotCreate) + sums_);
+    if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
     if (new_sums.file().Write(sums_bytes_.data(), sums_bytes_.size()) < sums_bytes_.size()) {
       return Refuse(NoSpaceText(sums_));
     }
@@ -294,10 +247,8 @@ class FolderWriter {
                                                                  {&new_volume, &staging_data_}};
     for (const auto& [pending, original_path] : pairs) {
       FilePtr original;
-      if (fs_.Open(*original_path, Access::Read, original) != 0) {
-        return Refuse(Text(backup_msg::kOpenError) + *original_path);
-      }
-      if (!SameOnMedium(pending->file(), *original, buffer, other)) {
+      if (!OpenOrReport(fs_, ui_, *original_path, Access::Read, original)) return false;
+      if (!ReadsBackAs(pending->file(), *original, original->Size(), buffer, other)) {
         return Refuse(kVerifyError + pending->final_path());
       }
       original->Close();
@@ -310,25 +261,18 @@ class FolderWriter {
   }
 
   // The earlier index goes aside first and the new index comes last, so the folder
-  // never holds an index beside a volume or sums of another set.
+  // never holds an index beside a volume or sums of another set; the journal repairs any
+  // moment in between.
   void PutInPlace(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums) {
-    RenameJournal journal(fs_);
-    std::vector<std::string> set_aside;
-    for (const auto* path : {&index_copy_, &volume_, &sums_}) {
-      if (!fs_.FileExists(*path)) continue;
-      journal.Move(*path, OldName(*path));
-      set_aside.push_back(OldName(*path));
-    }
-    journal.Move(new_volume.temp_path(), volume_);
-    journal.Move(new_sums.temp_path(), sums_);
-    journal.Move(new_index.temp_path(), index_copy_);
-    fs_.SyncDir(backup_dir_);
-    journal.Keep();
+    // From here the replacement owns the new files, also when it fails.
     new_index.MarkPlaced();
     new_volume.MarkPlaced();
     new_sums.MarkPlaced();
-    for (const auto& path : set_aside) fs_.Delete(path);
+    ReplaceFiles(backup_dir_, ReplaceKind::kBackup,
+                 {Names(kIndexCopyName), Names(kFirstVolumeName), Names(SumsName(1))}, fs_);
   }
+
+  static Replacement Names(const std::string& name) { return {name, NewName(name), OldName(name)}; }
 
   UserInterface& ui_;
   FileSystem& fs_;

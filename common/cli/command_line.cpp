@@ -1,12 +1,14 @@
 #include "common/cli/command_line.h"
 
 #include <exception>
-#include <ostream>
+#include <iostream>
 
 #include "common/cli/terminal_ui.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
 #include "common/platform/program_path.h"
+#include "common/platform/terminal.h"
+#include "common/system_env.h"
 
 namespace mero {
 namespace {
@@ -119,6 +121,13 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options, const
     ui.ShowErrorBox(e.what());
   }
   return 1;
+}
+
+int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
+                    const CommandRun& run) {
+  SystemEnv system;
+  return RunCommand(std::vector<std::string>(argv + 1, argv + argc), accepts_yes, usage, run,
+                    system.env(), std::cin, std::cout, std::cerr, StderrIsTerminal());
 }
 
 }  // namespace mero

@@ -45,4 +45,8 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options, const
                const CommandRun& run, Env& env, std::istream& in, std::ostream& out,
                std::ostream& err, bool err_is_terminal);
 
+// RunCommand on the real machine and the process's own streams.
+int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
+                    const CommandRun& run);
+
 }  // namespace mero

@@ -14,6 +14,9 @@ inline constexpr const char* kStagingDataName = "Merolinta.000";
 inline constexpr const char* kIndexCopyName = "Merolinta#.001";
 inline constexpr const char* kFirstVolumeName = "Merolinta.001";
 inline constexpr int kMaxVolumes = 255;
+// More records than any archive of the backup set holds by far; an index with more is
+// damaged and is refused before it is read, so that memory stays bounded.
+inline constexpr std::int64_t kMaxRecords = 65536;
 
 // "Merolinta." followed by n padded with zeros to three digits.
 std::string VolumeName(int n);

@@ -1,7 +1,13 @@
 #include "common/gui/dialogs.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "common/gui/form_font.h"
 
@@ -24,6 +30,21 @@ QMessageBox::Icon IconOf(BoxKind kind) {
   }
   return QMessageBox::NoIcon;
 }
+// The box wraps every line wider than half the screen, so that a two-line message came
+// out as three; a line with room on the screen is kept whole, as the system's box keeps it.
+void KeepLinesWhole(QMessageBox& box, const QString& text) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (label == nullptr || screen == nullptr) return;
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+  }
+  // A little over the text's own width, for the rounding of the layout.
+  const int room = screen->availableGeometry().width() * 3 / 4;
+  label->setMinimumWidth(std::min(widest + 4, room));
+}
+
 }  // namespace
 
 bool QtDialogs::Show(BoxKind kind, const QString& caption, const QString& text) {
@@ -35,6 +56,7 @@ bool QtDialogs::Show(BoxKind kind, const QString& caption, const QString& text) 
   // Paths may hold characters that rich text would swallow.
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
+  KeepLinesWhole(box, text);
   box.setIcon(IconOf(kind));
   if (!AsksYesNo(kind)) {
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -51,6 +73,10 @@ bool QtDialogs::Show(BoxKind kind, const QString& caption, const QString& text) 
   box.setEscapeButton(no);
   box.exec();
   return box.clickedButton() == yes;
+}
+
+QString QtDialogs::ChooseFolder(QWidget* parent, const QString& caption, const QString& start) {
+  return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(parent, caption, start));
 }
 
 }  // namespace mero

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace mero {
 
 // The kinds of modal box the windows show.
@@ -18,6 +20,9 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // Returns when the user has closed the box: true for "Tak" (and for "OK").
   virtual bool Show(BoxKind kind, const QString& caption, const QString& text) = 0;
+  // The platform's folder picker over `parent`, opened at `start`: the folder chosen, in
+  // the system's notation, or "" when the user cancelled.
+  virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start) = 0;
 };
 
 // The real boxes: modal over the whole application, centred on the screen, with
@@ -25,6 +30,7 @@ class Dialogs {
 class QtDialogs : public Dialogs {
  public:
   bool Show(BoxKind kind, const QString& caption, const QString& text) override;
+  QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start) override;
 };
 
 }  // namespace mero

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mero {
 
@@ -47,6 +49,12 @@ class File {
 
 using FilePtr = std::unique_ptr<File>;
 
+// True for the codes with which a working file's name is refused because something other
+// than a plain file stands there; such a refusal names the working file itself.
+inline bool TakenByNoFile(int code) {
+  return code == ELOOP || code == EISDIR || code == EINVAL || code == EEXIST;
+}
+
 struct FoundFile {
   std::string name;  // as the folder stores it
   std::int64_t size;
@@ -64,10 +72,17 @@ class FileSystem {
   // The platform's file system.
   static FileSystem& Default();
 
-  // Tested. Opens an existing file.
+  // Tested. Opens an existing file, following a link as the folder shows it.
   virtual int Open(const std::string& path, Access access, FilePtr& out) = 0;
-  // Tested. Creates a file for reading and writing, emptying one that exists.
+  // Tested. Creates a working file for reading and writing, new and never through a
+  // link: a file left at `path` is removed first (see ClearWorkingName), and a name
+  // taken in the meantime is refused as that function refuses it.
   virtual int Create(const std::string& path, FilePtr& out) = 0;
+  // Tested. Makes `path` free for a working file: removes a plain file left there and
+  // refuses what is not one, writing nothing: ELOOP for a link (a reparse point on
+  // Windows), EISDIR for a folder, EINVAL for anything else; a file that may not be
+  // written gives the code opening it for writing would.
+  virtual int ClearWorkingName(const std::string& path) = 0;
 
   // Silent. True for an existing file; a folder does not count.
   virtual bool FileExists(const std::string& path) = 0;
@@ -78,6 +93,14 @@ class FileSystem {
   // the folder stores it. On a file system that tells case apart, a name that exists
   // only in another case is found too. Only files are found, never folders.
   virtual std::optional<FoundFile> Find(const std::string& dir, const std::string& name) = 0;
+
+  // Tested. Gives the file `to` the permission bits and owner of the file `from` (its
+  // attributes on Windows), without following a link at `to`. The owner is kept where
+  // the system lets this process give the file away; elsewhere the group, if it may.
+  virtual int CopyAccess(const std::string& from, const std::string& to) = 0;
+  // The names of the plain files of folder `dir` (ending in a separator), links and
+  // folders left out; empty when the folder cannot be read.
+  virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
 
   // Raising. Puts `from` in place of `to` in one step, replacing `to` if it exists.
   virtual void Rename(const std::string& from, const std::string& to) = 0;

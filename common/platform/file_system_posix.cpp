@@ -8,6 +8,7 @@
 
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
+#include "common/platform/stop_request.h"
 
 namespace mero {
 namespace {
@@ -25,6 +26,7 @@ class PosixFile final : public File {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       const ssize_t got = ::read(Fd(), out + done, n - done);
       if (got < 0) {
         if (errno == EINTR) continue;
@@ -40,6 +42,7 @@ class PosixFile final : public File {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       const ssize_t put = ::write(Fd(), in + done, n - done);
       if (put < 0) {
         if (errno == EINTR) continue;
@@ -99,6 +102,11 @@ class PosixFile final : public File {
     return fd_;
   }
 
+  // Every copy moves its blocks through here, so each stops at its next block.
+  void StopIfRequested() const {
+    if (StopRequested()) throw IoError(path_, EINTR);
+  }
+
   std::string path_;
   int fd_;
 };
@@ -119,6 +127,16 @@ int OpenFd(const std::string& path, int flags, FilePtr& out) {
   return 0;
 }
 
+// What stands at `path`, the last part not followed: 0 for a plain file, ENOENT for
+// nothing, else the code ClearWorkingName refuses it with.
+int Classify(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   int Open(const std::string& path, Access access, FilePtr& out) override {
@@ -126,7 +144,22 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Create(const std::string& path, FilePtr& out) override {
-    return OpenFd(path, O_RDWR | O_CREAT | O_TRUNC, out);
+    if (const int code = ClearWorkingName(path)) return code;
+    const int code = OpenFd(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, out);
+    // Something took the name after it was cleared: refuse it as if it had been there.
+    if (code == EEXIST) {
+      const int taken = Classify(path);
+      return taken != 0 ? taken : EEXIST;
+    }
+    return code;
+  }
+
+  int ClearWorkingName(const std::string& path) override {
+    if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;
+    // A file we may not write is not ours to replace, as opening it for writing says.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+    return 0;
   }
 
   bool FileExists(const std::string& path) override {
@@ -160,6 +193,42 @@ class PosixFileSystem final : public FileSystem {
     }
     ::closedir(folder);
     return found;
+  }
+
+  int CopyAccess(const std::string& from, const std::string& to) override {
+    struct stat wanted {};
+    if (::stat(from.c_str(), &wanted) != 0) return errno;
+    const int fd = ::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int code = 0;
+    if (::fstat(fd, &st) != 0) {
+      code = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      code = EINVAL;
+    } else if ((st.st_uid != wanted.st_uid || st.st_gid != wanted.st_gid) &&
+               ::fchown(fd, wanted.st_uid, wanted.st_gid) != 0) {
+      // Only the superuser gives a file away; an owner may still pass it to a group of theirs.
+      (void)::fchown(fd, static_cast<uid_t>(-1), wanted.st_gid);
+    }
+    // After the owner: a change of owner clears the set-user-ID bits.
+    if (code == 0 && ::fchmod(fd, wanted.st_mode & 07777) != 0) code = errno;
+    ::close(fd);
+    return code;
+  }
+
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (folder == nullptr) return names;
+    while (const dirent* entry = ::readdir(folder)) {
+      struct stat st {};
+      if (::lstat((dir + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        names.emplace_back(entry->d_name);
+      }
+    }
+    ::closedir(folder);
+    return names;
   }
 
   void Rename(const std::string& from, const std::string& to) override {

@@ -7,6 +7,7 @@
 
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
+#include "common/platform/stop_request.h"
 
 namespace mero {
 namespace {
@@ -29,6 +30,9 @@ int ErrnoFromWin32(DWORD error) {
       return ENOENT;
     case ERROR_WRITE_PROTECT:
       return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     case ERROR_NOT_READY:  // no medium in the drive
     default:
       return EIO;
@@ -59,6 +63,7 @@ class Win32File final : public File {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       DWORD got = 0;
       if (!::ReadFile(Handle(), out + done, Chunk(n - done), &got, nullptr)) {
         throw IoError(path_, LastErrno());
@@ -73,6 +78,7 @@ class Win32File final : public File {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
+      StopIfRequested();
       DWORD put = 0;
       if (!::WriteFile(Handle(), in + done, Chunk(n - done), &put, nullptr)) {
         const IoError error(path_, LastErrno());
@@ -130,14 +136,20 @@ class Win32File final : public File {
     return handle_;
   }
 
+  // Every copy moves its blocks through here, so each stops at its next block.
+  void StopIfRequested() const {
+    if (StopRequested()) throw IoError(path_, EINTR);
+  }
+
   std::string path_;
   HANDLE handle_;
 };
 
-int OpenHandle(const std::string& path, DWORD access, DWORD disposition, FilePtr& out) {
+int OpenHandle(const std::string& path, DWORD access, DWORD disposition, FilePtr& out,
+               DWORD flags = 0) {
   // Other programs may read and write the file meanwhile, as the programs always allowed.
   const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // A folder refuses to open as a file; say so, as the POSIX layer does.
@@ -161,6 +173,15 @@ DWORD Attributes(const std::string& path) {
   return ::GetFileAttributesA(path.c_str());
 }
 
+// What stands at `path`, a reparse point not followed: 0 for a plain file, ENOENT for
+// nothing, else the code ClearWorkingName refuses it with.
+int Classify(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : 0;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   int Open(const std::string& path, Access access, FilePtr& out) override {
@@ -169,7 +190,24 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int Create(const std::string& path, FilePtr& out) override {
-    return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, out);
+    if (const int code = ClearWorkingName(path)) return code;
+    const int code = OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, out,
+                                FILE_FLAG_OPEN_REPARSE_POINT);
+    // Something took the name after it was cleared: refuse it as if it had been there.
+    if (code == EEXIST) {
+      const int taken = Classify(path);
+      return taken != 0 ? taken : EEXIST;
+    }
+    return code;
+  }
+
+  // A read-only file refuses to be deleted, as it refuses to be opened for writing.
+  int ClearWorkingName(const std::string& path) override {
+    if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;
+    if (!::DeleteFileA(path.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return LastErrno();
+    }
+    return 0;
   }
 
   bool FileExists(const std::string& path) override {
@@ -201,6 +239,37 @@ class Win32FileSystem final : public FileSystem {
     } while (::FindNextFileA(search, &data));
     ::FindClose(search);
     return found;
+  }
+
+  // The attributes a user sets on a file, which a replaced file keeps; a read-only file
+  // is never replaced, so that one is left out.
+  int CopyAccess(const std::string& from, const std::string& to) override {
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD wanted = Attributes(from);
+    if (wanted == INVALID_FILE_ATTRIBUTES) return LastErrno();
+    const DWORD current = Attributes(to);
+    if (current == INVALID_FILE_ATTRIBUTES) return LastErrno();
+    if (current & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return EINVAL;
+    const DWORD attributes = (current & ~kKept) | (wanted & kKept);
+    if (!::SetFileAttributesA(to.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
+      return LastErrno();
+    }
+    return 0;
+  }
+
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data{};
+    const HANDLE search = ::FindFirstFileA((dir + "*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        names.emplace_back(data.cFileName);
+      }
+    } while (::FindNextFileA(search, &data));
+    ::FindClose(search);
+    return names;
   }
 
   void Rename(const std::string& from, const std::string& to) override {

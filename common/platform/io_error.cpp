@@ -13,6 +13,10 @@ IoError::IoError(std::string path, int code, std::string reason)
       code_(code),
       reason_(std::move(reason)) {}
 
+bool IoError::Stopped() const {
+  return code_ == EINTR;
+}
+
 bool IoError::NoSpace() const {
 #ifdef EDQUOT
   if (code_ == EDQUOT) return true;
@@ -35,6 +39,14 @@ std::string SystemReason(int code) {
       return "brak pliku lub foldera";
     case EISDIR:
       return "to jest folder";
+    case ELOOP:
+      return "to jest dowiązanie, a nie plik";
+    case EINVAL:
+      return "to nie jest zwykły plik";
+    case EINTR:
+      return "przerwano na żądanie";
+    case EEXIST:
+      return "nazwę zajął w tej chwili inny plik";
     case EBUSY:
       return "plik jest zajęty";
     default:
@@ -43,6 +55,7 @@ std::string SystemReason(int code) {
 }
 
 std::string DescribeIoError(const IoError& error) {
+  if (error.Stopped()) return "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).";
   return "Błąd wejścia/wyjścia (" + error.reason() + "): " + error.path();
 }
 

@@ -18,6 +18,8 @@ class IoError : public std::runtime_error {
   const std::string& reason() const { return reason_; }
   // "No space" is kept apart: on a removable medium it means the volume is full.
   bool NoSpace() const;
+  // The run was asked to stop (see stop_request.h); no call failed.
+  bool Stopped() const;
 
  private:
   std::string path_;
@@ -28,7 +30,8 @@ class IoError : public std::runtime_error {
 // The system's reason for an error code, in Polish where we know the code.
 std::string SystemReason(int code);
 
-// The text shown to the user for an I/O error: "Błąd wejścia/wyjścia (reason): path".
+// The text shown to the user for an I/O error: "Błąd wejścia/wyjścia (reason): path", or
+// that the run was stopped on request.
 std::string DescribeIoError(const IoError& error);
 
 }  // namespace mero

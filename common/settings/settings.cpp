@@ -11,6 +11,7 @@
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/replace_files.h"
 
 namespace mero {
 namespace {
@@ -208,15 +209,11 @@ bool ReplaceFile(const std::string& target, const std::string& content) {
       files.Delete(temp);
       return false;
     }
-    files.Rename(temp, target);
+    const std::string dir = folder.empty() ? std::string() : WithTrailingSeparator(folder);
+    ReplaceFile(dir, target.substr(dir.size()), temp.substr(dir.size()), files);
   } catch (const IoError&) {
     out.reset();
     files.Delete(temp);
-    return false;
-  }
-  try {
-    files.SyncDir(folder.empty() ? std::string() : WithTrailingSeparator(folder));
-  } catch (const IoError&) {
     return false;
   }
   return true;

@@ -1,11 +1,6 @@
 #include "restore/cli/command_line.h"
 
-#include <iostream>
-
 #include "common/cli/command_line.h"
-#include "common/messages.h"
-#include "common/platform/terminal.h"
-#include "common/system_env.h"
 #include "restore/core/restore_run.h"
 
 namespace mero {
@@ -30,10 +25,7 @@ bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
 }  // namespace
 
 int RestoreCommandLine(int argc, char** argv) {
-  restore_msg::InitMessages();
-  SystemEnv system;
-  return RunCommand(std::vector<std::string>(argv + 1, argv + argc), true, kUsage, Restore,
-                    system.env(), std::cin, std::cout, std::cerr, StderrIsTerminal());
+  return CommandLineMain(argc, argv, true, kUsage, Restore);
 }
 
 }  // namespace mero

@@ -62,6 +62,9 @@ class StagingNowhere final : public FileSystem {
     out = std::make_unique<NullFile>(path);
     return 0;
   }
+  int ClearWorkingName(const std::string& path) override {
+    return Staging(path) ? 0 : real_.ClearWorkingName(path);
+  }
   bool FileExists(const std::string& path) override {
     return !Staging(path) && real_.FileExists(path);
   }
@@ -69,6 +72,12 @@ class StagingNowhere final : public FileSystem {
   bool Delete(const std::string& path) override { return Staging(path) || real_.Delete(path); }
   std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
     return real_.Find(dir, name);
+  }
+  int CopyAccess(const std::string& from, const std::string& to) override {
+    return real_.CopyAccess(from, to);
+  }
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    return real_.ListFiles(dir);
   }
   void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
   void SyncDir(const std::string& dir) override { real_.SyncDir(dir); }
@@ -133,8 +142,8 @@ RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui) 
   const RunUnderWay running(ui);
 
   const Location& from = request.source;
-  if (from.folder && !TakeFolder(*from.folder, restore_msg::kFolderRequired,
-                                 restore_msg::kPathMissing, ui, env.fs, outcome)) {
+  if (from.folder && !TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui,
+                                 env.fs, outcome)) {
     return outcome;
   }
   StagingNowhere fs(env.fs, request.program_dir);

@@ -40,8 +40,8 @@ class DisketteReader : StagingBuilder {
     }
 
     FilePtr data;
-    if (fs_.Create(staging_data_, data) != 0) {
-      return Refuse(Text(restore_msg::kCreateError) + staging_data_);
+    if (const int code = fs_.Create(staging_data_, data)) {
+      return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_data_, code));
     }
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
     std::int64_t read = 0;

@@ -55,8 +55,8 @@ class FolderReader : StagingBuilder {
   // least the `total` bytes its index lists. A total of 0 needs no volume.
   bool ReadData(std::int64_t total) {
     FilePtr data;
-    if (fs_.Create(staging_data_, data) != 0) {
-      return Refuse(Text(restore_msg::kCreateError) + staging_data_);
+    if (const int code = fs_.Create(staging_data_, data)) {
+      return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_data_, code));
     }
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
     if (total > 0) {

@@ -17,8 +17,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui
   const RunUnderWay running(ui);
 
   const Location& from = request.source;
-  if (from.folder && !TakeFolder(*from.folder, restore_msg::kFolderRequired,
-                                 restore_msg::kPathMissing, ui, env.fs, outcome)) {
+  if (from.folder && !TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui,
+                                 env.fs, outcome)) {
     return outcome;
   }
   const bool fetched =

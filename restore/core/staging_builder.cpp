@@ -5,6 +5,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
 #include "common/sums_file.h"
 
@@ -18,7 +19,6 @@ constexpr std::int64_t kBlock = 2048;
 constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 
 const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
-const char* const kWriteError = "Błąd zapisu do pliku: ";
 
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
@@ -57,8 +57,8 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   FilePtr source;
   if (!OpenSource(index_copy, source)) return false;
   FilePtr index;
-  if (fs_.Create(staging_index_, index) != 0) {
-    return Refuse(Text(restore_msg::kCreateError) + staging_index_);
+  if (const int code = fs_.Create(staging_index_, index)) {
+    return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_index_, code));
   }
   const Copied copied = CopyIndex(*source, *index, total, check_);
   source->Close();
@@ -105,11 +105,7 @@ void StagingBuilder::ShowPosition(std::int64_t read) {
 }
 
 bool StagingBuilder::OpenSource(const std::string& path, FilePtr& out) {
-  if (!fs_.FileExists(path)) return Refuse(Text(restore_msg::kNoFile) + path);
-  if (fs_.Open(path, Access::Read, out) != 0) {
-    return Refuse(Text(restore_msg::kOpenError) + path);
-  }
-  return true;
+  return OpenOrReport(fs_, ui_, path, Access::Read, out);
 }
 
 bool StagingBuilder::Refuse(const std::string& text) {
@@ -125,7 +121,7 @@ bool StagingBuilder::Discard(const std::string& text) {
 }
 
 std::string StagingBuilder::NoSpaceText(const std::string& path) {
-  return kWriteError + path + kNoSpaceNote;
+  return kWriteErrorText + path + kNoSpaceNote;
 }
 
 }  // namespace mero

@@ -1,12 +1,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
+#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/replace_files.h"
+#include "common/text_helpers.h"
+#include "common/working_files.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
@@ -16,23 +22,23 @@ using restore_msg::Text;
 
 // Large blocks keep the system calls few; the user sees one status per file either way.
 constexpr std::size_t kCopyBlock = 1 << 20;
-// A target is written under the first name, and the file it replaces waits under the
-// second until every target is in place.
-const char* const kTempSuffix = ".~odt";
-const char* const kOldSuffix = ".~old";
+// The index is read in blocks of whole records.
+constexpr std::size_t kRecordsPerBlock = 4096;
+const char* const kTempSuffix = kRestoreTempSuffix;
+const char* const kOldSuffix = kRestoreAsideSuffix;
 
 const char* const kNegativeSize = "Uszkodzone archiwum (ujemna długość pliku w indeksie): ";
 const char* const kRepeatedName = "Uszkodzone archiwum (nazwa pliku powtórzona w indeksie): ";
 const char* const kDataTooShort = "Uszkodzone archiwum (plik danych jest za krótki): ";
+const char* const kEmptyName = "Uszkodzone archiwum (pusta nazwa pliku w indeksie): ";
+const char* const kTooManyRecords = "Uszkodzone archiwum (ponad 65536 plików w indeksie): ";
 
 struct Target {
+  std::string name;  // as the program folder stores it, in whatever case
   std::string path;
   std::string temp;
-  std::string old;
   std::int32_t size = 0;
   bool temp_made = false;
-  bool moved_aside = false;
-  bool placed = false;
 };
 
 std::string Folded(std::string text) {
@@ -57,25 +63,43 @@ bool PlainName(const IndexRecord& record) {
   if (name.find_first_of(std::string("\\/:\0", 4)) != std::string::npos) return false;
   const std::string folded = Folded(name);
   return folded != Folded(kStagingIndexName) && folded != Folded(kStagingDataName) &&
-         !EndsWith(folded, kTempSuffix) && !EndsWith(folded, kOldSuffix);
+         folded != Folded(kJournalName) && !EndsWith(folded, kTempSuffix) &&
+         !EndsWith(folded, kOldSuffix);
 }
 
-std::vector<IndexRecord> ReadRecords(File& index) {
+// Every whole record of the index; nothing when there are more than an archive holds.
+std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
+  if (index.Size() / static_cast<std::int64_t>(kRecordSize) > kMaxRecords) return std::nullopt;
   std::vector<IndexRecord> records;
-  unsigned char bytes[kRecordSize];
-  while (index.Read(bytes, kRecordSize) == kRecordSize) records.push_back(DecodeRecord(bytes));
-  return records;
+  std::vector<unsigned char> block(kRecordSize * kRecordsPerBlock);
+  for (;;) {
+    const std::size_t got = index.Read(block.data(), block.size());
+    for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
+      records.push_back(DecodeRecord(block.data() + at));
+    }
+    if (got < block.size()) return records;
+  }
 }
 
-// Checks the whole staging pair before any file of the program folder is touched.
+std::string ReplacementName(const std::string& name, const char* suffix) {
+  return name + suffix;
+}
+
+// Checks the whole staging pair before any file of the program folder is touched. A
+// file the folder stores in another case is the one replaced, as on a folder that does
+// not tell case apart.
 bool CheckArchive(const std::string& program_dir, const std::vector<IndexRecord>& records,
-                  File& index, File& data, UserInterface& ui, std::vector<Target>& targets) {
+                  File& index, File& data, UserInterface& ui, FileSystem& fs,
+                  std::vector<Target>& targets) {
   std::set<std::string> seen;
   std::int64_t total = 0;
   for (const auto& record : records) {
-    const std::string path = program_dir + record.name;
+    if (record.name.empty()) {
+      ui.ShowMessage(kEmptyName + index.path());
+      return false;
+    }
     if (!PlainName(record)) {
-      ui.ShowMessage(Text(restore_msg::kOpenError) + path);
+      ui.ShowMessage(Text(restore_msg::kOpenError) + program_dir + Printable(record.name));
       return false;
     }
     if (record.size < 0) {
@@ -87,7 +111,10 @@ bool CheckArchive(const std::string& program_dir, const std::vector<IndexRecord>
       return false;
     }
     total += record.size;
-    targets.push_back({path, path + kTempSuffix, path + kOldSuffix, record.size});
+    const auto stored = fs.Find(program_dir, record.name);
+    const std::string name = stored ? stored->name : record.name;
+    targets.push_back(
+        {name, program_dir + name, program_dir + ReplacementName(name, kTempSuffix), record.size});
   }
   if (data.Size() < total) {
     ui.ShowMessage(kDataTooShort + data.path());
@@ -110,18 +137,10 @@ bool CheckTargets(const std::vector<Target>& targets, UserInterface& ui, FileSys
   return true;
 }
 
-// Appends exactly `size` bytes of `data` to `out`. False when the data file ends first.
-bool CopyExactly(File& data, File& out, std::int64_t size, std::vector<char>& buffer) {
-  std::int64_t left = size;
-  while (left > 0) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-    const std::size_t got = data.Read(buffer.data(), want);
-    if (got > 0 && out.Write(buffer.data(), got) < got) throw IoError(out.path(), ENOSPC);
-    if (got < want) return false;
-    left -= static_cast<std::int64_t>(got);
-  }
-  return true;
+// The user knows the file being restored, not the working file written beside it.
+[[noreturn]] void RaiseForTarget(const IoError& error, const Target& target) {
+  if (error.path() != target.temp) throw error;
+  throw IoError(target.path, error.code(), error.reason());
 }
 
 // Writes every target in full beside its final name. False after a reported failure.
@@ -129,18 +148,23 @@ bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, Fil
   std::vector<char> buffer(kCopyBlock);
   for (auto& target : targets) {
     FilePtr out;
-    if (fs.Create(target.temp, out) != 0) {
-      ui.ShowMessage(Text(restore_msg::kOpenError) + target.path);
+    if (const int code = fs.Create(target.temp, out)) {
+      const std::string& shown = TakenByNoFile(code) ? target.temp : target.path;
+      ui.ShowMessage(WithCause(Text(restore_msg::kOpenError) + shown, code));
       return false;
     }
     target.temp_made = true;
     ui.SetStatus(Text(restore_msg::kCreating) + target.path);
-    if (!CopyExactly(data, *out, target.size, buffer)) {
-      ui.ShowMessage(kDataTooShort + data.path());
-      return false;
+    try {
+      if (!CopyExactly(data, *out, target.size, buffer)) {
+        ui.ShowMessage(kDataTooShort + data.path());
+        return false;
+      }
+      out->StartSync();
+      out->Close();
+    } catch (const IoError& error) {
+      RaiseForTarget(error, target);
     }
-    out->StartSync();
-    out->Close();
   }
   return true;
 }
@@ -149,11 +173,16 @@ bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, Fil
 // leaves the medium idle while the next one is copied.
 void SyncTemps(const std::vector<Target>& targets, FileSystem& fs) {
   for (const auto& target : targets) {
-    FilePtr file;
-    if (const int code = fs.Open(target.temp, Access::ReadWrite, file))
-      throw IoError(target.temp, code);
-    file->Sync();
-    file->Close();
+    try {
+      FilePtr file;
+      if (const int code = fs.Open(target.temp, Access::ReadWrite, file)) {
+        throw IoError(target.temp, code);
+      }
+      file->Sync();
+      file->Close();
+    } catch (const IoError& error) {
+      RaiseForTarget(error, target);
+    }
   }
 }
 
@@ -163,39 +192,13 @@ void DeleteTemps(const std::vector<Target>& targets, FileSystem& fs) {
   }
 }
 
-// Best effort: whatever fails here, the error the user sees is the one that stopped us.
-void RollBack(std::vector<Target>& targets, FileSystem& fs) {
-  for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-    try {
-      if (it->moved_aside) {
-        fs.Rename(it->old, it->path);
-      } else if (it->placed) {
-        fs.Delete(it->path);
-      }
-    } catch (const IoError&) {
-    }
-  }
-}
-
-// Replaces the current files by the written ones, all or none.
-void PutInPlace(std::vector<Target>& targets, const std::string& program_dir, FileSystem& fs) {
-  try {
-    for (auto& target : targets) {
-      if (fs.FileExists(target.path)) {
-        fs.Rename(target.path, target.old);
-        target.moved_aside = true;
-      }
-      fs.Rename(target.temp, target.path);
-      target.placed = true;
-    }
-    fs.SyncDir(program_dir);
-  } catch (...) {
-    RollBack(targets, fs);
-    throw;
-  }
+std::vector<Replacement> Replacements(const std::vector<Target>& targets) {
+  std::vector<Replacement> set;
   for (const auto& target : targets) {
-    if (target.moved_aside) fs.Delete(target.old);
+    set.push_back({target.name, ReplacementName(target.name, kTempSuffix),
+                   ReplacementName(target.name, kOldSuffix)});
   }
+  return set;
 }
 
 }  // namespace
@@ -203,29 +206,18 @@ void PutInPlace(std::vector<Target>& targets, const std::string& program_dir, Fi
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
-  if (!fs.FileExists(index_path)) {
-    ui.ShowMessage(Text(restore_msg::kNoFile) + index_path);
-    return false;
-  }
   FilePtr index;
-  if (fs.Open(index_path, Access::ReadWrite, index) != 0) {
-    ui.ShowMessage(Text(restore_msg::kOpenError) + index_path);
-    return false;
-  }
-  if (!fs.FileExists(data_path)) {
-    ui.ShowMessage(Text(restore_msg::kNoFile) + data_path);
-    index->Close();
-    return false;
-  }
+  if (!OpenOrReport(fs, ui, index_path, Access::ReadWrite, index)) return false;
   FilePtr data;
-  if (fs.Open(data_path, Access::ReadWrite, data) != 0) {
-    ui.ShowMessage(Text(restore_msg::kOpenError) + data_path);
+  if (!OpenOrReport(fs, ui, data_path, Access::ReadWrite, data)) {
     index->Close();
     return false;
   }
 
   std::vector<Target> targets;
-  if (!CheckArchive(program_dir, ReadRecords(*index), *index, *data, ui, targets) ||
+  const auto records = ReadRecords(*index);
+  if (!records) ui.ShowMessage(kTooManyRecords + index_path);
+  if (!records || !CheckArchive(program_dir, *records, *index, *data, ui, fs, targets) ||
       !CheckTargets(targets, ui, fs)) {
     data->Close();
     index->Close();
@@ -242,11 +234,13 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
     data->Close();
     index->Close();
     SyncTemps(targets, fs);
-    PutInPlace(targets, program_dir, fs);
   } catch (...) {
     DeleteTemps(targets, fs);
     throw;
   }
+  // From here the replacement owns the written files: it removes them when it undoes
+  // everything, and keeps them for the next run when it cannot.
+  ReplaceFiles(program_dir, ReplaceKind::kRestore, Replacements(targets), fs);
 
   fs.Delete(index_path);
   fs.Delete(data_path);

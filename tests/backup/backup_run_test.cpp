@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -43,7 +42,6 @@ struct Row {
 };
 
 TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
-  backup_msg::InitMessages();
   const std::string success = "message: Archiwizacja danych zakończyła się pomyślnie";
   const std::vector<Row> rows = {
       {"folder, success",
@@ -125,7 +123,6 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
 
 // Another run holding the program folder stops this one before anything is touched.
 TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
-  backup_msg::InitMessages();
   TempDir root;
   const std::string program = root.Sub("program");
   const std::string dest = root.Sub("kopia");

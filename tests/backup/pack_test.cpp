@@ -10,7 +10,6 @@
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_ui.h"
@@ -60,10 +59,7 @@ class ChangingFs : public FaultyFileSystem {
 };
 
 struct Folder {
-  Folder() {
-    backup_msg::InitMessages();
-    WriteSampleProgramDir(dir.path(), 64 * 1024);
-  }
+  Folder() { WriteSampleProgramDir(dir.path(), 64 * 1024); }
   std::string Index() const { return dir.path() + "Merolinta#.000"; }
   std::string Data() const { return dir.path() + "Merolinta.000"; }
   bool Pack() { return PackBackupSet(dir.path(), BackupSet(), ui, fs); }

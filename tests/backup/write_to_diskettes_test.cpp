@@ -10,7 +10,6 @@
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
@@ -48,7 +47,6 @@ std::string IndexOf(std::size_t data_size) {
 // capacities.
 struct DisketteWrite {
   DisketteWrite(std::size_t data_size, const std::vector<std::int64_t>& capacities) {
-    backup_msg::InitMessages();
     index = IndexOf(data_size);
     data = PatternBytes(data_size);
     WriteFile(program + kStagingIndexName, index);
@@ -334,7 +332,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, kIndexCopyName); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001"},
+       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kAll},
@@ -343,7 +341,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, "Merolinta-sumy.001"); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta-sumy.001"},
+       {kFirst, "message: Nie można utworzyć pliku: $Merolinta-sumy.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kAll},

@@ -9,7 +9,6 @@
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -51,7 +50,6 @@ std::vector<std::int32_t> PositionsFor(std::int32_t size) {
 // set of an earlier backup with a file of someone else beside it.
 struct FolderWrite {
   explicit FolderWrite(std::size_t data_size = 5000, bool earlier_set = true) {
-    backup_msg::InitMessages();
     index = IndexOf(data_size);
     data = PatternBytes(data_size, 7);
     WriteFile(program + "Merolinta#.000", index);
@@ -170,7 +168,9 @@ TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
        [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.IndexCopy(); }},
       {"new volume cannot be created",
        [](FolderWrite& w) { w.fs.FailNth(Op::kCreate, 1, ENOSPC, "Merolinta.001"); },
-       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.Volume(); }},
+       [no_space](const FolderWrite& w) {
+         return "Nie można utworzyć pliku: " + w.Volume() + no_space;
+       }},
       {"index copy written short", [](FolderWrite& w) { w.fs.ShortWriteNth(1, "Merolinta#.001"); },
        [no_space](const FolderWrite& w) {
          return "Błąd zapisu do pliku: " + w.IndexCopy() + no_space;
@@ -274,12 +274,12 @@ TEST(WriteToFolder, AnErrorRaisedAtAnyStepLeavesTheEarlierSet) {
       {"setting the earlier sums aside",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 3, EIO); },
        [](const FolderWrite& w) { return w.Sums(); }},
-      {"putting the new volume in place",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); },
-       [](const FolderWrite& w) { return w.Volume(); }},
       {"putting the new sums in place",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 5, EIO); },
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); },
        [](const FolderWrite& w) { return w.Sums(); }},
+      {"putting the new volume in place",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 5, EIO); },
+       [](const FolderWrite& w) { return w.Volume(); }},
       {"putting the new index in place",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 6, EIO); },
        [](const FolderWrite& w) { return w.IndexCopy(); }},

@@ -13,7 +13,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "common/messages.h"
 #include "restore/core/wczytaj.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -104,8 +103,6 @@ class TmpfsMedia {
 // A program folder with the sample set and an empty one to restore into.
 struct RoundTrip {
   explicit RoundTrip(std::uint64_t bytes) {
-    backup_msg::InitMessages();
-    restore_msg::InitMessages();
     WriteSampleProgramDir(program, bytes);
     original = Snapshot(program);
   }

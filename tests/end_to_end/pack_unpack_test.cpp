@@ -4,7 +4,6 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "common/messages.h"
 #include "restore/core/wczytaj.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_ui.h"
@@ -29,8 +28,6 @@ std::string HandRecord(const std::string& name, std::uint64_t size) {
 }
 
 TEST(PackUnpack, SampleSetPacksToTheKnownLayoutAndComesBackByteForByte) {
-  backup_msg::InitMessages();
-  restore_msg::InitMessages();
   TempDir temp;
   const std::string source = temp.Sub("program");
   WriteSampleProgramDir(source);

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <cerrno>
 #include <cstdlib>
 
@@ -74,39 +75,9 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
 TEST_F(BackupWindowTest, TabGoesStartGroupFolderExitAbout) {
   auto w = OpenBackup();
   w->DiskDest->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->StartBtn, 5),
-            (std::vector<std::string>{"StartBtn", "DiskDest", "EdLok", "ExitBtn", "Button1",
-                                      "StartBtn"}));
-}
-
-TEST_F(BackupWindowTest, ModeShowsItsOwnControls) {
-  SaveBackupDir("/srv/kopie/");
-  const struct {
-    const char* name;
-    std::map<char, DriveType> types;
-    bool drive_list_shown;
-  } rows[] = {{"drive A only", {{'A', DriveType::Removable}}, false},
-              {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true},
-              {"no removable drive", {{'A', DriveType::Fixed}}, false}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    drives.types = row.types;
-    auto w = OpenBackup();
-    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
-
-    ClickItem(w->DiskDest->Item(1));
-    EXPECT_EQ(w->DiskDest->ItemIndex(), 1);
-    EXPECT_TRUE(w->LokLbl->isVisible());
-    EXPECT_TRUE(w->EdLok->isVisible());
-    EXPECT_EQ(w->EdLok->text(), "/srv/kopie/");
-    EXPECT_FALSE(w->DiskBox->isVisible());
-
-    ClickItem(w->DiskDest->Item(0));
-    EXPECT_EQ(w->DiskDest->ItemIndex(), 0);
-    EXPECT_FALSE(w->LokLbl->isVisible());
-    EXPECT_FALSE(w->EdLok->isVisible());
-    EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
-  }
+  EXPECT_EQ(TabWalk(*w, w->StartBtn, 6),
+            (std::vector<std::string>{"StartBtn", "DiskDest", "EdLok", "LokBtn", "ExitBtn",
+                                      "Button1", "StartBtn"}));
 }
 
 TEST_F(BackupWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {

@@ -22,6 +22,11 @@ bool FakeDialogs::Show(BoxKind kind, const QString& caption, const QString& text
   return answer;
 }
 
+QString FakeDialogs::ChooseFolder(QWidget*, const QString& caption, const QString& start) {
+  folder_pickers.push_back(caption.toStdString() + " | " + start.toStdString());
+  return chosen_folder;
+}
+
 std::vector<std::string> FakeDialogs::Lines() const {
   std::vector<std::string> lines;
   for (const ShownBox& box : shown) lines.push_back(box.caption + " | " + box.text);

@@ -26,12 +26,16 @@ struct ShownBox {
 class FakeDialogs : public Dialogs {
  public:
   bool Show(BoxKind kind, const QString& caption, const QString& text) override;
+  // Records "caption | start" and answers with `chosen_folder`.
+  QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start) override;
 
   void Answer(std::initializer_list<bool> answers) { answers_.insert(answers_.end(), answers); }
   // "caption | text" of every box, in order.
   std::vector<std::string> Lines() const;
 
   std::vector<ShownBox> shown;
+  std::vector<std::string> folder_pickers;
+  QString chosen_folder;
   std::function<void(const ShownBox&)> on_box;
 
  private:

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "common/gui/app_title.h"
 #include "common/gui/frm_about.h"
@@ -95,6 +98,83 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
     EXPECT_EQ(about.result(), QDialog::Accepted);
     EXPECT_TRUE(about.isHidden());
     EXPECT_EQ(edit->text(), "zmienione");
+  }
+}
+
+// Both windows show the folder, its label and its "…" button only in folder mode, and
+// the drive list only in diskette mode with two drives to choose from.
+TEST_F(WindowTest, LocationControlsFollowTheChoice) {
+  SaveBackupDir("/srv/kopie/");
+  const struct {
+    const char* name;
+    std::map<char, DriveType> types;
+    bool drive_list_shown;
+  } drive_rows[] = {
+      {"drive A only", {{'A', DriveType::Removable}}, false},
+      {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true},
+      {"no removable drive", {{'A', DriveType::Fixed}}, false}};
+  for (const bool backup : {true, false}) {
+    for (const auto& row : drive_rows) {
+      SCOPED_TRACE(std::string(backup ? "backup, " : "restore, ") + row.name);
+      drives.types = row.types;
+      auto w = Open(backup);
+      auto* choice = w->findChild<RadioGroup*>();
+      const auto folder_shown = [&] {
+        return std::vector<bool>{w->LokLbl->isVisible(), w->EdLok->isVisible(),
+                                 w->LokBtn->isVisible()};
+      };
+      EXPECT_EQ(folder_shown(), std::vector<bool>(3, false));
+      EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+
+      ClickItem(choice->Item(1));
+      EXPECT_EQ(choice->ItemIndex(), 1);
+      EXPECT_EQ(folder_shown(), std::vector<bool>(3, true));
+      EXPECT_EQ(w->EdLok->text(), "/srv/kopie/");
+      EXPECT_FALSE(w->DiskBox->isVisible());
+
+      ClickItem(choice->Item(0));
+      EXPECT_EQ(choice->ItemIndex(), 0);
+      EXPECT_EQ(folder_shown(), std::vector<bool>(3, false));
+      EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+    }
+  }
+}
+
+// The "…" button sits just after the folder, inside the window and clear of the other
+// controls, and puts the folder picked into the field; a cancelled pick changes nothing.
+TEST_F(WindowTest, FolderButtonPutsThePickedFolderInTheField) {
+  const struct {
+    const char* name;
+    bool backup;
+    const char* caption;
+  } rows[] = {{"backup", true, "Folder docelowy"}, {"restore", false, "Folder źródłowy"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    dialogs.folder_pickers.clear();
+    auto w = Open(row.backup);
+    w->findChild<RadioGroup*>()->SetItemIndex(1);
+    const QRect button = w->LokBtn->geometry();
+    EXPECT_EQ(button.top(), w->EdLok->geometry().top());
+    EXPECT_EQ(button.height(), w->EdLok->height());
+    EXPECT_GT(button.left(), w->EdLok->geometry().right());
+    EXPECT_TRUE(w->rect().contains(button));
+    for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == w->LokBtn) continue;
+      SCOPED_TRACE(other->objectName().toStdString());
+      EXPECT_FALSE(other->geometry().intersects(button));
+    }
+
+    w->EdLok->setText("/srv/stara");
+    dialogs.chosen_folder = "";
+    w->LokBtn->click();
+    EXPECT_EQ(w->EdLok->text(), "/srv/stara");
+    dialogs.chosen_folder = "/srv/nowa kopia";
+    w->LokBtn->click();
+    EXPECT_EQ(w->EdLok->text(), "/srv/nowa kopia");
+    EXPECT_EQ(dialogs.folder_pickers,
+              (std::vector<std::string>{std::string(row.caption) + " | /srv/stara",
+                                        std::string(row.caption) + " | /srv/stara"}));
+    EXPECT_TRUE(dialogs.shown.empty());
   }
 }
 
@@ -209,11 +289,38 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
       EXPECT_EQ(ButtonTexts(box), row.buttons);
       EXPECT_EQ(box->defaultButton()->text().toStdString(), row.buttons.front());
       EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+      // Each line of the text stays one line: the box is wide enough not to wrap it.
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      for (const QString& line : box->text().split(QLatin1Char('\n'))) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+            << line.toStdString();
+      }
       ASSERT_TRUE(ClickButton(box, row.click));
     });
     EXPECT_EQ(row.act(), row.result);
     EXPECT_EQ(boxes, 1);
   }
+}
+
+TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
+  TBackupFrm w(WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz",
+                         Env{FileSystem::Default(), drives}, real});
+  w.show();
+  w.DiskDest->SetItemIndex(1);
+  const std::string picked = tmp.Sub("wybrany");
+  w.EdLok->setText(QString::fromStdString(tmp.path()));
+  QString caption;
+  ModalDriver driver([&](QWidget* widget) {
+    auto* picker = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(picker, nullptr);
+    caption = picker->windowTitle();
+    picker->setDirectory(QString::fromStdString(picked));
+    static_cast<QDialog*>(picker)->accept();
+  });
+  w.LokBtn->click();
+  EXPECT_EQ(caption, "Folder docelowy");
+  EXPECT_EQ(w.EdLok->text().toStdString(), picked.substr(0, picked.size() - 1));
 }
 
 TEST_F(WindowTest, ProgressBarStaysExactAndNeverTurnsBusy) {

@@ -43,6 +43,12 @@ class WindowTest : public ::testing::Test {
     return w;
   }
 
+  // One window or the other, as the rows of a test for both choose.
+  std::unique_ptr<ProgramWindow> Open(bool backup, FileSystem& fs = FileSystem::Default()) {
+    if (backup) return OpenBackup(fs);
+    return OpenRestore(fs);
+  }
+
   // Whether Start and the exit button were enabled at each box, as "on"/"off" pairs.
   template <class Window>
   void WatchButtons(Window& w, QAbstractButton* exit) {

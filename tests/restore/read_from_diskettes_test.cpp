@@ -9,7 +9,6 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_drives.h"
@@ -55,7 +54,6 @@ class RecordingFs : public FaultyFileSystem {
 // Media holding a transfer set, as the backup leaves them, and an empty program folder.
 struct DisketteRead {
   explicit DisketteRead(const std::vector<Files>& media) {
-    restore_msg::InitMessages();
     for (const auto& files : media) {
       const int medium = drives.AddMedium();
       for (const auto& [name, bytes] : files) WriteFile(drives.MediumPath(medium) + name, bytes);

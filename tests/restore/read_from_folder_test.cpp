@@ -12,7 +12,6 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
@@ -51,7 +50,6 @@ std::string IndexOf(std::int64_t total) {
 // kind, and an empty program folder.
 struct FolderRead {
   explicit FolderRead(std::size_t total = 5000, bool with_sums = true) {
-    restore_msg::InitMessages();
     index = IndexOf(static_cast<std::int64_t>(total));
     volume = PatternBytes(total, 3);
     WriteFile(IndexCopy(), index);

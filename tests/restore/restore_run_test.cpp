@@ -14,7 +14,6 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
@@ -67,7 +66,6 @@ struct Row {
 };
 
 TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
-  restore_msg::InitMessages();
   const std::string warning =
       "warn: Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
       "danymi z archiwum. Kontynuować?";
@@ -204,7 +202,6 @@ struct CheckRow {
 // A check reads the whole set, says whether it is whole and which files of the program
 // folder differ from it, asks nothing and leaves the program folder exactly as it was.
 TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
-  restore_msg::InitMessages();
   const std::string whole =
       "message: Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.";
   const std::string same = "message: Pliki folderu programu są takie same jak w kopii.";

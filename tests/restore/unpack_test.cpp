@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
@@ -31,7 +30,6 @@ std::string Bytes(const RecordBytes& record) {
 // adds an empty one and leaves an unlisted file alone.
 struct Folder {
   Folder() {
-    restore_msg::InitMessages();
     WriteFile(dir.path() + "a.db", "old a");
     WriteFile(dir.path() + "c.mb", std::string(500, 'o'));
     WriteFile(dir.path() + "keep.txt", "not in the archive");
@@ -120,12 +118,14 @@ TEST(Unpack, RefusalsLeaveTheProgramFolderExactlyAsItWas) {
        open_error + "Merolinta.000"},
       {"name ..", bad_name(".."), open_error + ".."},
       {"name .", bad_name("."), open_error + "."},
-      {"empty name", bad_name(""), open_error},
+      {"empty name", bad_name(""),
+       "Uszkodzone archiwum (pusta nazwa pliku w indeksie): |Merolinta#.000"},
       {"name with a slash", bad_name("a/b"), open_error + "a/b"},
       {"name with a backslash", bad_name("a\\b"), open_error + "a\\b"},
       {"name with a drive prefix", bad_name("c:x"), open_error + "c:x"},
-      {"name with a NUL byte", bad_name(std::string("a\0b", 3)),
-       open_error + std::string("a\0b", 3)},
+      {"name with a NUL byte", bad_name(std::string("a\0b", 3)), open_error + "a\\x00b"},
+      {"name with a line break and a terminal escape", bad_name("a\n\x1b[2Jb\\"),
+       open_error + "a\\x0A\\x1B[2Jb\\"},
       {"length byte above 20",
        [&](Folder& f) {
          f.WriteIndex({EncodeRecord("a.db", 14), long_name});
@@ -174,18 +174,18 @@ TEST(Unpack, ErrorWhileWritingOrPuttingInPlaceUndoesEverything) {
     const char* label;
     std::function<void(Folder&)> setup;
     int code;
-    std::string path;  // the file the error names, in the program folder
+    std::string path;  // the user's file the error names, in the program folder
   };
   const Row rows[] = {
       {"medium full while writing", [](Folder& f) { f.fs.FailNth(Op::kWrite, 1, ENOSPC, "c.mb"); },
-       ENOSPC, "c.mb.~odt"},
-      {"write falls short", [](Folder& f) { f.fs.ShortWriteNth(1, "c.mb"); }, ENOSPC, "c.mb.~odt"},
+       ENOSPC, "c.mb"},
+      {"write falls short", [](Folder& f) { f.fs.ShortWriteNth(1, "c.mb"); }, ENOSPC, "c.mb"},
       {"staging data cannot be read",
        [](Folder& f) { f.fs.FailNth(Op::kRead, 2, EIO, "Merolinta.000"); }, EIO, "Merolinta.000"},
       {"written file cannot be flushed", [](Folder& f) { f.fs.FailNth(Op::kSync, 1, EIO, "a.db"); },
-       EIO, "a.db.~odt"},
+       EIO, "a.db"},
       {"current file cannot be moved aside",
-       [](Folder& f) { f.fs.FailNth(Op::kRename, 1, EIO, "c.mb"); }, EIO, "c.mb.~old"},
+       [](Folder& f) { f.fs.FailNth(Op::kRename, 1, EIO, "c.mb"); }, EIO, "c.mb"},
       {"new file cannot be put in place",
        [](Folder& f) { f.fs.FailNth(Op::kRename, 2, EIO, "c.mb"); }, EIO, "c.mb"},
       {"folder cannot be flushed", [](Folder& f) { f.fs.FailNth(Op::kSyncDir, 1, EIO); }, EIO, ""},

@@ -89,6 +89,10 @@ void FaultyFileSystem::FailNth(Op op, int nth, int code, std::string path_part) 
   rules_.push_back({op, nth, code, std::move(path_part)});
 }
 
+void FaultyFileSystem::KillAtNth(Op op, int nth, std::string path_part) {
+  rules_.push_back({op, nth, 0, std::move(path_part), false, true});
+}
+
 void FaultyFileSystem::ShortWriteNth(int nth, std::string path_part) {
   rules_.push_back({Op::kWrite, nth, ENOSPC, std::move(path_part), true});
 }
@@ -113,11 +117,14 @@ std::vector<std::string> FaultyFileSystem::OpenPaths() const {
 
 const FaultyFileSystem::Rule* FaultyFileSystem::Hit(Op op, const std::string& path) {
   ++calls_[op];
+  // Every rule counts the call, also when an earlier one fires on it.
+  const Rule* fired = nullptr;
   for (auto& rule : rules_) {
     if (rule.op != op || path.find(rule.path_part) == std::string::npos) continue;
-    if (++rule.seen == rule.nth) return &rule;
+    if (++rule.seen == rule.nth && fired == nullptr) fired = &rule;
   }
-  return nullptr;
+  if (fired != nullptr && fired->kill) throw Killed{};
+  return fired;
 }
 
 int FaultyFileSystem::Wrap(int code, FilePtr& out) {

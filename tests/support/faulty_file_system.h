@@ -24,6 +24,10 @@ enum class Op {
   kDelete
 };
 
+// Thrown instead of an error to stand for a kill: no code of the program catches it, so
+// nothing is undone or cleaned up, as after a SIGKILL.
+struct Killed {};
+
 // Wraps a file system and fails chosen calls. Calls are counted per operation among
 // those whose path contains a given part ("" matches all), from 1. Also counts the
 // files open at any moment, so tests can check that none is left open.
@@ -35,6 +39,8 @@ class FaultyFileSystem : public FileSystem {
   // raising ones raise IoError, Delete returns false. A Write failing with ENOSPC
   // writes nothing and returns 0, as a full medium does.
   void FailNth(Op op, int nth, int code, std::string path_part = "");
+  // The nth matching call of `op` never happens: Killed is thrown instead.
+  void KillAtNth(Op op, int nth, std::string path_part = "");
   // The nth matching write puts only half of its bytes, as a medium that fills does.
   void ShortWriteNth(int nth, std::string path_part = "");
   // Matching writes take only `bytes` more in all, then report no space.
@@ -49,11 +55,18 @@ class FaultyFileSystem : public FileSystem {
 
   int Open(const std::string& path, Access access, FilePtr& out) override;
   int Create(const std::string& path, FilePtr& out) override;
+  int ClearWorkingName(const std::string& path) override { return real_.ClearWorkingName(path); }
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override;
   std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
     return real_.Find(dir, name);
+  }
+  int CopyAccess(const std::string& from, const std::string& to) override {
+    return real_.CopyAccess(from, to);
+  }
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    return real_.ListFiles(dir);
   }
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDir(const std::string& dir) override;
@@ -66,6 +79,7 @@ class FaultyFileSystem : public FileSystem {
     int code;
     std::string path_part;
     bool short_write = false;
+    bool kill = false;
     int seen = 0;
   };
   // The rule that fires on this call, if any; counts the call.

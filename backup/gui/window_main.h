@@ -1,8 +1,0 @@
-#pragma once
-
-namespace mero {
-
-// Runs the program's window until it is closed; the program's exit code.
-int RunBackupWindow(int& argc, char** argv);
-
-}  // namespace mero

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+
+#include "common/gui/dialogs.h"
+#include "common/gui/frm_about.h"
+#include "common/gui/window_env.h"
+#include "common/platform/program_path.h"
+#include "common/system_env.h"
+
+namespace mero {
+
+// Runs a program's window, with its About box, on the real machine until the window is
+// closed; the program's exit code.
+template <class Window>
+int RunWindow(int& argc, char** argv, const AboutBoxLayout& about_layout) {
+  QApplication app(argc, argv);
+  QtDialogs dialogs;
+  SystemEnv system;
+  Window window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.env(), dialogs});
+  TAboutBox about(about_layout, &window);
+  window.SetAboutBox(&about);
+  window.show();
+  return app.exec();
+}
+
+}  // namespace mero

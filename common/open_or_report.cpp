@@ -1,0 +1,20 @@
+#include "common/open_or_report.h"
+
+#include "common/messages.h"
+
+namespace mero {
+
+bool OpenOrReport(FileSystem& fs, UserInterface& ui, const std::string& path, Access access,
+                  FilePtr& out) {
+  if (!fs.FileExists(path)) {
+    ui.ShowMessage(kNoFileText + path);
+    return false;
+  }
+  if (fs.Open(path, access, out) != 0) {
+    ui.ShowMessage(kOpenErrorText + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mero

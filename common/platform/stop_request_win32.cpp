@@ -1,0 +1,38 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <atomic>
+
+#include "common/platform/stop_request.h"
+
+namespace mero {
+namespace {
+
+std::atomic<bool> stop_requested{false};
+
+// Runs on a thread of its own. FALSE passes the event on, which ends the program.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  return stop_requested.exchange(true) ? FALSE : TRUE;
+}
+
+}  // namespace
+
+StopOnSignals::StopOnSignals() {
+  stop_requested = false;
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+StopOnSignals::~StopOnSignals() {
+  ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  stop_requested = false;
+}
+
+bool StopRequested() {
+  return stop_requested;
+}
+
+void RequestStop() {
+  stop_requested = true;
+}
+
+}  // namespace mero

@@ -1,0 +1,461 @@
+#include "common/replace_files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "common/platform/io_error.h"
+#include "common/text_helpers.h"
+
+namespace mero {
+namespace {
+
+// The journal: a fixed first line, the kind, the number of files, one line per file
+// (its three names, each as length:bytes, and 1 when the file existed), then a check
+// line. Names are bare, so a folder that is mounted elsewhere later still recovers.
+constexpr const char* kMagic = "MEROLINTA-PLAN 1\n";
+constexpr const char* kCheckTag = "END ";
+// A plan of the largest set has a few kilobytes; anything far larger is no plan of ours.
+constexpr std::int64_t kMaxJournalBytes = std::int64_t{1} << 20;
+
+struct Entry {
+  Replacement names;
+  bool had_file = false;
+};
+
+struct Plan {
+  ReplaceKind kind = ReplaceKind::kRestore;
+  std::vector<Entry> entries;
+};
+
+std::string Checksum(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+std::string Field(const std::string& text) {
+  return std::to_string(text.size()) + ":" + text;
+}
+
+std::string Encode(const Plan& plan) {
+  std::string text = kMagic;
+  text += static_cast<char>(plan.kind);
+  text += '\n' + std::to_string(plan.entries.size()) + '\n';
+  for (const Entry& entry : plan.entries) {
+    text += Field(entry.names.name) + Field(entry.names.temp) + Field(entry.names.aside);
+    text += entry.had_file ? "1\n" : "0\n";
+  }
+  return text + kCheckTag + Checksum(text) + '\n';
+}
+
+// Reads what Encode wrote; nothing when the text is cut short or damaged.
+class Decoder {
+ public:
+  explicit Decoder(const std::string& text) : text_(text) {}
+
+  std::optional<Plan> Read() {
+    const std::size_t check_at = text_.rfind(kCheckTag);
+    if (check_at == std::string::npos ||
+        text_.compare(check_at, std::string::npos,
+                      kCheckTag + Checksum(text_.substr(0, check_at)) + '\n') != 0 ||
+        !Literal(kMagic)) {
+      return std::nullopt;
+    }
+    Plan plan;
+    const auto kind = Char();
+    if (kind != 'R' && kind != 'B') return std::nullopt;
+    plan.kind = static_cast<ReplaceKind>(*kind);
+    if (!Literal("\n")) return std::nullopt;
+    const auto count = Number('\n');
+    if (!Literal("\n") || !count) return std::nullopt;
+    for (std::size_t i = 0; i < *count; ++i) {
+      Entry entry;
+      for (std::string* name : {&entry.names.name, &entry.names.temp, &entry.names.aside}) {
+        const auto field = Name();
+        if (!field) return std::nullopt;
+        *name = *field;
+      }
+      const auto had = Char();
+      if (!had || (*had != '0' && *had != '1') || !Literal("\n")) return std::nullopt;
+      entry.had_file = *had == '1';
+      plan.entries.push_back(entry);
+    }
+    if (at_ != check_at) return std::nullopt;
+    return plan;
+  }
+
+ private:
+  bool Literal(const std::string& literal) {
+    if (text_.compare(at_, literal.size(), literal) != 0) return false;
+    at_ += literal.size();
+    return true;
+  }
+  std::optional<char> Char() {
+    if (at_ >= text_.size()) return std::nullopt;
+    return text_[at_++];
+  }
+  std::optional<std::size_t> Number(char end) {
+    std::size_t value = 0;
+    const std::size_t start = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9' && at_ - start < 9) {
+      value = value * 10 + static_cast<std::size_t>(text_[at_++] - '0');
+    }
+    if (at_ == start || at_ >= text_.size() || text_[at_] != end) return std::nullopt;
+    return value;
+  }
+  // A bare name: never a path, so a plan can only move files within its own folder.
+  std::optional<std::string> Name() {
+    const auto length = Number(':');
+    if (!length || !Literal(":") || *length == 0 || at_ + *length > text_.size()) {
+      return std::nullopt;
+    }
+    std::string name = text_.substr(at_, *length);
+    at_ += *length;
+    if (name == "." || name == ".." || name.find_first_of(std::string("/\\:\0", 4)) != name.npos) {
+      return std::nullopt;
+    }
+    return name;
+  }
+
+  const std::string& text_;
+  std::size_t at_ = 0;
+};
+
+// Which of an entry's three names hold a file.
+struct State {
+  bool name = false;
+  bool temp = false;
+  bool aside = false;
+};
+
+State Look(const std::string& dir, const Entry& entry, FileSystem& fs) {
+  return {fs.FileExists(dir + entry.names.name), fs.FileExists(dir + entry.names.temp),
+          fs.FileExists(dir + entry.names.aside)};
+}
+
+// As before the plan: the current file (if any) at its name, the new one still beside it.
+bool Untouched(const Entry& entry, const State& state) {
+  return state.temp && !state.aside && state.name == entry.had_file;
+}
+
+// One line for a file whose state the user must know, empty for one as before.
+std::string StateLine(const Entry& entry, const State& state) {
+  if (Untouched(entry, state)) return {};
+  std::string line = "  " + Printable(entry.names.name) + ": ";
+  if (state.name) {
+    line += state.temp ? "poprzedni plik na miejscu" : "nowy plik na miejscu";
+  } else {
+    line += "brak pliku";
+  }
+  if (state.aside) line += ", poprzedni jako " + Printable(entry.names.aside);
+  if (state.temp && !state.name) line += ", nowy jako " + Printable(entry.names.temp);
+  return line + '\n';
+}
+
+std::string StateLines(const std::string& dir, const Plan& plan, FileSystem& fs) {
+  std::string lines;
+  for (const Entry& entry : plan.entries) lines += StateLine(entry, Look(dir, entry, fs));
+  return lines;
+}
+
+void DeleteTemps(const std::string& dir, const std::vector<Entry>& entries, FileSystem& fs) {
+  for (const Entry& entry : entries) fs.Delete(dir + entry.names.temp);
+}
+
+// The folder's entries are best flushed after the plan is gone; a failure there only
+// means the next run may find the plan again and see that nothing is left to do.
+void TrySyncDir(const std::string& dir, FileSystem& fs) {
+  try {
+    fs.SyncDir(dir);
+  } catch (const IoError&) {
+  }
+}
+
+void WriteJournal(const std::string& path, const Plan& plan, FileSystem& fs) {
+  const std::string text = Encode(plan);
+  FilePtr file;
+  if (const int code = fs.Create(path, file)) throw IoError(path, code);
+  if (file->Write(text.data(), text.size()) != text.size()) throw IoError(path, ENOSPC);
+  file->Sync();
+  file->Close();
+}
+
+std::optional<Plan> ReadJournal(const std::string& path, FileSystem& fs) {
+  FilePtr file;
+  if (const int code = fs.Open(path, Access::Read, file)) throw IoError(path, code);
+  const std::int64_t size = file->Size();
+  if (size > kMaxJournalBytes) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  text.resize(file->Read(text.data(), text.size()));
+  file->Close();
+  return Decoder(text).Read();
+}
+
+// The renames of one replacement, undone last first when a step fails.
+class Commit {
+ public:
+  Commit(const std::string& dir, const Plan& plan, FileSystem& fs)
+      : dir_(dir), plan_(plan), fs_(fs) {}
+
+  void Run() {
+    try {
+      for (std::size_t i = 0; i < plan_.entries.size(); ++i) {
+        const Replacement& names = plan_.entries[i].names;
+        if (plan_.entries[i].had_file) Move(i, names.name, names.aside);
+      }
+      for (std::size_t i = plan_.entries.size(); i-- > 0;) {
+        const Replacement& names = plan_.entries[i].names;
+        Move(i, names.temp, names.name);
+      }
+      failing_ = std::nullopt;
+      fs_.SyncDir(dir_);
+    } catch (const IoError& error) {
+      Undo(error);
+    }
+    for (const Entry& entry : plan_.entries) {
+      if (entry.had_file) fs_.Delete(dir_ + entry.names.aside);
+    }
+    fs_.Delete(dir_ + kJournalName);
+    TrySyncDir(dir_, fs_);
+  }
+
+ private:
+  struct Step {
+    std::string from;
+    std::string to;
+  };
+
+  void Move(std::size_t entry, const std::string& from, const std::string& to) {
+    failing_ = entry;
+    fs_.Rename(dir_ + from, dir_ + to);
+    done_.push_back({from, to});
+  }
+
+  [[noreturn]] void Undo(const IoError& error) {
+    std::optional<IoError> undo_error;
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      try {
+        fs_.Rename(dir_ + it->to, dir_ + it->from);
+      } catch (const IoError& e) {
+        if (!undo_error) undo_error = e;
+      }
+    }
+    if (undo_error) {
+      throw ReplaceError(
+          "Błąd podczas wymiany plików i błąd przy jej cofaniu.\n"
+          "Pierwszy błąd: " +
+          DescribeIoError(error) + "\nBłąd cofania: " + DescribeIoError(*undo_error) +
+          "\nStan plików w folderze " + dir_ + ":\n" + StateLines(dir_, plan_, fs_) +
+          "Plan wymiany został w pliku " + dir_ + kJournalName +
+          "; następne uruchomienie programu dokończy ją albo cofnie.");
+    }
+    TrySyncDir(dir_, fs_);
+    fs_.Delete(dir_ + kJournalName);
+    DeleteTemps(dir_, plan_.entries, fs_);
+    // The user knows the files by their own names, not by those of the working files.
+    if (failing_)
+      throw IoError(dir_ + plan_.entries[*failing_].names.name, error.code(), error.reason());
+    throw error;
+  }
+
+  const std::string& dir_;
+  const Plan& plan_;
+  FileSystem& fs_;
+  std::vector<Step> done_;
+  std::optional<std::size_t> failing_;
+};
+
+// What may stand at each name before the plan starts: the set-aside name free, and the
+// new file given the current one's permission bits and owner.
+std::vector<Entry> Prepare(const std::string& dir, const std::vector<Replacement>& set,
+                           FileSystem& fs) {
+  std::vector<Entry> entries;
+  for (const Replacement& names : set) {
+    Entry entry{names, fs.FileExists(dir + names.name)};
+    if (entry.had_file) {
+      if (const int code = fs.CopyAccess(dir + names.name, dir + names.temp)) {
+        throw IoError(dir + names.temp, code);
+      }
+      if (const int code = fs.ClearWorkingName(dir + names.aside)) {
+        throw IoError(dir + names.aside, code);
+      }
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// --- recovery ---
+
+std::string Folder(const std::string& dir) {
+  return dir.empty() ? std::string(".") : dir;
+}
+
+std::string CompletedText(ReplaceKind kind, const std::string& dir) {
+  return (kind == ReplaceKind::kRestore ? "Dokończono przerwane odtwarzanie danych w folderze: "
+                                        : "Dokończono przerwany zapis kopii w folderze: ") +
+         Folder(dir);
+}
+
+std::string RolledBackText(ReplaceKind kind, const std::string& dir) {
+  return (kind == ReplaceKind::kRestore
+              ? "Przywrócono dane sprzed przerwanego odtwarzania w folderze: "
+              : "Przywrócono poprzednią kopię po przerwanym zapisie w folderze: ") +
+         Folder(dir);
+}
+
+std::string WhatToDo(const std::string& dir) {
+  return "Przenieś pliki ręcznie pod ich nazwy albo odtwórz dane z innej kopii, a potem usuń "
+         "plik " +
+         dir + kJournalName + ".";
+}
+
+class Recoverer {
+ public:
+  Recoverer(const std::string& dir, const Plan& plan, FileSystem& fs)
+      : dir_(dir), plan_(plan), fs_(fs) {
+    for (const Entry& entry : plan_.entries) states_.push_back(Look(dir_, entry, fs_));
+  }
+
+  bool Untouched() const {
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+      if (!mero::Untouched(plan_.entries[i], states_[i])) return false;
+    }
+    return true;
+  }
+
+  // Every new file is still whole, beside its name or at it.
+  bool CanComplete() const {
+    for (const State& state : states_) {
+      if (!state.temp && !state.name) return false;
+    }
+    return true;
+  }
+
+  // Every earlier file is still there, aside or at its name before the new one came.
+  bool CanRollBack() const {
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+      const State& state = states_[i];
+      if (plan_.entries[i].had_file && !state.aside && !(state.name && state.temp)) return false;
+    }
+    return true;
+  }
+
+  void Complete() {
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+      const Replacement& names = plan_.entries[i].names;
+      if (!states_[i].temp) continue;
+      if (states_[i].name && !states_[i].aside) Rename(names.name, names.aside);
+      Rename(names.temp, names.name);
+    }
+    fs_.SyncDir(dir_);
+    for (const Entry& entry : plan_.entries) fs_.Delete(dir_ + entry.names.aside);
+    Finish();
+  }
+
+  void RollBack() {
+    for (std::size_t i = states_.size(); i-- > 0;) {
+      const Replacement& names = plan_.entries[i].names;
+      if (states_[i].name && !states_[i].temp) Rename(names.name, names.temp);
+      if (states_[i].aside) Rename(names.aside, names.name);
+    }
+    fs_.SyncDir(dir_);
+    Finish();
+    DeleteTemps(dir_, plan_.entries, fs_);
+  }
+
+ private:
+  void Rename(const std::string& from, const std::string& to) {
+    fs_.Rename(dir_ + from, dir_ + to);
+  }
+  void Finish() {
+    fs_.Delete(dir_ + kJournalName);
+    TrySyncDir(dir_, fs_);
+  }
+
+  const std::string& dir_;
+  const Plan& plan_;
+  FileSystem& fs_;
+  std::vector<State> states_;
+};
+
+}  // namespace
+
+void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Replacement>& set,
+                  FileSystem& fs) {
+  const std::string journal = dir + kJournalName;
+  Plan plan{kind, {}};
+  try {
+    // A plan left by an earlier run is for the recovery to settle, never to be lost here.
+    if (fs.FileExists(journal)) throw IoError(journal, EEXIST);
+    plan.entries = Prepare(dir, set, fs);
+    WriteJournal(journal, plan, fs);
+    // The journal's entry and those of the new files reach the medium together.
+    fs.SyncDir(dir);
+  } catch (const IoError&) {
+    if (!plan.entries.empty()) fs.Delete(journal);
+    for (const Replacement& names : set) fs.Delete(dir + names.temp);
+    throw;
+  }
+  Commit(dir, plan, fs).Run();
+}
+
+void ReplaceFile(const std::string& dir, const std::string& name, const std::string& temp,
+                 FileSystem& fs) {
+  try {
+    if (fs.FileExists(dir + name)) {
+      if (const int code = fs.CopyAccess(dir + name, dir + temp)) throw IoError(dir + temp, code);
+    }
+    fs.Rename(dir + temp, dir + name);
+  } catch (const IoError&) {
+    fs.Delete(dir + temp);
+    throw;
+  }
+  fs.SyncDir(dir);
+}
+
+Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSystem& fs) {
+  const std::string journal = dir + kJournalName;
+  if (!fs.FileExists(journal)) return Recovery::kNone;
+  std::optional<Plan> plan;
+  try {
+    plan = ReadJournal(journal, fs);
+    // Cut short while it was written: no file had been moved yet.
+    if (!plan) {
+      fs.Delete(journal);
+      return Recovery::kNone;
+    }
+    Recoverer recoverer(dir, *plan, fs);
+    if (recoverer.Untouched()) {
+      recoverer.RollBack();
+      return Recovery::kNone;
+    }
+    if (recoverer.CanComplete()) {
+      recoverer.Complete();
+      ui.ShowMessage(CompletedText(plan->kind, dir));
+      return Recovery::kCompleted;
+    }
+    if (recoverer.CanRollBack()) {
+      recoverer.RollBack();
+      ui.ShowMessage(RolledBackText(plan->kind, dir));
+      return Recovery::kRolledBack;
+    }
+    ui.ShowMessage("Nie można ani dokończyć, ani cofnąć przerwanej wymiany plików w folderze " +
+                   Folder(dir) + ":\n" + StateLines(dir, *plan, fs) + WhatToDo(dir));
+  } catch (const IoError& error) {
+    std::string text = "Nie udało się dokończyć ani cofnąć przerwanej wymiany plików w folderze " +
+                       Folder(dir) + ": " + DescribeIoError(error) + "\n";
+    if (plan) text += StateLines(dir, *plan, fs);
+    ui.ShowMessage(text + "Usuń przyczynę błędu i uruchom program ponownie albo: " + WhatToDo(dir));
+  }
+  return Recovery::kRefused;
+}
+
+}  // namespace mero
