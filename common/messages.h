@@ -20,6 +20,10 @@ inline constexpr const char* kStartText = "&Start";
 inline constexpr const char* kExitText = "Za&kończ";
 inline constexpr const char* kSourceFolderText = "Folder źródłowy";
 
+// Shown when another backup or restore of the same program folder is running.
+inline constexpr const char* kRunBusy =
+    "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
+
 // Texts both programs' operations add to their tables'.
 // Follows a write error when the medium had no room left.
 inline constexpr const char* kNoSpaceNote = " (brak miejsca na nośniku)";

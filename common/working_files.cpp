@@ -1,8 +1,8 @@
 #include "common/working_files.h"
 
+#include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/replace_files.h"
 
 namespace mero {
 namespace {

@@ -68,7 +68,16 @@ class DisketteWriter {
         buffer_(kBufferSize),
         other_(kBufferSize) {}
 
-  bool Run() { return WriteIndex() && WriteVolumes(); }
+  bool Run() {
+    try {
+      if (WriteIndex() && WriteVolumes()) return true;
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    Abandon();
+    return false;
+  }
 
  private:
   bool WriteIndex() {
@@ -91,6 +100,7 @@ class DisketteWriter {
     if (const int code = fs_.Create(path, copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
+    in_play_ = path;
     DataSource source(*index);
     Hasher sum;
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false, {&sum}) !=
@@ -131,8 +141,9 @@ class DisketteWriter {
     for (; !source.AtEnd(); ++volume) {
       if (volume > kMaxVolumes) return Refuse(kTooManyVolumes);
       // The first volume goes onto the medium that has just taken the index.
-      if (volume > 1 && !WaitForFreeSpace(volume)) return false;
-      if (!Ready()) return false;
+      if (volume > 1 && !WaitForFreeSpace(volume)) return GiveUp();
+      if (!Ready()) return GiveUp();
+      in_play_ = drives_.Root(letter_) + VolumeName(volume);
       if (!WriteVolume(volume, source, *original, whole)) return false;
     }
     // No data, no volume: the first medium still says what it holds.
@@ -142,6 +153,8 @@ class DisketteWriter {
     }
     data->Close();
     original->Close();
+    in_play_.clear();
+    sums_in_play_.clear();
     fs_.Delete(staging_data_);
     fs_.Delete(program_dir_ + kStagingSumsName);
     ui_.SetStatus("");
@@ -153,6 +166,9 @@ class DisketteWriter {
   // medium with room for the sums of `volume` and some data gets the sums file first, so
   // that the volume leaves room for it.
   bool WaitForFreeSpace(int volume) {
+    // The medium that took the last volume is whole; what comes next is not yet known.
+    in_play_.clear();
+    sums_in_play_.clear();
     for (;;) {
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_)) return false;
       if (!Ready()) continue;
@@ -204,6 +220,7 @@ class DisketteWriter {
       return Placed::kNoRoom;
     }
     file->Close();
+    sums_in_play_ = path;
     return Placed::kYes;
   }
 
@@ -278,6 +295,22 @@ class DisketteWriter {
 
   bool Ready() { return DriveReady(letter_, Program::kBackup, ui_, drives_); }
 
+  // Which medium is in the drive after the user stopped at a prompt is not known.
+  bool GiveUp() {
+    in_play_.clear();
+    sums_in_play_.clear();
+    return false;
+  }
+
+  // The sizes in the index on the first medium are those of the new set, so a volume of
+  // it, or an older one under the name it was to take, must not stay where the set
+  // stopped: a restore would join it to volumes of another set. Nor do the sums of
+  // that medium.
+  void Abandon() {
+    if (!in_play_.empty()) fs_.Delete(in_play_);
+    if (!sums_in_play_.empty()) fs_.Delete(sums_in_play_);
+  }
+
   bool OpenStaging(const std::string& path, FilePtr& out) {
     return OpenOrReport(fs_, ui_, path, Access::ReadWrite, out);
   }
@@ -307,6 +340,9 @@ class DisketteWriter {
   std::int64_t written_ = 0;
   SetSums sums_of_set_;
   std::string cannot_create_;
+  // The files of this set on the medium in the drive that a failure must remove.
+  std::string in_play_;
+  std::string sums_in_play_;
 };
 
 }  // namespace

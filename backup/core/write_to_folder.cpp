@@ -5,13 +5,13 @@
 
 #include "backup/core/backup.h"
 #include "backup/core/staging_sums.h"
+#include "common/commit/replace_files.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
-#include "common/replace_files.h"
 #include "common/sums_file.h"
 #include "common/working_files.h"
 

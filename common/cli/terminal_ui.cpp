@@ -128,9 +128,10 @@ std::string TerminalUi::LiveText() const {
     const std::int64_t percent = span > 0 ? done * 100 / span : 0;
     const auto filled =
         static_cast<std::size_t>(span > 0 ? done * std::int64_t{kBarWidth} / span : 0);
-    text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
+    // Appended piece by piece: GCC 12 at -O3 takes "[" + string for an overlapping copy.
+    text.append(1, '[').append(filled, '#').append(kBarWidth - filled, '.').append("] ");
     const std::string number = std::to_string(percent);
-    text += std::string(3 - std::min<std::size_t>(3, number.size()), ' ') + number + "% ";
+    text.append(3 - std::min<std::size_t>(3, number.size()), ' ').append(number).append("% ");
   }
   if (!status_.empty()) text += TailColumns(status_, kLineColumns - Columns(text));
   return text;

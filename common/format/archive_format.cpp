@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "common/text_helpers.h"
-
 namespace mero {
 
 std::string VolumeName(int n) {
-  return std::string("Merolinta.") + ZeroPad(n, 3);
+  const std::string digits = std::to_string(n);
+  // Padded to three digits, never cut.
+  const std::size_t pad = digits.size() < 3 ? 3 - digits.size() : 0;
+  return "Merolinta." + std::string(pad, '0') + digits;
 }
 
 RecordBytes EncodeRecord(const std::string& name, std::int32_t size) {

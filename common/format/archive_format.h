@@ -18,7 +18,7 @@ inline constexpr int kMaxVolumes = 255;
 // damaged and is refused before it is read, so that memory stays bounded.
 inline constexpr std::int64_t kMaxRecords = 65536;
 
-// "Merolinta." followed by n padded with zeros to three digits.
+// "Merolinta." followed by n padded with zeros to three digits; a longer n is kept whole.
 std::string VolumeName(int n);
 
 using RecordBytes = std::array<unsigned char, kRecordSize>;

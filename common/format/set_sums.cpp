@@ -1,7 +1,5 @@
 #include "common/format/set_sums.h"
 
-#include "common/text_helpers.h"
-
 namespace mero {
 namespace {
 
@@ -68,7 +66,7 @@ std::optional<Piece> PieceOf(std::optional<std::string_view> text) {
 }  // namespace
 
 std::string SumsName(int medium) {
-  return "Merolinta-sumy." + ZeroPad(medium, 3);
+  return "Merolinta-sumy." + Padded(medium, 3);
 }
 
 std::string EncodeSums(const SetSums& sums) {

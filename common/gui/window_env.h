@@ -12,6 +12,7 @@ namespace mero {
 struct WindowEnv {
   std::string program_dir;   // ending in a separator
   std::string program_file;  // its name gives the default application title
+  std::string settings_file;
   Env env;
   Dialogs& dialogs;
 };

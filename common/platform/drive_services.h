@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace mero {
@@ -19,9 +20,6 @@ class DriveServices {
  public:
   virtual ~DriveServices() = default;
 
-  // The platform's drive services.
-  static DriveServices& Default();
-
   virtual DriveType GetDriveType(char letter) = 0;
   // Bytes an ordinary user may still write on the drive; -1 when the query fails.
   virtual std::int64_t FreeSpace(char letter) = 0;
@@ -31,5 +29,17 @@ class DriveServices {
   // The drive's root folder as used in paths and messages, ending in a separator.
   virtual std::string Root(char letter) = 0;
 };
+
+// The folders that stand for drives A and B on a system without drive letters, as the
+// settings file names them; "" where it names none.
+struct DriveMapping {
+  std::string a;
+  std::string b;
+};
+
+// The system's drive services. Where the system has no drive letters, A and B are the
+// folders of `mapping`, else the removable media mounted, in the order they were
+// mounted; Windows asks the system and needs no mapping.
+std::unique_ptr<DriveServices> SystemDriveServices(const DriveMapping& mapping);
 
 }  // namespace mero

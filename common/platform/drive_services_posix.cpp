@@ -8,35 +8,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <utility>
 
 #include "common/platform/drive_services.h"
 #include "common/platform/mount_info.h"
 #include "common/platform/paths.h"
-#include "common/settings/settings.h"
 
 namespace mero {
 namespace {
-
-bool IsOctal(char ch, char highest) {
-  return ch >= '0' && ch <= highest;
-}
-
-std::string Unescape(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const bool escape = field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1], '3') &&
-                        IsOctal(field[i + 2], '7') && IsOctal(field[i + 3], '7');
-    if (escape) {
-      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                               (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,52 +29,22 @@ bool FileSays(const std::string& path, const std::string& value) {
 }
 
 // A medium the user can take out: a USB device, a disk that says it is removable, or
-// an SD card. Optical discs cannot take a backup and are left out.
-bool RemovableDevice(unsigned major, unsigned minor) {
+// an SD card. Optical discs cannot take a backup and are told apart.
+DeviceKind KindOfDevice(unsigned major, unsigned minor) {
   const std::string link = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
   char resolved[PATH_MAX];
-  if (::realpath(link.c_str(), resolved) == nullptr) return false;
+  if (::realpath(link.c_str(), resolved) == nullptr) return DeviceKind::kFixed;
   std::string device = resolved;
   // A partition's own folder lies inside the folder of its disk.
   if (::access((device + "/partition").c_str(), F_OK) == 0) {
     device = device.substr(0, device.rfind('/'));
   }
   const std::string name = device.substr(device.rfind('/') + 1);
-  if (name.rfind("sr", 0) == 0) return false;
-  return device.find("/usb") != std::string::npos || FileSays(device + "/removable", "1") ||
-         FileSays(device + "/device/type", "SD");
-}
-
-std::vector<std::string> RemovableMountFolders() {
-  std::vector<std::string> folders;
-  for (const MountEntry& mount : ParseMountInfo(ReadText("/proc/self/mountinfo"))) {
-    // A bind of a subfolder is not a medium of its own.
-    if (mount.root != "/" || mount.folder == "/") continue;
-    if (!RemovableDevice(mount.major, mount.minor)) continue;
-    folders.push_back(WithTrailingSeparator(mount.folder));
-  }
-  return folders;
-}
-
-std::string Configured(char letter) {
-  const std::string folder =
-      ReadIniString(SettingsFilePath(), "Drives", std::string(1, letter), "");
-  return folder.empty() ? folder : WithTrailingSeparator(folder);
-}
-
-// The folder that stands for drive A or B, ending in a separator; "" for none. The
-// settings file decides; a letter it leaves out takes the next removable medium mounted.
-std::string MountFolder(char letter) {
-  if (letter != 'A' && letter != 'B') return "";
-  const std::string configured[2] = {Configured('A'), Configured('B')};
-  const int own = letter - 'A';
-  if (!configured[own].empty()) return configured[own];
-  std::size_t skip = (own == 1 && configured[0].empty()) ? 1 : 0;
-  for (const std::string& folder : RemovableMountFolders()) {
-    if (folder == configured[0] || folder == configured[1]) continue;
-    if (skip-- == 0) return folder;
-  }
-  return "";
+  if (name.rfind("sr", 0) == 0) return DeviceKind::kOptical;
+  const bool removable = device.find("/usb") != std::string::npos ||
+                         FileSays(device + "/removable", "1") ||
+                         FileSays(device + "/device/type", "SD");
+  return removable ? DeviceKind::kRemovable : DeviceKind::kFixed;
 }
 
 // 0 when a medium is mounted at `folder` and may be entered, kDriveNotReady when
@@ -115,6 +64,9 @@ int ProbeMedium(const std::string& folder) {
 
 class PosixDriveServices final : public DriveServices {
  public:
+  PosixDriveServices(const DriveMapping& mapping, MountLister mounts)
+      : mapping_(mapping), mounts_(std::move(mounts)) {}
+
   DriveType GetDriveType(char letter) override {
     return MountFolder(letter).empty() ? DriveType::NoRoot : DriveType::Removable;
   }
@@ -144,41 +96,33 @@ class PosixDriveServices final : public DriveServices {
     const std::string folder = MountFolder(letter);
     return folder.empty() ? std::string(1, letter) + ":" + kSeparator : folder;
   }
+
+ private:
+  std::string MountFolder(char letter) {
+    // Only a letter left to the media needs the mounts.
+    const bool mapped =
+        (letter == 'A' && !mapping_.a.empty()) || (letter == 'B' && !mapping_.b.empty());
+    return ChooseMountFolder(letter, mapping_, mapped ? std::vector<MountEntry>() : mounts_());
+  }
+
+  const DriveMapping mapping_;
+  const MountLister mounts_;
 };
 
 }  // namespace
 
-std::vector<MountEntry> ParseMountInfo(const std::string& text) {
-  std::vector<MountEntry> mounts;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, folder, options, field;
-    if (!(fields >> id >> parent >> device >> root >> folder >> options)) continue;
-    while (fields >> field && field != "-") {
-    }
-    MountEntry mount;
-    if (field != "-" || !(fields >> mount.fs_type)) continue;
-    const auto colon = device.find(':');
-    if (colon == std::string::npos) continue;
-    char* end = nullptr;
-    mount.major = static_cast<unsigned>(std::strtoul(device.c_str(), &end, 10));
-    if (end != device.c_str() + colon) continue;
-    const char* minor = device.c_str() + colon + 1;
-    mount.minor = static_cast<unsigned>(std::strtoul(minor, &end, 10));
-    if (end == minor || *end != '\0') continue;
-    mount.root = Unescape(root);
-    mount.folder = Unescape(folder);
-    mount.fs_type = Unescape(mount.fs_type);
-    mounts.push_back(std::move(mount));
-  }
+std::unique_ptr<DriveServices> MountDriveServices(const DriveMapping& mapping, MountLister mounts) {
+  return std::make_unique<PosixDriveServices>(mapping, std::move(mounts));
+}
+
+std::vector<MountEntry> SystemMounts() {
+  std::vector<MountEntry> mounts = ParseMountInfo(ReadText("/proc/self/mountinfo"));
+  for (MountEntry& mount : mounts) mount.kind = KindOfDevice(mount.major, mount.minor);
   return mounts;
 }
 
-DriveServices& DriveServices::Default() {
-  static PosixDriveServices instance;
-  return instance;
+std::unique_ptr<DriveServices> SystemDriveServices(const DriveMapping& mapping) {
+  return MountDriveServices(mapping, SystemMounts);
 }
 
 }  // namespace mero

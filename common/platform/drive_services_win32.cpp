@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "common/platform/drive_services.h"
 
@@ -68,9 +69,8 @@ class Win32DriveServices final : public DriveServices {
 
 }  // namespace
 
-DriveServices& DriveServices::Default() {
-  static Win32DriveServices instance;
-  return instance;
+std::unique_ptr<DriveServices> SystemDriveServices(const DriveMapping&) {
+  return std::make_unique<Win32DriveServices>();
 }
 
 }  // namespace mero

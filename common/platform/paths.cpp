@@ -2,12 +2,8 @@
 
 namespace mero {
 
-std::string LastChar(const std::string& text) {
-  return text.empty() ? std::string() : text.substr(text.size() - 1);
-}
-
 std::string WithTrailingSeparator(const std::string& folder) {
-  if (LastChar(folder) == std::string(1, kSeparator)) return folder;
+  if (!folder.empty() && folder.back() == kSeparator) return folder;
   return folder + kSeparator;
 }
 

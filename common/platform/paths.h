@@ -10,9 +10,6 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
-// The last character of `text` as a text of length 1; empty for an empty text.
-std::string LastChar(const std::string& text);
-
 // A folder path as the operations take it: ending in the separator.
 std::string WithTrailingSeparator(const std::string& folder);
 

@@ -4,10 +4,6 @@
 
 namespace mero {
 
-// Shown when another backup or restore of the same program folder is running.
-inline constexpr const char* kRunBusy =
-    "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
-
 // Keeps two runs over one program folder apart: a scheduled backup and one started in
 // the window would build their staging pairs under the same names, and each would then
 // verify and save the other's mixture. Held until destroyed; the system releases it

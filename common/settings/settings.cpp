@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/commit/replace_files.h"
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/replace_files.h"
 
 namespace mero {
 namespace {
@@ -127,8 +127,7 @@ std::string StoredValue(std::string_view text, std::size_t value_start) {
 }
 
 // The whole file, or nullopt with `code` set when it cannot be read.
-std::optional<std::string> LoadFile(const std::string& path, int& code) {
-  FileSystem& files = FileSystem::Default();
+std::optional<std::string> LoadFile(FileSystem& files, const std::string& path, int& code) {
   FilePtr in;
   code = files.Open(path, Access::Read, in);
   if (code != 0) return std::nullopt;
@@ -190,8 +189,7 @@ std::string TempNameBeside(const std::string& target) {
 
 // Writes `content` beside `target` and puts it in place in one step, so that a failure
 // leaves the old file whole. False when any step is refused.
-bool ReplaceFile(const std::string& target, const std::string& content) {
-  FileSystem& files = FileSystem::Default();
+bool ReplaceFile(FileSystem& files, const std::string& target, const std::string& content) {
   const std::string folder = fs::path(target).parent_path().string();
   if (!folder.empty()) {
     std::error_code ec;
@@ -221,10 +219,10 @@ bool ReplaceFile(const std::string& target, const std::string& content) {
 
 }  // namespace
 
-std::string ReadIniString(const std::string& file, const std::string& section,
+std::string ReadIniString(FileSystem& fs, const std::string& file, const std::string& section,
                           const std::string& key, const std::string& fallback) {
   int code = 0;
-  const auto content = LoadFile(file, code);
+  const auto content = LoadFile(fs, file, code);
   if (content) {
     const std::vector<Line> lines = SplitLines(*content);
     const Location where = Locate(lines, section, key);
@@ -236,27 +234,31 @@ std::string ReadIniString(const std::string& file, const std::string& section,
   return fallback.substr(0, kMaxValue);
 }
 
-void WriteIniString(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value) {
+void WriteIniString(FileSystem& fs, const std::string& file, const std::string& section,
+                    const std::string& key, const std::string& value) {
   const std::string name = fs::path(file).filename().string();
   // A line break in the value would add lines of its own to the file.
   if (value.find_first_of("\r\n") != std::string::npos) throw SettingsWriteError(name);
   const std::string target = WriteTarget(file);
   int code = 0;
-  auto content = LoadFile(target, code);
+  auto content = LoadFile(fs, target, code);
   // Any other failure to read would lose the lines that must be kept.
   if (!content && code != ENOENT) throw SettingsWriteError(name);
-  if (!ReplaceFile(target, Updated(content.value_or(""), section, key, value))) {
+  if (!ReplaceFile(fs, target, Updated(content.value_or(""), section, key, value))) {
     throw SettingsWriteError(name);
   }
 }
 
-std::string LoadBackupDir(const std::string& fallback) {
-  return ReadIniString(SettingsFilePath(), "Config", "BackupDir", fallback);
+std::string LoadBackupDir(FileSystem& fs, const std::string& file, const std::string& fallback) {
+  return ReadIniString(fs, file, "Config", "BackupDir", fallback);
 }
 
-void SaveBackupDir(const std::string& value) {
-  WriteIniString(SettingsFilePath(), "Config", "BackupDir", value);
+void SaveBackupDir(FileSystem& fs, const std::string& file, const std::string& value) {
+  WriteIniString(fs, file, "Config", "BackupDir", value);
+}
+
+DriveMapping LoadDriveMapping(FileSystem& fs, const std::string& file) {
+  return {ReadIniString(fs, file, "Drives", "A", ""), ReadIniString(fs, file, "Drives", "B", "")};
 }
 
 }  // namespace mero

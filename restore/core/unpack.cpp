@@ -5,13 +5,13 @@
 #include <set>
 #include <vector>
 
+#include "common/commit/replace_files.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
+#include "common/format/text_helpers.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
-#include "common/replace_files.h"
-#include "common/text_helpers.h"
 #include "common/working_files.h"
 #include "restore/core/wczytaj.h"
 

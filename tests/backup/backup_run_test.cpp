@@ -1,9 +1,6 @@
 #include "backup/core/backup_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -12,21 +9,15 @@
 
 #include "common/platform/io_error.h"
 #include "scripts/sample_set.h"
-#include "tests/support/fake_drives.h"
-#include "tests/support/fake_ui.h"
-#include "tests/support/faulty_file_system.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/run_scene.h"
 
 namespace mero {
 namespace {
 
-using test::Expand;
-using test::FakeDrives;
-using test::FakeUi;
 using test::FaultyFileSystem;
 using test::Op;
+using test::RunScene;
 using test::Snapshot;
-using test::TempDir;
 
 const char* const kBusy = "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
 
@@ -92,56 +83,32 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TempDir root;
-    const std::string program = root.Sub("program");
-    const std::string dest = root.Sub("kopia");
-    if (row.sample) WriteSampleProgramDir(program, 4096);
-    FakeDrives drives(root.Sub("drives"));
-    FaultyFileSystem fs;
-    if (row.faults) row.faults(fs);
-    Env env{fs, drives};
-    FakeUi ui;
-    ui.Answer({false});
-
-    std::optional<std::string> folder;
-    if (row.folder) folder = Expand(*row.folder, program, dest);
-    const BackupRequest request{program, {folder, 'A'}};
+    RunScene s;
+    if (row.sample) WriteSampleProgramDir(s.program, 4096);
+    if (row.faults) row.faults(s.fs);
+    s.ui.Answer({false});
+    const BackupRequest request{s.program, s.At(row.folder)};
+    RunOutcome outcome;
     if (row.raises) {
-      EXPECT_THROW(RunBackup(request, env, ui), IoError);
+      EXPECT_THROW(RunBackup(request, s.env, s.ui), IoError);
     } else {
-      const RunOutcome outcome = RunBackup(request, env, ui);
-      EXPECT_EQ(outcome.done, row.outcome.done);
-      EXPECT_EQ(outcome.folder, Expand(row.outcome.folder, program, dest));
-      EXPECT_EQ(outcome.folder_usable, row.outcome.folder_usable);
+      outcome = RunBackup(request, s.env, s.ui);
     }
-    std::vector<std::string> expected;
-    for (const auto& line : row.story) expected.push_back(Expand(line, program, dest));
-    EXPECT_EQ(ui.Story(), expected);
-    EXPECT_EQ(fs.OpenFiles(), 0);
+    s.Expect(outcome, row.outcome, row.story);
   }
 }
 
 // Another run holding the program folder stops this one before anything is touched.
 TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
-  TempDir root;
-  const std::string program = root.Sub("program");
-  const std::string dest = root.Sub("kopia");
-  WriteSampleProgramDir(program, 4096);
-  const auto before = Snapshot(program);
-  const int held = ::open(program.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  FakeDrives drives(root.Sub("drives"));
-  FaultyFileSystem fs;
-  Env env{fs, drives};
-  FakeUi ui;
-  const RunOutcome outcome = RunBackup({program, {dest, 'A'}}, env, ui);
-  ::close(held);
-  EXPECT_FALSE(outcome.done);
-  EXPECT_FALSE(outcome.folder_usable);
-  EXPECT_EQ(ui.Story(), std::vector<std::string>{std::string("message: ") + kBusy});
-  EXPECT_EQ(Snapshot(program), before);
-  EXPECT_TRUE(Snapshot(dest).empty());
+  RunScene s;
+  WriteSampleProgramDir(s.program, 4096);
+  const auto before = Snapshot(s.program);
+  RunLock other;
+  ASSERT_TRUE(other.TryTake(s.program));
+  const RunOutcome outcome = RunBackup({s.program, s.At("@dest")}, s.env, s.ui);
+  s.Expect(outcome, {}, {std::string("message: ") + kBusy});
+  EXPECT_EQ(Snapshot(s.program), before);
+  EXPECT_TRUE(Snapshot(s.dest).empty());
 }
 
 }  // namespace

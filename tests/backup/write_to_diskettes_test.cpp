@@ -20,6 +20,7 @@
 namespace mero {
 namespace {
 
+using test::Expand;
 using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
@@ -127,7 +128,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
     std::vector<std::int64_t> capacities;
     std::vector<int> inserted;  // at each prompt; 0 leaves the drive empty
     std::function<void(DisketteWrite&)> script;
-    // "$" stands for the drive's root.
+    // "@dest" stands for the drive's root, "@prog" for the program folder.
     std::vector<std::string> boxes;
     bool result;
     std::vector<std::vector<std::string>> media;
@@ -278,7 +279,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingIndexName); },
-       {"message: Brak pliku: @Merolinta#.000"},
+       {"message: Brak pliku: @progMerolinta#.000"},
        false,
        {{}},
        kDataOnly},
@@ -287,7 +288,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, kStagingIndexName); },
-       {"message: Błąd otwarcia pliku: @Merolinta#.000"},
+       {"message: Błąd otwarcia pliku: @progMerolinta#.000"},
        false,
        {{}},
        kAll},
@@ -296,7 +297,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingSumsName); },
-       {"message: Brak pliku: @Merolinta-sumy.000"},
+       {"message: Brak pliku: @progMerolinta-sumy.000"},
        false,
        {{}},
        {kStagingIndexName, kStagingDataName}},
@@ -305,7 +306,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { WriteFile(w.program + kStagingIndexName, IndexOf(4999)); },
-       {kFirst, "message: Plik zmienił się podczas archiwizacji: @Merolinta#.000"},
+       {kFirst, "message: Plik zmienił się podczas archiwizacji: @progMerolinta#.000"},
        false,
        {{}},
        kAll},
@@ -314,25 +315,25 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {first + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { WriteFile(w.program + kStagingDataName, PatternBytes(5000, 1)); },
-       {kFirst, kNext, "message: Plik zmienił się podczas archiwizacji: @Merolinta.000"},
+       {kFirst, kNext, "message: Plik zmienił się podczas archiwizacji: @progMerolinta.000"},
        false,
-       {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 2000)}},
+       {{idx(), sums(1), vol(1, 3000)}, {}},  // the last medium cannot complete a set
        kDataOnly},
       {"missing staging data",
        5000,
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingDataName); },
-       {kFirst, "message: Brak pliku: @Merolinta.000"},
+       {kFirst, "message: Brak pliku: @progMerolinta.000"},
        false,
-       {{idx(), sums(1)}},
+       {{}},  // an index without its volumes must not pass for a set
        {kStagingSumsName}},
       {"index cannot be created on the medium",
        5000,
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, kIndexCopyName); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta#.001 (nośnik tylko do odczytu)"},
+       {kFirst, "message: Nie można utworzyć pliku: @destMerolinta#.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kAll},
@@ -341,7 +342,8 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, "Merolinta-sumy.001"); },
-       {kFirst, "message: Nie można utworzyć pliku: $Merolinta-sumy.001 (nośnik tylko do odczytu)"},
+       {kFirst,
+        "message: Nie można utworzyć pliku: @destMerolinta-sumy.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
        kAll},
@@ -350,7 +352,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.NoSpaceAfter(10, kIndexCopyName); },
-       {kFirst, "message: Błąd zapisu do pliku: $Merolinta#.001 (brak miejsca na nośniku)"},
+       {kFirst, "message: Błąd zapisu do pliku: @destMerolinta#.001 (brak miejsca na nośniku)"},
        false,
        {{}},
        kAll},
@@ -359,7 +361,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {first + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta-sumy.002"); },
-       {kFirst, kNext, "message: Nie można utworzyć pliku: $Merolinta-sumy.002"},
+       {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta-sumy.002"},
        false,
        {{idx(), sums(1), vol(1, 3000)}, {}},
        kDataOnly},
@@ -368,16 +370,16 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {first + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.002"); },
-       {kFirst, kNext, "message: Nie można utworzyć pliku: $Merolinta.002"},
+       {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta.002"},
        false,
-       {{idx(), sums(1), vol(1, 3000)}, {sums(2)}},
+       {{idx(), sums(1), vol(1, 3000)}, {}},
        kDataOnly},
       {"index that reads back wrong is reported and removed",
        5000,
        {kUnlimited},
        {1},
        [](DisketteWrite& w) { w.fs.CorruptReadBack(kIndexCopyName); },
-       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta#.001"},
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta#.001"},
        false,
        {{}},
        kAll},
@@ -386,18 +388,18 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {first + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
-       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta.001"},
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta.001"},
        false,
-       {{idx(), sums(1)}, {}},
+       {{idx()}, {}},
        kDataOnly},
       {"sums that read back wrong are reported and removed before the next prompt",
        5000,
        {first + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta-sumy.001"); },
-       {kFirst, "message: Błąd weryfikacji pliku: $Merolinta-sumy.001"},
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta-sumy.001"},
        false,
-       {{idx(), vol(1, 3000)}, {}},
+       {{idx()}, {}},
        kDataOnly},
   };
   for (const auto& row : rows) {
@@ -407,12 +409,8 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
     if (row.script) row.script(w);
     EXPECT_EQ(w.Write(row.letter), row.result);
     std::vector<std::string> boxes;
-    for (std::string box : row.boxes) {
-      if (const auto at = box.find('$'); at != std::string::npos) {
-        box.replace(at, 1, w.drives.Root('A'));
-      }
-      if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, w.program);
-      boxes.push_back(box);
+    for (const std::string& box : row.boxes) {
+      boxes.push_back(Expand(box, w.program, w.drives.Root('A')));
     }
     EXPECT_EQ(w.ui.Boxes(), boxes);
     EXPECT_EQ(w.Media(), row.media);
@@ -490,9 +488,12 @@ TEST(WriteToDiskettes, StopsBeforeA256thVolume) {
   EXPECT_FALSE(w.Write());
   EXPECT_EQ(w.ui.Boxes().back(), "message: Archiwum wymaga więcej niż 255 dyskietek.");
   const auto files = w.drives.Files(1);
-  EXPECT_EQ(files.size(), 511u);  // the index, volumes 1 to 255 and their sums
-  EXPECT_EQ(files.count("Merolinta.255"), 1u);
-  EXPECT_EQ(files.count("Merolinta-sumy.255"), 1u);
+  // The index, volumes 1 to 254 and their sums: the last volume and its sums go, so
+  // that no medium of another set can complete this one.
+  EXPECT_EQ(files.size(), 509u);
+  EXPECT_EQ(files.count("Merolinta.254"), 1u);
+  EXPECT_EQ(files.count("Merolinta-sumy.254"), 1u);
+  EXPECT_EQ(files.count("Merolinta-sumy.255"), 0u);
   EXPECT_EQ(w.StagingLeft(), kDataOnly);
 }
 

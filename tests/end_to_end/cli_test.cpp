@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/run_lock.h"
 #include "scripts/sample_set.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_dir.h"
@@ -284,31 +284,46 @@ TEST(CommandLine, CheckComparesTheSetWithTheProgramFolderAndChangesNothing) {
   EXPECT_EQ(Snapshot(s.program), program);
 }
 
-// Reads that fail from outside the program, through the system's fault injection.
 // A second run over the same program folder would build its staging pair under the
 // same names as the first; it stops before touching anything.
 TEST(CommandLine, ASecondRunOverTheSameProgramFolderStopsAtOnce) {
   Scene s;
   const Files program = Snapshot(s.program);
   const Files backup = Snapshot(s.backup);
-  const int held = ::open(s.program.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const std::string busy =
       "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.\n";
-  for (const Outcome& second :
-       {Backup({"--program-dir", s.program, "--folder", s.backup}),
-        Restore({"--program-dir", s.program, "--folder", s.backup, "--yes"})}) {
-    EXPECT_EQ(second.code, 1);
-    EXPECT_EQ(second.err, busy);
+  {
+    RunLock other;
+    ASSERT_TRUE(other.TryTake(s.program));
+    for (const Outcome& second :
+         {Backup({"--program-dir", s.program, "--folder", s.backup}),
+          Restore({"--program-dir", s.program, "--folder", s.backup, "--yes"})}) {
+      EXPECT_EQ(second.code, 1);
+      EXPECT_EQ(second.err, busy);
+    }
   }
   EXPECT_EQ(Snapshot(s.program), program);
   EXPECT_EQ(Snapshot(s.backup), backup);
-  ::close(held);
   EXPECT_EQ(Backup({"--program-dir", s.program, "--folder", s.backup}).code, 0);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MERO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(MERO_ASAN)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Reads that fail from outside the program, through the system's fault injection.
 TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
+  if (kSanitized) {
+    GTEST_SKIP() << "fiu-run loads its library before the sanitizer runtime, which then "
+                    "refuses to start; the plain build runs this test";
+  }
   const std::string fiu_run = "/usr/bin/fiu-run";
   if (::access(fiu_run.c_str(), X_OK) != 0) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
   Scene s;

@@ -145,10 +145,10 @@ TEST(DisketteMedia, SetFromAMediumThatFillsEarlyRestoresWhole) {
 TEST(DisketteMedia, RealMediaCarryASetAcrossSwaps) {
   RoundTrip trip(1024 * 1024);
   TmpfsMedia media(trip.temp, 5);
-  const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
   const auto outcome = test::InPrivateMounts([&]() -> std::string {
     if (auto error = media.Mount("384k"); !error.empty()) return error;
-    GenerousDrives drives(DriveServices::Default());
+    const auto real = SystemDriveServices({media.drive(), ""});
+    GenerousDrives drives(*real);
     FileSystem& files = FileSystem::Default();
     std::string swap_error;
     FakeUi backup_ui;
@@ -338,7 +338,8 @@ TEST(DisketteMedia, TwoSetsMixedAtThePromptsAreToldApart) {
   const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
   const auto outcome = test::InPrivateMounts([&]() -> std::string {
     if (auto error = media.Mount("128k"); !error.empty()) return error;
-    DriveServices& drives = DriveServices::Default();
+    const auto real = SystemDriveServices({media.drive(), ""});
+    DriveServices& drives = *real;
     FileSystem& files = FileSystem::Default();
     std::string swap_error;
     const auto backup = [&](const std::string& program) -> std::string {

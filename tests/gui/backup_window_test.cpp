@@ -186,7 +186,7 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
     const std::string dest = run.Sub("kopia");
     if (row.sample) WriteSampleProgramDir(program_dir);
     std::error_code ec;
-    std::filesystem::remove(SettingsFilePath(), ec);
+    std::filesystem::remove(settings_file, ec);
     dialogs.shown.clear();
     buttons_at_boxes.clear();
     FaultyFileSystem fs;
@@ -248,14 +248,12 @@ TEST_F(BackupWindowTest, RefusedSettingsWriteIsShownWithTheProgramTitle) {
   const std::string dest = tmp.Sub("kopia");
   // A settings folder below a plain file cannot be made.
   WriteFile(tmp.path() + "plik", "x");
-  const QByteArray old = qgetenv("XDG_CONFIG_HOME");
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tmp.path() + "plik/config"));
+  settings_file = tmp.path() + "plik/config/MeroBackRes.Ini";
   auto w = OpenBackup();
   WatchButtons(*w, w->ExitBtn);
   w->DiskDest->SetItemIndex(1);
   w->EdLok->setText(QString::fromStdString(dest));
   w->StartBtn->click();
-  qputenv("XDG_CONFIG_HOME", old);
 
   EXPECT_EQ(dialogs.Lines(),
             (std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie",

@@ -35,8 +35,7 @@ std::map<std::string, std::string> SetFiles(const std::string& dir) {
 using RestoreWindowTest = WindowTest;
 
 TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
-  TOdtwForm w(WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{FileSystem::Default(), drives},
-                        dialogs});
+  TOdtwForm w(EnvOf("Odtworz", FileSystem::Default()));
   // Until activation the title is the program file's.
   EXPECT_EQ(w.AppTitle(), "Odtworz");
   EXPECT_EQ(w.ProgramDir(), "");
@@ -193,7 +192,7 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
       ASSERT_TRUE(PackBackupSet(other.path(), BackupSet(), ui, FileSystem::Default()));
       ASSERT_TRUE(WriteToFolder(other.path(), dest, ui, FileSystem::Default()));
     }
-    WriteFile(SettingsFilePath(), settings);
+    WriteFile(settings_file, settings);
     dialogs.shown.clear();
     buttons_at_boxes.clear();
     dialogs.Answer({row.warning_answer});
@@ -215,7 +214,7 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     EXPECT_TRUE(w->CloseBtn->isEnabled());
     EXPECT_EQ(fs.OpenFiles(), 0);
     EXPECT_EQ(SetFiles(program_dir), row.restored ? SetFiles(other.path()) : original);
-    EXPECT_EQ(ReadFile(SettingsFilePath()), settings);
+    EXPECT_EQ(ReadFile(settings_file), settings);
   }
 }
 

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -15,6 +11,7 @@
 #include "common/gui/app_title.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
+#include "common/platform/run_lock.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
 
@@ -41,7 +38,9 @@ using AboutBoxTest = WindowTest;
 // What the box shows, as one text to compare between showings.
 std::string Contents(TAboutBox& box) {
   std::string text = box.windowTitle().toStdString();
-  for (QLabel* label : box.findChildren<QLabel*>()) text += "|" + label->text().toStdString();
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    text.append(1, '|').append(label->text().toStdString());
+  }
   return text;
 }
 
@@ -104,7 +103,7 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
 // Both windows show the folder, its label and its "…" button only in folder mode, and
 // the drive list only in diskette mode with two drives to choose from.
 TEST_F(WindowTest, LocationControlsFollowTheChoice) {
-  SaveBackupDir("/srv/kopie/");
+  SaveSetting("/srv/kopie/");
   const struct {
     const char* name;
     std::map<char, DriveType> types;
@@ -192,10 +191,8 @@ class RealBoxTest : public WindowTest {
 };
 
 TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
-  TBackupFrm backup(WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz",
-                              Env{FileSystem::Default(), drives}, real});
-  TOdtwForm restore(
-      WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{FileSystem::Default(), drives}, real});
+  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
+  TOdtwForm restore(EnvOf("Odtworz", FileSystem::Default(), &real));
   backup.show();
   restore.show();
   const std::string warning =
@@ -304,8 +301,7 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
 }
 
 TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
-  TBackupFrm w(WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz",
-                         Env{FileSystem::Default(), drives}, real});
+  TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
   w.show();
   w.DiskDest->SetItemIndex(1);
   const std::string picked = tmp.Sub("wybrany");
@@ -376,9 +372,8 @@ TEST_F(WindowTest, BackupHandlesEventsAtProgressTheRestoreOnlyAtStatus) {
 TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
   WriteSampleProgramDir(program_dir, 1024);
   const auto before = Snapshot(program_dir);
-  const int held = ::open(program_dir.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  RunLock other;
+  ASSERT_TRUE(other.TryTake(program_dir));
   const std::string busy = "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
   {
     auto w = OpenBackup();
@@ -392,7 +387,6 @@ TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
     w->StartBtn->click();
     EXPECT_TRUE(w->StartBtn->isEnabled());
   }
-  ::close(held);
   EXPECT_EQ(dialogs.Lines(), (std::vector<std::string>{"Zabezpiecz | " + busy,
                                                        "Odtwarzanie danych z kopii | " + busy}));
   EXPECT_EQ(Snapshot(program_dir), before);

@@ -24,21 +24,21 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() : drives(tmp.Sub("drives")) {}
 
-  void SetUp() override {
-    std::error_code ec;
-    std::filesystem::remove(SettingsFilePath(), ec);
+  // What a window of the program `file` reaches: this test's folders and drives, `fs`,
+  // and `boxes` (the scripted ones unless given).
+  WindowEnv EnvOf(const char* file, FileSystem& fs, Dialogs* boxes = nullptr) {
+    return WindowEnv{program_dir, std::string("/opt/merolinta/") + file, settings_file,
+                     Env{fs, drives}, boxes != nullptr ? *boxes : dialogs};
   }
 
   std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {
-    auto w = std::make_unique<TBackupFrm>(
-        WindowEnv{program_dir, "/opt/merolinta/Zabezpiecz", Env{fs, drives}, dialogs});
+    auto w = std::make_unique<TBackupFrm>(EnvOf("Zabezpiecz", fs));
     w->show();
     return w;
   }
 
   std::unique_ptr<TOdtwForm> OpenRestore(FileSystem& fs = FileSystem::Default()) {
-    auto w = std::make_unique<TOdtwForm>(
-        WindowEnv{program_dir, "/opt/merolinta/Odtworz", Env{fs, drives}, dialogs});
+    auto w = std::make_unique<TOdtwForm>(EnvOf("Odtworz", fs));
     w->show();
     return w;
   }
@@ -58,14 +58,18 @@ class WindowTest : public ::testing::Test {
     };
   }
 
-  static bool SettingsFileExists() { return std::filesystem::exists(SettingsFilePath()); }
-  static std::string SavedBackupDir() {
-    return ReadIniString(SettingsFilePath(), "Config", "BackupDir", "<none>");
+  bool SettingsFileExists() const { return std::filesystem::exists(settings_file); }
+  std::string SavedBackupDir() const {
+    return ReadIniString(FileSystem::Default(), settings_file, "Config", "BackupDir", "<none>");
+  }
+  void SaveSetting(const std::string& backup_dir) const {
+    SaveBackupDir(FileSystem::Default(), settings_file, backup_dir);
   }
 
   TempDir tmp;
   FakeDrives drives;
   std::string program_dir = tmp.Sub("program");
+  std::string settings_file = tmp.Sub("config") + "MeroBackRes.Ini";
   FakeDialogs dialogs;
   std::vector<std::string> buttons_at_boxes;
 };

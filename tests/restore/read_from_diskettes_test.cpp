@@ -20,6 +20,7 @@
 namespace mero {
 namespace {
 
+using test::Expand;
 using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
@@ -72,9 +73,9 @@ std::string Prompt(int n) {
   return "prompt: Włóż dyskietkę nr " + std::to_string(n) + " do stacji dyskietek.";
 }
 
-// A set without sums is read as before, after this note; "$" is the drive's root.
+// A set without sums is read as before, after this note; "@dest" is the drive's root.
 const std::string kUnchecked =
-    "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: $Merolinta-sumy.001";
+    "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: @destMerolinta-sumy.001";
 
 const std::string kIndexCopy = kIndexCopyName;
 const std::string kIndex = IndexOf({1000, 2000});
@@ -86,7 +87,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
     std::vector<Files> media;
     std::vector<int> inserted;  // at each prompt; 0 leaves the drive empty
     std::function<void(DisketteRead&)> script;
-    // "$" stands for the drive's root, "@" for the program folder.
+    // "@dest" stands for the drive's root, "@prog" for the program folder.
     std::vector<std::string> boxes;
     bool result;
     Files staging;  // what the program folder holds afterwards
@@ -142,7 +143,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        {two_media[0], {{"Merolinta.003", "x"}}},
        {1, 2},
        nullptr,
-       {Prompt(1), kUnchecked, Prompt(2), "message: Brak pliku: $Merolinta.002"},
+       {Prompt(1), kUnchecked, Prompt(2), "message: Brak pliku: @destMerolinta.002"},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
       {"No at the drive check for medium 1",
@@ -171,49 +172,49 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        {{{"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1), "message: Brak pliku: $Merolinta#.001"},
+       {Prompt(1), "message: Brak pliku: @destMerolinta#.001"},
        false,
        {}},
       {"index cannot be opened",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, kIndexCopyName); },
-       {Prompt(1), "message: Błąd otwarcia pliku: $Merolinta#.001"},
+       {Prompt(1), "message: Błąd otwarcia pliku: @destMerolinta#.001"},
        false,
        {}},
       {"volume cannot be opened",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta.001"); },
-       {Prompt(1), kUnchecked, "message: Błąd otwarcia pliku: $Merolinta.001"},
+       {Prompt(1), kUnchecked, "message: Błąd otwarcia pliku: @destMerolinta.001"},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, ""}}},
       {"staging index cannot be created",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingIndexName); },
-       {Prompt(1), "message: Błąd utworzenia zbioru: @Merolinta#.000"},
+       {Prompt(1), "message: Błąd utworzenia zbioru: @progMerolinta#.000"},
        false,
        {}},
       {"staging data cannot be created",
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingDataName); },
-       {Prompt(1), kUnchecked, "message: Błąd utworzenia zbioru: @Merolinta.000"},
+       {Prompt(1), kUnchecked, "message: Błąd utworzenia zbioru: @progMerolinta.000"},
        false,
        {{kStagingIndexName, kIndex}}},
       {"a record with a negative size",
        {{{kIndexCopy, IndexOf({1000, -1})}, {"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1), "message: Uszkodzony indeks archiwum: $Merolinta#.001"},
+       {Prompt(1), "message: Uszkodzony indeks archiwum: @destMerolinta#.001"},
        false,
        {}},
       {"a total past what 32 bits hold",
        {{{kIndexCopy, IndexOf({2147483647, 1})}, {"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1), "message: Uszkodzony indeks archiwum: $Merolinta#.001"},
+       {Prompt(1), "message: Uszkodzony indeks archiwum: @destMerolinta#.001"},
        false,
        {}},
       {"the program folder's disk takes part of a block",
@@ -221,7 +222,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        {1, 2},
        [](DisketteRead& r) { r.fs.ShortWriteNth(1, kStagingDataName); },
        {Prompt(1), kUnchecked,
-        "message: Błąd zapisu do pliku: @Merolinta.000 (brak miejsca na nośniku)"},
+        "message: Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)"},
        false,
        {}},
   };
@@ -232,12 +233,8 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
     if (row.script) row.script(r);
     EXPECT_EQ(r.Read(row.letter), row.result);
     std::vector<std::string> boxes;
-    for (std::string box : row.boxes) {
-      if (const auto at = box.find('$'); at != std::string::npos) {
-        box.replace(at, 1, r.drives.Root('A'));
-      }
-      if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, r.program);
-      boxes.push_back(box);
+    for (const std::string& box : row.boxes) {
+      boxes.push_back(Expand(box, r.program, r.drives.Root('A')));
     }
     EXPECT_EQ(r.ui.Boxes(), boxes);
     EXPECT_EQ(Snapshot(r.program), row.staging);
@@ -285,7 +282,7 @@ TEST(ReadFromDiskettes, ChecksEachMediumBeforeAskingForTheNext) {
       2);
   const Files restored = {{kStagingIndexName, kIndex}, {kStagingDataName, kData}};
   const auto damaged = [](int n, const std::string& why, const std::string& name) {
-    return "message: Dyskietka nr " + std::to_string(n) + " jest uszkodzona (" + why + "): $" +
+    return "message: Dyskietka nr " + std::to_string(n) + " jest uszkodzona (" + why + "): @dest" +
            name;
   };
   const std::string differs = "suma kontrolna się nie zgadza";
@@ -359,11 +356,8 @@ TEST(ReadFromDiskettes, ChecksEachMediumBeforeAskingForTheNext) {
     SetReading reading;
     EXPECT_EQ(ReadFromDiskettes('A', r.program, r.ui, r.drives, r.fs, &reading), row.result);
     std::vector<std::string> boxes;
-    for (std::string box : row.boxes) {
-      if (const auto at = box.find('$'); at != std::string::npos) {
-        box.replace(at, 1, r.drives.Root('A'));
-      }
-      boxes.push_back(box);
+    for (const std::string& box : row.boxes) {
+      boxes.push_back(Expand(box, r.program, r.drives.Root('A')));
     }
     EXPECT_EQ(r.ui.Boxes(), boxes);
     EXPECT_EQ(r.fs.OpenFiles(), 0);

@@ -1,9 +1,6 @@
 #include "restore/core/restore_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,22 +12,16 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
-#include "tests/support/fake_drives.h"
-#include "tests/support/fake_ui.h"
-#include "tests/support/faulty_file_system.h"
+#include "tests/support/run_scene.h"
 #include "tests/support/set_sums.h"
-#include "tests/support/temp_dir.h"
 
 namespace mero {
 namespace {
 
-using test::Expand;
-using test::FakeDrives;
-using test::FakeUi;
 using test::FaultyFileSystem;
 using test::Op;
+using test::RunScene;
 using test::Snapshot;
-using test::TempDir;
 using test::WriteFile;
 
 using Files = std::map<std::string, std::string>;
@@ -133,69 +124,45 @@ TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TempDir root;
-    const std::string program = root.Sub("program");
-    const std::string dest = root.Sub("kopia");
-    for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
-    WriteTransferSet(dest, kBackedUp);
-    FakeDrives drives(root.Sub("drives"));
-    FaultyFileSystem fs;
-    if (row.faults) row.faults(fs);
-    Env env{fs, drives};
-    FakeUi ui;
-    for (const bool answer : row.answers) ui.Answer({answer});
-
-    std::optional<std::string> folder;
-    if (row.folder) folder = Expand(*row.folder, program, dest);
-    const RestoreRequest request{program, {folder, 'A'}, row.confirmed};
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    if (row.faults) row.faults(s.fs);
+    for (const bool answer : row.answers) s.ui.Answer({answer});
+    const RestoreRequest request{s.program, s.At(row.folder), row.confirmed};
+    RunOutcome outcome;
     if (row.raises) {
-      EXPECT_THROW(RunRestore(request, env, ui), IoError);
+      EXPECT_THROW(RunRestore(request, s.env, s.ui), IoError);
     } else {
-      const RunOutcome outcome = RunRestore(request, env, ui);
-      EXPECT_EQ(outcome.done, row.outcome.done);
-      EXPECT_EQ(outcome.folder, Expand(row.outcome.folder, program, dest));
-      EXPECT_EQ(outcome.folder_usable, row.outcome.folder_usable);
+      outcome = RunRestore(request, s.env, s.ui);
     }
-    std::vector<std::string> expected;
-    for (const auto& line : row.story) expected.push_back(Expand(line, program, dest));
-    EXPECT_EQ(ui.Story(), expected);
-    Files now = Snapshot(program);
+    s.Expect(outcome, row.outcome, row.story);
+    Files now = Snapshot(s.program);
     // What a failed fetch leaves of the staging pair is the fetch's own business.
     now.erase(kStagingIndexName);
     now.erase(kStagingDataName);
     EXPECT_EQ(now, row.restored ? kBackedUp : kCurrent);
-    EXPECT_EQ(fs.OpenFiles(), 0);
   }
 }
 
 // Another run holding the program folder stops this one before the warning.
 TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
-  TempDir root;
-  const std::string program = root.Sub("program");
-  const std::string dest = root.Sub("kopia");
-  for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
-  WriteTransferSet(dest, kBackedUp);
-  const int held = ::open(program.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  FakeDrives drives(root.Sub("drives"));
-  FaultyFileSystem fs;
-  Env env{fs, drives};
-  FakeUi ui;
-  ui.Answer({true});
-  const RunOutcome outcome = RunRestore({program, {dest, 'A'}, false}, env, ui);
-  ::close(held);
-  EXPECT_FALSE(outcome.done);
-  EXPECT_EQ(ui.Story(),
-            std::vector<std::string>{
-                "message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
-  EXPECT_EQ(Snapshot(program), kCurrent);
+  RunScene s;
+  for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+  WriteTransferSet(s.dest, kBackedUp);
+  RunLock other;
+  ASSERT_TRUE(other.TryTake(s.program));
+  s.ui.Answer({true});
+  const RunOutcome outcome = RunRestore({s.program, s.At("@dest"), false}, s.env, s.ui);
+  s.Expect(outcome, {},
+           {"message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
+  EXPECT_EQ(Snapshot(s.program), kCurrent);
 }
 
 struct CheckRow {
   const char* name;
-  std::function<void(const std::string& program, const std::string& dest)> arrange;
-  std::vector<std::string> story;  // "@prog" and "@dest" stand for the two folders
+  std::function<void(const RunScene&)> arrange;
+  std::vector<std::string> story;
   bool done;
 };
 
@@ -207,8 +174,8 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
   const std::string same = "message: Pliki folderu programu są takie same jak w kopii.";
   const CheckRow rows[] = {
       {"a whole set like the program folder",
-       [](const std::string& program, const std::string&) {
-         for (const auto& [name, bytes] : kBackedUp) WriteFile(program + name, bytes);
+       [](const RunScene& s) {
+         for (const auto& [name, bytes] : kBackedUp) WriteFile(s.program + name, bytes);
        },
        {"run: started", "progress: hidden", whole, same, "run: ended"},
        true},
@@ -220,9 +187,9 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
         "message: Liczba plików różnych od kopii: 2", "run: ended"},
        true},
       {"a program folder that lacks a file of the set, and has one the same length but other",
-       [](const std::string& program, const std::string&) {
-         std::filesystem::remove(program + "Ferno.db");
-         WriteFile(program + "Merolinta.exe",
+       [](const RunScene& s) {
+         std::filesystem::remove(s.program + "Ferno.db");
+         WriteFile(s.program + "Merolinta.exe",
                    std::string(kBackedUp.at("Merolinta.exe").size(), 'x'));
        },
        {"run: started", "progress: hidden", whole, "message: Brak pliku: @progFerno.db",
@@ -230,20 +197,20 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
         "message: Liczba plików różnych od kopii: 2", "run: ended"},
        true},
       {"a damaged set",
-       [](const std::string&, const std::string& dest) {
-         std::string volume = test::ReadFile(dest + kFirstVolumeName);
+       [](const RunScene& s) {
+         std::string volume = test::ReadFile(s.dest + kFirstVolumeName);
          volume[3] ^= 0x20;
-         WriteFile(dest + kFirstVolumeName, volume);
+         WriteFile(s.dest + kFirstVolumeName, volume);
        },
        {"run: started",
         "message: Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
         "run: ended"},
        false},
       {"a set without sums",
-       [](const std::string& program, const std::string& dest) {
-         WriteTransferSet(dest, kBackedUp, false);
-         std::filesystem::remove(dest + SumsName(1));
-         for (const auto& [name, bytes] : kBackedUp) WriteFile(program + name, bytes);
+       [](const RunScene& s) {
+         WriteTransferSet(s.dest, kBackedUp, false);
+         std::filesystem::remove(s.dest + SumsName(1));
+         for (const auto& [name, bytes] : kBackedUp) WriteFile(s.program + name, bytes);
        },
        {"run: started",
         "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: @destMerolinta-sumy.001",
@@ -253,34 +220,24 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
         same, "run: ended"},
        true},
       {"no set in the folder",
-       [](const std::string&, const std::string& dest) {
-         std::filesystem::remove_all(dest);
-         std::filesystem::create_directory(dest);
+       [](const RunScene& s) {
+         std::filesystem::remove_all(s.dest);
+         std::filesystem::create_directory(s.dest);
        },
        {"run: started", "message: Brak pliku: @destMerolinta#.001", "run: ended"},
        false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    TempDir root;
-    const std::string program = root.Sub("program");
-    const std::string dest = root.Sub("kopia");
-    for (const auto& [name, bytes] : kCurrent) WriteFile(program + name, bytes);
-    WriteTransferSet(dest, kBackedUp);
-    if (row.arrange) row.arrange(program, dest);
-    const Files before = Snapshot(program);
-    FakeDrives drives(root.Sub("drives"));
-    FaultyFileSystem fs;
-    Env env{fs, drives};
-    FakeUi ui;
-    const RunOutcome outcome = RunCheck({program, {dest, 'A'}, false}, env, ui);
-    EXPECT_EQ(outcome.done, row.done);
-    std::vector<std::string> expected;
-    for (const auto& line : row.story) expected.push_back(Expand(line, program, dest));
-    EXPECT_EQ(ui.Story(), expected);
-    EXPECT_EQ(Snapshot(program), before);
-    EXPECT_EQ(fs.Calls(Op::kCreate), 0) << "nothing is written, not even a staging pair";
-    EXPECT_EQ(fs.OpenFiles(), 0);
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    if (row.arrange) row.arrange(s);
+    const Files before = Snapshot(s.program);
+    const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
+    s.Expect(outcome, {row.done, "@dest", true}, row.story);
+    EXPECT_EQ(Snapshot(s.program), before);
+    EXPECT_EQ(s.fs.Calls(Op::kCreate), 0) << "nothing is written, not even a staging pair";
   }
 }
 

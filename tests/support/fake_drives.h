@@ -65,9 +65,9 @@ class FakeDrives : public DriveServices {
   int frees_ = 0;
 };
 
-// Points the settings file at a fresh file in `config_dir` (an existing folder ending
-// in a separator) whose section Drives maps letters to folders, for the life of the
-// object; the environment is put back afterwards.
+// For the programs a test starts: points the settings file at a fresh file in
+// `config_dir` (an existing folder ending in a separator) whose section Drives maps
+// letters to folders, for the life of the object; the environment is put back afterwards.
 class ScopedDriveMapping {
  public:
   ScopedDriveMapping(const std::string& config_dir, const std::map<char, std::string>& folders);

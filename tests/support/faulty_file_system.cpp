@@ -55,7 +55,9 @@ class FaultyFile final : public File {
   void StartSync() override { real_->StartSync(); }
   void DoneReading() override { real_->DoneReading(); }
   void DropCacheAndRewind() override {
+    const bool corrupt = fs_.Hit(Op::kReadBack, path()) != nullptr;
     real_->DropCacheAndRewind();
+    corrupt_next_read_ = corrupt;
     for (const auto& part : fs_.corrupt_parts_) {
       if (path().find(part) != std::string::npos) corrupt_next_read_ = true;
     }
@@ -106,6 +108,10 @@ void FaultyFileSystem::CorruptReadBack(std::string path_part) {
   corrupt_parts_.push_back(std::move(path_part));
 }
 
+void FaultyFileSystem::CorruptNthReadBack(int nth, std::string path_part) {
+  rules_.push_back({Op::kReadBack, nth, 0, std::move(path_part)});
+}
+
 int FaultyFileSystem::Calls(Op op) const {
   const auto it = calls_.find(op);
   return it == calls_.end() ? 0 : it->second;
@@ -140,6 +146,21 @@ int FaultyFileSystem::Open(const std::string& path, Access access, FilePtr& out)
 int FaultyFileSystem::Create(const std::string& path, FilePtr& out) {
   if (const auto* rule = Hit(Op::kCreate, path)) return rule->code;
   return Wrap(real_.Create(path, out), out);
+}
+
+int FaultyFileSystem::ClearWorkingName(const std::string& path) {
+  if (const auto* rule = Hit(Op::kClearWorkingName, path)) return rule->code;
+  return real_.ClearWorkingName(path);
+}
+
+int FaultyFileSystem::CopyAccess(const std::string& from, const std::string& to) {
+  if (const auto* rule = Hit(Op::kCopyAccess, to)) return rule->code;
+  return real_.CopyAccess(from, to);
+}
+
+std::vector<std::string> FaultyFileSystem::ListFiles(const std::string& dir) {
+  if (Hit(Op::kListFiles, dir) != nullptr) return {};
+  return real_.ListFiles(dir);
 }
 
 bool FaultyFileSystem::Delete(const std::string& path) {

@@ -21,7 +21,11 @@ enum class Op {
   kClose,
   kRename,
   kSyncDir,
-  kDelete
+  kDelete,
+  kReadBack,  // DropCacheAndRewind: the next reads come from the medium
+  kClearWorkingName,
+  kCopyAccess,
+  kListFiles  // fails as a folder that cannot be read: no names
 };
 
 // Thrown instead of an error to stand for a kill: no code of the program catches it, so
@@ -48,6 +52,8 @@ class FaultyFileSystem : public FileSystem {
   // After DropCacheAndRewind, reads of matching files return their first byte changed,
   // as a medium that lost what it was given does.
   void CorruptReadBack(std::string path_part);
+  // After the nth matching DropCacheAndRewind, the next read returns its first byte changed.
+  void CorruptNthReadBack(int nth, std::string path_part = "");
 
   int Calls(Op op) const;
   int OpenFiles() const { return static_cast<int>(open_.size()); }
@@ -55,19 +61,15 @@ class FaultyFileSystem : public FileSystem {
 
   int Open(const std::string& path, Access access, FilePtr& out) override;
   int Create(const std::string& path, FilePtr& out) override;
-  int ClearWorkingName(const std::string& path) override { return real_.ClearWorkingName(path); }
+  int ClearWorkingName(const std::string& path) override;
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override;
   std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
     return real_.Find(dir, name);
   }
-  int CopyAccess(const std::string& from, const std::string& to) override {
-    return real_.CopyAccess(from, to);
-  }
-  std::vector<std::string> ListFiles(const std::string& dir) override {
-    return real_.ListFiles(dir);
-  }
+  int CopyAccess(const std::string& from, const std::string& to) override;
+  std::vector<std::string> ListFiles(const std::string& dir) override;
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDir(const std::string& dir) override;
 

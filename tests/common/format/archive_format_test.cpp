@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "common/text_helpers.h"
-
 namespace mero {
 namespace {
 
@@ -52,18 +50,7 @@ TEST(ArchiveFormat, VolumeNamesHaveThreeDigits) {
   EXPECT_EQ(VolumeName(1), "Merolinta.001");
   EXPECT_EQ(VolumeName(10), "Merolinta.010");
   EXPECT_EQ(VolumeName(255), "Merolinta.255");
-}
-
-TEST(Helpers, ZeroPadRepeatCharMinInt) {
-  EXPECT_EQ(ZeroPad(7, 3), "007");
-  EXPECT_EQ(ZeroPad(1000, 3), "1000");
-  EXPECT_EQ(ZeroPad(-5, 3), "0-5");
-  EXPECT_EQ(RepeatChar('0', 0), "");
-  EXPECT_EQ(RepeatChar('x', 3), "xxx");
-  EXPECT_EQ(MinInt(2048, 100), 100);
-  EXPECT_EQ(MinInt(2048, 5000), 2048);
-  EXPECT_EQ(MinInt(2048, 0), 0);
-  EXPECT_EQ(MinInt(2048, -1), -1);
+  EXPECT_EQ(VolumeName(1000), "Merolinta.1000");
 }
 
 }  // namespace

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
-#include "tests/support/private_mounts.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FaultyFileSystem;
+using test::Op;
 using test::ReadFile;
 using test::Snapshot;
 using test::TempDir;
@@ -44,11 +47,14 @@ class ScopedEnv {
 
 class SettingsTest : public ::testing::Test {
  protected:
+  std::string Load(const std::string& fallback) { return LoadBackupDir(fs_, file_, fallback); }
+  void Save(const std::string& value) { SaveBackupDir(fs_, file_, value); }
+
   TempDir temp_;
   // The configuration folder does not exist yet, as on a first run.
   const std::string config_ = temp_.path() + "config";
   const std::string file_ = config_ + "/MeroBackRes.Ini";
-  ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.c_str()};
+  FaultyFileSystem fs_;
 };
 
 TEST_F(SettingsTest, LivesInTheConfigurationFolder) {
@@ -115,19 +121,27 @@ TEST_F(SettingsTest, ReadsAsThePrivateProfileServicesDo) {
       fs::create_directories(config_);
       WriteFile(file_, *row.content);
     }
-    EXPECT_EQ(ReadIniString(file_, row.section, row.key, fallback), row.expected);
+    EXPECT_EQ(ReadIniString(fs_, file_, row.section, row.key, fallback), row.expected);
   }
 }
 
+TEST_F(SettingsTest, DrivesSectionMapsTheLetters) {
+  fs::create_directories(config_);
+  WriteFile(file_, "[Config]\nA=/nie\n[drives]\nb = /media/jan/B\n");
+  const DriveMapping mapping = LoadDriveMapping(fs_, file_);
+  EXPECT_EQ(mapping.a, "");
+  EXPECT_EQ(mapping.b, "/media/jan/B");
+}
+
 TEST_F(SettingsTest, FirstRunOffersTheDefaultAndCreatesNothing) {
-  EXPECT_EQ(LoadBackupDir(kDefaultBackupDirRestore), kDefaultBackupDirRestore);
+  EXPECT_EQ(Load(kDefaultBackupDirRestore), kDefaultBackupDirRestore);
   EXPECT_FALSE(fs::exists(config_));
 }
 
 TEST_F(SettingsTest, FirstWriteCreatesTheFolderAndTheFile) {
-  SaveBackupDir("D:\\Kopie\\");
+  Save("D:\\Kopie\\");
   EXPECT_EQ(ReadFile(file_), "[Config]\nBackupDir=D:\\Kopie\\\n");
-  EXPECT_EQ(LoadBackupDir(kDefaultBackupDirBackup), "D:\\Kopie\\");
+  EXPECT_EQ(Load(kDefaultBackupDirBackup), "D:\\Kopie\\");
   // Nothing of the temporary file is left beside it.
   EXPECT_EQ(Snapshot(config_ + "/").size(), 1u);
 }
@@ -160,9 +174,9 @@ TEST_F(SettingsTest, WriteKeepsEveryOtherLine) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     WriteFile(file_, row.before);
-    SaveBackupDir(value);
+    Save(value);
     EXPECT_EQ(ReadFile(file_), row.after);
-    EXPECT_EQ(LoadBackupDir("fallback"), value);
+    EXPECT_EQ(Load("fallback"), value);
   }
 }
 
@@ -171,7 +185,7 @@ TEST_F(SettingsTest, WritesThroughALinkAndKeepsIt) {
   WriteFile(shared, "[Config]\nBackupDir=C:\\A\\\n");
   fs::create_directories(config_);
   fs::create_symlink(shared, file_);
-  SaveBackupDir("D:\\B\\");
+  Save("D:\\B\\");
   EXPECT_TRUE(fs::is_symlink(file_));
   EXPECT_EQ(ReadFile(shared), "[Config]\nBackupDir=D:\\B\\\n");
 }
@@ -200,7 +214,7 @@ TEST_F(SettingsTest, RefusedWriteRaisesAndLeavesTheFileAsItWas) {
     row.arrange();
     const bool was_file = fs::is_regular_file(file_);
     try {
-      SaveBackupDir(row.value);
+      Save(row.value);
       ADD_FAILURE() << "no error raised";
     } catch (const SettingsWriteError& error) {
       EXPECT_STREQ(error.what(), "Unable to write to MeroBackRes.Ini");
@@ -215,25 +229,40 @@ TEST_F(SettingsTest, RefusedWriteRaisesAndLeavesTheFileAsItWas) {
   }
 }
 
-TEST_F(SettingsTest, FullMediumLeavesTheOldFileWhole) {
+// Whatever step of the save fails, the old file stays whole, nothing is left beside it,
+// and the user hears that the settings could not be written.
+TEST_F(SettingsTest, FailedSaveLeavesTheOldFileWhole) {
+  const struct {
+    const char* name;
+    std::function<void(FaultyFileSystem&)> fault;
+  } rows[] = {
+      {"full medium", [](FaultyFileSystem& f) { f.NoSpaceAfter(10, "MeroBackRes.Ini"); }},
+      {"the old file cannot be read", [](FaultyFileSystem& f) { f.FailNth(Op::kRead, 1, EIO); }},
+      {"the new file cannot be made",
+       [](FaultyFileSystem& f) { f.FailNth(Op::kCreate, 1, EACCES); }},
+      {"the new file does not reach the medium",
+       [](FaultyFileSystem& f) { f.FailNth(Op::kSync, 1, EIO); }},
+      {"the new file cannot be closed", [](FaultyFileSystem& f) { f.FailNth(Op::kClose, 2, EIO); }},
+      {"the new file cannot be put in place",
+       [](FaultyFileSystem& f) { f.FailNth(Op::kRename, 1, EIO); }},
+  };
   fs::create_directories(config_);
   const std::string kept = "[Config]\nBackupDir=C:\\Stary\\\n";
-  const auto outcome = test::InPrivateMounts([&]() -> std::string {
-    // One page of room, taken by the file already there.
-    if (test::MountTmpfs(config_, "size=4k") != 0) return "mounting failed";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     WriteFile(file_, kept);
+    FaultyFileSystem faulty;
+    row.fault(faulty);
     try {
-      SaveBackupDir("D:\\Nowy\\");
-      return "no error raised";
+      SaveBackupDir(faulty, file_, "D:\\Nowy\\");
+      ADD_FAILURE() << "no error raised";
     } catch (const SettingsWriteError& error) {
-      if (std::string(error.what()) != "Unable to write to MeroBackRes.Ini") return error.what();
+      EXPECT_STREQ(error.what(), "Unable to write to MeroBackRes.Ini");
     }
-    if (ReadFile(file_) != kept) return "the file changed: " + ReadFile(file_);
-    if (Snapshot(config_ + "/").size() != 1) return "a temporary file was left";
-    return "";
-  });
-  if (!outcome) GTEST_SKIP() << "filling a medium needs root to mount a small tmpfs";
-  EXPECT_EQ(*outcome, "");
+    EXPECT_EQ(ReadFile(file_), kept);
+    EXPECT_EQ(Snapshot(config_ + "/").size(), 1u);
+    EXPECT_EQ(faulty.OpenFiles(), 0);
+  }
 }
 
 }  // namespace

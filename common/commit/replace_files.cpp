@@ -1,12 +1,12 @@
-#include "common/replace_files.h"
+#include "common/commit/replace_files.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 
+#include "common/format/text_helpers.h"
 #include "common/platform/io_error.h"
-#include "common/text_helpers.h"
 
 namespace mero {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/replace_files.h"
+#include "common/commit/replace_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

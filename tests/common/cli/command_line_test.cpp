@@ -1,0 +1,113 @@
+#include "common/cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mero {
+namespace {
+
+struct Parsed {
+  std::optional<std::string> program_dir = std::nullopt;
+  std::optional<std::string> folder = std::nullopt;
+  std::optional<char> drive = std::nullopt;
+  bool yes = false;
+  bool help = false;
+};
+
+TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool accepts_yes;
+    Parsed parsed;      // when error is empty
+    std::string error;  // the reason given, in Polish
+  } rows[] = {
+      {"a folder", {"--folder", "/k"}, false, {.folder = "/k"}, ""},
+      {"a drive, upper-cased", {"--drive", "a"}, false, {.drive = 'A'}, ""},
+      {"values after an equals sign",
+       {"--program-dir=/p", "--folder=/k"},
+       false,
+       {.program_dir = "/p", .folder = "/k"},
+       ""},
+      {"an empty folder is left to the run to refuse", {"--folder="}, false, {.folder = ""}, ""},
+      {"--yes where the program takes it",
+       {"--drive", "B", "--yes"},
+       true,
+       {.drive = 'B', .yes = true},
+       ""},
+      {"--help alone", {"--help"}, false, {.help = true}, ""},
+      {"-h alone", {"-h"}, true, {.help = true}, ""},
+      {"--help among others",
+       {"--folder", "/k", "--help"},
+       false,
+       {.folder = "/k", .help = true},
+       ""},
+      {"--yes where the program does not take it",
+       {"--yes", "--folder", "/k"},
+       false,
+       {},
+       "Nieznana opcja: --yes"},
+      {"an unknown option", {"--fast", "--folder", "/k"}, false, {}, "Nieznana opcja: --fast"},
+      {"a bare word", {"kopia"}, false, {}, "Nieznana opcja: kopia"},
+      {"a value for a switch", {"--help=1"}, false, {}, "Opcja nie przyjmuje wartości: --help"},
+      {"a value missing at the end", {"--folder"}, false, {}, "Brak wartości opcji: --folder"},
+      {"the folder given twice",
+       {"--folder", "/a", "--folder", "/b"},
+       false,
+       {},
+       "Opcja podana więcej niż raz: --folder"},
+      {"the drive given twice",
+       {"--drive", "A", "--drive=B"},
+       false,
+       {},
+       "Opcja podana więcej niż raz: --drive"},
+      {"the program folder given twice",
+       {"--program-dir", "/p", "--program-dir", "/q", "--folder", "/k"},
+       false,
+       {},
+       "Opcja podana więcej niż raz: --program-dir"},
+      {"an empty program folder",
+       {"--program-dir", "", "--folder", "/k"},
+       false,
+       {},
+       "Pusta wartość opcji: --program-dir"},
+      {"a drive of two letters",
+       {"--drive", "AB"},
+       false,
+       {},
+       "Niepoprawna litera stacji dysków: AB"},
+      {"a drive that is no letter",
+       {"--drive", "1"},
+       false,
+       {},
+       "Niepoprawna litera stacji dysków: 1"},
+      {"neither folder nor drive", {}, true, {}, "Podaj jedną z opcji --folder albo --drive."},
+      {"both folder and drive",
+       {"--folder", "/k", "--drive", "A"},
+       false,
+       {},
+       "Podaj jedną z opcji --folder albo --drive."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    const auto parsed = ParseCommandLine(row.args, row.accepts_yes, error);
+    EXPECT_EQ(error, row.error);
+    if (!row.error.empty()) {
+      EXPECT_FALSE(parsed.has_value());
+      continue;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->program_dir, row.parsed.program_dir);
+    EXPECT_EQ(parsed->folder, row.parsed.folder);
+    EXPECT_EQ(parsed->drive, row.parsed.drive);
+    EXPECT_EQ(parsed->yes, row.parsed.yes);
+    EXPECT_EQ(parsed->help, row.parsed.help);
+  }
+}
+
+}  // namespace
+}  // namespace mero

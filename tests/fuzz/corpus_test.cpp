@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/fuzz/restore_check.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hand-made inputs a restore takes; the other hand-made ones it must refuse. Inputs
+// a fuzz run found are held to the promises alone.
+const std::set<std::string> kRestoredFromBoth = {
+    "valid_three_files",      "empty_index",       "all_sizes_zero_no_volume",
+    "data_longer_than_total", "index_with_a_tail", "stored_in_other_case"};
+const std::set<std::string> kRestoredFromMediaOnly = {"valid_over_three_volumes"};
+
+bool Found(const std::string& input) {
+  return input.rfind("found_", 0) == 0;
+}
+
+// Every input kept in the tree, through both readers: the same checks as the fuzz runs,
+// without the fuzzing tool.
+TEST(FuzzCorpus, EveryKeptInputRestoresOrIsRefusedCleanly) {
+  int inputs = 0;
+  for (const auto& entry : fs::directory_iterator(MERO_FUZZ_CORPUS)) {
+    const std::string input = entry.path().filename().string();
+    const std::string bytes = test::ReadFile(entry.path().string());
+    const TransferSet set =
+        DecodeTransferSet(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    for (const auto& [source, name] :
+         {std::pair{Source::kFolder, "folder"}, std::pair{Source::kDiskettes, "diskettes"}}) {
+      SCOPED_TRACE(input + " from " + name);
+      const Checked checked = RestoreChecked(source, set);
+      EXPECT_EQ(checked.broken, "");
+      if (Found(input)) continue;
+      EXPECT_EQ(checked.restored,
+                kRestoredFromBoth.contains(input) ||
+                    (source == Source::kDiskettes && kRestoredFromMediaOnly.contains(input)));
+    }
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0) << "no corpus in " << MERO_FUZZ_CORPUS;
+}
+
+TEST(FuzzCorpus, TheContainerKeepsMissingAndEmptyFilesApart) {
+  const TransferSet set{std::string(28, 'x'), {std::nullopt, std::string(), std::string("ab")}};
+  const std::string bytes = EncodeTransferSet(set);
+  const TransferSet back =
+      DecodeTransferSet(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_EQ(back.index, set.index);
+  EXPECT_EQ(back.volumes, set.volumes);
+}
+
+}  // namespace
+}  // namespace mero::fuzz
