@@ -2,6 +2,9 @@
 # Folder backup and restore against tar in one run: alternating rounds, median wall time
 # and peak memory, for a 256 MiB and a 1 GiB program folder.
 #   bench/folder_bench.sh            (BUILD_DIR, BENCH_DIR, ROUNDS, SIZES_MIB to change)
+# BASELINE, the build folder of another version of the programs (one without checksums,
+# say), adds it to the same rounds with its own folder set, so the cost of what changed
+# shows as ours/baseline.
 # The cached pages of the files in play are dropped before every timed run, so every tool
 # reads from the medium. Only those files: dropping the whole cache makes the next run pay
 # for fresh memory on some virtual machines, which charges the tool that caches most.
@@ -15,7 +18,10 @@ zabezpiecz=$build/backup/Zabezpiecz
 odtworz=$build/restore/Odtworz
 run_measured=$build/bench/run_measured
 make_sample=$build/scripts/make_sample
-for tool in "$zabezpiecz" "$odtworz" "$run_measured" "$make_sample"; do
+baseline=${BASELINE:-}
+base_tools=()
+[ -z "$baseline" ] || base_tools=("$baseline/backup/Zabezpiecz" "$baseline/restore/Odtworz")
+for tool in "$zabezpiecz" "$odtworz" "$run_measured" "$make_sample" "${base_tools[@]}"; do
   [ -x "$tool" ] || { echo "folder_bench: $tool missing; run scripts/build first" >&2; exit 1; }
 done
 
@@ -55,7 +61,7 @@ report() {  # report NAME LABEL [PEER TARGET]
 declare -A peaks
 for mib in $sizes; do
   rm -rf "$work"
-  mkdir -p "$work/dest"
+  mkdir -p "$work/dest" "$work/dest-base"
   "$make_sample" "$work/program" $((mib * 1024 * 1024))
   program=$work/program/
   dest=$work/dest/
@@ -64,6 +70,10 @@ for mib in $sizes; do
   for _ in $(seq "$rounds"); do
     rm -f "$dest"Merolinta*
     timed backup_ours "'$zabezpiecz' --program-dir '$program' --folder '$dest'"
+    if [ -n "$baseline" ]; then
+      rm -f "$work/dest-base/"Merolinta*
+      timed backup_base "'${base_tools[0]}' --program-dir '$program' --folder '$work/dest-base'"
+    fi
     rm -f "$dest"a.tar
     timed backup_tar "tar cf '${dest}a.tar' -C '$program' ."
     rm -f "$dest"a.tar
@@ -76,15 +86,22 @@ for mib in $sizes; do
       { echo "folder_bench: restored files differ" >&2; exit 1; }
     rm -rf "$work/restored" && mkdir "$work/restored"
     timed restore_tar "tar xf '${dest}a.tar' -C '$work/restored'"
+    if [ -n "$baseline" ]; then
+      rm -rf "$work/restored" && mkdir "$work/restored"
+      timed restore_base \
+        "'${base_tools[1]}' --program-dir '$work/restored' --folder '$work/dest-base' --yes"
+    fi
   done
 
   ours_wall=$(median_wall backup_ours)
   report backup_ours "Zabezpiecz --folder (+ sync)"
   report backup_tar "tar cf + sync" x "-"
   report backup_tarw "tar cWf + sync" x 1.3
+  [ -z "$baseline" ] || report backup_base "baseline Zabezpiecz (+ sync)" x 1.05
   ours_wall=$(median_wall restore_ours)
   report restore_ours "Odtworz --folder --yes (+ sync)"
   report restore_tar "tar xf + sync" x 1.2
+  [ -z "$baseline" ] || report restore_base "baseline Odtworz (+ sync)" x 1.05
   peaks[$mib]="backup $(peak_mib backup_ours) MiB, restore $(peak_mib restore_ours) MiB"
 done
 

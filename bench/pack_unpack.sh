@@ -8,6 +8,8 @@
 #   WORK_DIR  where the program folders go (default /tmp; needs about 3 times the set)
 #   ROUNDS    rounds per set size (default 3)
 #   SIZES     set sizes in bytes (default "1073741824 268435456": memory must not grow)
+#   BASELINE  the build folder of another version (one without checksums, say): its
+#             packing and unpacking join the same rounds, and ours/baseline is printed
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +20,11 @@ sizes=${SIZES:-"1073741824 268435456"}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target bench_driver run_measured make_sample >/dev/null
 driver=$build/bench/bench_driver
+baseline=${BASELINE:-}
+if [[ -n $baseline && ! -x $baseline/bench/bench_driver ]]; then
+  echo "no bench_driver in $baseline" >&2
+  exit 1
+fi
 measure=$build/bench/run_measured
 make_sample=$build/scripts/make_sample
 
@@ -52,6 +59,14 @@ unpack_ours() {
   measured "$work/unpack.txt" "$driver" unpack "$prog"
   [[ ! -e $prog/Merolinta.000 ]] || { echo "unpacking failed" >&2; exit 1; }
 }
+unpack_base() {
+  cp "$work/stage/Merolinta#.000" "$work/stage/Merolinta.000" "$prog/"
+  measured "$work/unpack_base.txt" "$baseline/bench/bench_driver" unpack "$prog"
+}
+pack_base() {
+  rm -f "$prog/Merolinta#.000" "$prog/Merolinta.000"
+  measured "$work/pack_base.txt" "$baseline/bench/bench_driver" pack "$prog"
+}
 unpack_tar() {
   measured "$work/tar_x.txt" sh -c 'tar xf "$1" -C "$2" && sync' sh "$tarball" "$prog"
 }
@@ -71,18 +86,23 @@ for size in $sizes; do
       measured "$work/pack.txt" "$driver" pack "$prog"
       measured "$work/tar_c.txt" tar cf "$tarball" -C "$prog" -T "$work/names.lst"
     else
+      [[ -z $baseline ]] || pack_base
       measured "$work/tar_c.txt" tar cf "$tarball" -C "$prog" -T "$work/names.lst"
+      rm -f "$prog/Merolinta#.000" "$prog/Merolinta.000"
       measured "$work/pack.txt" "$driver" pack "$prog"
     fi
     if [[ ! -d $work/stage ]]; then
       mkdir "$work/stage"
       mv "$prog/Merolinta#.000" "$prog/Merolinta.000" "$work/stage/"
     fi
+    ((round % 2 == 0)) || [[ -z $baseline ]] || pack_base
 
     if ((round % 2)); then
       unpack_ours
       unpack_tar
+      [[ -z $baseline ]] || unpack_base
     else
+      [[ -z $baseline ]] || unpack_base
       unpack_tar
       unpack_ours
     fi
@@ -96,4 +116,11 @@ for size in $sizes; do
   printf '  unpack  %7.3f   tar xf + sync %7.3f   ratio %.2f   peak %s MiB\n' \
     "$(median <"$work/unpack.txt")" "$(median <"$work/tar_x.txt")" "$(ratio unpack tar_x)" \
     "$(peak_mib <"$work/unpack.txt")"
+  if [[ -n $baseline ]]; then
+    printf '  pack    %7.3f   baseline      %7.3f   ratio %.2f (target <= 1.05)\n' \
+      "$(median <"$work/pack.txt")" "$(median <"$work/pack_base.txt")" "$(ratio pack pack_base)"
+    printf '  unpack  %7.3f   baseline      %7.3f   ratio %.2f\n' \
+      "$(median <"$work/unpack.txt")" "$(median <"$work/unpack_base.txt")" \
+      "$(ratio unpack unpack_base)"
+  fi
 done

@@ -17,9 +17,15 @@ std::size_t Chunk(std::int64_t left, const std::vector<char>& buffer) {
 }  // namespace
 
 bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer) {
+  return CopyExactly(from, to, size, buffer, {});
+}
+
+bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer,
+                 std::initializer_list<Hasher*> sums) {
   for (std::int64_t left = size; left > 0;) {
     const std::size_t want = Chunk(left, buffer);
     const std::size_t got = from.Read(buffer.data(), want);
+    for (Hasher* sum : sums) sum->Add(buffer.data(), got);
     if (got > 0 && to.Write(buffer.data(), got) < got) throw IoError(to.path(), ENOSPC);
     if (got < want) return false;
     left -= static_cast<std::int64_t>(got);
@@ -39,6 +45,13 @@ bool ReadsBackAs(File& copy, File& original, std::int64_t length, std::vector<ch
     left -= static_cast<std::int64_t>(n);
   }
   return copy.Read(a.data(), 1) == 0;
+}
+
+bool ReadsBackAs(File& copy, std::string_view bytes) {
+  copy.DropCacheAndRewind();
+  std::vector<char> back(bytes.size() + 1);
+  const std::size_t got = copy.Read(back.data(), back.size());
+  return got == bytes.size() && std::memcmp(back.data(), bytes.data(), got) == 0;
 }
 
 }  // namespace mero

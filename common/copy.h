@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
+#include "common/format/checksum.h"
 #include "common/platform/file_system.h"
 
 namespace mero {
@@ -11,11 +14,16 @@ namespace mero {
 // `buffer`. False when `from` ends first. A medium that takes less than it is given
 // raises IoError with "no space".
 bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer);
+// The same, adding every byte copied to each of `sums`.
+bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer,
+                 std::initializer_list<Hasher*> sums);
 
 // True when `copy`, read again from its medium from the start, holds exactly the next
 // `length` bytes of `original` and nothing more. The caller puts `copy` on the medium
 // first; `a` and `b` are buffers of any equal size.
 bool ReadsBackAs(File& copy, File& original, std::int64_t length, std::vector<char>& a,
                  std::vector<char>& b);
+// True when `copy`, read again from its medium from the start, holds exactly `bytes`.
+bool ReadsBackAs(File& copy, std::string_view bytes);
 
 }  // namespace mero

@@ -4,6 +4,7 @@
 
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 
 namespace mero {
 namespace {
@@ -34,6 +35,7 @@ bool PlanThere(const std::string& dir, FileSystem& fs) {
 void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs) {
   Remove(program_dir + kStagingIndexName, fs);
   Remove(program_dir + kStagingDataName, fs);
+  Remove(program_dir + kStagingSumsName, fs);
   if (PlanThere(program_dir, fs)) return;
   for (const std::string& name : fs.ListFiles(program_dir)) {
     if (EndsWith(name, kRestoreTempSuffix)) Remove(program_dir + name, fs);
@@ -45,7 +47,8 @@ void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs
 
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs) {
   if (PlanThere(dir, fs)) return;
-  for (const std::string name : {kIndexCopyName, kFirstVolumeName}) {
+  for (const std::string& name :
+       {std::string(kIndexCopyName), std::string(kFirstVolumeName), SumsName(1)}) {
     Remove(dir + name + kBackupTempSuffix, fs);
     RemoveAside(dir, name + kBackupAsideSuffix, kBackupAsideSuffix, fs);
   }

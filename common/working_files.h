@@ -15,13 +15,14 @@ inline constexpr const char* kBackupTempSuffix = ".tmp";
 inline constexpr const char* kBackupAsideSuffix = ".old";
 
 // Removes from a program folder the working files a run made there and left: the
-// staging pair and the files a restore writes beside the set's files or sets aside.
+// staging pair with its sums and the files a restore writes beside the set's files or sets aside.
 // Nothing is removed while an unfinished plan there may need it (see replace_files.h),
 // and a set-aside file whose own name is free is kept, as it may be the only copy.
 void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
 
-// Removes from a backup's destination folder the new index copy and volume written
-// beside their names and the earlier ones set aside, unless a plan there needs them.
+// Removes from a backup's destination folder the new index copy, volume and sums file
+// written beside their names and the earlier ones set aside, unless a plan there needs
+// them.
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs);
 
 }  // namespace mero

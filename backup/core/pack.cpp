@@ -7,6 +7,7 @@
 #include "backup/core/backup.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
 
@@ -49,6 +50,14 @@ bool SizesFit(const std::string& program_dir, const std::vector<std::string>& ba
   return true;
 }
 
+// The checksums of a packing, made from the bytes as they pass.
+struct PackSums {
+  Hasher index;
+  Hasher data;
+  Hasher file;
+  SetSums set;
+};
+
 enum class Outcome {
   kPacked,
   kStopped,      // reported; the pair stays, holding the files packed so far
@@ -57,7 +66,7 @@ enum class Outcome {
 
 // Writes a record and the contents of each file of the set into the open pair.
 Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                  UserInterface& ui, FileSystem& fs, File& index, File& data) {
+                  UserInterface& ui, FileSystem& fs, File& index, File& data, PackSums& sums) {
   std::vector<char> buffer(kCopyBlock);
   std::int64_t total = 0;
   for (const auto& name : backup_set) {
@@ -89,16 +98,42 @@ Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>
       ui.ShowMessage(Text(backup_msg::kWriteError) + index.path());
       return Outcome::kIndexBroken;
     }
+    sums.index.Add(record.data(), record.size());
     ui.SetStatus(Text(backup_msg::kAppending) + path);
-    if (!CopyExactly(*file, data, found->size, buffer)) {
+    sums.file.Reset();
+    if (!CopyExactly(*file, data, found->size, buffer, {&sums.file, &sums.data})) {
       ui.ShowMessage(kFileChanged + path);
       return Outcome::kIndexBroken;
     }
+    sums.set.files.push_back({found->size, sums.file.Result()});
     file->DoneReading();
     file->Close();
     ui.SetStatus("");
   }
   return Outcome::kPacked;
+}
+
+// The sums of the packed pair, for the writers to put beside the transfer set. False
+// after telling the user.
+bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t index_length,
+                      std::int64_t data_length, UserInterface& ui, FileSystem& fs) {
+  sums.set.set = NewSetIdentity();
+  sums.set.index = {index_length, sums.index.Result()};
+  sums.set.volume = {data_length, sums.data.Result()};
+  const std::string bytes = EncodeSums(sums.set);
+  FilePtr file;
+  if (fs.Create(path, file) != 0) {
+    ui.ShowMessage(Text(backup_msg::kOpenError) + path);
+    return false;
+  }
+  if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
+    file.reset();
+    fs.Delete(path);
+    ui.ShowMessage(Text(backup_msg::kWriteError) + path + kNoSpaceNote);
+    return false;
+  }
+  file->Close();
+  return true;
 }
 
 }  // namespace
@@ -118,6 +153,7 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
 
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
+  const std::string sums_path = program_dir + kStagingSumsName;
   FilePtr index;
   if (const int code = fs.Create(index_path, index)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + index_path, code));
@@ -131,14 +167,20 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
     DeleteIndex(fs, index_path);
     return false;
   }
+  // Sums of an earlier packing must not pass for those of this one.
+  fs.Delete(sums_path);
 
   try {
-    const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data);
+    PackSums sums;
+    const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data, sums);
     if (outcome != Outcome::kIndexBroken) {
       if (outcome == Outcome::kPacked) ui.SetStatus("");
+      const std::int64_t index_length = index->Size();
+      const std::int64_t data_length = data->Size();
       index->Close();
       data->Close();
-      return outcome == Outcome::kPacked;
+      return outcome == Outcome::kPacked &&
+             WriteStagingSums(sums_path, sums, index_length, data_length, ui, fs);
     }
   } catch (...) {
     // An unfinished index must not pass for a finished archive; the error the user

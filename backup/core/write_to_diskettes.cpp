@@ -1,14 +1,18 @@
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "backup/core/staging_sums.h"
 #include "common/copy.h"
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/run_lock.h"
+#include "common/sums_file.h"
 
 namespace mero {
 namespace {
@@ -23,6 +27,8 @@ constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.";
 // A full medium and a write-protected one call for different hands.
 const char* const kWriteProtected = "Dyskietka jest zabezpieczona przed zapisem.";
+
+enum class Placed { kYes, kNoRoom, kCannotCreate };
 
 std::int32_t ProgressValue(std::int64_t n) {
   return static_cast<std::int32_t>(
@@ -56,11 +62,11 @@ class DisketteWriter {
  public:
   DisketteWriter(const std::string& program_dir, char letter, UserInterface& ui,
                  DriveServices& drives, FileSystem& fs)
-      : program_dir_(program_dir),
-        letter_(UpperDriveLetter(letter)),
+      : letter_(UpperDriveLetter(letter)),
         ui_(ui),
         drives_(drives),
         fs_(fs),
+        program_dir_(program_dir),
         staging_index_(program_dir + kStagingIndexName),
         staging_data_(program_dir + kStagingDataName),
         buffer_(kBufferSize),
@@ -81,7 +87,11 @@ class DisketteWriter {
   bool WriteIndex() {
     FilePtr index;
     if (!OpenStaging(staging_index_, index)) return false;
+    if (!ReadStagingSums(program_dir_, ui_, fs_, sums_of_set_)) return false;
     const std::int64_t index_size = index->Size();
+    // The first medium also takes its sums file.
+    const auto needed =
+        index_size + static_cast<std::int64_t>(SumsLength(1, sums_of_set_.files.size()));
     for (;;) {
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_ + ":")) return false;
       if (!Ready()) return false;
@@ -89,26 +99,38 @@ class DisketteWriter {
         ui_.ShowErrorBox(kWriteProtected);
         continue;
       }
-      if (index_size <= drives_.FreeSpace(letter_)) break;
+      if (needed <= drives_.FreeSpace(letter_)) break;
       ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
     }
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
-    RunLock medium_lock;
-    if (!medium_lock.TryTake(root, program_dir_)) return Refuse(kTransferBusy + root);
+    if (!HoldMedium()) return false;
     FilePtr copy;
     if (const int code = fs_.Create(path, copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
     in_play_ = path;
     DataSource source(*index);
-    if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false) != index_size ||
+    Hasher sum;
+    if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false, {&sum}) !=
+            index_size ||
         !source.AtEnd()) {
       return Reject(copy, Text(backup_msg::kWriteError) + path + kNoSpaceNote);
     }
     FilePtr original;
     if (!OpenStaging(staging_index_, original)) return false;
     if (!Verified(*copy, root, *original, index_size)) return Reject(copy, kVerifyError + path);
+    if (Piece{index_size, sum.Result()} != sums_of_set_.index) {
+      return Reject(copy, kChangedSincePacking + staging_index_);
+    }
+    switch (PlaceSums(1)) {
+      case Placed::kYes:
+        break;
+      case Placed::kNoRoom:
+        return Reject(copy, Text(backup_msg::kWriteError) + SumsPath(1) + kNoSpaceNote);
+      case Placed::kCannotCreate:
+        return Reject(copy, cannot_create_);
+    }
     copy->Close();
     original->Close();
     index->Close();
@@ -123,66 +145,144 @@ class DisketteWriter {
     ui_.StartProgress(0, ProgressValue(data->Size()));
     ui_.SetProgress(0);
     DataSource source(*data);
-    for (int volume = 1; !source.AtEnd(); ++volume) {
+    Hasher whole;
+    int volume = 1;
+    for (; !source.AtEnd(); ++volume) {
       if (volume > kMaxVolumes) return Refuse(kTooManyVolumes);
       // The first volume goes onto the medium that has just taken the index.
-      if (volume > 1 && !WaitForFreeSpace()) return GiveUp();
+      if (volume > 1 && !WaitForFreeSpace(volume)) return GiveUp();
       if (!Ready()) return GiveUp();
       in_play_ = drives_.Root(letter_) + VolumeName(volume);
-      if (!WriteVolume(drives_.Root(letter_), VolumeName(volume), source, *original)) return false;
+      if (!WriteVolume(volume, source, *original, whole)) return false;
+    }
+    // No data, no volume: the first medium still says what it holds.
+    if (volume == 1 && !FinishSums(1, {0, ChecksumOf("")})) return false;
+    if (Piece{written_, whole.Result()} != sums_of_set_.volume) {
+      return Refuse(kChangedSincePacking + staging_data_);
     }
     data->Close();
     original->Close();
     in_play_.clear();
+    sums_in_play_.clear();
     fs_.Delete(staging_data_);
+    fs_.Delete(program_dir_ + kStagingSumsName);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
   }
 
-  // A No in the drive check only brings the prompt back; so does a failed query.
-  bool WaitForFreeSpace() {
+  // A No in the drive check only brings the prompt back; so does a failed query. A
+  // medium with room for the sums of `volume` and some data gets the sums file first, so
+  // that the volume leaves room for it.
+  bool WaitForFreeSpace(int volume) {
+    // The medium that took the last volume is whole; what comes next is not yet known.
+    in_play_.clear();
+    sums_in_play_.clear();
     for (;;) {
+      medium_lock_.reset();
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_)) return false;
-      std::int64_t free = 0;
-      if (Ready()) {
-        if (drives_.WriteProtected(letter_)) {
-          ui_.ShowErrorBox(kWriteProtected);
-          continue;
-        }
-        free = drives_.FreeSpace(letter_);
-        if (free == 0) ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
+      if (!Ready()) continue;
+      if (drives_.WriteProtected(letter_)) {
+        ui_.ShowErrorBox(kWriteProtected);
+        continue;
       }
-      if (free > 0) return true;
+      const std::int64_t free = drives_.FreeSpace(letter_);
+      if (free < 0) continue;
+      if (free > static_cast<std::int64_t>(SumsLength(volume, 0))) {
+        if (!HoldMedium()) return false;
+        const Placed placed = PlaceSums(volume);
+        if (placed == Placed::kYes) return true;
+        if (placed == Placed::kCannotCreate) return Refuse(cannot_create_);
+      }
+      ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
     }
   }
 
-  bool WriteVolume(const std::string& root, const std::string& name, DataSource& source,
-                   File& original) {
-    const std::string path = root + name;
-    // Held only while this medium is written: the user swaps media at the prompts.
-    RunLock medium_lock;
-    if (!medium_lock.TryTake(root, program_dir_)) {
-      // The medium is another run's: nothing on it is this run's to remove.
-      in_play_.clear();
-      return Refuse(kTransferBusy + root);
-    }
+  bool WriteVolume(int number, DataSource& source, File& original, Hasher& whole) {
+    const std::string root = drives_.Root(letter_);
+    const std::string path = root + VolumeName(number);
     FilePtr volume;
     if (const int code = fs_.Create(path, volume)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
     ui_.SetStatus(Text(backup_msg::kCopying) + path);
     // Measured with the new, empty volume in place: an older one of that name is gone.
-    const std::int64_t put = Fill(source, *volume, drives_.FreeSpace(letter_), true);
+    Hasher sum;
+    const std::int64_t put =
+        Fill(source, *volume, drives_.FreeSpace(letter_), true, {&sum, &whole});
     if (!Verified(*volume, root, original, put)) return Reject(volume, kVerifyError + path);
     volume->Close();
+    return FinishSums(number, {put, sum.Result()});
+  }
+
+  // Held only while one medium is written: the user swaps media at the prompts. A medium
+  // that is another run's has nothing on it that this run may remove.
+  bool HoldMedium() {
+    const std::string root = drives_.Root(letter_);
+    medium_lock_.reset();
+    medium_lock_ = std::make_unique<RunLock>();
+    if (medium_lock_->TryTake(root, program_dir_)) return true;
+    medium_lock_.reset();
+    in_play_.clear();
+    sums_in_play_.clear();
+    return Refuse(kTransferBusy + root);
+  }
+
+  std::string SumsPath(int volume) { return drives_.Root(letter_) + SumsName(volume); }
+
+  // Keeps the room for the sums of `volume` on the medium in the drive with a file of
+  // their length, written over once the volume is done. Where the file cannot be
+  // created, `cannot_create_` says why.
+  Placed PlaceSums(int volume) {
+    const std::string path = SumsPath(volume);
+    const std::size_t length = SumsLength(volume, volume == 1 ? sums_of_set_.files.size() : 0);
+    FilePtr file;
+    if (const int code = fs_.Create(path, file)) {
+      cannot_create_ = WithCause(Text(backup_msg::kCannotCreate) + path, code);
+      return Placed::kCannotCreate;
+    }
+    const std::string unfinished(length, '-');
+    if (file->Write(unfinished.data(), length) < length) {
+      file.reset();
+      fs_.Delete(path);
+      return Placed::kNoRoom;
+    }
+    file->Close();
+    sums_in_play_ = path;
+    return Placed::kYes;
+  }
+
+  // Writes the sums of the medium in the drive, holding `volume` as `piece`, over the
+  // room kept for them, and reads them back before the medium may be taken out.
+  bool FinishSums(int volume, const Piece& piece) {
+    SetSums sums;
+    sums.set = sums_of_set_.set;
+    sums.medium = volume;
+    sums.volume = piece;
+    if (volume == 1) {
+      sums.index = sums_of_set_.index;
+      sums.files = sums_of_set_.files;
+    }
+    const std::string bytes = EncodeSums(sums);
+    const std::string path = SumsPath(volume);
+    FilePtr file;
+    if (fs_.Open(path, Access::ReadWrite, file) != 0) {
+      return Refuse(Text(backup_msg::kOpenError) + path);
+    }
+    if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
+      return Reject(file, Text(backup_msg::kWriteError) + path + kNoSpaceNote);
+    }
+    file->Sync();
+    if (!ReadsBackAs(*file, bytes)) return Reject(file, kVerifyError + path);
+    file->Close();
     return true;
   }
 
   // Copies from `source` until `free` is used up, the source ends or the medium takes
-  // less than it was given; what it refused goes back to the source. Returns the bytes
-  // put.
-  std::int64_t Fill(DataSource& source, File& target, std::int64_t free, bool progress) {
+  // less than it was given; what it refused goes back to the source, and what it took is
+  // added to `sums`. Returns the bytes put.
+  std::int64_t Fill(DataSource& source, File& target, std::int64_t free, bool progress,
+                    std::initializer_list<Hasher*> sums) {
     std::int64_t put_total = 0;
     for (;;) {
       const auto count =
@@ -190,6 +290,7 @@ class DisketteWriter {
       const std::size_t got = source.Take(buffer_.data(), count);
       if (got == 0) return put_total;
       const std::size_t put = target.Write(buffer_.data(), got);
+      for (Hasher* sum : sums) sum->Add(buffer_.data(), put);
       const auto put_bytes = static_cast<std::int64_t>(put);
       free -= put_bytes;
       if (progress) ShowBlocks(put_total, put_total + put_bytes);
@@ -225,14 +326,17 @@ class DisketteWriter {
   // Which medium is in the drive after the user stopped at a prompt is not known.
   bool GiveUp() {
     in_play_.clear();
+    sums_in_play_.clear();
     return false;
   }
 
   // The sizes in the index on the first medium are those of the new set, so a volume of
   // it, or an older one under the name it was to take, must not stay where the set
-  // stopped: a restore would join it to volumes of another set.
+  // stopped: a restore would join it to volumes of another set. Nor do the sums of
+  // that medium.
   void Abandon() {
     if (!in_play_.empty()) fs_.Delete(in_play_);
+    if (!sums_in_play_.empty()) fs_.Delete(sums_in_play_);
   }
 
   bool OpenStaging(const std::string& path, FilePtr& out) {
@@ -252,18 +356,22 @@ class DisketteWriter {
     return Refuse(text);
   }
 
-  const std::string program_dir_;
   const char letter_;
   UserInterface& ui_;
   DriveServices& drives_;
   FileSystem& fs_;
+  const std::string program_dir_;
   const std::string staging_index_;
   const std::string staging_data_;
   std::vector<char> buffer_;
   std::vector<char> other_;
   std::int64_t written_ = 0;
-  // The file of this set on the medium in the drive that a failure must remove.
+  SetSums sums_of_set_;
+  std::string cannot_create_;
+  // The files of this set on the medium in the drive that a failure must remove.
   std::string in_play_;
+  std::string sums_in_play_;
+  std::unique_ptr<RunLock> medium_lock_;
 };
 
 }  // namespace

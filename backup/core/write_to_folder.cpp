@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "backup/core/staging_sums.h"
 #include "common/commit/replace_files.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/sums_file.h"
 #include "common/working_files.h"
 
 namespace mero {
@@ -71,15 +74,17 @@ class PendingFile {
   bool placed_ = false;
 };
 
-// Copies `from` from its read position to its end; false when the medium filled.
-// `on_block` gets the bytes put so far at the end of every 2048-byte block.
+// Copies `from` from its read position to its end, adding what it reads to `sum`; false
+// when the medium filled. `on_block` gets the bytes put so far at the end of every
+// 2048-byte block.
 template <typename OnBlock>
-bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, OnBlock on_block) {
+bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, Hasher& sum, OnBlock on_block) {
   std::int64_t total = 0;
   std::int64_t unsynced = 0;
   for (;;) {
     const std::size_t got = from.Read(buffer.data(), buffer.size());
     if (got == 0) return true;
+    sum.Add(buffer.data(), got);
     const std::size_t put = to.Write(buffer.data(), got);
     const std::int64_t end = total + static_cast<std::int64_t>(put);
     unsynced += static_cast<std::int64_t>(put);
@@ -110,30 +115,40 @@ class FolderWriter {
                FileSystem& fs)
       : ui_(ui),
         fs_(fs),
+        program_dir_(program_dir),
         backup_dir_(backup_dir),
         staging_index_(program_dir + kStagingIndexName),
         staging_data_(program_dir + kStagingDataName),
+        staging_sums_(program_dir + kStagingSumsName),
         index_copy_(backup_dir + kIndexCopyName),
-        volume_(backup_dir + kFirstVolumeName) {}
+        volume_(backup_dir + kFirstVolumeName),
+        sums_(backup_dir + SumsName(1)) {}
 
   bool Run() {
     FilePtr index;
     FilePtr data;
-    if (!OpenStaging(index, data) || !DestinationReplaceable()) return false;
+    // The copies must give the checksums the packing made.
+    if (!OpenStaging(index, data) || !ReadStagingSums(program_dir_, ui_, fs_, sums_of_set_) ||
+        !DestinationReplaceable()) {
+      return false;
+    }
     std::vector<char> buffer(kBufferSize);
     PendingFile new_index(fs_, index_copy_);
     PendingFile new_volume(fs_, volume_);
-    if (!WriteIndex(*index, new_index, buffer) || !WriteVolume(*data, new_volume, buffer)) {
+    PendingFile new_sums(fs_, sums_);
+    if (!WriteIndex(*index, new_index, buffer) || !WriteVolume(*data, new_volume, buffer) ||
+        !WriteSums(new_sums)) {
       return false;
     }
     index->Close();
     data->Close();
-    if (!VerifiedOnMedium(new_index, new_volume, buffer)) return false;
-    PutInPlace(new_index, new_volume);
+    if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return false;
+    PutInPlace(new_index, new_volume, new_sums);
     index.reset();
     data.reset();
     fs_.Delete(staging_index_);
     fs_.Delete(staging_data_);
+    fs_.Delete(staging_sums_);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
@@ -141,7 +156,7 @@ class FolderWriter {
 
   // The raising operations name the file the user knows, not the one beside it.
   const std::string& FinalPathOf(const std::string& path) const {
-    for (const auto* final_path : {&index_copy_, &volume_}) {
+    for (const auto* final_path : {&index_copy_, &volume_, &sums_}) {
       if (path == NewName(*final_path) || path == OldName(*final_path)) return *final_path;
     }
     return path;
@@ -169,7 +184,7 @@ class FolderWriter {
   }
 
   bool DestinationReplaceable() {
-    for (const auto* path : {&index_copy_, &volume_}) {
+    for (const auto* path : {&index_copy_, &volume_, &sums_}) {
       if (const int code = MayReplace(fs_, *path)) {
         return Refuse(WithCause(Text(backup_msg::kCannotCreate) + *path, code));
       }
@@ -179,8 +194,13 @@ class FolderWriter {
 
   bool WriteIndex(File& index, PendingFile& new_index, std::vector<char>& buffer) {
     if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
-    if (!CopyToEnd(index, new_index.file(), buffer, [](std::int64_t) {})) {
+    Hasher sum;
+    std::int64_t length = 0;
+    if (!CopyToEnd(index, new_index.file(), buffer, sum, [&](std::int64_t put) { length = put; })) {
       return Refuse(NoSpaceText(index_copy_));
+    }
+    if (Piece{length, sum.Result()} != sums_of_set_.index) {
+      return Refuse(kChangedSincePacking + staging_index_);
     }
     return true;
   }
@@ -191,20 +211,39 @@ class FolderWriter {
     if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
     ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
     std::int64_t total = 0;
-    const bool complete = CopyToEnd(data, new_volume.file(), buffer, [&](std::int64_t put) {
+    Hasher sum;
+    const bool complete = CopyToEnd(data, new_volume.file(), buffer, sum, [&](std::int64_t put) {
       total = put;
       ui_.SetProgress(ProgressValue(total));
     });
     // The last pass, which finds the end, shows the position once more.
     ui_.SetProgress(ProgressValue(total));
-    return complete || Refuse(NoSpaceText(volume_));
+    if (!complete) return Refuse(NoSpaceText(volume_));
+    // The one volume is the whole data file.
+    if (Piece{total, sum.Result()} != sums_of_set_.volume) {
+      return Refuse(kChangedSincePacking + staging_data_);
+    }
+    return true;
+  }
+
+  // The sums of the set as its first and only medium carries them.
+  bool WriteSums(PendingFile& new_sums) {
+    SetSums sums = sums_of_set_;
+    sums.medium = 1;
+    sums_bytes_ = EncodeSums(sums);
+    if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
+    if (new_sums.file().Write(sums_bytes_.data(), sums_bytes_.size()) < sums_bytes_.size()) {
+      return Refuse(NoSpaceText(sums_));
+    }
+    return true;
   }
 
   // Flushes the new files, then compares what the medium gives back with the staging pair.
-  bool VerifiedOnMedium(PendingFile& new_index, PendingFile& new_volume,
+  bool VerifiedOnMedium(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums,
                         std::vector<char>& buffer) {
     new_index.file().Sync();
     new_volume.file().Sync();
+    new_sums.file().Sync();
     fs_.SyncDir(backup_dir_);
     std::vector<char> other(kBufferSize);
     const std::pair<PendingFile*, const std::string*> pairs[] = {{&new_index, &staging_index_},
@@ -217,31 +256,39 @@ class FolderWriter {
       }
       original->Close();
     }
+    if (!ReadsBackAs(new_sums.file(), sums_bytes_)) return Refuse(kVerifyError + sums_);
     new_index.Close();
     new_volume.Close();
+    new_sums.Close();
     return true;
   }
 
   // The earlier index goes aside first and the new index comes last, so the folder
-  // never holds an index beside a volume of another set; the journal repairs any moment
-  // in between.
-  void PutInPlace(PendingFile& new_index, PendingFile& new_volume) {
+  // never holds an index beside a volume or sums of another set; the journal repairs any
+  // moment in between.
+  void PutInPlace(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums) {
     // From here the replacement owns the new files, also when it fails.
     new_index.MarkPlaced();
     new_volume.MarkPlaced();
+    new_sums.MarkPlaced();
     ReplaceFiles(backup_dir_, ReplaceKind::kBackup,
-                 {Names(kIndexCopyName), Names(kFirstVolumeName)}, fs_);
+                 {Names(kIndexCopyName), Names(kFirstVolumeName), Names(SumsName(1))}, fs_);
   }
 
   static Replacement Names(const std::string& name) { return {name, NewName(name), OldName(name)}; }
 
   UserInterface& ui_;
   FileSystem& fs_;
+  std::string program_dir_;
   std::string backup_dir_;
   std::string staging_index_;
   std::string staging_data_;
+  std::string staging_sums_;
   std::string index_copy_;
   std::string volume_;
+  std::string sums_;
+  SetSums sums_of_set_;
+  std::string sums_bytes_;
 };
 
 }  // namespace

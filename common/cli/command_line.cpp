@@ -20,7 +20,7 @@ bool IsLetter(char c) {
 }  // namespace
 
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
-                                                bool accepts_yes, std::string& error) {
+                                                bool restore_options, std::string& error) {
   CommandLineArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
@@ -37,8 +37,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
       if (name == "--help" || name == "-h") {
         parsed.help = true;
-      } else if (name == "--yes" && accepts_yes) {
+      } else if (name == "--yes" && restore_options) {
         parsed.yes = true;
+      } else if (name == "--check" && restore_options) {
+        parsed.check = true;
       } else {
         error = "Nieznana opcja: " + name;
         return std::nullopt;
@@ -82,6 +84,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Podaj jedną z opcji --folder albo --drive.";
     return std::nullopt;
   }
+  if (parsed.yes && parsed.check) {
+    error = "Opcje --yes i --check wykluczają się.";
+    return std::nullopt;
+  }
   return parsed;
 }
 
@@ -93,11 +99,11 @@ Location ChosenLocation(const CommandLineArgs& args) {
   return {args.folder, args.drive.value_or('A')};
 }
 
-int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const char* usage,
+int RunCommand(const std::vector<std::string>& args, bool restore_options, const char* usage,
                const CommandRun& run, Env& env, std::istream& in, std::ostream& out,
                std::ostream& err, bool err_is_terminal) {
   std::string error;
-  const auto parsed = ParseCommandLine(args, accepts_yes, error);
+  const auto parsed = ParseCommandLine(args, restore_options, error);
   if (!parsed) {
     err << error << '\n' << usage;
     return 2;

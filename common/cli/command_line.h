@@ -18,14 +18,16 @@ struct CommandLineArgs {
   std::optional<std::string> folder;
   std::optional<char> drive;  // upper-case
   bool yes = false;
+  bool check = false;
   bool help = false;
 };
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
-// --folder DIR and --drive LETTER, and --yes where `accepts_yes`; "--name=value" works
-// too. On a usage error returns nothing and puts the reason, in Polish, in `error`.
+// --folder DIR and --drive LETTER, and --yes and --check where `restore_options`;
+// "--name=value" works too. On a usage error returns nothing and puts the reason, in Polish, in
+// `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
-                                                bool accepts_yes, std::string& error);
+                                                bool restore_options, std::string& error);
 
 // The program folder to work in: the given one with its separator, else the folder
 // of the running program.
@@ -39,7 +41,7 @@ Location ChosenLocation(const CommandLineArgs& args);
 // error it raises is shown as the window's error box would show it. Exit 0 when it
 // returns true, else 1.
 using CommandRun = std::function<bool(const CommandLineArgs&, Env&, UserInterface&)>;
-int RunCommand(const std::vector<std::string>& args, bool accepts_yes, const char* usage,
+int RunCommand(const std::vector<std::string>& args, bool restore_options, const char* usage,
                const CommandRun& run, Env& env, std::istream& in, std::ostream& out,
                std::ostream& err, bool err_is_terminal);
 

@@ -7,16 +7,19 @@ namespace mero {
 namespace {
 
 const char* const kUsage =
-    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes]\n"
-    "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes]\n"
+    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
+    "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
     "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA\n"
-    "  --yes                 bez pytania o zastąpienie bieżących danych\n";
+    "  --yes                 bez pytania o zastąpienie bieżących danych\n"
+    "  --check               tylko sprawdzenie kopii i porównanie jej z folderem programu,\n"
+    "                        bez żadnych zmian\n";
 
 bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
-  return RunRestore({ChosenProgramDir(args), ChosenLocation(args), args.yes}, env, ui).done;
+  const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes};
+  return (args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui)).done;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
+#include <memory>
 #include <vector>
 
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/run_lock.h"
+#include "common/sums_file.h"
 #include "restore/core/staging_builder.h"
 #include "restore/core/wczytaj.h"
 
@@ -17,6 +20,9 @@ using restore_msg::Text;
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooFewData = "Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.";
+const char* const kChecking = "Sprawdzanie pliku: ";
+
+enum class Medium { kAccepted, kRefused, kGivenUp };
 
 class DisketteReader : StagingBuilder {
  public:
@@ -25,16 +31,15 @@ class DisketteReader : StagingBuilder {
       : StagingBuilder(program_dir, ui, fs),
         program_dir_(program_dir),
         letter_(UpperDriveLetter(letter)),
-        drives_(drives) {}
+        drives_(drives),
+        buffer_(kBufferSize) {}
 
-  bool Run() {
-    if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(1)) || !Ready()) return false;
+  bool Run(SetReading* reading) {
     std::int64_t total = 0;
-    {
-      RunLock medium_lock;
-      if (!TakeMedium(medium_lock) || !ReadIndex(drives_.Root(letter_) + kIndexCopyName, total)) {
-        return false;
-      }
+    for (;;) {
+      const Medium first = ReadFirstMedium(total);
+      if (first == Medium::kGivenUp) return false;
+      if (first == Medium::kAccepted) break;
     }
 
     FilePtr data;
@@ -42,7 +47,6 @@ class DisketteReader : StagingBuilder {
       return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_data_, code));
     }
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
-    std::vector<char> buffer(kBufferSize);
     std::int64_t read = 0;
     // Each volume is read whole; the total is reached only between volumes.
     for (int volume = 1; read < total; ++volume) {
@@ -51,17 +55,21 @@ class DisketteReader : StagingBuilder {
         return Discard(kTooFewData);
       }
       // The first volume is on the medium that holds the index.
-      if (volume > 1 && !ui_.PromptForMedium(restore_msg::InsertDisketteText(volume))) {
-        return false;
+      for (bool prompt = volume > 1;; prompt = true) {
+        if (prompt) {
+          medium_lock_.reset();
+          if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(volume))) return false;
+        }
+        if (!Ready() || !HoldMedium()) return false;
+        const Medium medium = CheckMedium(volume);
+        if (medium == Medium::kGivenUp) return false;
+        if (medium == Medium::kAccepted) break;
       }
-      if (!Ready()) return false;
       const std::string path = drives_.Root(letter_) + VolumeName(volume);
-      RunLock medium_lock;
-      if (!TakeMedium(medium_lock)) return false;
       FilePtr source;
       if (!OpenSource(path, source)) return false;
       ui_.SetStatus(Text(restore_msg::kCopying) + path);
-      const bool complete = CopyVolume(*source, *data, buffer, read);
+      const bool complete = CopyVolume(*source, *data, buffer_, read);
       source->DoneReading();
       source->Close();
       if (!complete) {
@@ -71,28 +79,100 @@ class DisketteReader : StagingBuilder {
     }
     data->Close();
     ui_.SetStatus("");
-    return true;
+    return FilesWhole(reading);
   }
 
  private:
+  // Reads the index from the first medium, checked against its sums when it has them.
+  Medium ReadFirstMedium(std::int64_t& total) {
+    medium_lock_.reset();
+    if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(1)) || !Ready() || !HoldMedium()) {
+      return Medium::kGivenUp;
+    }
+    const std::string root = drives_.Root(letter_);
+    const std::string sums = root + SumsName(1);
+    switch (LookForSums(sums)) {
+      case FirstSums::kFound:
+      case FirstSums::kNone:
+        break;
+      case FirstSums::kCannotOpen:
+      case FirstSums::kDamaged:
+        return Refused(DamagedMediumText(1, kSumsUnreadable, sums));
+    }
+    if (!ReadIndex(root + kIndexCopyName, total)) return Medium::kGivenUp;
+    // Only a set that is there can be said to lack its sums.
+    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums);
+    if (!check_.IndexWhole()) {
+      return Refused(DamagedMediumText(1, kSumDiffers, root + kIndexCopyName));
+    }
+    return Medium::kAccepted;
+  }
+
+  // For a checked set: whether the medium in the drive is medium `volume` of the set,
+  // whole, read once through before any of it is copied.
+  Medium CheckMedium(int volume) {
+    if (!check_.checked()) return Medium::kAccepted;
+    const std::string root = drives_.Root(letter_);
+    const std::string sums_path = root + SumsName(volume);
+    SetSums sums;
+    switch (ReadSumsFile(fs_, sums_path, sums)) {
+      case SumsRead::kRead:
+        break;
+      case SumsRead::kMissing:
+        return Refused(NotThisMediumText(letter_, volume));
+      case SumsRead::kCannotOpen:
+      case SumsRead::kDamaged:
+        return Refused(DamagedMediumText(volume, kSumsUnreadable, sums_path));
+    }
+    if (sums.set != check_.expected().set || sums.medium != volume) {
+      return Refused(NotThisMediumText(letter_, volume));
+    }
+    const std::string path = root + VolumeName(volume);
+    FilePtr source;
+    if (!fs_.FileExists(path) || fs_.Open(path, Access::Read, source) != 0) {
+      return Refused(DamagedMediumText(volume, kFileMissing, path));
+    }
+    ui_.SetStatus(kChecking + path);
+    Hasher sum;
+    std::int64_t length = 0;
+    for (std::size_t got; (got = source->Read(buffer_.data(), buffer_.size())) > 0;) {
+      sum.Add(buffer_.data(), got);
+      length += static_cast<std::int64_t>(got);
+    }
+    source->Close();
+    if (Piece{length, sum.Result()} != sums.volume) {
+      return Refused(DamagedMediumText(volume, kSumDiffers, path));
+    }
+    return Medium::kAccepted;
+  }
+
+  Medium Refused(const std::string& text) {
+    ui_.ShowMessage(text);
+    return Medium::kRefused;
+  }
+
   bool Ready() { return DriveReady(letter_, Program::kRestore, ui_, drives_); }
 
-  // Held only while this medium is read: the user swaps media at the prompts.
-  bool TakeMedium(RunLock& lock) {
+  // Held only while one medium is read: the user swaps media at the prompts.
+  bool HoldMedium() {
     const std::string root = drives_.Root(letter_);
-    return lock.TryTake(root, program_dir_) || Refuse(kTransferBusy + root);
+    medium_lock_.reset();
+    medium_lock_ = std::make_unique<RunLock>();
+    return medium_lock_->TryTake(root, program_dir_) || Refuse(kTransferBusy + root);
   }
 
   const std::string program_dir_;
   const char letter_;
   DriveServices& drives_;
+  std::vector<char> buffer_;
+  std::unique_ptr<RunLock> medium_lock_;
 };
 
 }  // namespace
 
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
-                       DriveServices& drives, FileSystem& fs) {
-  return DisketteReader(letter, program_dir, ui, drives, fs).Run();
+                       DriveServices& drives, FileSystem& fs, SetReading* reading) {
+  return DisketteReader(letter, program_dir, ui, drives, fs).Run(reading);
 }
 
 }  // namespace mero

@@ -1,7 +1,9 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
+#include "common/sums_file.h"
 #include "restore/core/staging_builder.h"
 #include "restore/core/wczytaj.h"
 
@@ -22,14 +24,33 @@ class FolderReader : StagingBuilder {
                FileSystem& fs)
       : StagingBuilder(program_dir, ui, fs),
         index_copy_(backup_dir + kIndexCopyName),
-        volume_(backup_dir + kFirstVolumeName) {}
+        volume_(backup_dir + kFirstVolumeName),
+        sums_(backup_dir + SumsName(1)) {}
 
-  bool Run() {
+  bool Run(SetReading* reading) {
+    if (!FindSums()) return false;
     std::int64_t total = 0;
-    return ReadIndex(index_copy_, total) && ReadData(total);
+    if (!ReadIndex(index_copy_, total)) return false;
+    // Only a set that is there can be said to lack its sums.
+    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums_);
+    if (!check_.IndexWhole()) return Discard(kDamagedCopy + index_copy_);
+    return ReadData(total) && FilesWhole(reading);
   }
 
  private:
+  bool FindSums() {
+    switch (LookForSums(sums_)) {
+      case FirstSums::kFound:
+      case FirstSums::kNone:
+        return true;
+      case FirstSums::kCannotOpen:
+        return Refuse(Text(restore_msg::kOpenError) + sums_);
+      case FirstSums::kDamaged:
+        break;
+    }
+    return Refuse(kDamagedSums + sums_);
+  }
+
   // Copies volume 1 into the staging data file; the set is refused unless it gives at
   // least the `total` bytes its index lists. A total of 0 needs no volume.
   bool ReadData(std::int64_t total) {
@@ -53,6 +74,10 @@ class FolderReader : StagingBuilder {
         data.reset();
         return Discard(complete ? kVolumeTooShort + volume_ : NoSpaceText(staging_data_));
       }
+      if (check_.checked() && check_.VolumeRead() != check_.expected().volume) {
+        data.reset();
+        return Discard(kDamagedCopy + volume_);
+      }
     }
     data->Close();
     ui_.SetStatus("");
@@ -61,13 +86,14 @@ class FolderReader : StagingBuilder {
 
   const std::string index_copy_;
   const std::string volume_;
+  const std::string sums_;
 };
 
 }  // namespace
 
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
-                    UserInterface& ui, FileSystem& fs) {
-  return FolderReader(backup_dir, program_dir, ui, fs).Run();
+                    UserInterface& ui, FileSystem& fs, SetReading* reading) {
+  return FolderReader(backup_dir, program_dir, ui, fs).Run(reading);
 }
 
 }  // namespace mero

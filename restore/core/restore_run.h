@@ -21,4 +21,11 @@ struct RestoreRequest {
 // success itself. An IoError leaves it with the program folder released.
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui);
 
+// A check without restoring, as the command line runs it: holds the program folder,
+// reads the whole set from the folder or the media as a restore would, checks it, and
+// names the files of the program folder that differ from it. Changes nothing in the
+// program folder and writes nothing there. `done` when the set was read whole and,
+// where it carries sums, matches them.
+RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui);
+
 }  // namespace mero

@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/sums_file.h"
 
 namespace mero {
 namespace {
@@ -25,12 +26,15 @@ const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
 // Copies the whole records of `from` into `to` in blocks, adding up their sizes into
-// `total`. More records than an archive holds, a record with a negative size, or a total
-// past what the format holds, is damage; the first is refused before anything is read.
-Copied CopyIndex(File& from, File& to, std::int64_t& total) {
-  std::int64_t records = from.Size() / static_cast<std::int64_t>(kRecordSize);
+// `total`, and shows each to `check`. More records than an archive holds, a record with a
+// negative size, or a total past what the format holds, is damage; the first is refused
+// before anything is read.
+Copied CopyIndex(File& from, File& to, std::int64_t& total, SetCheck& check) {
+  const std::int64_t length = from.Size();
+  std::int64_t records = length / static_cast<std::int64_t>(kRecordSize);
   total = 0;
   if (records > kMaxRecords) return Copied::kDamaged;
+  check.StartIndex();
   std::vector<unsigned char> block(kRecordSize * kRecordsPerBlock);
   while (records > 0) {
     const auto count = static_cast<std::size_t>(
@@ -40,13 +44,15 @@ Copied CopyIndex(File& from, File& to, std::int64_t& total) {
       throw IoError(from.path(), EIO, "plik skrócił się podczas odczytu");
     }
     for (std::size_t at = 0; at < bytes; at += kRecordSize) {
-      const std::int32_t size = DecodeRecord(block.data() + at).size;
-      total += size;
-      if (size < 0 || total > kMaxTotal) return Copied::kDamaged;
+      const IndexRecord decoded = DecodeRecord(block.data() + at);
+      total += decoded.size;
+      if (decoded.size < 0 || total > kMaxTotal) return Copied::kDamaged;
+      check.AddRecord(block.data() + at, decoded);
     }
     if (to.Write(block.data(), bytes) != bytes) return Copied::kNoSpace;
     records -= static_cast<std::int64_t>(count);
   }
+  check.IndexRead(length);
   return Copied::kComplete;
 }
 
@@ -65,7 +71,7 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   if (const int code = fs_.Create(staging_index_, index)) {
     return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_index_, code));
   }
-  const Copied copied = CopyIndex(*source, *index, total);
+  const Copied copied = CopyIndex(*source, *index, total, check_);
   source->Close();
   index->Close();
   if (copied == Copied::kDamaged) return Discard(kDamagedIndex + index_copy);
@@ -73,10 +79,28 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   return true;
 }
 
+StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
+  SetSums sums;
+  const SumsRead found = ReadSumsFile(fs_, path, sums);
+  const bool usable = found == SumsRead::kRead && sums.medium == 1;
+  check_.Expect(usable ? std::optional<SetSums>(sums) : std::nullopt);
+  if (usable) return FirstSums::kFound;
+  if (found == SumsRead::kMissing) return FirstSums::kNone;
+  return found == SumsRead::kCannotOpen ? FirstSums::kCannotOpen : FirstSums::kDamaged;
+}
+
+bool StagingBuilder::FilesWhole(SetReading* reading) {
+  if (const auto name = check_.DamagedFile()) return Discard(kDamagedFileInSet + *name);
+  if (reading != nullptr) *reading = {check_.checked(), check_.Files()};
+  return true;
+}
+
 bool StagingBuilder::CopyVolume(File& volume, File& data, std::vector<char>& buffer,
                                 std::int64_t& read) {
+  check_.StartVolume();
   for (;;) {
     const std::size_t got = volume.Read(buffer.data(), buffer.size());
+    check_.AddData(buffer.data(), got);
     const std::int64_t end = read + static_cast<std::int64_t>(got);
     while (read < end) {
       read = std::min(read + kBlock, end);

@@ -7,6 +7,8 @@
 
 #include "common/platform/file_system.h"
 #include "common/user_interface.h"
+#include "restore/core/set_check.h"
+#include "restore/core/wczytaj.h"
 
 namespace mero {
 
@@ -20,6 +22,15 @@ class StagingBuilder {
   // Copies the index copy at `index_copy` into the staging index and adds up the sizes
   // it lists into `total`. False after a reported failure.
   bool ReadIndex(const std::string& index_copy, std::int64_t& total);
+
+  enum class FirstSums { kFound, kNone, kDamaged, kCannotOpen };
+  // Reads the sums file of a set's first medium at `path` into the check; with none
+  // there, the set is read unchecked.
+  FirstSums LookForSums(const std::string& path);
+
+  // After a whole set was read: the verdict on its files, and, when `reading` is given,
+  // what was read. False after telling the user which file is damaged.
+  bool FilesWhole(SetReading* reading);
 
   // Copies the whole volume after `read` bytes already copied; false when the program
   // folder's medium filled. The position is shown for every 2048-byte block read,
@@ -37,6 +48,7 @@ class StagingBuilder {
 
   UserInterface& ui_;
   FileSystem& fs_;
+  SetCheck check_;
   const std::string staging_index_;
   const std::string staging_data_;
 };

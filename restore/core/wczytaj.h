@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/platform/drive_services.h"
 #include "common/platform/file_system.h"
 #include "common/user_interface.h"
+#include "restore/core/set_check.h"
 
 namespace mero {
 
@@ -12,13 +14,26 @@ namespace mero {
 // IoError from a read, write or close it does not test itself leaves it, with every
 // file it opened closed. Folder paths end in a separator.
 
-// Rebuilds the staging pair in `program_dir` from the media in drive `letter`.
+// What reading a set found out about it.
+struct SetReading {
+  bool checked = false;  // the set carried sums, and everything read matched them
+  // Every file the index lists, with the checksum of its bytes as read.
+  std::vector<FileSum> files;
+};
+
+// The readers check a set that carries sums as they read it, and refuse what does not
+// match them before the staging pair is complete; a set without sums is read as
+// before, after a note. On true, `reading`, when given, says what was read.
+
+// Rebuilds the staging pair in `program_dir` from the media in drive `letter`. A
+// medium that is not the one asked for, or whose files differ from its sums, is
+// refused and asked for again.
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
-                       DriveServices& drives, FileSystem& fs);
+                       DriveServices& drives, FileSystem& fs, SetReading* reading = nullptr);
 
 // Rebuilds the staging pair in `program_dir` from the transfer set in `backup_dir`.
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
-                    UserInterface& ui, FileSystem& fs);
+                    UserInterface& ui, FileSystem& fs, SetReading* reading = nullptr);
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
 // deletes the staging pair.

@@ -9,6 +9,7 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_ui.h"
@@ -87,6 +88,32 @@ TEST(Pack, PacksEveryFileWithOneStatusBeforeAndAfterEach) {
   EXPECT_EQ(ReadFile(f.Index()).size(), 1764u);
   EXPECT_EQ(ReadFile(f.Data()), f.Joined(63));
   EXPECT_EQ(f.fs.OpenFiles(), 0);
+
+  const auto sums = DecodeSums(ReadFile(f.dir.path() + kStagingSumsName));
+  ASSERT_TRUE(sums);
+  EXPECT_EQ(sums->medium, 0);
+  EXPECT_EQ(sums->index, (Piece{1764, ChecksumOf(ReadFile(f.Index()))}));
+  EXPECT_EQ(sums->volume, (Piece{static_cast<std::int64_t>(f.Joined(63).size()),
+                                 ChecksumOf(ReadFile(f.Data()))}));
+  ASSERT_EQ(sums->files.size(), 63u);
+  for (std::size_t i = 0; i < 63; ++i) {
+    const std::string bytes = ReadFile(f.dir.path() + BackupSet()[i]);
+    EXPECT_EQ(sums->files[i], (Piece{static_cast<std::int64_t>(bytes.size()), ChecksumOf(bytes)}))
+        << BackupSet()[i];
+  }
+}
+
+TEST(Pack, EachPackingNamesItsSetAnew) {
+  Folder f;
+  ASSERT_TRUE(f.Pack());
+  const auto first = DecodeSums(ReadFile(f.dir.path() + kStagingSumsName));
+  const std::string data = ReadFile(f.Data());
+  ASSERT_TRUE(f.Pack());
+  const auto second = DecodeSums(ReadFile(f.dir.path() + kStagingSumsName));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(ReadFile(f.Data()), data);
+  EXPECT_NE(first->set, second->set);
+  EXPECT_EQ(first->files, second->files);
 }
 
 TEST(Pack, ReadOnlyFileIsPacked) {
@@ -185,6 +212,8 @@ TEST(Pack, FailuresAreReportedAndLeaveTheDocumentedFiles) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     Folder f;
+    const std::string sums = f.dir.path() + kStagingSumsName;
+    test::WriteFile(sums, "sums of an earlier packing");
     row.setup(f);
     const auto before = Snapshot(f.dir.path());
     EXPECT_FALSE(f.Pack());
@@ -202,10 +231,12 @@ TEST(Pack, FailuresAreReportedAndLeaveTheDocumentedFiles) {
       case Left::kPair:
         EXPECT_EQ(ReadFile(f.Index()).size(), 28 * row.packed);
         EXPECT_EQ(ReadFile(f.Data()), f.Joined(row.packed));
+        EXPECT_FALSE(std::filesystem::exists(sums));
         break;
       case Left::kDataOnly:
         EXPECT_FALSE(std::filesystem::exists(f.Index()));
         EXPECT_TRUE(std::filesystem::exists(f.Data()));
+        EXPECT_FALSE(std::filesystem::exists(sums));
         break;
     }
   }

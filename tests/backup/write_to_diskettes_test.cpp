@@ -9,10 +9,12 @@
 
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/set_sums.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -30,14 +32,27 @@ using test::WriteFile;
 
 constexpr std::int64_t kUnlimited = FakeDrives::kUnlimited;
 constexpr std::int64_t kIndexSize = 56;
+// The room the sums file takes on the first medium (two files) and on any other.
+const auto kFirstSums = static_cast<std::int64_t>(SumsLength(1, 2));
+const auto kLaterSums = static_cast<std::int64_t>(SumsLength(2, 0));
 
-// A staging pair in the program folder and blank media of the given capacities.
+// An index of two files sharing `data_size` bytes.
+std::string IndexOf(std::size_t data_size) {
+  const auto first = static_cast<std::int32_t>(data_size / 3);
+  const auto a = EncodeRecord("Merolinta.exe", first);
+  const auto b = EncodeRecord("Ferno.db", static_cast<std::int32_t>(data_size) - first);
+  return std::string(a.begin(), a.end()) + std::string(b.begin(), b.end());
+}
+
+// A staging pair with its sums in the program folder and blank media of the given
+// capacities.
 struct DisketteWrite {
   DisketteWrite(std::size_t data_size, const std::vector<std::int64_t>& capacities) {
-    index = PatternBytes(kIndexSize);
+    index = IndexOf(data_size);
     data = PatternBytes(data_size);
     WriteFile(program + kStagingIndexName, index);
     WriteFile(program + kStagingDataName, data);
+    WriteFile(program + kStagingSumsName, EncodeSums(test::SumsOf(index, data)));
     for (const auto capacity : capacities) drives.AddMedium(capacity);
   }
   bool Write(char letter = 'A') { return WriteToDiskettes(program, letter, ui, drives, fs); }
@@ -54,17 +69,34 @@ struct DisketteWrite {
     }
     return media;
   }
-  // The volumes of all media joined in the order of their numbers.
-  std::string Joined() const {
+  // The volumes of all media in the order of their numbers.
+  std::vector<std::string> Volumes() const {
     std::map<std::string, std::string> volumes;
     for (int m = 1; std::filesystem::exists(drives.MediumPath(m)); ++m) {
       for (const auto& [name, bytes] : drives.Files(m)) {
-        if (name != kIndexCopyName) volumes[name] = bytes;
+        if (name.rfind("Merolinta.", 0) == 0) volumes[name] = bytes;
       }
     }
+    std::vector<std::string> in_order;
+    for (const auto& [name, bytes] : volumes) in_order.push_back(bytes);
+    return in_order;
+  }
+  std::string Joined() const {
     std::string joined;
-    for (const auto& [name, bytes] : volumes) joined += bytes;
+    for (const auto& volume : Volumes()) joined += volume;
     return joined;
+  }
+  // The sums files of all media in the order of their numbers.
+  std::vector<std::string> Sums() const {
+    std::map<std::string, std::string> sums;
+    for (int m = 1; std::filesystem::exists(drives.MediumPath(m)); ++m) {
+      for (const auto& [name, bytes] : drives.Files(m)) {
+        if (name.rfind("Merolinta-sumy.", 0) == 0) sums[name] = bytes;
+      }
+    }
+    std::vector<std::string> in_order;
+    for (const auto& [name, bytes] : sums) in_order.push_back(bytes);
+    return in_order;
   }
   std::vector<std::string> StagingLeft() const {
     std::vector<std::string> names;
@@ -86,8 +118,8 @@ const std::string kNext = "prompt: Włóż dyskietkę do stacji dysków A";
 const std::string kNoRoom = "error: Brak miejsca na dyskietce.";
 const std::string kNotReady = "ask: Brak gotowości stacji: A - powtórzyć?";
 const std::string kDone = "message: Archiwizacja danych zakończyła się pomyślnie";
-const std::vector<std::string> kBoth = {kStagingIndexName, kStagingDataName};
-const std::vector<std::string> kDataOnly = {kStagingDataName};
+const std::vector<std::string> kAll = {kStagingIndexName, kStagingSumsName, kStagingDataName};
+const std::vector<std::string> kDataOnly = {kStagingSumsName, kStagingDataName};
 
 TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
   struct Row {
@@ -109,6 +141,10 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
   const auto vol = [](int n, std::size_t size) {
     return VolumeName(n) + ":" + std::to_string(size);
   };
+  const auto sums = [](int n) {
+    return SumsName(n) + ":" + std::to_string(n == 1 ? kFirstSums : kLaterSums);
+  };
+  const std::int64_t first = kIndexSize + kFirstSums;
   const Row rows[] = {
       {"fits behind the index",
        5000,
@@ -117,80 +153,89 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        nullptr,
        {kFirst, kDone},
        true,
-       {{idx(), vol(1, 5000)}},
+       {{idx(), sums(1), vol(1, 5000)}},
        {}},
       {"spread over three media, letter given in lower case",
        8000,
-       {kIndexSize + 3000, 3000, kUnlimited},
+       {first + 3000, kLaterSums + 3000, kUnlimited},
        {1, 2, 3},
        nullptr,
        {kFirst, kNext, kNext, kDone},
        true,
-       {{idx(), vol(1, 3000)}, {vol(2, 3000)}, {vol(3, 2000)}},
+       {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 3000)}, {sums(3), vol(3, 2000)}},
        {},
        'a'},
-      {"empty data makes no volume",
+      {"empty data makes no volume, the sums say so",
        0,
        {kUnlimited},
        {1},
        nullptr,
        {kFirst, kDone},
        true,
-       {{idx()}},
+       {{idx(), sums(1)}},
        {}},
       {"data ends exactly where a medium ends: no further prompt",
        5000,
-       {kIndexSize + 3000, 2000},
+       {first + 3000, kLaterSums + 2000},
        {1, 2},
        nullptr,
        {kFirst, kNext, kDone},
        true,
-       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 2000)}},
        {}},
-      {"first medium without room for the index is refused",
+      {"first medium without room for the index and its sums is refused",
        5000,
-       {kIndexSize - 1, kUnlimited},
+       {first - 1, kUnlimited},
        {1, 2},
        nullptr,
        {kFirst, kNoRoom, kFirst, kDone},
        true,
-       {{}, {idx(), vol(1, 5000)}},
+       {{}, {idx(), sums(1), vol(1, 5000)}},
        {}},
-      {"room for the index only: an empty first volume",
+      {"room for the index and its sums only: an empty first volume",
        5000,
-       {kIndexSize, kUnlimited},
+       {first, kUnlimited},
        {1, 2},
        nullptr,
        {kFirst, kNext, kDone},
        true,
-       {{idx(), vol(1, 0)}, {vol(2, 5000)}},
+       {{idx(), sums(1), vol(1, 0)}, {sums(2), vol(2, 5000)}},
        {}},
       {"the full medium offered again is refused, same volume number",
        5000,
-       {kIndexSize + 3000, kUnlimited},
+       {first + 3000, kUnlimited},
        {1, 1, 2},
        nullptr,
        {kFirst, kNext, kNoRoom, kNext, kDone},
        true,
-       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 2000)}},
+       {}},
+      {"a later medium with room for its sums only is refused",
+       5000,
+       {first + 3000, kLaterSums, kUnlimited},
+       {1, 2, 3},
+       nullptr,
+       {kFirst, kNext, kNoRoom, kNext, kDone},
+       true,
+       {{idx(), sums(1), vol(1, 3000)}, {}, {sums(2), vol(2, 2000)}},
        {}},
       {"a failed free-space query brings the prompt back without a box",
        5000,
-       {kIndexSize + 3000, kUnlimited},
+       {first + 3000, kUnlimited},
        {1, 2, 2},
        [](DisketteWrite& w) { w.drives.ReportFree(3, -1); },
        {kFirst, kNext, kNext, kDone},
        true,
-       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 2000)}},
        {}},
       {"No while waiting for a later medium brings the prompt back",
        5000,
-       {kIndexSize + 3000, kUnlimited},
+       {first + 3000, kUnlimited},
        {1, 0, 2},
        nullptr,
        {kFirst, kNext, kNotReady, kNext, kDone},
        true,
-       {{idx(), vol(1, 3000)}, {vol(2, 2000)}},
+       {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 2000)}},
        {}},
       {"No while waiting for the first medium ends",
        5000,
@@ -200,16 +245,16 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, kNotReady},
        false,
        {{}},
-       kBoth},
+       kAll},
       {"No right before a volume is created ends",
        5000,
-       {kIndexSize + 3000, kUnlimited},
+       {first + 3000, kUnlimited},
        {1, 2},
        // Probes: first medium, volume 1, wait for volume 2, volume 2.
        [](DisketteWrite& w) { w.drives.FailChange(4, kDriveNotReady); },
        {kFirst, kNext, kNotReady},
        false,
-       {{idx(), vol(1, 3000)}, {}},
+       {{idx(), sums(1), vol(1, 3000)}, {sums(2)}},
        kDataOnly},
       {"no answer at the first prompt ends",
        5000,
@@ -219,15 +264,15 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst},
        false,
        {{}},
-       kBoth},
+       kAll},
       {"no answer at a later prompt ends",
        5000,
-       {kIndexSize + 3000},
+       {first + 3000},
        {1},
        nullptr,
        {kFirst, kNext},
        false,
-       {{idx(), vol(1, 3000)}},
+       {{idx(), sums(1), vol(1, 3000)}},
        kDataOnly},
       {"missing staging index",
        5000,
@@ -246,7 +291,34 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {"message: Błąd otwarcia pliku: @progMerolinta#.000"},
        false,
        {{}},
-       kBoth},
+       kAll},
+      {"missing staging sums",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { std::filesystem::remove(w.program + kStagingSumsName); },
+       {"message: Brak pliku: @progMerolinta-sumy.000"},
+       false,
+       {{}},
+       {kStagingIndexName, kStagingDataName}},
+      {"staging index changed since the packing: the index is not left on the medium",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { WriteFile(w.program + kStagingIndexName, IndexOf(4999)); },
+       {kFirst, "message: Plik zmienił się podczas archiwizacji: @progMerolinta#.000"},
+       false,
+       {{}},
+       kAll},
+      {"staging data changed since the packing: no success",
+       5000,
+       {first + 3000, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) { WriteFile(w.program + kStagingDataName, PatternBytes(5000, 1)); },
+       {kFirst, kNext, "message: Plik zmienił się podczas archiwizacji: @progMerolinta.000"},
+       false,
+       {{idx(), sums(1), vol(1, 3000)}, {}},  // the last medium cannot complete a set
+       kDataOnly},
       {"missing staging data",
        5000,
        {kUnlimited},
@@ -255,7 +327,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, "message: Brak pliku: @progMerolinta.000"},
        false,
        {{}},  // an index without its volumes must not pass for a set
-       {}},
+       {kStagingSumsName}},
       {"index cannot be created on the medium",
        5000,
        {kUnlimited},
@@ -264,7 +336,17 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, "message: Nie można utworzyć pliku: @destMerolinta#.001 (nośnik tylko do odczytu)"},
        false,
        {{}},
-       kBoth},
+       kAll},
+      {"sums cannot be created on the first medium: the index is not left there",
+       5000,
+       {kUnlimited},
+       {1},
+       [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EROFS, "Merolinta-sumy.001"); },
+       {kFirst,
+        "message: Nie można utworzyć pliku: @destMerolinta-sumy.001 (nośnik tylko do odczytu)"},
+       false,
+       {{}},
+       kAll},
       {"medium refuses part of the index: the part is not left there",
        5000,
        {kUnlimited},
@@ -273,15 +355,24 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, "message: Błąd zapisu do pliku: @destMerolinta#.001 (brak miejsca na nośniku)"},
        false,
        {{}},
-       kBoth},
+       kAll},
+      {"sums cannot be created on a later medium",
+       5000,
+       {first + 3000, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta-sumy.002"); },
+       {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta-sumy.002"},
+       false,
+       {{idx(), sums(1), vol(1, 3000)}, {}},
+       kDataOnly},
       {"volume cannot be created",
        5000,
-       {kIndexSize + 3000, kUnlimited},
+       {first + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.002"); },
        {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta.002"},
        false,
-       {{idx(), vol(1, 3000)}, {}},
+       {{idx(), sums(1), vol(1, 3000)}, {}},
        kDataOnly},
       {"index that reads back wrong is reported and removed",
        5000,
@@ -291,13 +382,22 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta#.001"},
        false,
        {{}},
-       kBoth},
+       kAll},
       {"volume that reads back wrong is reported before the next prompt",
        5000,
-       {kIndexSize + 3000, kUnlimited},
+       {first + 3000, kUnlimited},
        {1, 2},
        [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
        {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta.001"},
+       false,
+       {{idx()}, {}},
+       kDataOnly},
+      {"sums that read back wrong are reported and removed before the next prompt",
+       5000,
+       {first + 3000, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta-sumy.001"); },
+       {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta-sumy.001"},
        false,
        {{idx()}, {}},
        kDataOnly},
@@ -321,13 +421,14 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
                                                         : w.drives.Files(2)[kIndexCopyName],
                 w.index);
       EXPECT_EQ(w.Joined(), w.data);
+      EXPECT_EQ(w.Sums(), test::MediaSums(w.index, w.Volumes()));
       EXPECT_EQ(w.ui.status, "");
     }
   }
 }
 
 TEST(WriteToDiskettes, ShowsEachVolumeAndEveryBlock) {
-  DisketteWrite w(5000, {kIndexSize + 3000, kUnlimited});
+  DisketteWrite w(5000, {kIndexSize + kFirstSums + 3000, kUnlimited});
   w.ui.on_prompt = w.drives.InsertInTurn({1, 2});
   ASSERT_TRUE(w.Write());
   const std::string root = w.drives.Root('A');
@@ -351,43 +452,48 @@ TEST(WriteToDiskettes, MediumThatFillsEarlyStillGivesAWholeSet) {
     std::function<void(FaultyFileSystem&)> fault;
     std::vector<std::string> volume_2;
   };
+  const std::string sums = "Merolinta-sumy.002:" + std::to_string(kLaterSums);
   const Row rows[] = {
       {"a short write",
        [](FaultyFileSystem& fs) { fs.ShortWriteNth(1, "Merolinta.002"); },
-       {"Merolinta.002:1000"}},
+       {sums, "Merolinta.002:1000"}},
       {"no space after 300 bytes",
        [](FaultyFileSystem& fs) { fs.NoSpaceAfter(300, "Merolinta.002"); },
-       {"Merolinta.002:300"}},
+       {sums, "Merolinta.002:300"}},
       {"no space at once",
        [](FaultyFileSystem& fs) { fs.NoSpaceAfter(0, "Merolinta.002"); },
-       {"Merolinta.002:0"}},
+       {sums, "Merolinta.002:0"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
-    DisketteWrite w(5000, {kIndexSize + 3000, kUnlimited, kUnlimited});
+    DisketteWrite w(5000, {kIndexSize + kFirstSums + 3000, kUnlimited, kUnlimited});
     w.ui.on_prompt = w.drives.InsertInTurn({1, 2, 3});
     row.fault(w.fs);
     ASSERT_TRUE(w.Write());
     EXPECT_EQ(w.Media()[1], row.volume_2);
     EXPECT_EQ(w.Joined(), w.data);
+    EXPECT_EQ(w.Sums(), test::MediaSums(w.index, w.Volumes()));
     EXPECT_EQ(w.ui.Boxes(), (std::vector<std::string>{kFirst, kNext, kNext, kDone}));
     EXPECT_EQ(w.ui.positions.back(), 5000);
   }
 }
 
 TEST(WriteToDiskettes, StopsBeforeA256thVolume) {
-  DisketteWrite w(256, {kUnlimited});
-  WriteFile(w.program + kStagingIndexName, "");
+  // Every medium reports the same room, so every volume takes that much.
+  const std::int64_t room = kIndexSize + kFirstSums;
+  DisketteWrite w(static_cast<std::size_t>(255 * room + 1), {kUnlimited});
   w.drives.Insert(1);
-  w.drives.ReportFreeAlways(1);
+  w.drives.ReportFreeAlways(room);
   w.ui.on_prompt = [](const std::string&) { return true; };
   EXPECT_FALSE(w.Write());
   EXPECT_EQ(w.ui.Boxes().back(), "message: Archiwum wymaga więcej niż 255 dyskietek.");
   const auto files = w.drives.Files(1);
-  // The index and volumes 1 to 254: the last one goes, so that no medium of another set
-  // can complete this one.
-  EXPECT_EQ(files.size(), 255u);
+  // The index, volumes 1 to 254 and their sums: the last volume and its sums go, so
+  // that no medium of another set can complete this one.
+  EXPECT_EQ(files.size(), 509u);
   EXPECT_EQ(files.count("Merolinta.254"), 1u);
+  EXPECT_EQ(files.count("Merolinta-sumy.254"), 1u);
+  EXPECT_EQ(files.count("Merolinta-sumy.255"), 0u);
   EXPECT_EQ(w.StagingLeft(), kDataOnly);
 }
 

@@ -8,9 +8,11 @@
 
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/set_sums.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -44,17 +46,19 @@ std::vector<std::int32_t> PositionsFor(std::int32_t size) {
   return positions;
 }
 
-// A staging pair in the program folder and, in the chosen folder, the set of an earlier
-// backup with a file of someone else beside it.
+// A staging pair with its sums in the program folder and, in the chosen folder, the
+// set of an earlier backup with a file of someone else beside it.
 struct FolderWrite {
   explicit FolderWrite(std::size_t data_size = 5000, bool earlier_set = true) {
     index = IndexOf(data_size);
     data = PatternBytes(data_size, 7);
     WriteFile(program + "Merolinta#.000", index);
     WriteFile(program + "Merolinta.000", data);
+    WriteFile(program + kStagingSumsName, EncodeSums(test::SumsOf(index, data)));
     if (earlier_set) {
       WriteFile(IndexCopy(), IndexOf(300));
       WriteFile(Volume(), PatternBytes(300, 99));
+      WriteFile(Sums(), test::MediaSums(IndexOf(300), {PatternBytes(300, 99)}, 2)[0]);
     }
     WriteFile(backup + "Merolinta.002", "not ours");
     program_before = Snapshot(program);
@@ -62,6 +66,7 @@ struct FolderWrite {
   }
   std::string IndexCopy() const { return backup + "Merolinta#.001"; }
   std::string Volume() const { return backup + "Merolinta.001"; }
+  std::string Sums() const { return backup + "Merolinta-sumy.001"; }
   bool Write() { return WriteToFolder(program, backup, ui, fs); }
 
   TempDir root;
@@ -80,7 +85,8 @@ TEST(WriteToFolder, ReplacesTheEarlierSetWithTheStagingPairAndDeletesThePair) {
   ASSERT_TRUE(w.Write());
   EXPECT_EQ(ReadFile(w.IndexCopy()), w.index);
   EXPECT_EQ(ReadFile(w.Volume()), w.data);
-  EXPECT_EQ(Snapshot(w.backup).size(), 3u) << "only the set and the file beside it";
+  EXPECT_EQ(ReadFile(w.Sums()), test::MediaSums(w.index, {w.data})[0]);
+  EXPECT_EQ(Snapshot(w.backup).size(), 4u) << "only the set and the file beside it";
   EXPECT_EQ(ReadFile(w.backup + "Merolinta.002"), "not ours");
   EXPECT_TRUE(Snapshot(w.program).empty());
   EXPECT_EQ(w.ui.Shown(), (std::vector<std::string>{
@@ -94,8 +100,11 @@ TEST(WriteToFolder, ReplacesTheEarlierSetWithTheStagingPairAndDeletesThePair) {
 TEST(WriteToFolder, TheProgramFolderItselfCanTakeTheSet) {
   FolderWrite w;
   ASSERT_TRUE(WriteToFolder(w.program, w.program, w.ui, w.fs));
-  EXPECT_EQ(Snapshot(w.program), (std::map<std::string, std::string>{{"Merolinta#.001", w.index},
-                                                                     {"Merolinta.001", w.data}}));
+  EXPECT_EQ(Snapshot(w.program),
+            (std::map<std::string, std::string>{
+                {"Merolinta#.001", w.index},
+                {"Merolinta.001", w.data},
+                {"Merolinta-sumy.001", test::MediaSums(w.index, {w.data})[0]}}));
 }
 
 TEST(WriteToFolder, ShowsThePositionAfterEvery2048ByteBlock) {
@@ -180,6 +189,48 @@ TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
       {"staging data cannot be opened again to compare",
        [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 2, EACCES, "program/Merolinta.000"); },
        [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta.000"; }},
+      {"staging sums missing",
+       [](FolderWrite& w) {
+         w.fs.Delete(w.program + kStagingSumsName);
+         w.program_before.erase(kStagingSumsName);
+       },
+       [](const FolderWrite& w) { return "Brak pliku: " + w.program + kStagingSumsName; }},
+      {"staging sums damaged",
+       [](FolderWrite& w) {
+         std::string& sums = w.program_before[kStagingSumsName];
+         sums[40] ^= 1;
+         WriteFile(w.program + kStagingSumsName, sums);
+       },
+       [](const FolderWrite& w) {
+         return "Uszkodzony plik sum kontrolnych: " + w.program + kStagingSumsName;
+       }},
+      {"staging index changed since the packing",
+       [](FolderWrite& w) {
+         std::string& index = w.program_before["Merolinta#.000"];
+         index[5] ^= 1;
+         WriteFile(w.program + "Merolinta#.000", index);
+       },
+       [](const FolderWrite& w) {
+         return "Plik zmienił się podczas archiwizacji: " + w.program + "Merolinta#.000";
+       }},
+      {"staging data changed since the packing",
+       [](FolderWrite& w) {
+         std::string& data = w.program_before["Merolinta.000"];
+         data[4999] ^= 1;
+         WriteFile(w.program + "Merolinta.000", data);
+       },
+       [](const FolderWrite& w) {
+         return "Plik zmienił się podczas archiwizacji: " + w.program + "Merolinta.000";
+       }},
+      {"read-only sums file",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "kopia/Merolinta-sumy.001"); },
+       [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.Sums(); }},
+      {"sums file written short",
+       [](FolderWrite& w) { w.fs.ShortWriteNth(1, "Merolinta-sumy.001"); },
+       [no_space](const FolderWrite& w) { return "Błąd zapisu do pliku: " + w.Sums() + no_space; }},
+      {"sums file differs on the medium",
+       [](FolderWrite& w) { w.fs.CorruptReadBack("Merolinta-sumy.001"); },
+       [](const FolderWrite& w) { return "Błąd weryfikacji pliku: " + w.Sums(); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -220,11 +271,17 @@ TEST(WriteToFolder, AnErrorRaisedAtAnyStepLeavesTheEarlierSet) {
       {"setting the earlier volume aside",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 2, EIO); },
        [](const FolderWrite& w) { return w.Volume(); }},
-      {"putting the new volume in place",
+      {"setting the earlier sums aside",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 3, EIO); },
+       [](const FolderWrite& w) { return w.Sums(); }},
+      {"putting the new sums in place",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); },
+       [](const FolderWrite& w) { return w.Sums(); }},
+      {"putting the new volume in place",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 5, EIO); },
        [](const FolderWrite& w) { return w.Volume(); }},
       {"putting the new index in place",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); },
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 6, EIO); },
        [](const FolderWrite& w) { return w.IndexCopy(); }},
       {"flushing the folder after the swap",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kSyncDir, 2, EIO); },
@@ -250,7 +307,7 @@ TEST(WriteToFolder, AnErrorRaisedAtAnyStepLeavesTheEarlierSet) {
 
 TEST(WriteToFolder, AFailedSwapIntoAnEmptyFolderLeavesItEmpty) {
   FolderWrite w(5000, false);
-  w.fs.FailNth(Op::kRename, 2, EIO);  // the volume is in place, the index is not
+  w.fs.FailNth(Op::kRename, 3, EIO);  // the volume and the sums are in place, the index is not
   EXPECT_THROW(w.Write(), IoError);
   EXPECT_EQ(Snapshot(w.backup), w.backup_before);
 }

@@ -34,13 +34,15 @@ const std::string kBackupUsage =
     "  --folder FOLDER       zapis kopii do wybranego foldera\n"
     "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA\n";
 const std::string kRestoreUsage =
-    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes]\n"
-    "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes]\n"
+    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
+    "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
     "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA\n"
-    "  --yes                 bez pytania o zastąpienie bieżących danych\n";
+    "  --yes                 bez pytania o zastąpienie bieżących danych\n"
+    "  --check               tylko sprawdzenie kopii i porównanie jej z folderem programu,\n"
+    "                        bez żadnych zmian\n";
 const std::string kWarning =
     "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
     "danymi z archiwum. Kontynuować? [t/n] ";
@@ -156,6 +158,35 @@ TEST(CommandLine, ExitCodesAndMessages) {
          return Restore({"--drive", "AB", "--yes"});
        },
        2, [](const Scene&) { return "Niepoprawna litera stacji dysków: AB\n" + kRestoreUsage; }},
+      {"restore: a check cannot be agreed to beforehand", nothing,
+       [](const Scene& s) {
+         return Restore({"--folder", s.backup, "--check", "--yes"});
+       },
+       2, [](const Scene&) { return "Opcje --yes i --check wykluczają się.\n" + kRestoreUsage; }},
+      {"backup: no check of its own", nothing,
+       [](const Scene& s) {
+         return Backup({"--folder", s.backup, "--check"});
+       },
+       2, [](const Scene&) { return "Nieznana opcja: --check\n" + kBackupUsage; }},
+      {"check: a damaged set",
+       [](Scene& s) {
+         std::string volume = ReadFile(s.backup + "Merolinta.001");
+         volume[volume.size() / 2] ^= 0x01;
+         WriteFile(s.backup + "Merolinta.001", volume);
+       },
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.backup, "--check"});
+       },
+       1,
+       [](const Scene& s) {
+         return "Suma kontrolna się nie zgadza, plik jest uszkodzony: " + s.backup +
+                "Merolinta.001\n";
+       }},
+      {"check: no set in the folder", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.empty, "--check"});
+       },
+       1, [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001\n"; }},
       {"restore: both a folder and a drive", nothing,
        [](const Scene& s) {
          return Restore({"--folder", s.backup, "--drive", "A"});
@@ -230,6 +261,29 @@ TEST(CommandLine, ExitCodesAndMessages) {
   }
 }
 
+// A check reads the whole set, names what differs in the program folder and changes
+// nothing there; its exit code says whether the set is whole.
+TEST(CommandLine, CheckComparesTheSetWithTheProgramFolderAndChangesNothing) {
+  Scene s;
+  const std::string whole = "Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.\n";
+  const auto check = [&] {
+    return Restore({"--program-dir", s.program, "--folder", s.backup, "--check"});
+  };
+  const Outcome same = check();
+  EXPECT_EQ(same.code, 0);
+  EXPECT_EQ(same.err, whole + "Pliki folderu programu są takie same jak w kopii.\n");
+
+  WriteFile(s.program + "Ferno.db", "changed since the backup");
+  std::filesystem::remove(s.program + "Balto.px");
+  const Files program = Snapshot(s.program);
+  const Outcome differs = check();
+  EXPECT_EQ(differs.code, 0);
+  EXPECT_EQ(differs.err, whole + "Plik różni się od kopii: " + s.program + "Ferno.db\n" +
+                             "Brak pliku: " + s.program + "Balto.px\n" +
+                             "Liczba plików różnych od kopii: 2\n");
+  EXPECT_EQ(Snapshot(s.program), program);
+}
+
 // A second run over the same program folder would build its staging pair under the
 // same names as the first; it stops before touching anything.
 TEST(CommandLine, ASecondRunOverTheSameProgramFolderStopsAtOnce) {
@@ -264,7 +318,6 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-
 // Reads that fail from outside the program, through the system's fault injection.
 TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
   if (kSanitized) {
@@ -279,7 +332,9 @@ TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
       RunProgram(fiu_run, {"-x", "-c", "enable name=posix/io/rw/read,failinfo=5", ODTWORZ_EXE,
                            "--program-dir", s.program, "--folder", s.backup, "--yes"});
   EXPECT_EQ(failed.code, 1);
-  EXPECT_EQ(failed.err, "Błąd wejścia/wyjścia (błąd urządzenia): " + s.backup + "Merolinta#.001\n");
+  // The first file read is the set's sums file.
+  EXPECT_EQ(failed.err,
+            "Błąd wejścia/wyjścia (błąd urządzenia): " + s.backup + "Merolinta-sumy.001\n");
   Files after = Snapshot(s.program);
   after.erase("Merolinta#.000");
   EXPECT_EQ(after, program);

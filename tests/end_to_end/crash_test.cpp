@@ -280,7 +280,8 @@ TEST(Crash, ABackupKilledAnywhereLeavesTheEarlierOrTheNewSet) {
     // Nothing beside the set in either folder, and the set restores byte for byte.
     std::set<std::string> names;
     for (const auto& [name, contents] : Snapshot(transfer)) names.insert(name);
-    EXPECT_EQ(names, (std::set<std::string>{"Merolinta#.001", "Merolinta.001"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Merolinta#.001", "Merolinta-sumy.001", "Merolinta.001"}));
     EXPECT_EQ(Which(Restored(transfer, sets.root.path()), sets.old_files, sets.new_files), which);
     outcomes[std::string(point.commit ? "commit " : "other ") + "kill, next " +
              (restore_next ? "a restore" : "the backup") + ": " + said + " -> " + which]++;

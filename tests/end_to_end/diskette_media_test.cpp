@@ -92,6 +92,8 @@ class TmpfsMedia {
   }
   const std::string& drive() const { return drive_; }
   int in_drive() const { return in_drive_; }
+  // Where the files of medium `n` are while it is out of the drive.
+  const std::string& PathOf(int n) const { return media_.at(static_cast<std::size_t>(n - 1)); }
   Files FilesOf(int n) const { return Snapshot(media_.at(static_cast<std::size_t>(n - 1))); }
 
  private:
@@ -163,8 +165,9 @@ TEST(DisketteMedia, RealMediaCarryASetAcrossSwaps) {
     }
     const int used = media.in_drive();
     if (used < 3) return "the set took only " + std::to_string(used) + " media";
-    // Medium 2 took all it had, and refused the rest of what it was offered.
-    if (media.FilesOf(2).at("Merolinta.002").size() != 384 * 1024) {
+    // Medium 2 took all it had but the page its sums file takes, and refused the rest of
+    // what it was offered.
+    if (media.FilesOf(2).at("Merolinta.002").size() != 380 * 1024) {
       return "medium 2 holds " + std::to_string(media.FilesOf(2).at("Merolinta.002").size());
     }
     if (Snapshot(trip.program) != trip.original) return "the staging pair was left";
@@ -320,6 +323,113 @@ TEST(DisketteMedia, CommandLineSwapsMediaAtEachPrompt) {
              restore.err;
     }
     if (Snapshot(trip.restored) != trip.original) return "the restored files differ";
+    return media.Insert(0);
+  });
+  if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";
+  EXPECT_EQ(*outcome, "");
+}
+
+// Two sets kept on media used in turn, mixed up at the prompts: a medium of the other
+// set and a decayed medium are each refused at once, named, and asked for again, and
+// the right one is taken at the next prompt, by a restore and by a check alike.
+TEST(DisketteMedia, TwoSetsMixedAtThePromptsAreToldApart) {
+  RoundTrip trip(300 * 1024);
+  const std::string other_program = trip.temp.Sub("other");
+  WriteSampleProgramDir(other_program, 200 * 1024);
+  TmpfsMedia media(trip.temp, 9);
+  const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
+  const auto outcome = test::InPrivateMounts([&]() -> std::string {
+    if (auto error = media.Mount("128k"); !error.empty()) return error;
+    const auto real = SystemDriveServices({media.drive(), ""});
+    DriveServices& drives = *real;
+    FileSystem& files = FileSystem::Default();
+    std::string swap_error;
+    const auto backup = [&](const std::string& program) -> std::string {
+      FakeUi ui;
+      ui.on_prompt = [&](const std::string&) {
+        swap_error = media.Insert(media.in_drive() + 1);
+        return swap_error.empty();
+      };
+      if (!PackBackupSet(program, BackupSet(), ui, files) ||
+          !WriteToDiskettes(program, 'A', ui, drives, files)) {
+        return "backup failed: " + swap_error + "\n" + Joined(ui.Boxes());
+      }
+      return "";
+    };
+    if (auto error = backup(trip.program); !error.empty()) return error;
+    const int used = media.in_drive();  // media 1 to `used` hold the first set
+    if (auto error = backup(other_program); !error.empty()) return error;
+    const int other_used = media.in_drive() - used;
+    if (used < 3 || other_used < 2) return "the sets took too few media";
+    if (auto error = media.Insert(0); !error.empty()) return error;
+    // A spare copy of medium 3, then medium 3 itself decays.
+    const int spare = 9;
+    for (const auto& [name, bytes] : media.FilesOf(3)) {
+      test::WriteFile(media.PathOf(spare) + "/" + name, bytes);
+    }
+    std::string volume = test::ReadFile(media.PathOf(3) + "/Merolinta.003");
+    volume[volume.size() / 2] ^= 0x10;
+    test::WriteFile(media.PathOf(3) + "/Merolinta.003", volume);
+
+    // Media in the order offered: the other set's medium 2 instead of 2, the decayed 3
+    // before the spare.
+    std::vector<int> offered;
+    std::vector<std::string> expected;
+    const std::string root = drives.Root('A');
+    const auto prompt = [](int n) {
+      return "Włóż dyskietkę nr " + std::to_string(n) + " do stacji dyskietek.";
+    };
+    for (int n = 1; n <= used; ++n) {
+      expected.push_back(prompt(n));
+      if (n == 2) {
+        offered.push_back(used + 2);
+        expected.push_back("Dyskietka w stacji A nie jest dyskietką nr 2 tej kopii.");
+        expected.push_back(prompt(2));
+      }
+      if (n == 3) {
+        offered.push_back(3);
+        expected.push_back("Dyskietka nr 3 jest uszkodzona (suma kontrolna się nie zgadza): " +
+                           root + "Merolinta.003");
+        expected.push_back(prompt(3));
+      }
+      offered.push_back(n == 3 ? spare : n);
+    }
+
+    FakeUi restore_ui;
+    std::size_t next = 0;
+    const auto insert_offered = [&]() {
+      if (next == offered.size()) return false;
+      swap_error = media.Insert(offered[next++], true);
+      return swap_error.empty();
+    };
+    restore_ui.on_prompt = [&](const std::string&) { return insert_offered(); };
+    if (!ReadFromDiskettes('A', trip.restored, restore_ui, drives, files)) {
+      return "reading failed: " + swap_error + "\n" + Joined(restore_ui.Boxes());
+    }
+    std::vector<std::string> shown;
+    for (const auto& box : restore_ui.Boxes()) shown.push_back(box.substr(box.find(": ") + 2));
+    if (shown != expected) return "the restore said:\n" + Joined(shown);
+    if (!UnpackArchive(trip.restored, restore_ui, files)) return "unpacking failed";
+    if (Snapshot(trip.restored) != trip.original) return "the restored files differ";
+    if (auto error = media.Insert(0); !error.empty()) return error;
+
+    // The check from the command line, over the same mix, against the first program
+    // folder.
+    next = 0;
+    const Dialog check =
+        Converse(ODTWORZ_EXE, {"--program-dir", trip.program, "--drive", "A", "--check"},
+                 [&](int) { return insert_offered(); });
+    std::string said;
+    for (const auto& line : expected) {
+      said += line.rfind("Włóż", 0) == 0 ? Prompted(line) : line + "\n";
+    }
+    said +=
+        "Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.\n"
+        "Pliki folderu programu są takie same jak w kopii.\n";
+    if (check.code != 0 || check.err != said) {
+      return "the check ended with " + std::to_string(check.code) + ":\n" + check.err;
+    }
+    if (Snapshot(trip.program) != trip.original) return "the check changed the program folder";
     return media.Insert(0);
   });
   if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";

@@ -139,7 +139,7 @@ TEST(DoubleFault, ABackupLeavesAPlanTheNextStartCompletes) {
     EXPECT_EQ(f.ui.Boxes().front(),
               "message: Dokończono przerwany zapis kopii w folderze: " + transfer);
     EXPECT_EQ(f.Which(Snapshot(program)), "new");
-    EXPECT_EQ(Snapshot(transfer).size(), 2u) << "working files stayed";
+    EXPECT_EQ(Snapshot(transfer).size(), 3u) << "working files stayed";
     EXPECT_EQ(Snapshot(f.new_dir), f.new_files) << "the staging pair stayed";
   }
 }

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/set_sums.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -71,6 +73,10 @@ std::string Prompt(int n) {
   return "prompt: Włóż dyskietkę nr " + std::to_string(n) + " do stacji dyskietek.";
 }
 
+// A set without sums is read as before, after this note; "@dest" is the drive's root.
+const std::string kUnchecked =
+    "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: @destMerolinta-sumy.001";
+
 const std::string kIndexCopy = kIndexCopyName;
 const std::string kIndex = IndexOf({1000, 2000});
 const std::string kData = PatternBytes(3000, 5);
@@ -101,14 +107,14 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        {{{kIndexCopy, kIndex}, {"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1)},
+       {Prompt(1), kUnchecked},
        true,
        restored},
       {"three media, letter given in lower case",
        three_media,
        {1, 2, 3},
        nullptr,
-       {Prompt(1), Prompt(2), Prompt(3)},
+       {Prompt(1), kUnchecked, Prompt(2), Prompt(3)},
        true,
        restored,
        'a'},
@@ -116,28 +122,28 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        {{{kIndexCopy, kIndex}, {"Merolinta.001", ""}}, {{"Merolinta.002", kData}}},
        {1, 2},
        nullptr,
-       {Prompt(1), Prompt(2)},
+       {Prompt(1), kUnchecked, Prompt(2)},
        true,
        restored},
       {"an index tail shorter than a record is neither copied nor counted",
        {{{kIndexCopy, kIndex + "tail"}, {"Merolinta.001", kData}}},
        {1},
        nullptr,
-       {Prompt(1)},
+       {Prompt(1), kUnchecked},
        true,
        restored},
       {"a total of 0 reads no volume",
        {{{kIndexCopy, IndexOf({0, 0})}}},
        {1},
        nullptr,
-       {Prompt(1)},
+       {Prompt(1), kUnchecked},
        true,
        {{kStagingIndexName, IndexOf({0, 0})}, {kStagingDataName, ""}}},
       {"the wrong medium for volume 2",
        {two_media[0], {{"Merolinta.003", "x"}}},
        {1, 2},
        nullptr,
-       {Prompt(1), Prompt(2), "message: Brak pliku: @destMerolinta.002"},
+       {Prompt(1), kUnchecked, Prompt(2), "message: Brak pliku: @destMerolinta.002"},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
       {"No at the drive check for medium 1",
@@ -151,7 +157,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        two_media,
        {1, 0},
        nullptr,
-       {Prompt(1), Prompt(2), not_ready},
+       {Prompt(1), kUnchecked, Prompt(2), not_ready},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
       {"no answer at the first prompt", two_media, {}, nullptr, {Prompt(1)}, false, {}},
@@ -159,7 +165,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        two_media,
        {1},
        nullptr,
-       {Prompt(1), Prompt(2)},
+       {Prompt(1), kUnchecked, Prompt(2)},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
       {"index missing",
@@ -180,7 +186,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta.001"); },
-       {Prompt(1), "message: Błąd otwarcia pliku: @destMerolinta.001"},
+       {Prompt(1), kUnchecked, "message: Błąd otwarcia pliku: @destMerolinta.001"},
        false,
        {{kStagingIndexName, kIndex}, {kStagingDataName, ""}}},
       {"staging index cannot be created",
@@ -194,7 +200,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        two_media,
        {1},
        [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingDataName); },
-       {Prompt(1), "message: Błąd utworzenia zbioru: @progMerolinta.000"},
+       {Prompt(1), kUnchecked, "message: Błąd utworzenia zbioru: @progMerolinta.000"},
        false,
        {{kStagingIndexName, kIndex}}},
       {"a record with a negative size",
@@ -215,7 +221,8 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        two_media,
        {1, 2},
        [](DisketteRead& r) { r.fs.ShortWriteNth(1, kStagingDataName); },
-       {Prompt(1), "message: Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)"},
+       {Prompt(1), kUnchecked,
+        "message: Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)"},
        false,
        {}},
   };
@@ -243,6 +250,124 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
   }
 }
 
+// The media of a set as a backup writes them: index copy, volumes and sums files.
+std::vector<Files> MediaOf(const std::string& index, const std::vector<std::string>& volumes,
+                           int set) {
+  const std::vector<std::string> sums = test::MediaSums(index, volumes, set);
+  std::vector<Files> media;
+  for (std::size_t n = 1; n <= volumes.size(); ++n) {
+    media.push_back({{VolumeName(static_cast<int>(n)), volumes[n - 1]},
+                     {SumsName(static_cast<int>(n)), sums[n - 1]}});
+  }
+  media[0][kIndexCopyName] = index;
+  return media;
+}
+
+// `files` with one byte of file `name` changed.
+Files Flipped(Files files, const std::string& name, std::size_t at) {
+  files.at(name).at(at) ^= 0x01;
+  return files;
+}
+
+// A set with sums is checked medium by medium: a medium that is not the one asked for,
+// or whose bytes differ from its sums, is refused at once, named, and asked for again;
+// the right one is taken at the next prompt.
+TEST(ReadFromDiskettes, ChecksEachMediumBeforeAskingForTheNext) {
+  const std::vector<std::string> volumes = {kData.substr(0, 1000), kData.substr(1000, 1500),
+                                            kData.substr(2500)};
+  const std::vector<Files> a = MediaOf(kIndex, volumes, 1);
+  const std::string other_data = PatternBytes(3000, 8);
+  const std::vector<Files> b = MediaOf(
+      kIndex, {other_data.substr(0, 1000), other_data.substr(1000, 1500), other_data.substr(2500)},
+      2);
+  const Files restored = {{kStagingIndexName, kIndex}, {kStagingDataName, kData}};
+  const auto damaged = [](int n, const std::string& why, const std::string& name) {
+    return "message: Dyskietka nr " + std::to_string(n) + " jest uszkodzona (" + why + "): @dest" +
+           name;
+  };
+  const std::string differs = "suma kontrolna się nie zgadza";
+  const std::string unreadable = "nieczytelny plik sum kontrolnych";
+  const auto not_this = [](int n) {
+    return "message: Dyskietka w stacji A nie jest dyskietką nr " + std::to_string(n) +
+           " tej kopii.";
+  };
+  struct Row {
+    const char* label;
+    Files bad;                  // medium 4: offered where the row says
+    std::vector<int> inserted;  // 1 to 3: the set; 4: `bad`; 5 to 7: another set
+    std::vector<std::string> boxes;
+    bool result = true;
+  };
+  const Row rows[] = {
+      {"a whole set", {}, {1, 2, 3}, {Prompt(1), Prompt(2), Prompt(3)}},
+      {"medium 2 of another set, then the right one",
+       {},
+       {1, 6, 2, 3},
+       {Prompt(1), Prompt(2), not_this(2), Prompt(2), Prompt(3)}},
+      {"medium 3 offered for medium 2",
+       {},
+       {1, 3, 2, 3},
+       {Prompt(1), Prompt(2), not_this(2), Prompt(2), Prompt(3)}},
+      {"a medium without sums offered for medium 2",
+       {{VolumeName(2), volumes[1]}},
+       {1, 4, 2, 3},
+       {Prompt(1), Prompt(2), not_this(2), Prompt(2), Prompt(3)}},
+      {"a changed byte in volume 1",
+       Flipped(a[0], VolumeName(1), 999),
+       {4, 1, 2, 3},
+       {Prompt(1), damaged(1, differs, VolumeName(1)), Prompt(1), Prompt(2), Prompt(3)}},
+      {"a changed byte in volume 2",
+       Flipped(a[1], VolumeName(2), 0),
+       {1, 4, 2, 3},
+       {Prompt(1), Prompt(2), damaged(2, differs, VolumeName(2)), Prompt(2), Prompt(3)}},
+      {"a changed byte in the last volume",
+       Flipped(a[2], VolumeName(3), 250),
+       {1, 2, 4, 3},
+       {Prompt(1), Prompt(2), Prompt(3), damaged(3, differs, VolumeName(3)), Prompt(3)}},
+      {"a changed byte in the index copy",
+       Flipped(a[0], kIndexCopyName, 2),
+       {4, 1, 2, 3},
+       {Prompt(1), damaged(1, differs, kIndexCopyName), Prompt(1), Prompt(2), Prompt(3)}},
+      {"a changed byte in the sums of medium 1",
+       Flipped(a[0], SumsName(1), 100),
+       {4, 1, 2, 3},
+       {Prompt(1), damaged(1, unreadable, SumsName(1)), Prompt(1), Prompt(2), Prompt(3)}},
+      {"a changed byte in the sums of medium 2",
+       Flipped(a[1], SumsName(2), 30),
+       {1, 4, 2, 3},
+       {Prompt(1), Prompt(2), damaged(2, unreadable, SumsName(2)), Prompt(2), Prompt(3)}},
+      {"a volume missing beside its sums",
+       {{SumsName(2), a[1].at(SumsName(2))}},
+       {1, 4, 2, 3},
+       {Prompt(1), Prompt(2), damaged(2, "brak pliku", VolumeName(2)), Prompt(2), Prompt(3)}},
+      {"no other medium after a refusal: the user gives up",
+       {},
+       {1, 6},
+       {Prompt(1), Prompt(2), not_this(2), Prompt(2)},
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::vector<Files> media = a;
+    media.push_back(row.bad);
+    media.insert(media.end(), b.begin(), b.end());
+    DisketteRead r(media);
+    r.ui.on_prompt = r.drives.InsertInTurn(row.inserted);
+    SetReading reading;
+    EXPECT_EQ(ReadFromDiskettes('A', r.program, r.ui, r.drives, r.fs, &reading), row.result);
+    std::vector<std::string> boxes;
+    for (const std::string& box : row.boxes) {
+      boxes.push_back(Expand(box, r.program, r.drives.Root('A')));
+    }
+    EXPECT_EQ(r.ui.Boxes(), boxes);
+    EXPECT_EQ(r.fs.OpenFiles(), 0);
+    if (row.result) {
+      EXPECT_EQ(Snapshot(r.program), restored);
+      EXPECT_TRUE(reading.checked);
+    }
+  }
+}
+
 TEST(ReadFromDiskettes, ShowsEachVolumeAndEveryBlock) {
   DisketteRead r({{{kIndexCopy, kIndex}, {"Merolinta.001", kData.substr(0, 2500)}},
                   {{"Merolinta.002", kData.substr(2500)}}});
@@ -250,6 +375,9 @@ TEST(ReadFromDiskettes, ShowsEachVolumeAndEveryBlock) {
   ASSERT_TRUE(r.Read());
   const std::string root = r.drives.Root('A');
   const std::vector<std::string> expected = {Prompt(1),
+                                             "message: Nie można sprawdzić kopii, brak pliku sum "
+                                             "kontrolnych: " +
+                                                 root + "Merolinta-sumy.001",
                                              "progress: 0..3000",
                                              "status: Kopiowanie pliku: " + root + "Merolinta.001",
                                              Prompt(2),
@@ -268,7 +396,7 @@ TEST(ReadFromDiskettes, GivesUpAfter255Volumes) {
     return true;
   };
   EXPECT_FALSE(r.Read());
-  EXPECT_EQ(r.ui.Boxes().size(), 256u);
+  EXPECT_EQ(r.ui.Boxes().size(), 257u);  // the note, 255 prompts and the refusal
   EXPECT_EQ(r.ui.Boxes().back(),
             "message: Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.");
   EXPECT_EQ(Snapshot(r.program), Files{});

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/set_sums.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -44,19 +46,22 @@ std::string IndexOf(std::int64_t total) {
          Record("Ferno.db", static_cast<std::int32_t>(total - first));
 }
 
-// A transfer set in the chosen folder and an empty program folder.
+// A transfer set in the chosen folder, with its sums unless it is a set of the earlier
+// kind, and an empty program folder.
 struct FolderRead {
-  explicit FolderRead(std::size_t total = 5000) {
+  explicit FolderRead(std::size_t total = 5000, bool with_sums = true) {
     index = IndexOf(static_cast<std::int64_t>(total));
     volume = PatternBytes(total, 3);
     WriteFile(IndexCopy(), index);
     WriteFile(Volume(), volume);
+    if (with_sums) WriteFile(Sums(), test::MediaSums(index, {volume})[0]);
   }
   std::string IndexCopy() const { return backup + "Merolinta#.001"; }
   std::string Volume() const { return backup + "Merolinta.001"; }
+  std::string Sums() const { return backup + "Merolinta-sumy.001"; }
   std::string StagingIndex() const { return program + "Merolinta#.000"; }
   std::string StagingData() const { return program + "Merolinta.000"; }
-  bool Read() { return ReadFromFolder(backup, program, ui, fs); }
+  bool Read() { return ReadFromFolder(backup, program, ui, fs, &reading); }
 
   TempDir root;
   std::string backup = root.Sub("kopia");
@@ -65,6 +70,7 @@ struct FolderRead {
   std::string volume;
   FakeUi ui;
   FaultyFileSystem fs;
+  SetReading reading;
 };
 
 TEST(ReadFromFolder, RebuildsTheStagingPairFromTheSet) {
@@ -109,6 +115,7 @@ struct Edge {
   Files staged;
 };
 
+// Sets of the earlier kind, without sums, whose edges the sums would call damage.
 TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
   const std::string long_volume = PatternBytes(6000, 5);
   const Edge rows[] = {
@@ -128,7 +135,7 @@ TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    FolderRead r;
+    FolderRead r(5000, false);
     WriteFile(r.IndexCopy(), row.index);
     if (row.volume) {
       WriteFile(r.Volume(), *row.volume);
@@ -137,7 +144,10 @@ TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
     }
     EXPECT_TRUE(r.Read());
     EXPECT_EQ(Snapshot(r.program), row.staged);
-    EXPECT_TRUE(r.ui.Boxes().empty());
+    EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: Nie można sprawdzić kopii, brak "
+                                                     "pliku sum kontrolnych: " +
+                                                     r.Sums()});
+    EXPECT_FALSE(r.reading.checked);
     EXPECT_EQ(r.ui.status, "");
     EXPECT_EQ(r.fs.OpenFiles(), 0);
   }
@@ -224,11 +234,91 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
   }
 }
 
+// A set with sums is checked as it is read: a changed byte anywhere in it is found and
+// named, and no staging pair stays to be unpacked.
+TEST(ReadFromFolder, AChangedByteAnywhereInASetIsFoundAndNamed) {
+  const auto flip = [](const std::string& path, std::size_t at) {
+    std::string bytes = ReadFile(path);
+    bytes.at(at) ^= 0x01;
+    WriteFile(path, bytes);
+  };
+  const auto damaged = [](const std::string& path) {
+    return "Suma kontrolna się nie zgadza, plik jest uszkodzony: " + path;
+  };
+  const auto unreadable = [](const std::string& path) {
+    return "Uszkodzony plik sum kontrolnych: " + path;
+  };
+  const Refusal rows[] = {
+      {"a byte of the volume", [&](FolderRead& r) { flip(r.Volume(), 4321); },
+       [&](const FolderRead& r) { return damaged(r.Volume()); }, nullptr},
+      {"a byte after the end of the volume",
+       [](FolderRead& r) { WriteFile(r.Volume(), r.volume + "x"); },
+       [&](const FolderRead& r) { return damaged(r.Volume()); }, nullptr},
+      {"a byte of a name in the index copy", [&](FolderRead& r) { flip(r.IndexCopy(), 3); },
+       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }, nullptr},
+      {"a byte after the last record of the index copy",
+       [](FolderRead& r) { WriteFile(r.IndexCopy(), r.index + "x"); },
+       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }, nullptr},
+      {"a byte of a checksum in the sums file", [&](FolderRead& r) { flip(r.Sums(), 60); },
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+      {"the last checksum of the sums file",
+       [&](FolderRead& r) { flip(r.Sums(), ReadFile(r.Sums()).size() - 2); },
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+      {"a sums file cut short",
+       [](FolderRead& r) { WriteFile(r.Sums(), ReadFile(r.Sums()).substr(0, 100)); },
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+      {"the sums of a later medium",
+       [](FolderRead& r) {
+         WriteFile(r.Sums(), test::MediaSums(r.index, {"", r.volume})[1]);
+       },
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+      {"the sums of another set",
+       [](FolderRead& r) {
+         WriteFile(r.Sums(), test::MediaSums(IndexOf(4000), {PatternBytes(4000, 3)}, 2)[0]);
+       },
+       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }, nullptr},
+      {"a packed file whose bytes differ from its sum in a volume that matches",
+       [](FolderRead& r) {
+         SetSums sums = *DecodeSums(ReadFile(r.Sums()));
+         sums.files[1].sum = ChecksumOf("other bytes");
+         WriteFile(r.Sums(), EncodeSums(sums));
+       },
+       [](const FolderRead&) {
+         return std::string("Plik w kopii jest uszkodzony (suma kontrolna się nie zgadza): ") +
+                "Ferno.db";
+       },
+       nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FolderRead r;
+    row.arrange(r);
+    const Files source = Snapshot(r.backup);
+    EXPECT_FALSE(r.Read());
+    EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
+    EXPECT_EQ(Snapshot(r.program), Files{});
+    EXPECT_EQ(Snapshot(r.backup), source);
+    EXPECT_EQ(r.fs.OpenFiles(), 0);
+  }
+}
+
+TEST(ReadFromFolder, SaysWhatItReadAndWhetherItWasChecked) {
+  for (const bool with_sums : {true, false}) {
+    SCOPED_TRACE(with_sums ? "with sums" : "without sums");
+    FolderRead r(5000, with_sums);
+    ASSERT_TRUE(r.Read());
+    EXPECT_EQ(r.reading.checked, with_sums);
+    EXPECT_EQ(r.reading.files,
+              (std::vector<FileSum>{{"Merolinta.exe", 1666, ChecksumOf(r.volume.substr(0, 1666))},
+                                    {"Ferno.db", 3334, ChecksumOf(r.volume.substr(1666))}}));
+  }
+}
+
 TEST(ReadFromFolder, ADamagedIndexIsRefusedBeforeTheVolumeIsOpened) {
   FolderRead r;
   WriteFile(r.IndexCopy(), Record("Merolinta.exe", -5000));
   EXPECT_FALSE(r.Read());
-  EXPECT_EQ(r.fs.Calls(Op::kOpen), 1);
+  EXPECT_EQ(r.fs.Calls(Op::kOpen), 2);  // the sums and the index copy
   EXPECT_TRUE(r.ui.positions.empty());
 }
 

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "tests/support/run_scene.h"
+#include "tests/support/set_sums.h"
 
 namespace mero {
 namespace {
@@ -26,8 +29,9 @@ using Files = std::map<std::string, std::string>;
 const Files kCurrent = {{"Merolinta.exe", "current program"}, {"Ferno.db", "current table"}};
 const Files kBackedUp = {{"Merolinta.exe", "program of the backup"}, {"Ferno.db", "its table"}};
 
-// The transfer set of a one-volume backup of `files` in `dir`.
-void WriteTransferSet(const std::string& dir, const Files& files) {
+// The transfer set of a one-volume backup of `files` in `dir`, with its sums unless it
+// is a set of the earlier kind.
+void WriteTransferSet(const std::string& dir, const Files& files, bool with_sums = true) {
   std::string index;
   std::string volume;
   for (const auto& [name, bytes] : files) {
@@ -37,6 +41,7 @@ void WriteTransferSet(const std::string& dir, const Files& files) {
   }
   WriteFile(dir + kIndexCopyName, index);
   WriteFile(dir + kFirstVolumeName, volume);
+  if (with_sums) WriteFile(dir + SumsName(1), test::MediaSums(index, {volume})[0]);
 }
 
 struct Row {
@@ -193,6 +198,88 @@ TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   s.Expect(outcome, {},
            {"message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
   EXPECT_EQ(Snapshot(s.program), kCurrent);
+}
+
+struct CheckRow {
+  const char* name;
+  std::function<void(const RunScene&)> arrange;
+  std::vector<std::string> story;
+  bool done;
+};
+
+// A check reads the whole set, says whether it is whole and which files of the program
+// folder differ from it, asks nothing and leaves the program folder exactly as it was.
+TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
+  const std::string whole =
+      "message: Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.";
+  const std::string same = "message: Pliki folderu programu są takie same jak w kopii.";
+  const CheckRow rows[] = {
+      {"a whole set like the program folder",
+       [](const RunScene& s) {
+         for (const auto& [name, bytes] : kBackedUp) WriteFile(s.program + name, bytes);
+       },
+       {"run: started", "progress: hidden", whole, same, "run: ended"},
+       true},
+      {"a whole set, and a program folder whose files differ from it",
+       nullptr,
+       {"run: started", "progress: hidden", whole,
+        "message: Plik różni się od kopii: @progFerno.db",
+        "message: Plik różni się od kopii: @progMerolinta.exe",
+        "message: Liczba plików różnych od kopii: 2", "run: ended"},
+       true},
+      {"a program folder that lacks a file of the set, and has one the same length but other",
+       [](const RunScene& s) {
+         std::filesystem::remove(s.program + "Ferno.db");
+         WriteFile(s.program + "Merolinta.exe",
+                   std::string(kBackedUp.at("Merolinta.exe").size(), 'x'));
+       },
+       {"run: started", "progress: hidden", whole, "message: Brak pliku: @progFerno.db",
+        "message: Plik różni się od kopii: @progMerolinta.exe",
+        "message: Liczba plików różnych od kopii: 2", "run: ended"},
+       true},
+      {"a damaged set",
+       [](const RunScene& s) {
+         std::string volume = test::ReadFile(s.dest + kFirstVolumeName);
+         volume[3] ^= 0x20;
+         WriteFile(s.dest + kFirstVolumeName, volume);
+       },
+       {"run: started",
+        "message: Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
+        "run: ended"},
+       false},
+      {"a set without sums",
+       [](const RunScene& s) {
+         WriteTransferSet(s.dest, kBackedUp, false);
+         std::filesystem::remove(s.dest + SumsName(1));
+         for (const auto& [name, bytes] : kBackedUp) WriteFile(s.program + name, bytes);
+       },
+       {"run: started",
+        "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: @destMerolinta-sumy.001",
+        "progress: hidden",
+        "message: Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie "
+        "jest uszkodzona.",
+        same, "run: ended"},
+       true},
+      {"no set in the folder",
+       [](const RunScene& s) {
+         std::filesystem::remove_all(s.dest);
+         std::filesystem::create_directory(s.dest);
+       },
+       {"run: started", "message: Brak pliku: @destMerolinta#.001", "run: ended"},
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    if (row.arrange) row.arrange(s);
+    const Files before = Snapshot(s.program);
+    const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
+    s.Expect(outcome, {row.done, "@dest", true}, row.story);
+    EXPECT_EQ(Snapshot(s.program), before);
+    EXPECT_EQ(s.fs.Calls(Op::kCreate), 0) << "nothing is written, not even a staging pair";
+  }
 }
 
 }  // namespace

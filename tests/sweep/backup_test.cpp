@@ -4,6 +4,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "scripts/sample_set.h"
 #include "tests/support/temp_dir.h"
@@ -18,6 +19,15 @@ TEST(EveryCallFailed, Packing) {
   const Files& current = SampleFiles(kCurrentBytes);
   Files packed = current;
   packed.merge(Files(SampleStagingPair(kCurrentBytes)));
+  packed[kStagingSumsName] = SampleStagingSums(kCurrentBytes);
+  // Each packing names its set anew; the rest of its sums is the same every time.
+  const auto same_sums = [](const std::string& a, const std::string& b) {
+    auto x = DecodeSums(a);
+    auto y = DecodeSums(b);
+    if (!x || !y) return false;
+    x->set = y->set;
+    return *x == *y;
+  };
   Report(Sweep([&](FaultyFileSystem& files, const Fault*) -> Verdict {
     TempDir root;
     const std::string program = root.Sub("program");
@@ -25,8 +35,15 @@ TEST(EveryCallFailed, Packing) {
     FakeUi ui;
     const Ran ran = RunCatching([&] { return PackBackupSet(program, BackupSet(), ui, files); });
     if (files.OpenFiles() != 0) return {"left open: " + files.OpenPaths().front()};
-    const Files after = Snapshot(program);
-    if (ran.result) return {after == packed ? "" : "the staging pair is not the packed set"};
+    Files after = Snapshot(program);
+    if (ran.result) {
+      if (!after.contains(kStagingSumsName) ||
+          !same_sums(after[kStagingSumsName], packed.at(kStagingSumsName))) {
+        return {"the packing did not leave the sums of its set"};
+      }
+      after[kStagingSumsName] = packed.at(kStagingSumsName);
+      return {after == packed ? "" : "the staging pair is not the packed set"};
+    }
     if (!ran.raised && ui.Boxes().empty()) return {"failed without telling the user"};
     return SameApartFromStagingPair(current, after, "the program folder changed");
   }));
@@ -38,8 +55,11 @@ TEST(EveryCallFailed, WritingToAFolder) {
   const std::string success = backup_msg::Text(backup_msg::kSuccess);
   const Files& earlier = SampleFiles(kEarlierBytes);
   const Files& pair = SampleStagingPair(kCurrentBytes);
+  SetSums sums = *DecodeSums(SampleStagingSums(kCurrentBytes));
+  sums.medium = 1;
   const Files written = {{kIndexCopyName, pair.at(kStagingIndexName)},
                          {kFirstVolumeName, pair.at(kStagingDataName)},
+                         {SumsName(1), EncodeSums(sums)},
                          {"notatki.txt", "cudze"}};
   Report(Sweep([&](FaultyFileSystem& files, const Fault* fault) -> Verdict {
     TempDir root;
@@ -50,6 +70,7 @@ TEST(EveryCallFailed, WritingToAFolder) {
     WriteFile(folder + "notatki.txt", "cudze");
     WriteSampleProgramDir(program, kCurrentBytes);
     for (const auto& [name, bytes] : pair) WriteFile(program + name, bytes);
+    WriteFile(program + kStagingSumsName, SampleStagingSums(kCurrentBytes));
     const Files program_before = Snapshot(program);
     const Files folder_before = Snapshot(folder);
     FakeUi ui;
@@ -104,6 +125,7 @@ TEST(EveryCallFailed, WritingToMedia) {
     LayEarlierSet(drives, media);
     WriteSampleProgramDir(program, kCurrentBytes);
     for (const auto& [name, bytes] : pair) WriteFile(program + name, bytes);
+    WriteFile(program + kStagingSumsName, SampleStagingSums(kCurrentBytes));
     const Files program_before = Snapshot(program);
     FakeUi ui;
     ui.on_prompt = drives.InsertInTurn(media);

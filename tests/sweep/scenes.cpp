@@ -5,6 +5,7 @@
 #include "backup/core/backup.h"
 #include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
@@ -23,7 +24,10 @@ const Files& SampleFiles(std::uint64_t bytes) {
   return made[bytes];
 }
 
-const Files& SampleStagingPair(std::uint64_t bytes) {
+namespace {
+
+// The staging pair and its sums from one packing of the sample of `bytes`.
+const Files& SamplePacking(std::uint64_t bytes) {
   static std::map<std::uint64_t, Files> made;
   if (!made.contains(bytes)) {
     TempDir dir;
@@ -33,11 +37,28 @@ const Files& SampleStagingPair(std::uint64_t bytes) {
       throw std::runtime_error("packing failed");
     Files pair = Snapshot(dir.path());
     std::erase_if(pair, [](const auto& file) {
-      return file.first != kStagingIndexName && file.first != kStagingDataName;
+      return file.first != kStagingIndexName && file.first != kStagingDataName &&
+             file.first != kStagingSumsName;
     });
     made[bytes] = pair;
   }
   return made[bytes];
+}
+
+}  // namespace
+
+const Files& SampleStagingPair(std::uint64_t bytes) {
+  static std::map<std::uint64_t, Files> made;
+  if (!made.contains(bytes)) {
+    Files pair = SamplePacking(bytes);
+    pair.erase(kStagingSumsName);
+    made[bytes] = pair;
+  }
+  return made[bytes];
+}
+
+const std::string& SampleStagingSums(std::uint64_t bytes) {
+  return SamplePacking(bytes).at(kStagingSumsName);
 }
 
 void BackUpToFolder(const std::string& program, const std::string& folder) {
@@ -88,6 +109,7 @@ std::optional<Files> RestoredFromMedia(FakeDrives& drives, std::vector<int> orde
 Files WithoutStagingPair(Files files) {
   files.erase(kStagingIndexName);
   files.erase(kStagingDataName);
+  files.erase(kStagingSumsName);
   return files;
 }
 

@@ -21,8 +21,10 @@ inline constexpr std::uint64_t kEarlierBytes = 40 * 1024;
 
 // The sample program folder of `bytes`, as Snapshot gives it.
 const Files& SampleFiles(std::uint64_t bytes);
-// The staging pair the packing makes of the sample of `bytes`.
+// The staging pair the packing makes of the sample of `bytes`, and the sums that packing
+// left beside it (each packing names its set anew).
 const Files& SampleStagingPair(std::uint64_t bytes);
+const std::string& SampleStagingSums(std::uint64_t bytes);
 
 // A clean backup of `program` (which must hold the backup set) into `folder`.
 void BackUpToFolder(const std::string& program, const std::string& folder);
@@ -35,7 +37,7 @@ std::optional<Files> RestoredFromFolder(const std::string& folder, const std::st
 std::optional<Files> RestoredFromMedia(FakeDrives& drives, std::vector<int> order,
                                        const std::string& program = "");
 
-// `files` without the staging pair.
+// `files` without the staging pair and its sums.
 Files WithoutStagingPair(Files files);
 
 // How an operation run under a fault ended.

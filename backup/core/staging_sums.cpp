@@ -1,0 +1,29 @@
+#include "backup/core/staging_sums.h"
+
+#include "common/messages.h"
+#include "common/sums_file.h"
+
+namespace mero {
+
+bool ReadStagingSums(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
+                     SetSums& out) {
+  const std::string path = program_dir + kStagingSumsName;
+  std::string text;
+  switch (ReadSumsFile(fs, path, out)) {
+    case SumsRead::kRead:
+      return true;
+    case SumsRead::kMissing:
+      text = backup_msg::Text(backup_msg::kNoFile);
+      break;
+    case SumsRead::kCannotOpen:
+      text = backup_msg::Text(backup_msg::kOpenError);
+      break;
+    case SumsRead::kDamaged:
+      text = kDamagedSums;
+      break;
+  }
+  ui.ShowMessage(text + path);
+  return false;
+}
+
+}  // namespace mero

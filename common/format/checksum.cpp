@@ -1,0 +1,91 @@
+#include "common/format/checksum.h"
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+// Header-only, so that no build needs the library: this file is the only one that sees it.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace mero {
+namespace {
+
+Checksum FromHash(XXH128_hash_t hash) {
+  XXH128_canonical_t canonical;
+  XXH128_canonicalFromHash(&canonical, hash);
+  Checksum sum;
+  for (std::size_t i = 0; i < sum.bytes.size(); ++i) sum.bytes[i] = canonical.digest[i];
+  return sum;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string Checksum::Hex() const {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (const unsigned char byte : bytes) {
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text;
+}
+
+std::optional<Checksum> Checksum::FromHex(std::string_view text) {
+  Checksum sum;
+  if (text.size() != 2 * sum.bytes.size()) return std::nullopt;
+  for (std::size_t i = 0; i < sum.bytes.size(); ++i) {
+    const int high = HexValue(text[2 * i]);
+    const int low = HexValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    sum.bytes[i] = static_cast<unsigned char>(high * 16 + low);
+  }
+  return sum;
+}
+
+struct Hasher::State {
+  XXH3_state_t xxh;
+};
+
+Hasher::Hasher() : state_(std::make_unique<State>()) {
+  Reset();
+}
+
+Hasher::~Hasher() = default;
+
+void Hasher::Add(const void* bytes, std::size_t n) {
+  XXH3_128bits_update(&state_->xxh, bytes, n);
+}
+
+Checksum Hasher::Result() const {
+  return FromHash(XXH3_128bits_digest(&state_->xxh));
+}
+
+void Hasher::Reset() {
+  XXH3_128bits_reset(&state_->xxh);
+}
+
+Checksum ChecksumOf(std::string_view bytes) {
+  return FromHash(XXH3_128bits(bytes.data(), bytes.size()));
+}
+
+Checksum NewSetIdentity() {
+  // The clock is mixed in so that two sets differ even where the random device of the
+  // run-time library is a fixed sequence.
+  std::random_device device;
+  std::uint64_t seed[4];
+  for (auto& word : seed) word = (std::uint64_t{device()} << 32) ^ device();
+  seed[3] ^=
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  seed[2] ^=
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return FromHash(XXH3_128bits(seed, sizeof seed));
+}
+
+}  // namespace mero

@@ -1,0 +1,131 @@
+#include "common/format/set_sums.h"
+
+namespace mero {
+namespace {
+
+constexpr std::string_view kHeader = "MEROLINTA-SUMY 1\n";
+constexpr int kLengthDigits = 10;
+constexpr int kCountDigits = 5;
+constexpr int kMaxMedium = 255;
+
+std::string Padded(std::int64_t number, int width) {
+  const std::string text = std::to_string(number);
+  const auto wanted = static_cast<std::size_t>(width);
+  // A number too long for its field makes a file the reader refuses.
+  return text.size() < wanted ? std::string(wanted - text.size(), '0') + text : text;
+}
+
+std::string PieceLine(std::string_view key, const Piece& piece) {
+  return std::string(key) + " " + Padded(piece.length, kLengthDigits) + " " + piece.sum.Hex() +
+         "\n";
+}
+
+// Reads the fixed lines of a sums file, front to back.
+class Lines {
+ public:
+  explicit Lines(std::string_view bytes) : rest_(bytes) {}
+
+  // The next line without its key and line end, when it starts with `key` and a space.
+  std::optional<std::string_view> Next(std::string_view key) {
+    const auto end = rest_.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view line = rest_.substr(0, end);
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ' ') {
+      return std::nullopt;
+    }
+    rest_.remove_prefix(end + 1);
+    return line.substr(key.size() + 1);
+  }
+  std::size_t left() const { return rest_.size(); }
+
+ private:
+  std::string_view rest_;
+};
+
+// Exactly `width` decimal digits.
+std::optional<std::int64_t> Number(std::string_view text, int width) {
+  if (text.size() != static_cast<std::size_t>(width)) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::optional<Piece> PieceOf(std::optional<std::string_view> text) {
+  if (!text || text->size() != kLengthDigits + 1 + 32 || (*text)[kLengthDigits] != ' ') {
+    return std::nullopt;
+  }
+  const auto length = Number(text->substr(0, kLengthDigits), kLengthDigits);
+  const auto sum = Checksum::FromHex(text->substr(kLengthDigits + 1));
+  if (!length || !sum) return std::nullopt;
+  return Piece{*length, *sum};
+}
+
+}  // namespace
+
+std::string SumsName(int medium) {
+  return "Merolinta-sumy." + Padded(medium, 3);
+}
+
+std::string EncodeSums(const SetSums& sums) {
+  std::string text(kHeader);
+  text += "set " + sums.set.Hex() + "\n";
+  text += "medium " + Padded(sums.medium, 3) + "\n";
+  if (sums.First()) text += PieceLine("index", sums.index);
+  text += PieceLine("volume", sums.volume);
+  if (sums.First()) {
+    text += "files " + Padded(static_cast<std::int64_t>(sums.files.size()), kCountDigits) + "\n";
+    for (const auto& file : sums.files) text += PieceLine("file", file);
+  }
+  text += "end " + ChecksumOf(text).Hex() + "\n";
+  return text;
+}
+
+std::optional<SetSums> DecodeSums(std::string_view bytes) {
+  if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
+  Lines lines(bytes.substr(kHeader.size()));
+  SetSums sums;
+  const auto set = lines.Next("set");
+  const auto set_sum = set ? Checksum::FromHex(*set) : std::nullopt;
+  const auto medium = lines.Next("medium");
+  const auto medium_number = medium ? Number(*medium, 3) : std::nullopt;
+  if (!set_sum || !medium_number || *medium_number > kMaxMedium) return std::nullopt;
+  sums.set = *set_sum;
+  sums.medium = static_cast<int>(*medium_number);
+  if (sums.First()) {
+    const auto index = PieceOf(lines.Next("index"));
+    if (!index) return std::nullopt;
+    sums.index = *index;
+  }
+  const auto volume = PieceOf(lines.Next("volume"));
+  if (!volume) return std::nullopt;
+  sums.volume = *volume;
+  if (sums.First()) {
+    const auto files = lines.Next("files");
+    const auto count = files ? Number(*files, kCountDigits) : std::nullopt;
+    if (!count) return std::nullopt;
+    for (std::int64_t i = 0; i < *count; ++i) {
+      const auto file = PieceOf(lines.Next("file"));
+      if (!file) return std::nullopt;
+      sums.files.push_back(*file);
+    }
+  }
+  const std::size_t covered = bytes.size() - lines.left();
+  const auto end = lines.Next("end");
+  if (!end || lines.left() != 0 ||
+      Checksum::FromHex(*end) != ChecksumOf(bytes.substr(0, covered))) {
+    return std::nullopt;
+  }
+  return sums;
+}
+
+std::size_t SumsLength(int medium, std::size_t files) {
+  SetSums sums;
+  sums.medium = medium;
+  sums.files.resize(sums.First() ? files : 0);
+  return EncodeSums(sums).size();
+}
+
+}  // namespace mero

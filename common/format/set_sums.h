@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/format/checksum.h"
+
+namespace mero {
+
+// Beside the transfer set, never in it: a text file of checksums per medium (and one
+// in the folder of a folder set), named so that no name of the archive can take it,
+// and one beside the staging pair while a backup runs.
+inline constexpr const char* kStagingSumsName = "Merolinta-sumy.000";
+// "Merolinta-sumy." and n in three digits: the sums file of medium n (1 in a folder).
+std::string SumsName(int medium);
+
+// The length and checksum of a run of bytes.
+struct Piece {
+  std::int64_t length = 0;
+  Checksum sum;
+
+  bool operator==(const Piece&) const = default;
+};
+
+// What a sums file holds. The first medium (and the staging copy, medium 0) also
+// carries the index copy and every packed file, in the order of the index; the others
+// only their own volume.
+struct SetSums {
+  Checksum set;              // the identity of the backup set, the same on all its media
+  int medium = 0;            // 0 for the staging copy
+  Piece index;               // first medium only
+  Piece volume;              // the volume on this medium; the whole data file in the staging copy
+  std::vector<Piece> files;  // first medium only
+
+  bool operator==(const SetSums&) const = default;
+  bool First() const { return medium <= 1; }
+};
+
+// The file's bytes: fixed-width fields, so the length depends only on the kind of
+// medium and the number of files, and a last line with the checksum of all before it.
+std::string EncodeSums(const SetSums& sums);
+// Nothing when `bytes` are not a whole sums file of this version, or do not add up to
+// their own checksum.
+std::optional<SetSums> DecodeSums(std::string_view bytes);
+// The length EncodeSums gives, without the sums themselves.
+std::size_t SumsLength(int medium, std::size_t files);
+
+}  // namespace mero

@@ -1,0 +1,28 @@
+#include "common/sums_file.h"
+
+#include <cstdint>
+
+namespace mero {
+
+const char* const kDamagedSums = "Uszkodzony plik sum kontrolnych: ";
+const char* const kChangedSincePacking = "Plik zmienił się podczas archiwizacji: ";
+
+SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out) {
+  if (!fs.FileExists(path)) return SumsRead::kMissing;
+  FilePtr file;
+  if (fs.Open(path, Access::Read, file) != 0) return SumsRead::kCannotOpen;
+  const std::int64_t size = file->Size();
+  // Far more than the sums of the most files a sums file can list.
+  constexpr std::int64_t kMaxBytes = std::int64_t{8} << 20;
+  if (size > kMaxBytes) return SumsRead::kDamaged;
+  // One byte more than the size tells a file that grew meanwhile apart.
+  std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+  bytes.resize(file->Read(bytes.data(), bytes.size()));
+  file->Close();
+  const auto sums = DecodeSums(bytes);
+  if (!sums) return SumsRead::kDamaged;
+  out = *sums;
+  return SumsRead::kRead;
+}
+
+}  // namespace mero
