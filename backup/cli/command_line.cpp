@@ -7,6 +7,7 @@
 #include "common/cli/terminal_ui.h"
 #include "common/format/backup_set.h"
 #include "common/messages.h"
+#include "common/platform/process.h"
 #include "common/platform/terminal.h"
 
 namespace mero {
@@ -45,8 +46,8 @@ int RunBackupCommand(const std::vector<std::string>& args, std::istream& in, std
 }
 
 int BackupCommandLine(int argc, char** argv) {
-  return RunBackupCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
-                          std::cerr, StderrIsTerminal());
+  return RunBackupCommand(ProgramArguments(argc, argv), std::cin, StandardOutput(), StandardError(),
+                          StderrIsTerminal());
 }
 
 }  // namespace mero

@@ -10,7 +10,8 @@ enum class DriveType { Unknown, NoRoot, Removable, Fixed, Remote, CdRom, RamDisk
 
 // Error code of a change to a drive that is not ready (no medium).
 inline constexpr int kDriveNotReady = 21;
-// Error code of a change to an unformatted medium.
+// Error code of a change to an unformatted medium. Windows gives one of several codes
+// for it, which its drive services report as this one.
 inline constexpr int kDriveUnformatted = 162;
 
 // The drive services of both programs: which drives are removable, their free space,
@@ -25,8 +26,9 @@ class DriveServices {
   virtual DriveType GetDriveType(char letter) = 0;
   // Bytes an ordinary user may still write on the drive; -1 when the query fails.
   virtual std::int64_t FreeSpace(char letter) = 0;
-  // Makes the drive's root ready for use: 0, kDriveNotReady, kDriveUnformatted or
-  // another system error code.
+  // Whether the drive's root can be made the current folder: 0, kDriveNotReady,
+  // kDriveUnformatted or another system error code. Only probes: the current folder
+  // stays as it is.
   virtual int ChangeToRoot(char letter) = 0;
   // The drive's root folder as used in paths and messages, ending in a separator.
   virtual std::string Root(char letter) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+
 namespace mero {
 
 // True when the process's standard error is a terminal.
@@ -9,5 +11,16 @@ bool StderrIsTerminal();
 // own on Windows, which an office user would only close by mistake; it is let go. A
 // console shared with a shell that started the program stays. Nothing elsewhere.
 void LeaveOwnConsole();
+
+// For the command line of a program built for the window, which Windows starts without
+// a console: what was not redirected goes to the console of the program that started
+// it, when it has one, so that scripts see the messages. Nothing elsewhere.
+void UseParentConsole();
+
+// The process's standard output and error for UTF-8 text. A Windows console is written
+// UTF-16, which shows every letter whatever its code page; files and pipes get the UTF-8
+// bytes, as everywhere else.
+std::ostream& StandardOutput();
+std::ostream& StandardError();
 
 }  // namespace mero

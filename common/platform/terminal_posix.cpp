@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <iostream>
+
 #include "common/platform/terminal.h"
 
 namespace mero {
@@ -9,5 +11,15 @@ bool StderrIsTerminal() {
 }
 
 void LeaveOwnConsole() {}
+
+void UseParentConsole() {}
+
+std::ostream& StandardOutput() {
+  return std::cout;
+}
+
+std::ostream& StandardError() {
+  return std::cerr;
+}
 
 }  // namespace mero

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -9,9 +10,31 @@ inline constexpr const char* kSettingsFileName = "MeroBackRes.Ini";
 inline constexpr const char* kDefaultBackupDirBackup = "C:\\Merolinta\\";
 inline constexpr const char* kDefaultBackupDirRestore = "C:\\Wertalo\\";
 
-// Where the shared settings file lives: the Windows folder on Windows,
-// $XDG_CONFIG_HOME (by default ~/.config) elsewhere.
+// Where the shared settings file is kept. `shared` is the file every program and user
+// of the machine reads; `personal`, where there is one, takes a user's setting when the
+// shared file may not be written, and is read first once it exists.
+struct SettingsLocation {
+  std::string shared;
+  std::string personal;  // empty: none
+};
+
+// The platform's: on Windows the file in the Windows folder, where the legacy programs
+// keep it, and one in the user's application-data folder (a standard user may not
+// write the Windows folder); elsewhere $XDG_CONFIG_HOME (by default ~/.config) alone.
+SettingsLocation DefaultSettingsLocation();
+
+// The file the setting is read from: `personal` when it exists, else `shared`.
+std::string SettingsFileToRead(const SettingsLocation& where);
+
+// The file the setting is read from at the platform's location.
 std::string SettingsFilePath();
+
+// The text of the settings file is in the system's code page on Windows, where the
+// legacy programs read and write it so, and UTF-8 elsewhere. Values are converted on
+// the way in and out; the rest of the file is kept byte for byte.
+std::string FromSettingsText(const std::string& bytes);
+// nullopt when the text has a character the file's encoding cannot hold.
+std::optional<std::string> ToSettingsText(const std::string& utf8);
 
 // Reads `key` of `section` from an ini file, as the private-profile services do:
 // a missing file, section or key gives `fallback`; a present empty value gives "".
@@ -31,8 +54,14 @@ class SettingsWriteError : public std::runtime_error {
       : std::runtime_error("Unable to write to " + name) {}
 };
 
-// Config/BackupDir of the shared settings file.
+// Config/BackupDir of the settings file at the platform's location.
 std::string LoadBackupDir(const std::string& fallback);
 void SaveBackupDir(const std::string& value);
+
+// The same at `where`. The value is written into the shared file, or into the personal
+// one when the shared one refuses it; once the personal file exists, there alone, as it
+// is the one read. A refused write raises SettingsWriteError.
+std::string LoadBackupDir(const std::string& fallback, const SettingsLocation& where);
+void SaveBackupDir(const std::string& value, const SettingsLocation& where);
 
 }  // namespace mero

@@ -5,6 +5,7 @@
 #include "common/cli/command_line.h"
 #include "common/cli/terminal_ui.h"
 #include "common/messages.h"
+#include "common/platform/process.h"
 #include "common/platform/terminal.h"
 #include "restore/core/wczytaj.h"
 
@@ -51,8 +52,8 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::istream& in, st
 }
 
 int RestoreCommandLine(int argc, char** argv) {
-  return RunRestoreCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
-                           std::cerr, StderrIsTerminal());
+  return RunRestoreCommand(ProgramArguments(argc, argv), std::cin, StandardOutput(),
+                           StandardError(), StderrIsTerminal());
 }
 
 }  // namespace mero
