@@ -110,7 +110,8 @@ void TakeFromConsole(DWORD which, const wchar_t* device, const char* crt_device,
   if (handle == INVALID_HANDLE_VALUE) return;
   ::SetStdHandle(which, handle);
   // The C library took its streams from the handles at start and needs them anew.
-  (void)std::freopen(crt_device, mode, stream);
+  FILE* reopened = nullptr;
+  (void)::freopen_s(&reopened, crt_device, mode, stream);
 }
 
 }  // namespace
