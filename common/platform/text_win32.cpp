@@ -50,7 +50,7 @@ std::string Narrow(std::wstring_view wide) {
 std::wstring WidePath(const std::string& utf8) {
   std::wstring path = Widen(utf8);
   // CreateDirectory stops 12 characters short of MAX_PATH, to leave room for a file name.
-  if (path.size() < MAX_PATH - 12 || StartsWith(path, L"\\\\?\\")) return path;
+  if (path.size() < std::size_t{MAX_PATH - 12} || StartsWith(path, L"\\\\?\\")) return path;
   // The prefix turns off the system's clean-up of the path, so it is done here first:
   // relative parts resolved, forward slashes turned into backslashes.
   const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);

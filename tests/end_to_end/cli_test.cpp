@@ -84,12 +84,13 @@ TEST(CommandLine, BackupToAFolderThenRestoreReproducesTheSet) {
   EXPECT_EQ(Snapshot(again), set);
 }
 
-// Every letter of a folder's name reaches the system and comes back in the messages.
-TEST(CommandLine, FoldersNamedInPolishWork) {
+// Every letter of a folder's name reaches the system and comes back in the messages,
+// also one that no single-byte code page of the system holds beside the Polish ones.
+TEST(CommandLine, FoldersNamedWithAnyLettersWork) {
   TempDir root;
   const std::string program = root.Sub("Dane Michała");
   const std::string backup = root.Sub("Kopia zażółć gęślą jaźń");
-  const std::string restored = root.Sub("Odtworzone ŹDŹBŁO");
+  const std::string restored = root.Sub("Odtworzone ŹDŹBŁO Ω");
   const std::string empty = root.Sub("Pusty żłób");
   WriteSampleProgramDir(program, 64 * 1024);
 
