@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/platform/env.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 
@@ -17,11 +18,11 @@ class SystemEnv {
   SystemEnv& operator=(const SystemEnv&) = delete;
 
   Env& env() { return env_; }
-  // Where the shared settings file lives.
-  const std::string& settings_file() const { return settings_file_; }
+  // Where the settings file lives.
+  const SettingsLocation& settings() const { return settings_; }
 
  private:
-  std::string settings_file_;
+  SettingsLocation settings_;
   std::unique_ptr<DriveServices> drives_;
   Env env_;
 };

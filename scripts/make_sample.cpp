@@ -4,19 +4,23 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "common/platform/process.h"
+#include "common/platform/utf8_path.h"
 #include "scripts/sample_set.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
+  const std::vector<std::string> args = mero::ProgramArguments(argc, argv);
+  if (args.empty() || args.size() > 2) {
     std::fprintf(stderr, "usage: make_sample DIR [TOTAL_BYTES]\n");
     return 2;
   }
   try {
-    std::filesystem::create_directories(argv[1]);
+    std::filesystem::create_directories(mero::PathFromUtf8(args[0]));
     const std::uint64_t total =
-        argc == 3 ? std::strtoull(argv[2], nullptr, 10) : mero::kDefaultSampleBytes;
-    mero::WriteSampleProgramDir(argv[1], total);
+        args.size() == 2 ? std::strtoull(args[1].c_str(), nullptr, 10) : mero::kDefaultSampleBytes;
+    mero::WriteSampleProgramDir(args[0], total);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_sample: %s\n", e.what());
     return 1;

@@ -6,6 +6,7 @@
 
 #include "common/format/backup_set.h"
 #include "common/platform/paths.h"
+#include "common/platform/utf8_path.h"
 
 namespace mero {
 
@@ -26,7 +27,7 @@ void WriteSampleProgramDir(const std::string& dir, std::uint64_t total_bytes) {
     std::uint64_t size = total_bytes * weights[i] / weight_sum;
     if (weights[i] != 0) size += i * 13;
     const std::string path = WithTrailingSeparator(dir) + names[i];
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot create " + path);
     state ^= i + 1;
     while (size > 0) {

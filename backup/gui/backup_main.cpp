@@ -71,7 +71,7 @@ void TBackupFrm::Start(const Location& location) {
   const RunOutcome outcome = RunBackup({program_dir_, location}, env_.env, Ui());
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
-  if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings_file, backup_dir_);
+  if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);
 }
 
 }  // namespace mero

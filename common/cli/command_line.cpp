@@ -6,6 +6,7 @@
 #include "common/cli/terminal_ui.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/platform/process.h"
 #include "common/platform/program_path.h"
 #include "common/platform/terminal.h"
 #include "common/system_env.h"
@@ -126,8 +127,8 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options, const
 int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
                     const CommandRun& run) {
   SystemEnv system;
-  return RunCommand(std::vector<std::string>(argv + 1, argv + argc), accepts_yes, usage, run,
-                    system.env(), std::cin, std::cout, std::cerr, StderrIsTerminal());
+  return RunCommand(ProgramArguments(argc, argv), accepts_yes, usage, run, system.env(), std::cin,
+                    StandardOutput(), StandardError(), StderrIsTerminal());
 }
 
 }  // namespace mero

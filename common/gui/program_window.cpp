@@ -112,7 +112,7 @@ void ProgramWindow::showEvent(QShowEvent* event) {
 }
 
 void ProgramWindow::ShowLocation(const char* fallback) {
-  backup_dir_ = LoadBackupDir(env_.env.fs, env_.settings_file, fallback);
+  backup_dir_ = LoadBackupDir(env_.env.fs, env_.settings, fallback);
   EdLok->setText(QString::fromStdString(backup_dir_));
   FillDriveCombo(*DiskBox, env_.env.drives);
   UpdateLocationControls();

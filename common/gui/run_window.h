@@ -16,8 +16,8 @@ int RunWindow(int& argc, char** argv, const AboutBoxLayout& about_layout) {
   const auto app = StartApplication(argc, argv);
   QtDialogs dialogs;
   SystemEnv system;
-  Window window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings_file(),
-                          system.env(), dialogs});
+  Window window(
+      WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(), dialogs});
   TAboutBox about(about_layout, &window);
   window.SetAboutBox(&about);
   window.show();

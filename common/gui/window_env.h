@@ -4,6 +4,7 @@
 
 #include "common/gui/dialogs.h"
 #include "common/platform/env.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 
@@ -12,7 +13,7 @@ namespace mero {
 struct WindowEnv {
   std::string program_dir;   // ending in a separator
   std::string program_file;  // its name gives the default application title
-  std::string settings_file;
+  SettingsLocation settings;
   Env env;
   Dialogs& dialogs;
 };

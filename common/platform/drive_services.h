@@ -11,7 +11,8 @@ enum class DriveType { Unknown, NoRoot, Removable, Fixed, Remote, CdRom, RamDisk
 
 // Error code of a change to a drive that is not ready (no medium).
 inline constexpr int kDriveNotReady = 21;
-// Error code of a change to an unformatted medium.
+// Error code of a change to an unformatted medium. Windows gives one of several codes
+// for it, which its drive services report as this one.
 inline constexpr int kDriveUnformatted = 162;
 
 // The drive services of both programs: which drives are removable, their free space,
@@ -29,8 +30,9 @@ class DriveServices {
     static_cast<void>(letter);
     return false;
   }
-  // Makes the drive's root ready for use: 0, kDriveNotReady, kDriveUnformatted or
-  // another system error code.
+  // Whether the drive's root can be made the current folder: 0, kDriveNotReady,
+  // kDriveUnformatted or another system error code. Only probes: the current folder
+  // stays as it is.
   virtual int ChangeToRoot(char letter) = 0;
   // The drive's root folder as used in paths and messages, ending in a separator.
   virtual std::string Root(char letter) = 0;

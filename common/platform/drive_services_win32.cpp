@@ -1,3 +1,5 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <windows.h>
 
 #include <cstdint>
@@ -5,33 +7,19 @@
 #include <memory>
 
 #include "common/platform/drive_services.h"
+#include "common/platform/errors_win32.h"
 
 namespace mero {
 namespace {
 
-std::string RootOf(char letter) {
-  return std::string(1, letter) + ":\\";
+std::wstring WideRoot(char letter) {
+  return {static_cast<wchar_t>(letter), L':', L'\\'};
 }
-
-// A drive without a medium answers with an error code instead of the system's own
-// "no disk" box, so that the program's question is the one the user sees.
-class QuietDriveErrors {
- public:
-  QuietDriveErrors() : previous_(::SetErrorMode(SEM_FAILCRITICALERRORS)) {
-    ::SetErrorMode(previous_ | SEM_FAILCRITICALERRORS);
-  }
-  ~QuietDriveErrors() { ::SetErrorMode(previous_); }
-  QuietDriveErrors(const QuietDriveErrors&) = delete;
-  QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
-
- private:
-  UINT previous_;
-};
 
 class Win32DriveServices final : public DriveServices {
  public:
   DriveType GetDriveType(char letter) override {
-    switch (::GetDriveTypeA(RootOf(letter).c_str())) {
+    switch (::GetDriveTypeW(WideRoot(letter).c_str())) {
       case DRIVE_NO_ROOT_DIR:
         return DriveType::NoRoot;
       case DRIVE_REMOVABLE:
@@ -50,29 +38,33 @@ class Win32DriveServices final : public DriveServices {
   }
 
   std::int64_t FreeSpace(char letter) override {
-    const QuietDriveErrors quiet;
     ULARGE_INTEGER available{};
-    if (!::GetDiskFreeSpaceExA(RootOf(letter).c_str(), &available, nullptr, nullptr)) return -1;
+    if (!::GetDiskFreeSpaceExW(WideRoot(letter).c_str(), &available, nullptr, nullptr)) return -1;
     constexpr auto kMax = static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max());
     return available.QuadPart > kMax ? std::numeric_limits<std::int64_t>::max()
                                      : static_cast<std::int64_t>(available.QuadPart);
   }
 
   bool WriteProtected(char letter) override {
-    const QuietDriveErrors quiet;
     DWORD flags = 0;
-    return ::GetVolumeInformationA(RootOf(letter).c_str(), nullptr, 0, nullptr, nullptr, &flags,
+    return ::GetVolumeInformationW(WideRoot(letter).c_str(), nullptr, 0, nullptr, nullptr, &flags,
                                    nullptr, 0) &&
            (flags & FILE_READ_ONLY_VOLUME) != 0;
   }
 
+  // Only probes, opening the root as a change of folder would and letting go of it at
+  // once: a process whose current folder is on the medium blocks its safe removal, and
+  // a relative program folder would then be taken on the medium.
   int ChangeToRoot(char letter) override {
-    const QuietDriveErrors quiet;
-    if (::SetCurrentDirectoryA(RootOf(letter).c_str())) return 0;
-    return static_cast<int>(::GetLastError());
+    const HANDLE root = ::CreateFileW(WideRoot(letter).c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (root == INVALID_HANDLE_VALUE) return DriveCodeFromWin32(::GetLastError());
+    ::CloseHandle(root);
+    return 0;
   }
 
-  std::string Root(char letter) override { return RootOf(letter); }
+  std::string Root(char letter) override { return std::string(1, letter) + ":\\"; }
 };
 
 }  // namespace

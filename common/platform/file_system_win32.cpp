@@ -4,44 +4,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include "common/platform/errors_win32.h"
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
 #include "common/platform/stop_request.h"
+#include "common/platform/text_win32.h"
 
 namespace mero {
 namespace {
 
-// IoError and SystemReason speak errno, so every Win32 code is translated here and only here.
-int ErrnoFromWin32(DWORD error) {
-  switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_INVALID_NAME:
-      return ENOENT;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_NOT_READY:  // no medium in the drive
-    default:
-      return EIO;
-  }
-}
-
-int LastErrno() {
-  return ErrnoFromWin32(::GetLastError());
-}
+// Other programs may read and write a file meanwhile, as the programs always allowed,
+// and rename or delete it: a scanner that holds a fresh volume must not stop its swap.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // ReadFile and WriteFile take a DWORD count.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
@@ -50,10 +26,71 @@ DWORD Chunk(std::size_t left) {
   return static_cast<DWORD>(std::min(left, kMaxChunk));
 }
 
+// Reads a file from the medium itself, past the system's cache. Such a handle takes
+// only whole sectors into memory aligned to them, so it reads whole pages into a page
+// of its own and hands them out piece by piece.
+class MediumReader {
+ public:
+  static constexpr DWORD kBufferSize = 64 * 1024;
+
+  // Takes `handle`, opened with FILE_FLAG_NO_BUFFERING; nullptr when no memory.
+  static std::unique_ptr<MediumReader> Take(HANDLE handle) {
+    void* buffer = ::VirtualAlloc(nullptr, kBufferSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (buffer == nullptr) {
+      ::CloseHandle(handle);
+      return nullptr;
+    }
+    return std::unique_ptr<MediumReader>(new MediumReader(handle, static_cast<char*>(buffer)));
+  }
+  ~MediumReader() {
+    ::VirtualFree(buffer_, 0, MEM_RELEASE);
+    ::CloseHandle(handle_);
+  }
+  MediumReader(const MediumReader&) = delete;
+  MediumReader& operator=(const MediumReader&) = delete;
+
+  // Up to n bytes into `out`; fewer only at the end. False with GetLastError() set.
+  bool Read(char* out, std::size_t n, std::size_t& done) {
+    done = 0;
+    while (done < n) {
+      if (at_ == filled_) {
+        if (ended_) break;
+        DWORD got = 0;
+        if (!::ReadFile(handle_, buffer_, kBufferSize, &got, nullptr)) return false;
+        // Only the end of the file gives a short read; the next read would no longer
+        // start at a sector's edge.
+        ended_ = got < kBufferSize;
+        filled_ = got;
+        at_ = 0;
+        if (got == 0) break;
+      }
+      const std::size_t take = std::min<std::size_t>(n - done, filled_ - at_);
+      std::memcpy(out + done, buffer_ + at_, take);
+      at_ += static_cast<DWORD>(take);
+      done += take;
+      position_ += static_cast<std::int64_t>(take);
+    }
+    return true;
+  }
+
+  std::int64_t position() const { return position_; }
+
+ private:
+  MediumReader(HANDLE handle, char* buffer) : handle_(handle), buffer_(buffer) {}
+
+  HANDLE handle_;
+  char* buffer_;
+  DWORD filled_ = 0;
+  DWORD at_ = 0;
+  bool ended_ = false;
+  std::int64_t position_ = 0;
+};
+
 class Win32File final : public File {
  public:
   Win32File(std::string path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
   ~Win32File() override {
+    reader_.reset();
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
 
@@ -61,12 +98,19 @@ class Win32File final : public File {
 
   std::size_t Read(void* buffer, std::size_t n) override {
     auto* out = static_cast<char*>(buffer);
+    const HANDLE handle = Handle();
+    if (reader_) {
+      StopIfRequested();
+      std::size_t done = 0;
+      if (!reader_->Read(out, n, done)) throw Win32IoError(path_, ::GetLastError());
+      return done;
+    }
     std::size_t done = 0;
     while (done < n) {
       StopIfRequested();
       DWORD got = 0;
-      if (!::ReadFile(Handle(), out + done, Chunk(n - done), &got, nullptr)) {
-        throw IoError(path_, LastErrno());
+      if (!::ReadFile(handle, out + done, Chunk(n - done), &got, nullptr)) {
+        throw Win32IoError(path_, ::GetLastError());
       }
       if (got == 0) break;
       done += got;
@@ -81,7 +125,7 @@ class Win32File final : public File {
       StopIfRequested();
       DWORD put = 0;
       if (!::WriteFile(Handle(), in + done, Chunk(n - done), &put, nullptr)) {
-        const IoError error(path_, LastErrno());
+        const IoError error = Win32IoError(path_, ::GetLastError());
         if (error.NoSpace()) break;
         throw error;
       }
@@ -92,21 +136,23 @@ class Win32File final : public File {
   }
 
   bool Eof() override {
+    const HANDLE handle = Handle();
+    if (reader_) return reader_->position() >= Size();
     LARGE_INTEGER pos{};
-    if (!::SetFilePointerEx(Handle(), LARGE_INTEGER{}, &pos, FILE_CURRENT)) {
-      throw IoError(path_, LastErrno());
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &pos, FILE_CURRENT)) {
+      throw Win32IoError(path_, ::GetLastError());
     }
     return pos.QuadPart >= Size();
   }
 
   std::int64_t Size() override {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(Handle(), &size)) throw IoError(path_, LastErrno());
+    if (!::GetFileSizeEx(Handle(), &size)) throw Win32IoError(path_, ::GetLastError());
     return size.QuadPart;
   }
 
   void Sync() override {
-    if (!::FlushFileBuffers(Handle())) throw IoError(path_, LastErrno());
+    if (!::FlushFileBuffers(Handle())) throw Win32IoError(path_, ::GetLastError());
   }
 
   // Writing back starts on its own; only Sync waits for it.
@@ -114,20 +160,27 @@ class Win32File final : public File {
 
   void DoneReading() override {}
 
-  // The system offers no way to drop one file's cached pages; flushing and rewinding is
-  // the part that can be done.
+  // The system cannot drop one file's cached pages, so the reads from here on go through
+  // a second handle that bypasses the cache. Where the file system refuses one, the
+  // reads go on from the start of the file through the cache.
   void DropCacheAndRewind() override {
     Sync();
+    reader_.reset();
+    const HANDLE unbuffered =
+        ::CreateFileW(WidePath(path_).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (unbuffered != INVALID_HANDLE_VALUE) reader_ = MediumReader::Take(unbuffered);
     if (!::SetFilePointerEx(Handle(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
-      throw IoError(path_, LastErrno());
+      throw Win32IoError(path_, ::GetLastError());
     }
   }
 
   void Close() override {
+    reader_.reset();
     if (handle_ == INVALID_HANDLE_VALUE) return;
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(handle)) throw IoError(path_, LastErrno());
+    if (!::CloseHandle(handle)) throw Win32IoError(path_, ::GetLastError());
   }
 
  private:
@@ -143,17 +196,39 @@ class Win32File final : public File {
 
   std::string path_;
   HANDLE handle_;
+  std::unique_ptr<MediumReader> reader_;
 };
+
+DWORD Attributes(const std::string& path) {
+  return ::GetFileAttributesW(WidePath(path).c_str());
+}
+
+int LastErrno() {
+  return ErrnoFromWin32(::GetLastError());
+}
+
+// What stands at `path`, a reparse point not followed: 0 for a plain file, ENOENT for
+// nothing, else the code ClearWorkingName refuses it with.
+int Classify(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : 0;
+}
 
 int OpenHandle(const std::string& path, DWORD access, DWORD disposition, FilePtr& out,
                DWORD flags = 0) {
-  // Other programs may read and write the file meanwhile, as the programs always allowed.
-  const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const std::wstring wide = WidePath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const bool opened = RetryWhileShared([&] {
+    handle = ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    return handle != INVALID_HANDLE_VALUE;
+  });
+  if (!opened) {
     const DWORD error = ::GetLastError();
     // A folder refuses to open as a file; say so, as the POSIX layer does.
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return EISDIR;
@@ -167,19 +242,6 @@ int OpenHandle(const std::string& path, DWORD access, DWORD disposition, FilePtr
   }
   out = std::make_unique<Win32File>(path, handle);
   return 0;
-}
-
-DWORD Attributes(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str());
-}
-
-// What stands at `path`, a reparse point not followed: 0 for a plain file, ENOENT for
-// nothing, else the code ClearWorkingName refuses it with.
-int Classify(const std::string& path) {
-  const DWORD attributes = Attributes(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : 0;
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -206,9 +268,7 @@ class Win32FileSystem final : public FileSystem {
   // A read-only file refuses to be deleted, as it refuses to be opened for writing.
   int ClearWorkingName(const std::string& path) override {
     if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;
-    if (!::DeleteFileA(path.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-      return LastErrno();
-    }
+    if (!Delete(path) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return LastErrno();
     return 0;
   }
 
@@ -222,23 +282,26 @@ class Win32FileSystem final : public FileSystem {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
-  bool Delete(const std::string& path) override { return ::DeleteFileA(path.c_str()) != 0; }
+  bool Delete(const std::string& path) override {
+    const std::wstring wide = WidePath(path);
+    return RetryWhileShared([&] { return ::DeleteFileW(wide.c_str()) != 0; }, true);
+  }
 
   // The folder ignores case, so the search alone finds the stored name.
   std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
     // A wildcard would find some other file; the POSIX search takes names literally too.
     if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
-    WIN32_FIND_DATAA data{};
-    const HANDLE search = ::FindFirstFileA((dir + name).c_str(), &data);
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = ::FindFirstFileW(WidePath(dir + name).c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<FoundFile> found;
     do {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       const std::int64_t size =
           (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-      found = FoundFile{data.cFileName, size};
+      found = FoundFile{Narrow(data.cFileName), size};
       break;
-    } while (::FindNextFileA(search, &data));
+    } while (::FindNextFileW(search, &data));
     ::FindClose(search);
     return found;
   }
@@ -254,7 +317,8 @@ class Win32FileSystem final : public FileSystem {
     if (current == INVALID_FILE_ATTRIBUTES) return LastErrno();
     if (current & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return EINVAL;
     const DWORD attributes = (current & ~kKept) | (wanted & kKept);
-    if (!::SetFileAttributesA(to.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
+    if (!::SetFileAttributesW(WidePath(to).c_str(),
+                              attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes)) {
       return LastErrno();
     }
     return 0;
@@ -262,30 +326,35 @@ class Win32FileSystem final : public FileSystem {
 
   std::vector<std::string> ListFiles(const std::string& dir) override {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA data{};
-    const HANDLE search = ::FindFirstFileA((dir + "*").c_str(), &data);
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = ::FindFirstFileW(WidePath(dir + "*").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
       if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-        names.emplace_back(data.cFileName);
+        names.push_back(Narrow(data.cFileName));
       }
-    } while (::FindNextFileA(search, &data));
+    } while (::FindNextFileW(search, &data));
     ::FindClose(search);
     return names;
   }
 
   void Rename(const std::string& from, const std::string& to) override {
-    if (!::MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      throw IoError(to, LastErrno());
-    }
+    const std::wstring wide_from = WidePath(from);
+    const std::wstring wide_to = WidePath(to);
+    const bool moved = RetryWhileShared(
+        [&] {
+          return ::MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        },
+        true);
+    if (!moved) throw Win32IoError(to, ::GetLastError());
   }
 
   // Renames are written through and files are flushed with their entries, so a folder
   // needs no flush of its own; only a missing folder is reported, as elsewhere.
   void SyncDir(const std::string& dir) override {
     const std::string path = dir.empty() ? "." : dir;
-    if (Attributes(path) == INVALID_FILE_ATTRIBUTES) throw IoError(path, LastErrno());
+    if (Attributes(path) == INVALID_FILE_ATTRIBUTES) throw Win32IoError(path, ::GetLastError());
   }
 };
 

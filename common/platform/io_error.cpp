@@ -1,7 +1,7 @@
 #include "common/platform/io_error.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace mero {
 
@@ -49,8 +49,15 @@ std::string SystemReason(int code) {
       return "nazwę zajął w tej chwili inny plik";
     case EBUSY:
       return "plik jest zajęty";
+    case ENAMETOOLONG:
+      return "za długa nazwa lub ścieżka pliku";
+#ifdef EDQUOT
+    case EDQUOT:
+      return kQuotaExceededReason;
+#endif
     default:
-      return std::strerror(code);
+      // The standard library's text: strerror is deprecated where it is not thread-safe.
+      return std::generic_category().message(code);
   }
 }
 

@@ -27,6 +27,9 @@ class IoError : public std::runtime_error {
   std::string reason_;
 };
 
+// The reason given when the user's disk quota is used up.
+inline constexpr const char* kQuotaExceededReason = "przekroczony przydział miejsca na dysku";
+
 // The system's reason for an error code, in Polish where we know the code.
 std::string SystemReason(int code);
 

@@ -1,21 +1,25 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <windows.h>
 
 #include <string>
 
 #include "common/platform/run_lock.h"
+#include "common/platform/text_win32.h"
 
 namespace mero {
 namespace {
 
 // The lock file's full name in one case, so that two spellings of a folder compare equal.
-std::string LockFileKey(const std::string& dir) {
-  const std::string path = dir + "Merolinta.lck";
-  char full[MAX_PATH];
-  const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  std::string key = length > 0 && length < MAX_PATH ? std::string(full, length) : path;
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+std::wstring LockFileKey(const std::string& dir) {
+  const std::wstring path = WidePath(dir + "Merolinta.lck");
+  std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD length =
+      full.empty()
+          ? 0
+          : ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  std::wstring key = length > 0 && length < full.size() ? full.substr(0, length) : path;
+  if (!key.empty()) ::CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
   return key;
 }
 
@@ -30,9 +34,9 @@ RunLock::~RunLock() {
 bool RunLock::TryTake(const std::string& dir, const std::string& held) {
   // The lock file admits no second opening, not even from this process.
   if (!held.empty() && LockFileKey(dir) == LockFileKey(held)) return true;
-  const std::string path = dir + "Merolinta.lck";
+  const std::wstring path = WidePath(dir + "Merolinta.lck");
   // Not through a link: the lock file must not create or take a file elsewhere.
-  HANDLE handle = ::CreateFileA(
+  HANDLE handle = ::CreateFileW(
       path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_SHARING_VIOLATION;

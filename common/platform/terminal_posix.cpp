@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <iostream>
 
 #include "common/platform/terminal.h"
 
@@ -19,6 +20,16 @@ bool DisplayConfigured() {
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
+}
+
+void UseParentConsole() {}
+
+std::ostream& StandardOutput() {
+  return std::cout;
+}
+
+std::ostream& StandardError() {
+  return std::cerr;
 }
 
 }  // namespace mero

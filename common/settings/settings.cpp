@@ -12,6 +12,7 @@
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/platform/utf8_path.h"
 
 namespace mero {
 namespace {
@@ -177,9 +178,9 @@ std::string Updated(const std::string& content, const std::string& section, cons
 // A settings file kept as a link (to a shared copy, say) is written where it points.
 std::string WriteTarget(const std::string& file) {
   std::error_code ec;
-  if (!fs::is_symlink(file, ec)) return file;
-  const fs::path real = fs::canonical(file, ec);
-  return ec ? file : real.string();
+  if (!fs::is_symlink(PathFromUtf8(file), ec)) return file;
+  const fs::path real = fs::canonical(PathFromUtf8(file), ec);
+  return ec ? file : Utf8FromPath(real);
 }
 
 std::string TempNameBeside(const std::string& target) {
@@ -190,10 +191,10 @@ std::string TempNameBeside(const std::string& target) {
 // Writes `content` beside `target` and puts it in place in one step, so that a failure
 // leaves the old file whole. False when any step is refused.
 bool ReplaceFile(FileSystem& files, const std::string& target, const std::string& content) {
-  const std::string folder = fs::path(target).parent_path().string();
+  const std::string folder = Utf8FromPath(PathFromUtf8(target).parent_path());
   if (!folder.empty()) {
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(PathFromUtf8(folder), ec);
     if (ec) return false;
   }
   const std::string temp = TempNameBeside(target);
@@ -228,7 +229,7 @@ std::string ReadIniString(FileSystem& fs, const std::string& file, const std::st
     const Location where = Locate(lines, section, key);
     if (where.key) {
       const Line& line = lines[*where.key];
-      return StoredValue(line.text, KeyOf(line.text)->value_start);
+      return FromSettingsText(StoredValue(line.text, KeyOf(line.text)->value_start));
     }
   }
   return fallback.substr(0, kMaxValue);
@@ -236,28 +237,45 @@ std::string ReadIniString(FileSystem& fs, const std::string& file, const std::st
 
 void WriteIniString(FileSystem& fs, const std::string& file, const std::string& section,
                     const std::string& key, const std::string& value) {
-  const std::string name = fs::path(file).filename().string();
+  const std::string name = Utf8FromPath(PathFromUtf8(file).filename());
   // A line break in the value would add lines of its own to the file.
   if (value.find_first_of("\r\n") != std::string::npos) throw SettingsWriteError(name);
+  const auto stored = ToSettingsText(value);
+  if (!stored) throw SettingsWriteError(name);
   const std::string target = WriteTarget(file);
   int code = 0;
   auto content = LoadFile(fs, target, code);
   // Any other failure to read would lose the lines that must be kept.
   if (!content && code != ENOENT) throw SettingsWriteError(name);
-  if (!ReplaceFile(fs, target, Updated(content.value_or(""), section, key, value))) {
+  if (!ReplaceFile(fs, target, Updated(content.value_or(""), section, key, *stored))) {
     throw SettingsWriteError(name);
   }
 }
 
-std::string LoadBackupDir(FileSystem& fs, const std::string& file, const std::string& fallback) {
-  return ReadIniString(fs, file, "Config", "BackupDir", fallback);
+std::string SettingsFileToRead(FileSystem& fs, const SettingsLocation& where) {
+  if (!where.personal.empty() && fs.FileExists(where.personal)) return where.personal;
+  return where.shared;
 }
 
-void SaveBackupDir(FileSystem& fs, const std::string& file, const std::string& value) {
-  WriteIniString(fs, file, "Config", "BackupDir", value);
+std::string LoadBackupDir(FileSystem& fs, const SettingsLocation& where,
+                          const std::string& fallback) {
+  return ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "BackupDir", fallback);
 }
 
-DriveMapping LoadDriveMapping(FileSystem& fs, const std::string& file) {
+void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value) {
+  if (where.personal.empty() || fs.FileExists(where.personal)) {
+    WriteIniString(fs, SettingsFileToRead(fs, where), "Config", "BackupDir", value);
+    return;
+  }
+  try {
+    WriteIniString(fs, where.shared, "Config", "BackupDir", value);
+  } catch (const SettingsWriteError&) {
+    WriteIniString(fs, where.personal, "Config", "BackupDir", value);
+  }
+}
+
+DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where) {
+  const std::string file = SettingsFileToRead(fs, where);
   return {ReadIniString(fs, file, "Drives", "A", ""), ReadIniString(fs, file, "Drives", "B", "")};
 }
 

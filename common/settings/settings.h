@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -12,9 +13,28 @@ inline constexpr const char* kSettingsFileName = "MeroBackRes.Ini";
 inline constexpr const char* kDefaultBackupDirBackup = "C:\\Merolinta\\";
 inline constexpr const char* kDefaultBackupDirRestore = "C:\\Wertalo\\";
 
-// Where the shared settings file lives: the Windows folder on Windows,
-// $XDG_CONFIG_HOME (by default ~/.config) elsewhere.
-std::string SettingsFilePath();
+// Where the shared settings file is kept. `shared` is the file every program and user
+// of the machine reads; `personal`, where there is one, takes a user's setting when the
+// shared file may not be written, and is read first once it exists.
+struct SettingsLocation {
+  std::string shared;
+  std::string personal;  // empty: none
+};
+
+// The platform's: on Windows the file in the Windows folder, where the legacy programs
+// keep it, and one in the user's application-data folder (a standard user may not
+// write the Windows folder); elsewhere $XDG_CONFIG_HOME (by default ~/.config) alone.
+SettingsLocation DefaultSettingsLocation();
+
+// The file the settings are read from: `personal` when it exists, else `shared`.
+std::string SettingsFileToRead(FileSystem& fs, const SettingsLocation& where);
+
+// The text of the settings file is in the system's code page on Windows, where the
+// legacy programs read and write it so, and UTF-8 elsewhere. Values are converted on
+// the way in and out; the rest of the file is kept byte for byte.
+std::string FromSettingsText(const std::string& bytes);
+// nullopt when the text has a character the file's encoding cannot hold.
+std::optional<std::string> ToSettingsText(const std::string& utf8);
 
 // Reads `key` of `section` from an ini file through `fs`, as the private-profile
 // services do: a missing file, section or key gives `fallback`; a present empty value
@@ -34,12 +54,15 @@ class SettingsWriteError : public std::runtime_error {
       : std::runtime_error("Unable to write to " + name) {}
 };
 
-// Config/BackupDir of the settings file `file`.
-std::string LoadBackupDir(FileSystem& fs, const std::string& file, const std::string& fallback);
-void SaveBackupDir(FileSystem& fs, const std::string& file, const std::string& value);
+// Config/BackupDir of the settings at `where`. The value is written into the shared
+// file, or into the personal one when the shared one refuses it; once the personal file
+// exists, there alone, as it is the one read. A refused write raises SettingsWriteError.
+std::string LoadBackupDir(FileSystem& fs, const SettingsLocation& where,
+                          const std::string& fallback);
+void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value);
 
-// Drives/A and Drives/B of the settings file `file`: the folders that stand for the
+// Drives/A and Drives/B of the settings at `where`: the folders that stand for the
 // drives on a system without drive letters.
-DriveMapping LoadDriveMapping(FileSystem& fs, const std::string& file);
+DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where);
 
 }  // namespace mero

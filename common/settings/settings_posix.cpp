@@ -18,13 +18,22 @@ std::string HomeFolder() {
 
 }  // namespace
 
-std::string SettingsFilePath() {
+SettingsLocation DefaultSettingsLocation() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   // The base directory rules ignore a relative path here.
   const std::string folder = config != nullptr && config[0] == '/'
                                  ? std::string(config)
                                  : WithTrailingSeparator(HomeFolder()) + ".config";
-  return WithTrailingSeparator(folder) + kSettingsFileName;
+  return {WithTrailingSeparator(folder) + kSettingsFileName, ""};
+}
+
+// No legacy program writes the file here.
+std::string FromSettingsText(const std::string& bytes) {
+  return bytes;
+}
+
+std::optional<std::string> ToSettingsText(const std::string& utf8) {
+  return utf8;
 }
 
 }  // namespace mero

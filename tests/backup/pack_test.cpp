@@ -127,6 +127,9 @@ TEST(Pack, ReadOnlyFileIsPacked) {
 TEST(Pack, NameStoredInAnotherCaseIsRecordedAsStored) {
   Folder f;
   std::filesystem::rename(f.dir.path() + "Ferno.db", f.dir.path() + "FERNO.DB");
+  if (Snapshot(f.dir.path()).count("FERNO.DB") == 0) {
+    GTEST_SKIP() << "this system ignores a rename that changes only the case of a name (Wine)";
+  }
   const std::string contents = ReadFile(f.dir.path() + "FERNO.DB");
   ASSERT_TRUE(f.Pack());
   const std::string index = ReadFile(f.Index());

@@ -1,12 +1,9 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "common/platform/run_lock.h"
 #include "scripts/sample_set.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/system.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -47,39 +45,8 @@ const std::string kWarning =
     "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
     "danymi z archiwum. Kontynuować? [t/n] ";
 
-struct Outcome {
-  int code = -1;
-  std::string err;
-};
-
-// Runs a program with `input` as its standard input (nothing: /dev/null); standard
-// output and error go to files, so neither can fill up and block it.
-Outcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                   const std::optional<std::string>& input = std::nullopt) {
-  TempDir io;
-  const std::string in_path = input ? io.path() + "in" : "/dev/null";
-  if (input) WriteFile(in_path, *input);
-  const std::string err_path = io.path() + "err";
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open(in_path.c_str(), O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(err_path)};
-}
+using test::Outcome;
+using test::RunProgram;
 
 Outcome Backup(const std::vector<std::string>& args,
                const std::optional<std::string>& input = std::nullopt) {
@@ -117,6 +84,29 @@ TEST(CommandLine, BackupToAFolderThenRestoreReproducesTheSet) {
   EXPECT_EQ(forced.code, 0);
   EXPECT_EQ(forced.err, "Odtworzenie danych zakończyło się pomyślnie.\n");
   EXPECT_EQ(Snapshot(again), set);
+}
+
+// Every letter of a folder's name reaches the system and comes back in the messages,
+// also one that no single-byte code page of the system holds beside the Polish ones.
+TEST(CommandLine, FoldersNamedWithAnyLettersWork) {
+  TempDir root;
+  const std::string program = root.Sub("Dane Michała");
+  const std::string backup = root.Sub("Kopia zażółć gęślą jaźń");
+  const std::string restored = root.Sub("Odtworzone ŹDŹBŁO Ω");
+  const std::string empty = root.Sub("Pusty żłób");
+  WriteSampleProgramDir(program, 64 * 1024);
+
+  const Outcome backed_up = Backup({"--program-dir", program, "--folder", backup});
+  EXPECT_EQ(backed_up.code, 0);
+  EXPECT_EQ(backed_up.err, "Archiwizacja danych zakończyła się pomyślnie\n");
+  const Outcome back = Restore({"--program-dir", restored, "--folder", backup, "--yes"});
+  EXPECT_EQ(back.code, 0);
+  EXPECT_EQ(back.err, "Odtworzenie danych zakończyło się pomyślnie.\n");
+  EXPECT_EQ(Snapshot(restored), Snapshot(program));
+
+  const Outcome none = Restore({"--program-dir", restored, "--folder", empty, "--yes"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err, "Brak pliku: " + empty + "Merolinta#.001\n");
 }
 
 // A program folder with the current data and, in the chosen folder, a backup of it.
@@ -320,12 +310,15 @@ constexpr bool kSanitized = false;
 
 // Reads that fail from outside the program, through the system's fault injection.
 TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
+#ifdef _WIN32
+  GTEST_SKIP() << "fiu-run fails system calls through a Linux preload";
+#else
   if (kSanitized) {
     GTEST_SKIP() << "fiu-run loads its library before the sanitizer runtime, which then "
                     "refuses to start; the plain build runs this test";
   }
   const std::string fiu_run = "/usr/bin/fiu-run";
-  if (::access(fiu_run.c_str(), X_OK) != 0) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
+  if (!std::filesystem::exists(fiu_run)) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
   Scene s;
   const Files program = Snapshot(s.program);
   const Outcome failed =
@@ -338,6 +331,7 @@ TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
   Files after = Snapshot(s.program);
   after.erase("Merolinta#.000");
   EXPECT_EQ(after, program);
+#endif
 }
 
 // A medium with room for one set but not for a second beside it: the new one cannot be
@@ -366,7 +360,7 @@ TEST(CommandLine, ABackupThatFillsTheMediumKeepsTheEarlierSet) {
     if (Snapshot(restored) != Snapshot(earlier)) return "the restored files differ";
     return "";
   });
-  if (!outcome) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  if (!outcome) GTEST_SKIP() << "needs a small tmpfs medium; " << test::NoMountsReason();
   EXPECT_EQ(*outcome, "");
 }
 

@@ -27,8 +27,11 @@ class WindowTest : public ::testing::Test {
   // What a window of the program `file` reaches: this test's folders and drives, `fs`,
   // and `boxes` (the scripted ones unless given).
   WindowEnv EnvOf(const char* file, FileSystem& fs, Dialogs* boxes = nullptr) {
-    return WindowEnv{program_dir, std::string("/opt/merolinta/") + file, settings_file,
-                     Env{fs, drives}, boxes != nullptr ? *boxes : dialogs};
+    return WindowEnv{program_dir,
+                     std::string("/opt/merolinta/") + file,
+                     {settings_file, ""},
+                     Env{fs, drives},
+                     boxes != nullptr ? *boxes : dialogs};
   }
 
   std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {
@@ -63,7 +66,7 @@ class WindowTest : public ::testing::Test {
     return ReadIniString(FileSystem::Default(), settings_file, "Config", "BackupDir", "<none>");
   }
   void SaveSetting(const std::string& backup_dir) const {
-    SaveBackupDir(FileSystem::Default(), settings_file, backup_dir);
+    SaveBackupDir(FileSystem::Default(), {settings_file, ""}, backup_dir);
   }
 
   TempDir tmp;

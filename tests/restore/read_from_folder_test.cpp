@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/platform/utf8_path.h"
 #include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -341,11 +341,7 @@ TEST(ReadFromFolder, ReadsASetOnAReadOnlyMedium) {
   FolderRead r;
   const std::string read_only = r.root.Sub("ro");
   const auto outcome = test::InPrivateMounts([&]() -> std::string {
-    if (::mount(r.backup.c_str(), read_only.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, read_only.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
-            0) {
-      return "cannot mount read-only";
-    }
+    if (test::MountReadOnly(r.backup, read_only) != 0) return "cannot mount read-only";
     FilePtr probe;
     if (FileSystem::Default().Open(read_only + "Merolinta#.001", Access::ReadWrite, probe) == 0) {
       return "the mount is writable";
@@ -358,9 +354,12 @@ TEST(ReadFromFolder, ReadsASetOnAReadOnlyMedium) {
     EXPECT_EQ(*outcome, "");
   } else {
     // Without the right to mount, file modes do the same for a user other than root.
-    ::chmod(r.IndexCopy().c_str(), 0444);
-    ::chmod(r.Volume().c_str(), 0444);
-    ::chmod(r.backup.c_str(), 0555);
+    namespace fs = std::filesystem;
+    const auto read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(PathFromUtf8(r.IndexCopy()), read);
+    fs::permissions(PathFromUtf8(r.Volume()), read);
+    fs::permissions(PathFromUtf8(r.backup), read | enter);
     EXPECT_TRUE(r.Read());
     EXPECT_EQ(ReadFile(r.StagingData()), r.volume);
   }

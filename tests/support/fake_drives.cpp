@@ -1,7 +1,6 @@
 #include "tests/support/fake_drives.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -101,19 +100,10 @@ std::string FakeDrives::Root(char letter) {
 
 ScopedDriveMapping::ScopedDriveMapping(const std::string& config_dir,
                                        const std::map<char, std::string>& folders) {
-  if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
   std::string ini = "[Drives]\n";
   for (const auto& [letter, folder] : folders) ini += std::string(1, letter) + "=" + folder + "\n";
   WriteFile(config_dir + "MeroBackRes.Ini", ini);
-  ::setenv("XDG_CONFIG_HOME", config_dir.c_str(), 1);
-}
-
-ScopedDriveMapping::~ScopedDriveMapping() {
-  if (old_) {
-    ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
+  config_.emplace("XDG_CONFIG_HOME", config_dir.c_str());
 }
 
 }  // namespace mero::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/platform/drive_services.h"
+#include "tests/support/system.h"
 
 namespace mero::test {
 
@@ -75,12 +76,9 @@ class FakeDrives : public DriveServices {
 class ScopedDriveMapping {
  public:
   ScopedDriveMapping(const std::string& config_dir, const std::map<char, std::string>& folders);
-  ~ScopedDriveMapping();
-  ScopedDriveMapping(const ScopedDriveMapping&) = delete;
-  ScopedDriveMapping& operator=(const ScopedDriveMapping&) = delete;
 
  private:
-  std::optional<std::string> old_;
+  std::optional<ScopedEnv> config_;
 };
 
 }  // namespace mero::test

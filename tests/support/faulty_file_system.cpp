@@ -5,6 +5,19 @@
 #include "common/platform/io_error.h"
 
 namespace mero::test {
+namespace {
+
+// Parts are written with "/"; a Windows path has "\\" in the same places.
+bool HasPart(std::string path, std::string part) {
+  for (std::string* text : {&path, &part}) {
+    for (char& c : *text) {
+      if (c == '\\') c = '/';
+    }
+  }
+  return path.find(part) != std::string::npos;
+}
+
+}  // namespace
 
 class FaultyFile final : public File {
  public:
@@ -30,7 +43,7 @@ class FaultyFile final : public File {
     if (rule != nullptr && rule->short_write) return real_->Write(buffer, n / 2);
     if (rule != nullptr && rule->code == ENOSPC) return 0;
     if (rule != nullptr) throw IoError(path(), rule->code);
-    if (fs_.space_left_ >= 0 && path().find(fs_.space_part_) != std::string::npos) {
+    if (fs_.space_left_ >= 0 && HasPart(path(), fs_.space_part_)) {
       const auto allowed = static_cast<std::size_t>(
           std::min<std::int64_t>(fs_.space_left_, static_cast<std::int64_t>(n)));
       const std::size_t put = real_->Write(buffer, allowed);
@@ -59,7 +72,7 @@ class FaultyFile final : public File {
     real_->DropCacheAndRewind();
     corrupt_next_read_ = corrupt;
     for (const auto& part : fs_.corrupt_parts_) {
-      if (path().find(part) != std::string::npos) corrupt_next_read_ = true;
+      if (HasPart(path(), part)) corrupt_next_read_ = true;
     }
   }
   void Close() override {
@@ -126,7 +139,7 @@ const FaultyFileSystem::Rule* FaultyFileSystem::Hit(Op op, const std::string& pa
   // Every rule counts the call, also when an earlier one fires on it.
   const Rule* fired = nullptr;
   for (auto& rule : rules_) {
-    if (rule.op != op || path.find(rule.path_part) == std::string::npos) continue;
+    if (rule.op != op || !HasPart(path, rule.path_part)) continue;
     if (++rule.seen == rule.nth && fired == nullptr) fired = &rule;
   }
   if (fired != nullptr && fired->kill) throw Killed{};

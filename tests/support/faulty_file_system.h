@@ -33,7 +33,8 @@ enum class Op {
 struct Killed {};
 
 // Wraps a file system and fails chosen calls. Calls are counted per operation among
-// those whose path contains a given part ("" matches all), from 1. Also counts the
+// those whose path contains a given part ("" matches all; "/" matches either
+// separator), from 1. Also counts the
 // files open at any moment, so tests can check that none is left open.
 class FaultyFileSystem : public FileSystem {
  public:

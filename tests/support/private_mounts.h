@@ -1,12 +1,5 @@
 #pragma once
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,51 +8,17 @@ namespace mero::test {
 
 // Runs `body` in a child process with its own mount table, so that whatever it mounts
 // vanishes with the child, even when it crashes. Returns what `body` returned ("" when
-// all held), or nullopt when this process may not mount (not root).
-inline std::optional<std::string> InPrivateMounts(const std::function<std::string()>& body) {
-  constexpr int kNotAllowed = 77;
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      ::_exit(kNotAllowed);
-    }
-    std::string result;
-    try {
-      result = body();
-    } catch (const std::exception& error) {
-      result = std::string("exception: ") + error.what();
-    }
-    for (std::size_t done = 0; done < result.size();) {
-      const ssize_t put = ::write(pipe_fds[1], result.data() + done, result.size() - done);
-      if (put <= 0) break;
-      done += static_cast<std::size_t>(put);
-    }
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string result;
-  char buffer[512];
-  ssize_t got;
-  while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
-    result.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kNotAllowed) return std::nullopt;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child ended abnormally";
-  return result;
-}
+// all held), or nullopt when this process may not mount (not root, or not Linux).
+std::optional<std::string> InPrivateMounts(const std::function<std::string()>& body);
 
 // Mounts a fresh tmpfs with `options` (such as "size=64k") on `dir`: 0 or the error code.
-inline int MountTmpfs(const std::string& dir, const std::string& options) {
-  return ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0 ? 0 : errno;
-}
+int MountTmpfs(const std::string& dir, const std::string& options);
+
+// Mounts the folder `dir` once more, read-only, on `at` (which may be `dir`): 0 or the
+// error code.
+int MountReadOnly(const std::string& dir, const std::string& at);
+
+// Why a test that mounts media of its own is skipped here.
+std::string NoMountsReason();
 
 }  // namespace mero::test

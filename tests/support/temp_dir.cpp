@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "common/platform/paths.h"
+#include "common/platform/utf8_path.h"
 
 namespace mero::test {
 
@@ -27,41 +28,41 @@ TempDir::TempDir(const std::string& base) {
   const fs::path under = fs::is_directory(base, ec) ? fs::path(base) : fs::temp_directory_path();
   const fs::path dir = under / ("mero-test-" + std::to_string(seed()));
   fs::create_directories(dir);
-  path_ = WithTrailingSeparator(dir.string());
+  path_ = WithTrailingSeparator(Utf8FromPath(dir));
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
   // Read-only folders made by a test must not keep their contents.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(PathFromUtf8(path_), ec);
+       !ec && it != fs::end(it); it.increment(ec)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
-  fs::remove_all(path_, ec);
+  fs::remove_all(PathFromUtf8(path_), ec);
 }
 
 std::string TempDir::Sub(const std::string& name) const {
-  fs::create_directories(path_ + name);
+  fs::create_directories(PathFromUtf8(path_ + name));
   return WithTrailingSeparator(path_ + name);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  for (const auto& entry : fs::directory_iterator(PathFromUtf8(dir))) {
     if (entry.is_regular_file())
-      files[entry.path().filename().string()] = ReadFile(entry.path().string());
+      files[Utf8FromPath(entry.path().filename())] = ReadFile(Utf8FromPath(entry.path()));
   }
   return files;
 }

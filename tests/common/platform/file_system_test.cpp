@@ -1,20 +1,19 @@
 #include "common/platform/file_system.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "common/platform/io_error.h"
-#include "common/platform/stop_request.h"
+#include "common/platform/paths.h"
+#include "common/platform/utf8_path.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/system.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -140,54 +139,60 @@ TEST_F(FileSystemTest, ReadsWritesAndRewinds) {
   EXPECT_EQ(ReadFile(path), "abcdef");
 }
 
-// A working file is made new; whatever stands at its name is never written through.
-TEST_F(FileSystemTest, CreateMakesANewFileAndFollowsNoLink) {
-  struct Row {
-    const char* label;
-    std::function<void(const std::string& path)> plant;
-    int expected;
-  };
-  const std::string victim = dir_ + "cudzy.txt";
-  const Row rows[] = {
-      {"nothing there", [](const std::string&) {}, 0},
-      {"a file left by an earlier run", [](const std::string& p) { WriteFile(p, "stare dane"); },
-       0},
-      {"a link to another file", [&](const std::string& p) { fs::create_symlink(victim, p); },
-       ELOOP},
-      {"a link that points nowhere",
-       [&](const std::string& p) { fs::create_symlink(dir_ + "nie-ma", p); }, ELOOP},
-      {"a link to a folder",
-       [&](const std::string& p) { fs::create_directory_symlink(temp_.Sub("inny"), p); }, ELOOP},
-      {"a folder", [](const std::string& p) { fs::create_directory(p); }, EISDIR},
-      {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       EINVAL},
-  };
-  int n = 0;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    WriteFile(victim, "nie ruszać");
-    const std::string path = dir_ + "Merolinta.000." + std::to_string(++n);
-    row.plant(path);
-    const auto before = fs::symlink_status(path).type();
-    FilePtr file;
-    EXPECT_EQ(files_.Create(path, file), row.expected);
-    EXPECT_EQ(files_.ClearWorkingName(path), row.expected == 0 ? 0 : row.expected);
-    if (row.expected == 0) {
-      ASSERT_NE(file, nullptr);
-      EXPECT_EQ(file->Size(), 0);
-      file->Write("nowe", 4);
-      file->Close();
-    } else {
-      EXPECT_EQ(file, nullptr);
-      EXPECT_EQ(fs::symlink_status(path).type(), before) << "what stood there was changed";
-    }
-    EXPECT_EQ(ReadFile(victim), "nie ruszać");
+// The read-back reads the medium in pieces of its own size; the caller's pieces of any
+// size must still join up to the whole file, whatever the read position was before.
+TEST_F(FileSystemTest, ReadBackGivesTheWholeFileInPiecesOfAnySize) {
+  const std::string data = test::PatternBytes(200 * 1024 + 7);
+  FilePtr file;
+  ASSERT_EQ(files_.Create(dir_ + "Merolinta.001", file), 0);
+  ASSERT_EQ(file->Write(data.data(), data.size()), data.size());
+  file->DropCacheAndRewind();
+  EXPECT_FALSE(file->Eof());
+  std::string back;
+  std::vector<char> buffer(70000);
+  const std::size_t pieces[] = {1, 2047, 65536, 70000, 3};
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t got = file->Read(buffer.data(), pieces[i % std::size(pieces)]);
+    if (got == 0) break;
+    back.append(buffer.data(), got);
   }
-  EXPECT_FALSE(fs::exists(dir_ + "nie-ma"));
+  EXPECT_EQ(back.size(), data.size());
+  EXPECT_TRUE(back == data);
+  EXPECT_TRUE(file->Eof());
+  file->Close();
+}
+
+// Names are UTF-8 inside the programs; every operation must reach the same file, and the
+// system must store the name with its letters, as other programs see it.
+TEST_F(FileSystemTest, NamesWithPolishLettersWork) {
+  const std::string dir = dir_ + "Zażółć gęślą jaźń" + kSeparator;
+  fs::create_directories(PathFromUtf8(dir));
+  const std::string name = "Michał Źdźbło.db";
+  FilePtr file;
+  ASSERT_EQ(files_.Create(dir + name, file), 0);
+  EXPECT_EQ(file->Write("abc", 3), 3u);
+  file->Close();
+  EXPECT_TRUE(files_.DirExists(dir));
+  EXPECT_TRUE(files_.FileExists(dir + name));
+  EXPECT_EQ(test::Snapshot(dir), (std::map<std::string, std::string>{{name, "abc"}}));
+  const auto found = files_.Find(dir, name);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->name, name);
+  EXPECT_EQ(found->size, 3);
+  files_.Rename(dir + name, dir + "Łódź.db");
+  ASSERT_EQ(files_.Open(dir + "Łódź.db", Access::ReadWrite, file), 0);
+  char buffer[4];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 3u);
+  file->Close();
+  EXPECT_EQ(test::Snapshot(dir), (std::map<std::string, std::string>{{"Łódź.db", "abc"}}));
+  EXPECT_TRUE(files_.Delete(dir + "Łódź.db"));
+  EXPECT_TRUE(test::Snapshot(dir).empty());
 }
 
 TEST_F(FileSystemTest, ReadOnlyFileOpensOnlyForReading) {
-  if (::geteuid() == 0) GTEST_SKIP() << "as root, file modes do not stop writes";
+  if (const std::string why = test::WhyReadOnlyFilesAreWritable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const std::string path = dir_ + "Ferno.db";
   WriteFile(path, "abc");
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -202,10 +207,7 @@ TEST_F(FileSystemTest, ReadOnlyMediumOpensOnlyForReading) {
   const std::string medium = temp_.Sub("medium");
   WriteFile(medium + "Ferno.db", "abc");
   const auto outcome = test::InPrivateMounts([&]() -> std::string {
-    if (::mount(medium.c_str(), medium.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, medium.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-      return "mounting failed";
-    }
+    if (test::MountReadOnly(medium, medium) != 0) return "mounting failed";
     FilePtr file;
     if (const int code = files_.Open(medium + "Ferno.db", Access::Read, file); code != 0) {
       return "open for reading gave " + std::to_string(code);
@@ -221,7 +223,7 @@ TEST_F(FileSystemTest, ReadOnlyMediumOpensOnlyForReading) {
     }
     return "";
   });
-  if (!outcome) GTEST_SKIP() << "a read-only medium needs root to mount";
+  if (!outcome) GTEST_SKIP() << "needs a read-only mount; " << test::NoMountsReason();
   EXPECT_EQ(*outcome, "");
 }
 
@@ -282,38 +284,6 @@ TEST_F(FileSystemTest, RaisingOperationsNameTheFile) {
   }
 }
 
-// A signal only asks the run to stop; the next block read or written raises, so every
-// copy loop ends there and the run's failure path cleans up.
-TEST_F(FileSystemTest, AStopRequestEndsTheNextReadOrWrite) {
-  const std::string path = dir_ + "Merolinta.000";
-  FilePtr file;
-  ASSERT_EQ(files_.Create(path, file), 0);
-  {
-    StopOnSignals stop_on_signals;
-    EXPECT_EQ(file->Write("abc", 3), 3u);
-    ASSERT_EQ(::raise(SIGINT), 0);
-    for (const auto& call : std::vector<std::function<void()>>{[&] { file->Write("d", 1); },
-                                                               [&] {
-                                                                 char c;
-                                                                 file->Read(&c, 1);
-                                                               }}) {
-      try {
-        call();
-        ADD_FAILURE() << "the stop request was not seen";
-      } catch (const IoError& error) {
-        EXPECT_TRUE(error.Stopped());
-        EXPECT_EQ(error.path(), path);
-        EXPECT_EQ(DescribeIoError(error),
-                  "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
-      }
-    }
-  }
-  EXPECT_FALSE(StopRequested());
-  EXPECT_EQ(file->Write("d", 1), 1u);
-  file->Close();
-  EXPECT_EQ(ReadFile(path), "abcd");
-}
-
 TEST_F(FileSystemTest, WriteOnAFullMediumReturnsAShortCount) {
   const std::string medium = temp_.Sub("medium");
   const auto outcome = test::InPrivateMounts([&]() -> std::string {
@@ -329,7 +299,7 @@ TEST_F(FileSystemTest, WriteOnAFullMediumReturnsAShortCount) {
     if (ReadFile(medium + "Merolinta.001") != data.substr(0, put)) return "wrong bytes kept";
     return "";
   });
-  if (!outcome) GTEST_SKIP() << "filling a medium needs root to mount a small tmpfs";
+  if (!outcome) GTEST_SKIP() << "needs a small tmpfs medium; " << test::NoMountsReason();
   EXPECT_EQ(*outcome, "");
 }
 

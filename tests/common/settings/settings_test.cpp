@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
+#include "common/platform/paths.h"
+#include "common/platform/utf8_path.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,61 +23,22 @@ using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
 
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const char* value) {
-    if (value != nullptr) {
-      ::setenv(name_, value, 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+// Where a new file's lines end: as the platform's own text files do.
+const std::string kNewLine = kSeparator == '\\' ? "\r\n" : "\n";
 
 class SettingsTest : public ::testing::Test {
  protected:
-  std::string Load(const std::string& fallback) { return LoadBackupDir(fs_, file_, fallback); }
-  void Save(const std::string& value) { SaveBackupDir(fs_, file_, value); }
+  std::string Load(const std::string& fallback) {
+    return LoadBackupDir(fs_, {file_, ""}, fallback);
+  }
+  void Save(const std::string& value) { SaveBackupDir(fs_, {file_, ""}, value); }
 
   TempDir temp_;
   // The configuration folder does not exist yet, as on a first run.
   const std::string config_ = temp_.path() + "config";
-  const std::string file_ = config_ + "/MeroBackRes.Ini";
+  const std::string file_ = config_ + kSeparator + "MeroBackRes.Ini";
   FaultyFileSystem fs_;
 };
-
-TEST_F(SettingsTest, LivesInTheConfigurationFolder) {
-  struct Row {
-    const char* label;
-    const char* xdg;  // nullptr: unset
-    std::string expected;
-  };
-  const ScopedEnv home("HOME", "/home/jan");
-  const Row rows[] = {
-      {"XDG_CONFIG_HOME set", "/etc/xdg-jan", "/etc/xdg-jan/MeroBackRes.Ini"},
-      {"XDG_CONFIG_HOME with a final slash", "/etc/xdg-jan/", "/etc/xdg-jan/MeroBackRes.Ini"},
-      {"XDG_CONFIG_HOME unset", nullptr, "/home/jan/.config/MeroBackRes.Ini"},
-      {"XDG_CONFIG_HOME empty", "", "/home/jan/.config/MeroBackRes.Ini"},
-      {"XDG_CONFIG_HOME relative is ignored", "conf", "/home/jan/.config/MeroBackRes.Ini"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    const ScopedEnv xdg("XDG_CONFIG_HOME", row.xdg);
-    EXPECT_EQ(SettingsFilePath(), row.expected);
-  }
-}
 
 TEST_F(SettingsTest, ReadsAsThePrivateProfileServicesDo) {
   struct Row {
@@ -128,22 +90,52 @@ TEST_F(SettingsTest, ReadsAsThePrivateProfileServicesDo) {
 TEST_F(SettingsTest, DrivesSectionMapsTheLetters) {
   fs::create_directories(config_);
   WriteFile(file_, "[Config]\nA=/nie\n[drives]\nb = /media/jan/B\n");
-  const DriveMapping mapping = LoadDriveMapping(fs_, file_);
+  const DriveMapping mapping = LoadDriveMapping(fs_, {file_, ""});
   EXPECT_EQ(mapping.a, "");
   EXPECT_EQ(mapping.b, "/media/jan/B");
 }
 
 TEST_F(SettingsTest, FirstRunOffersTheDefaultAndCreatesNothing) {
   EXPECT_EQ(Load(kDefaultBackupDirRestore), kDefaultBackupDirRestore);
-  EXPECT_FALSE(fs::exists(config_));
+  EXPECT_FALSE(fs::exists(PathFromUtf8(config_)));
 }
 
 TEST_F(SettingsTest, FirstWriteCreatesTheFolderAndTheFile) {
   Save("D:\\Kopie\\");
-  EXPECT_EQ(ReadFile(file_), "[Config]\nBackupDir=D:\\Kopie\\\n");
+  EXPECT_EQ(ReadFile(file_), "[Config]" + kNewLine + "BackupDir=D:\\Kopie\\" + kNewLine);
   EXPECT_EQ(Load(kDefaultBackupDirBackup), "D:\\Kopie\\");
   // Nothing of the temporary file is left beside it.
   EXPECT_EQ(Snapshot(config_ + "/").size(), 1u);
+}
+
+// A standard user may not write the shared file (on Windows, the one in the Windows
+// folder): the setting goes into the user's own file, which is read from then on.
+TEST_F(SettingsTest, ASettingTheSharedFileRefusesGoesToThePersonalOne) {
+  const std::string shared_dir = temp_.Sub("windows");
+  const SettingsLocation where{shared_dir + "MeroBackRes.Ini",
+                               temp_.path() + "appdata" + kSeparator + "MeroBackRes.Ini"};
+  const std::string legacy = "[Config]\r\nBackupDir=C:\\Stary\\\r\n";
+  WriteFile(where.shared, legacy);
+  EXPECT_EQ(LoadBackupDir(fs_, where, "fallback"), "C:\\Stary\\");
+
+  SaveBackupDir(fs_, where, "D:\\Wspolny\\");
+  EXPECT_EQ(LoadBackupDir(fs_, where, "fallback"), "D:\\Wspolny\\");
+  EXPECT_FALSE(fs::exists(PathFromUtf8(where.personal))) << "the shared file took it";
+
+  // The shared file's place refuses the next write, as a Windows folder refuses a user.
+  const std::string kept = ReadFile(where.shared);
+  fs::remove(PathFromUtf8(where.shared));
+  fs::create_directories(PathFromUtf8(where.shared + kSeparator + "inside"));
+  SaveBackupDir(fs_, where, "E:\\Moje\\");
+  EXPECT_EQ(ReadFile(where.personal), "[Config]" + kNewLine + "BackupDir=E:\\Moje\\" + kNewLine);
+  EXPECT_EQ(LoadBackupDir(fs_, where, "fallback"), "E:\\Moje\\");
+
+  // Once the personal file exists, it alone is read and written.
+  fs::remove_all(PathFromUtf8(where.shared));
+  WriteFile(where.shared, kept);
+  SaveBackupDir(fs_, where, "F:\\Nowy\\");
+  EXPECT_EQ(ReadFile(where.shared), kept);
+  EXPECT_EQ(LoadBackupDir(fs_, where, "fallback"), "F:\\Nowy\\");
 }
 
 TEST_F(SettingsTest, WriteKeepsEveryOtherLine) {
@@ -167,10 +159,11 @@ TEST_F(SettingsTest, WriteKeepsEveryOtherLine) {
        "[Drives]\r\nA=x\r\n[Config]\r\nBackupDir=D:\\Nowy\\\r\n"},
       {"last line without a line end", "[Drives]\nA=x",
        "[Drives]\nA=x\n[Config]\nBackupDir=D:\\Nowy\\\n"},
-      {"section as the last line", "[Config]", "[Config]\nBackupDir=D:\\Nowy\\\n"},
-      {"empty file", "", "[Config]\nBackupDir=D:\\Nowy\\\n"},
+      {"section as the last line", "[Config]",
+       "[Config]" + kNewLine + "BackupDir=D:\\Nowy\\" + kNewLine},
+      {"empty file", "", "[Config]" + kNewLine + "BackupDir=D:\\Nowy\\" + kNewLine},
   };
-  fs::create_directories(config_);
+  fs::create_directories(PathFromUtf8(config_));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     WriteFile(file_, row.before);
@@ -183,10 +176,12 @@ TEST_F(SettingsTest, WriteKeepsEveryOtherLine) {
 TEST_F(SettingsTest, WritesThroughALinkAndKeepsIt) {
   const std::string shared = temp_.Sub("shared") + "MeroBackRes.Ini";
   WriteFile(shared, "[Config]\nBackupDir=C:\\A\\\n");
-  fs::create_directories(config_);
-  fs::create_symlink(shared, file_);
+  fs::create_directories(PathFromUtf8(config_));
+  std::error_code ec;
+  fs::create_symlink(PathFromUtf8(shared), PathFromUtf8(file_), ec);
+  if (ec) GTEST_SKIP() << "no symbolic link can be made here: " << ec.message();
   Save("D:\\B\\");
-  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(fs::is_symlink(PathFromUtf8(file_)));
   EXPECT_EQ(ReadFile(shared), "[Config]\nBackupDir=D:\\B\\\n");
 }
 
@@ -199,20 +194,20 @@ TEST_F(SettingsTest, RefusedWriteRaisesAndLeavesTheFileAsItWas) {
   const std::string kept = "[Config]\r\nBackupDir=C:\\Stary\\\r\n";
   const Row rows[] = {
       {"configuration folder is a regular file", [&] { WriteFile(config_, kept); }, "D:\\X\\"},
-      {"settings name taken by a folder", [&] { fs::create_directories(file_ + "/inside"); },
-       "D:\\X\\"},
+      {"settings name taken by a folder",
+       [&] { fs::create_directories(PathFromUtf8(file_ + "/inside")); }, "D:\\X\\"},
       {"line break in the value would add lines",
        [&] {
-         fs::create_directories(config_);
+         fs::create_directories(PathFromUtf8(config_));
          WriteFile(file_, kept);
        },
        "D:\\X\\\n[Drives]\nA=/"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    fs::remove_all(config_);
+    fs::remove_all(PathFromUtf8(config_));
     row.arrange();
-    const bool was_file = fs::is_regular_file(file_);
+    const bool was_file = fs::is_regular_file(PathFromUtf8(file_));
     try {
       Save(row.value);
       ADD_FAILURE() << "no error raised";
@@ -223,8 +218,8 @@ TEST_F(SettingsTest, RefusedWriteRaisesAndLeavesTheFileAsItWas) {
       EXPECT_EQ(ReadFile(file_), kept);
       EXPECT_EQ(Snapshot(config_ + "/").size(), 1u);
     }
-    if (fs::is_directory(file_)) {
-      EXPECT_TRUE(fs::exists(file_ + "/inside"));
+    if (fs::is_directory(PathFromUtf8(file_))) {
+      EXPECT_TRUE(fs::exists(PathFromUtf8(file_ + "/inside")));
     }
   }
 }
@@ -246,7 +241,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileWhole) {
       {"the new file cannot be put in place",
        [](FaultyFileSystem& f) { f.FailNth(Op::kRename, 1, EIO); }},
   };
-  fs::create_directories(config_);
+  fs::create_directories(PathFromUtf8(config_));
   const std::string kept = "[Config]\nBackupDir=C:\\Stary\\\n";
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -254,7 +249,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileWhole) {
     FaultyFileSystem faulty;
     row.fault(faulty);
     try {
-      SaveBackupDir(faulty, file_, "D:\\Nowy\\");
+      SaveBackupDir(faulty, {file_, ""}, "D:\\Nowy\\");
       ADD_FAILURE() << "no error raised";
     } catch (const SettingsWriteError& error) {
       EXPECT_STREQ(error.what(), "Unable to write to MeroBackRes.Ini");

@@ -1,11 +1,10 @@
-#include "tests/support/program_run.h"
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero::test {
