@@ -135,7 +135,8 @@ TEST(Win32Errors, EveryUnformattedMediumCodeAsksTheSameQuestion) {
 // would otherwise be looked for on the medium.
 TEST(Win32Drives, TheDriveCheckOnlyProbes) {
   const std::filesystem::path before = std::filesystem::current_path();
-  DriveServices& drives = DriveServices::Default();
+  const auto system = SystemDriveServices({});
+  DriveServices& drives = *system;
   EXPECT_EQ(drives.ChangeToRoot('C'), 0);
   EXPECT_EQ(std::filesystem::current_path(), before);
   char missing = 0;
