@@ -164,7 +164,11 @@ class Win32File final : public File {
   // a second handle that bypasses the cache. Where the file system refuses one, the
   // reads go on from the start of the file through the cache.
   void DropCacheAndRewind() override {
-    Sync();
+    // A file opened only for reading has nothing of its own to write back, and the
+    // system refuses to flush it.
+    if (!::FlushFileBuffers(Handle()) && ::GetLastError() != ERROR_ACCESS_DENIED) {
+      throw Win32IoError(path_, ::GetLastError());
+    }
     reader_.reset();
     const HANDLE unbuffered =
         ::CreateFileW(WidePath(path_).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,

@@ -58,7 +58,7 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
        "@destbrak",
        nullptr,
        {"run: started", "message: Podana ścieżka nie istnieje.", "run: ended"},
-       {false, "@destbrak/", false}},
+       {false, "@destbrak@sep", false}},
       {"packing refuses: the folder is still remembered",
        false,
        "@dest",

@@ -29,7 +29,7 @@ using Tree = std::map<std::string, std::string>;
 Tree Listing(const std::string& dir) {
   Tree tree;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(entry.path(), dir).string();
+    const std::string name = fs::relative(entry.path(), dir).generic_string();
     if (entry.is_symlink()) {
       tree[name] = "<link>";
     } else if (entry.is_directory()) {

@@ -93,7 +93,7 @@ TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
        "@destbrak",
        nullptr,
        {warning, "run: started", "message: Podana ścieżka nie istnieje.", "run: ended"},
-       {false, "@destbrak/", false},
+       {false, "@destbrak@sep", false},
        false},
       {"no set in the folder: the bar stays as the fetch left it",
        false,

@@ -80,13 +80,15 @@ std::string PatternBytes(std::size_t size, unsigned seed) {
 void CopyFolder(const std::string& from, const std::string& to) {
   fs::remove_all(to);
   fs::create_directories(to);
-  fs::copy(from, to);
+  // Windows' file calls take no folder name that ends in a separator.
+  fs::copy(fs::path(from).parent_path(), to);
 }
 
 std::string Expand(std::string text, const std::string& prog, const std::string& dest) {
   const std::string bare = dest.substr(0, dest.size() - 1);
   for (const auto& [key, value] :
-       {std::pair{"@prog", prog}, std::pair{"@dest", dest}, std::pair{"@bare", bare}}) {
+       {std::pair{"@prog", prog}, std::pair{"@dest", dest}, std::pair{"@bare", bare},
+        std::pair{"@sep", std::string(1, kSeparator)}}) {
     for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
       text.replace(at, std::string(key).size(), value);
     }
@@ -100,7 +102,9 @@ FolderHeldElsewhere::FolderHeldElsewhere(const std::string& dir) {
   fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 #else
-  (void)dir;
+  // The lock file admits no second opening, not even from this process.
+  lock_ = std::make_unique<RunLock>();
+  held_ = lock_->TryTake(dir);
 #endif
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+
+#include "common/platform/run_lock.h"
 
 namespace mero::test {
 
@@ -33,8 +36,8 @@ std::string PatternBytes(std::size_t size, unsigned seed = 0);
 std::map<std::string, std::string> Snapshot(const std::string& dir);
 // Makes `to` hold exactly the files of `from` (neither recursive).
 void CopyFolder(const std::string& from, const std::string& to);
-// `text` with "@prog" and "@dest" replaced by the two folders, and "@bare" by `dest`
-// without its final separator.
+// `text` with "@prog" and "@dest" replaced by the two folders, "@sep" by the separator
+// of paths, and "@bare" by `dest` without its final separator.
 std::string Expand(std::string text, const std::string& prog, const std::string& dest);
 
 // Holds `dir` as a run of another process would, for as long as it lives: a run of this
@@ -49,6 +52,7 @@ class FolderHeldElsewhere {
 
  private:
   int fd_ = -1;
+  std::unique_ptr<RunLock> lock_;
   bool held_ = false;
 };
 

@@ -68,12 +68,16 @@ std::string Journal(const Folder& f) {
 
 TEST(ReplaceFiles, PutsTheWholeSetInPlaceAndLeavesNoWorkingFile) {
   Folder f;
+#ifndef _WIN32
   ::chmod((f.dir + "b.px").c_str(), 0640);
+#endif
   f.Replace();
   EXPECT_EQ(Snapshot(f.dir), f.new_files);
+#ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(::stat((f.dir + "b.px").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced file keeps its permission bits";
+#endif
   EXPECT_EQ(f.Recover(), Recovery::kNone);
   EXPECT_TRUE(f.ui.calls.empty());
 }
