@@ -1,5 +1,6 @@
 #include "common/working_files.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/commit/replace_files.h"
@@ -52,6 +53,19 @@ void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs) {
     Remove(dir + name + kBackupTempSuffix, fs);
     RemoveAside(dir, name + kBackupAsideSuffix, kBackupAsideSuffix, fs);
   }
+}
+
+WorkingFilesGuard::~WorkingFilesGuard() {
+  for (const std::string& path : paths_) fs_.ClearWorkingName(path);
+}
+
+void WorkingFilesGuard::Add(const std::string& path) {
+  if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+}
+
+bool WorkingFilesGuard::RemoveNow(const std::string& path) {
+  std::erase(paths_, path);
+  return fs_.ClearWorkingName(path) == 0;
 }
 
 }  // namespace mero

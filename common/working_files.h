@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/platform/file_system.h"
 
@@ -24,5 +25,27 @@ void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs
 // written beside their names and the earlier ones set aside, unless a plan there needs
 // them.
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs);
+
+// The working files one operation is answerable for: removed when it ends, however it
+// ends, unless it succeeded, so that a failed, refused or interrupted operation leaves no
+// half-made file behind. Removal never follows a link.
+class WorkingFilesGuard {
+ public:
+  explicit WorkingFilesGuard(FileSystem& fs) : fs_(fs) {}
+  ~WorkingFilesGuard();
+  WorkingFilesGuard(const WorkingFilesGuard&) = delete;
+  WorkingFilesGuard& operator=(const WorkingFilesGuard&) = delete;
+
+  // From now on the file at `path` is removed unless the operation succeeds.
+  void Add(const std::string& path);
+  // Removes the file at `path` at once; false when it stays.
+  bool RemoveNow(const std::string& path);
+  // The operation succeeded: the files stay for the next one.
+  void Keep() { paths_.clear(); }
+
+ private:
+  FileSystem& fs_;
+  std::vector<std::string> paths_;
+};
 
 }  // namespace mero

@@ -10,6 +10,7 @@
 #include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
+#include "common/working_files.h"
 
 namespace mero {
 namespace {
@@ -27,8 +28,8 @@ const char* const kSetTooBig =
 const char* const kFileChanged = "Plik zmienił się podczas archiwizacji: ";
 
 // The packing removes the index it has just created; the user must hear if it stays.
-void DeleteIndex(FileSystem& fs, const std::string& index_path) {
-  if (!fs.Delete(index_path)) throw IoError(index_path, EIO, "nie można usunąć pliku");
+void DeleteIndex(WorkingFilesGuard& made, const std::string& index_path) {
+  if (!made.RemoveNow(index_path)) throw IoError(index_path, EIO, "nie można usunąć pliku");
 }
 
 // Refuses, before anything is created, a set the index cannot describe.
@@ -60,7 +61,7 @@ struct PackSums {
 
 enum class Outcome {
   kPacked,
-  kStopped,      // reported; the pair stays, holding the files packed so far
+  kStopped,      // reported
   kIndexBroken,  // reported; the index promises bytes the data file does not hold
 };
 
@@ -114,7 +115,7 @@ Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>
 }
 
 // The sums of the packed pair, for the writers to put beside the transfer set. False
-// after telling the user.
+// after telling the user; the caller removes what was written.
 bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t index_length,
                       std::int64_t data_length, UserInterface& ui, FileSystem& fs) {
   sums.set.set = NewSetIdentity();
@@ -127,8 +128,6 @@ bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t inde
     return false;
   }
   if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
-    file.reset();
-    fs.Delete(path);
     ui.ShowMessage(Text(backup_msg::kWriteError) + path + kNoSpaceNote);
     return false;
   }
@@ -154,46 +153,47 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   const std::string sums_path = program_dir + kStagingSumsName;
+  // Declared before the files, so that they are closed before it removes them. A pair
+  // that is not whole must not stay to be taken for a packed set.
+  WorkingFilesGuard made(fs);
   FilePtr index;
   if (const int code = fs.Create(index_path, index)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + index_path, code));
     return false;
   }
+  made.Add(index_path);
   FilePtr data;
   if (const int code = fs.Create(data_path, data)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + data_path, code));
     index->Close();
     index.reset();
-    DeleteIndex(fs, index_path);
+    DeleteIndex(made, index_path);
     return false;
   }
+  made.Add(data_path);
   // Sums of an earlier packing must not pass for those of this one.
+  made.Add(sums_path);
   fs.Delete(sums_path);
 
-  try {
-    PackSums sums;
-    const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data, sums);
-    if (outcome != Outcome::kIndexBroken) {
-      if (outcome == Outcome::kPacked) ui.SetStatus("");
-      const std::int64_t index_length = index->Size();
-      const std::int64_t data_length = data->Size();
-      index->Close();
-      data->Close();
-      return outcome == Outcome::kPacked &&
-             WriteStagingSums(sums_path, sums, index_length, data_length, ui, fs);
-    }
-  } catch (...) {
-    // An unfinished index must not pass for a finished archive; the error the user
-    // sees is the one that stopped the packing.
+  PackSums sums;
+  const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data, sums);
+  if (outcome == Outcome::kIndexBroken) {
     index.reset();
     data.reset();
-    fs.Delete(index_path);
-    throw;
+    DeleteIndex(made, index_path);
+    return false;
   }
-  index.reset();
-  data.reset();
-  DeleteIndex(fs, index_path);
-  return false;
+  if (outcome == Outcome::kPacked) ui.SetStatus("");
+  const std::int64_t index_length = index->Size();
+  const std::int64_t data_length = data->Size();
+  index->Close();
+  data->Close();
+  if (outcome != Outcome::kPacked ||
+      !WriteStagingSums(sums_path, sums, index_length, data_length, ui, fs)) {
+    return false;
+  }
+  made.Keep();
+  return true;
 }
 
 }  // namespace mero

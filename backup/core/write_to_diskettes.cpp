@@ -13,6 +13,7 @@
 #include "common/open_or_report.h"
 #include "common/platform/run_lock.h"
 #include "common/sums_file.h"
+#include "common/working_files.h"
 
 namespace mero {
 namespace {
@@ -69,6 +70,8 @@ class DisketteWriter {
         program_dir_(program_dir),
         staging_index_(program_dir + kStagingIndexName),
         staging_data_(program_dir + kStagingDataName),
+        staging_sums_(program_dir + kStagingSumsName),
+        consumed_(fs),
         buffer_(kBufferSize),
         other_(kBufferSize) {}
 
@@ -134,6 +137,10 @@ class DisketteWriter {
     copy->Close();
     original->Close();
     index->Close();
+    // The staging pair is spent from here: what is left of it would be half a set.
+    consumed_.Add(staging_index_);
+    consumed_.Add(staging_data_);
+    consumed_.Add(staging_sums_);
     fs_.Delete(staging_index_);
     return true;
   }
@@ -165,7 +172,8 @@ class DisketteWriter {
     in_play_.clear();
     sums_in_play_.clear();
     fs_.Delete(staging_data_);
-    fs_.Delete(program_dir_ + kStagingSumsName);
+    fs_.Delete(staging_sums_);
+    consumed_.Keep();
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
@@ -363,6 +371,8 @@ class DisketteWriter {
   const std::string program_dir_;
   const std::string staging_index_;
   const std::string staging_data_;
+  const std::string staging_sums_;
+  WorkingFilesGuard consumed_;
   std::vector<char> buffer_;
   std::vector<char> other_;
   std::int64_t written_ = 0;

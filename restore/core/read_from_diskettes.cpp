@@ -43,16 +43,13 @@ class DisketteReader : StagingBuilder {
     }
 
     FilePtr data;
-    if (const int code = fs_.Create(staging_data_, data)) {
-      return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_data_, code));
-    }
+    if (!CreateStaging(staging_data_, data)) return false;
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
     std::int64_t read = 0;
     // Each volume is read whole; the total is reached only between volumes.
     for (int volume = 1; read < total; ++volume) {
       if (volume > kMaxVolumes) {
-        data.reset();
-        return Discard(kTooFewData);
+        return Refuse(kTooFewData);
       }
       // The first volume is on the medium that holds the index.
       for (bool prompt = volume > 1;; prompt = true) {
@@ -73,8 +70,7 @@ class DisketteReader : StagingBuilder {
       source->DoneReading();
       source->Close();
       if (!complete) {
-        data.reset();
-        return Discard(NoSpaceText(staging_data_));
+        return Refuse(NoSpaceText(staging_data_));
       }
     }
     data->Close();

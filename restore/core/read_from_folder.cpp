@@ -33,7 +33,7 @@ class FolderReader : StagingBuilder {
     if (!ReadIndex(index_copy_, total)) return false;
     // Only a set that is there can be said to lack its sums.
     if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums_);
-    if (!check_.IndexWhole()) return Discard(kDamagedCopy + index_copy_);
+    if (!check_.IndexWhole()) return Refuse(kDamagedCopy + index_copy_);
     return ReadData(total) && FilesWhole(reading);
   }
 
@@ -55,9 +55,7 @@ class FolderReader : StagingBuilder {
   // least the `total` bytes its index lists. A total of 0 needs no volume.
   bool ReadData(std::int64_t total) {
     FilePtr data;
-    if (const int code = fs_.Create(staging_data_, data)) {
-      return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_data_, code));
-    }
+    if (!CreateStaging(staging_data_, data)) return false;
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
     if (total > 0) {
       FilePtr volume;
@@ -71,12 +69,10 @@ class FolderReader : StagingBuilder {
       volume->DoneReading();
       volume->Close();
       if (!complete || read < total) {
-        data.reset();
-        return Discard(complete ? kVolumeTooShort + volume_ : NoSpaceText(staging_data_));
+        return Refuse(complete ? kVolumeTooShort + volume_ : NoSpaceText(staging_data_));
       }
       if (check_.checked() && check_.VolumeRead() != check_.expected().volume) {
-        data.reset();
-        return Discard(kDamagedCopy + volume_);
+        return Refuse(kDamagedCopy + volume_);
       }
     }
     data->Close();

@@ -61,6 +61,7 @@ Copied CopyIndex(File& from, File& to, std::int64_t& total, SetCheck& check) {
 StagingBuilder::StagingBuilder(const std::string& program_dir, UserInterface& ui, FileSystem& fs)
     : ui_(ui),
       fs_(fs),
+      made_(fs),
       staging_index_(program_dir + kStagingIndexName),
       staging_data_(program_dir + kStagingDataName) {}
 
@@ -68,14 +69,12 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   FilePtr source;
   if (!OpenSource(index_copy, source)) return false;
   FilePtr index;
-  if (const int code = fs_.Create(staging_index_, index)) {
-    return Refuse(WithCause(Text(restore_msg::kCreateError) + staging_index_, code));
-  }
+  if (!CreateStaging(staging_index_, index)) return false;
   const Copied copied = CopyIndex(*source, *index, total, check_);
   source->Close();
   index->Close();
-  if (copied == Copied::kDamaged) return Discard(kDamagedIndex + index_copy);
-  if (copied == Copied::kNoSpace) return Discard(NoSpaceText(staging_index_));
+  if (copied == Copied::kDamaged) return Refuse(kDamagedIndex + index_copy);
+  if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
   return true;
 }
 
@@ -90,8 +89,9 @@ StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
 }
 
 bool StagingBuilder::FilesWhole(SetReading* reading) {
-  if (const auto name = check_.DamagedFile()) return Discard(kDamagedFileInSet + *name);
+  if (const auto name = check_.DamagedFile()) return Refuse(kDamagedFileInSet + *name);
   if (reading != nullptr) *reading = {check_.checked(), check_.Files()};
+  made_.Keep();
   return true;
 }
 
@@ -124,11 +124,12 @@ bool StagingBuilder::Refuse(const std::string& text) {
   return false;
 }
 
-bool StagingBuilder::Discard(const std::string& text) {
-  ui_.ShowMessage(text);
-  fs_.Delete(staging_index_);
-  fs_.Delete(staging_data_);
-  return false;
+bool StagingBuilder::CreateStaging(const std::string& path, FilePtr& out) {
+  if (const int code = fs_.Create(path, out)) {
+    return Refuse(WithCause(Text(restore_msg::kCreateError) + path, code));
+  }
+  made_.Add(path);
+  return true;
 }
 
 std::string StagingBuilder::NoSpaceText(const std::string& path) {

@@ -7,14 +7,15 @@
 
 #include "common/platform/file_system.h"
 #include "common/user_interface.h"
+#include "common/working_files.h"
 #include "restore/core/set_check.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
 
 // What both readers share: they rebuild the staging pair in the program folder from a
-// transfer set, refusing what they cannot read and removing a pair that does not match
-// its index.
+// transfer set, refusing what they cannot read. Only a pair read whole and found to
+// match its index stays; a failed, refused or interrupted read removes what it made.
 class StagingBuilder {
  protected:
   StagingBuilder(const std::string& program_dir, UserInterface& ui, FileSystem& fs);
@@ -29,7 +30,8 @@ class StagingBuilder {
   FirstSums LookForSums(const std::string& path);
 
   // After a whole set was read: the verdict on its files, and, when `reading` is given,
-  // what was read. False after telling the user which file is damaged.
+  // what was read. False after telling the user which file is damaged; on true the
+  // staging pair stays for the unpacking.
   bool FilesWhole(SetReading* reading);
 
   // Copies the whole volume after `read` bytes already copied; false when the program
@@ -41,13 +43,16 @@ class StagingBuilder {
   // Only read: a transfer set on a write-protected medium is restored as any other.
   bool OpenSource(const std::string& path, FilePtr& out);
 
+  // Creates a file of the staging pair, removed again unless the whole set is read.
+  // False after telling the user.
+  bool CreateStaging(const std::string& path, FilePtr& out);
+
   bool Refuse(const std::string& text);
-  // A staging pair that does not match its index must not stay to be unpacked later.
-  bool Discard(const std::string& text);
   static std::string NoSpaceText(const std::string& path);
 
   UserInterface& ui_;
   FileSystem& fs_;
+  WorkingFilesGuard made_;
   SetCheck check_;
   const std::string staging_index_;
   const std::string staging_data_;

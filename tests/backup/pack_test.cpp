@@ -154,13 +154,14 @@ TEST(Pack, FileTheSearchNoLongerFindsAfterOpeningIsSkipped) {
 }
 
 TEST(Pack, FailuresAreReportedAndLeaveTheDocumentedFiles) {
-  enum class Left { kNothingNew, kPair, kDataOnly };
+  // A failed packing leaves no staging file: an earlier pair stays only when the packing
+  // failed before replacing it.
+  enum class Left { kNothingNew, kNone };
   struct Row {
     const char* label;
     std::function<void(Folder&)> setup;
     std::string message;  // path part appended to the folder
     Left left;
-    std::size_t packed = 0;        // files in the pair left behind
     std::string last_status = "";  // file named by the status bar at the end, "" for cleared
   };
   const std::string changed = "Plik zmienił się podczas archiwizacji: ";
@@ -197,20 +198,20 @@ TEST(Pack, FailuresAreReportedAndLeaveTheDocumentedFiles) {
        [](Folder& f) { f.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.000"); },
        "Błąd otwarcia pliku: |Merolinta.000", Left::kNothingNew},
       {"file gone after the check", [](Folder& f) { f.fs.FoundTimes("Ferno.px", 1); },
-       "Brak pliku: |Ferno.px", Left::kPair, 2},
+       "Brak pliku: |Ferno.px", Left::kNone},
       {"file cannot be opened", [](Folder& f) { f.fs.FailNth(Op::kOpen, 1, EACCES, "Ferno.px"); },
-       "Błąd otwarcia pliku: |Ferno.px", Left::kPair, 2},
+       "Błąd otwarcia pliku: |Ferno.px", Left::kNone},
       {"record written short", [](Folder& f) { f.fs.ShortWriteNth(3, "Merolinta#.000"); },
-       "Błąd zapisu do pliku: |Merolinta#.000", Left::kDataOnly},
+       "Błąd zapisu do pliku: |Merolinta#.000", Left::kNone},
       {"file shrank after the search",
        [](Folder& f) {
          const auto size = std::filesystem::file_size(f.dir.path() + "Ferno.px");
          f.fs.ReportSize("Ferno.px", static_cast<std::int64_t>(size) + 1);
        },
-       changed + "|Ferno.px", Left::kDataOnly, 0, "Ferno.px"},
+       changed + "|Ferno.px", Left::kNone, "Ferno.px"},
       {"file grew past the limit after the check",
        [](Folder& f) { f.fs.ReportSize("Ferno.db", 2147483648LL, 3); }, changed + "|Ferno.db",
-       Left::kDataOnly},
+       Left::kNone},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -231,21 +232,16 @@ TEST(Pack, FailuresAreReportedAndLeaveTheDocumentedFiles) {
       case Left::kNothingNew:
         EXPECT_EQ(Snapshot(f.dir.path()), before);
         break;
-      case Left::kPair:
-        EXPECT_EQ(ReadFile(f.Index()).size(), 28 * row.packed);
-        EXPECT_EQ(ReadFile(f.Data()), f.Joined(row.packed));
-        EXPECT_FALSE(std::filesystem::exists(sums));
-        break;
-      case Left::kDataOnly:
+      case Left::kNone:
         EXPECT_FALSE(std::filesystem::exists(f.Index()));
-        EXPECT_TRUE(std::filesystem::exists(f.Data()));
+        EXPECT_FALSE(std::filesystem::exists(f.Data()));
         EXPECT_FALSE(std::filesystem::exists(sums));
         break;
     }
   }
 }
 
-TEST(Pack, RaisedErrorsLeaveNoIndexBehind) {
+TEST(Pack, RaisedErrorsLeaveNoStagingFileBehind) {
   struct Row {
     const char* label;
     std::function<void(Folder&)> setup;
@@ -282,7 +278,7 @@ TEST(Pack, RaisedErrorsLeaveNoIndexBehind) {
       {"new index cannot be removed after the data file failed",
        [](Folder& f) {
          f.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.000");
-         f.fs.FailNth(Op::kDelete, 1, EACCES, "Merolinta#.000");
+         f.fs.FailNth(Op::kClearWorkingName, 1, EACCES, "Merolinta#.000");
        },
        EIO,
        "Merolinta#.000",
@@ -305,6 +301,8 @@ TEST(Pack, RaisedErrorsLeaveNoIndexBehind) {
     EXPECT_EQ(f.fs.OpenFiles(), 0);
     // Only the index that could not be removed stays.
     EXPECT_EQ(std::filesystem::exists(f.Index()), !row.boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(f.Data()));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.path() + kStagingSumsName));
   }
 }
 

@@ -119,7 +119,9 @@ const std::string kNoRoom = "error: Brak miejsca na dyskietce.";
 const std::string kNotReady = "ask: Brak gotowości stacji: A - powtórzyć?";
 const std::string kDone = "message: Archiwizacja danych zakończyła się pomyślnie";
 const std::vector<std::string> kAll = {kStagingIndexName, kStagingSumsName, kStagingDataName};
-const std::vector<std::string> kDataOnly = {kStagingSumsName, kStagingDataName};
+// Once the index is on the first medium the staging pair is spent: a failure after that
+// leaves none of it.
+const std::vector<std::string> kNone = {};
 
 TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
   struct Row {
@@ -255,7 +257,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, kNext, kNotReady},
        false,
        {{idx(), sums(1), vol(1, 3000)}, {sums(2)}},
-       kDataOnly},
+       kNone},
       {"no answer at the first prompt ends",
        5000,
        {kUnlimited},
@@ -273,7 +275,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, kNext},
        false,
        {{idx(), sums(1), vol(1, 3000)}},
-       kDataOnly},
+       kNone},
       {"missing staging index",
        5000,
        {kUnlimited},
@@ -282,7 +284,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {"message: Brak pliku: @progMerolinta#.000"},
        false,
        {{}},
-       kDataOnly},
+       {kStagingSumsName, kStagingDataName}},
       {"staging index cannot be opened",
        5000,
        {kUnlimited},
@@ -318,7 +320,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, kNext, "message: Plik zmienił się podczas archiwizacji: @progMerolinta.000"},
        false,
        {{idx(), sums(1), vol(1, 3000)}, {}},  // the last medium cannot complete a set
-       kDataOnly},
+       kNone},
       {"missing staging data",
        5000,
        {kUnlimited},
@@ -327,7 +329,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, "message: Brak pliku: @progMerolinta.000"},
        false,
        {{}},  // an index without its volumes must not pass for a set
-       {kStagingSumsName}},
+       kNone},
       {"index cannot be created on the medium",
        5000,
        {kUnlimited},
@@ -364,7 +366,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta-sumy.002"},
        false,
        {{idx(), sums(1), vol(1, 3000)}, {}},
-       kDataOnly},
+       kNone},
       {"volume cannot be created",
        5000,
        {first + 3000, kUnlimited},
@@ -373,7 +375,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, kNext, "message: Nie można utworzyć pliku: @destMerolinta.002"},
        false,
        {{idx(), sums(1), vol(1, 3000)}, {}},
-       kDataOnly},
+       kNone},
       {"index that reads back wrong is reported and removed",
        5000,
        {kUnlimited},
@@ -391,7 +393,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta.001"},
        false,
        {{idx()}, {}},
-       kDataOnly},
+       kNone},
       {"sums that read back wrong are reported and removed before the next prompt",
        5000,
        {first + 3000, kUnlimited},
@@ -400,7 +402,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta-sumy.001"},
        false,
        {{idx()}, {}},
-       kDataOnly},
+       kNone},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -494,7 +496,7 @@ TEST(WriteToDiskettes, StopsBeforeA256thVolume) {
   EXPECT_EQ(files.count("Merolinta.254"), 1u);
   EXPECT_EQ(files.count("Merolinta-sumy.254"), 1u);
   EXPECT_EQ(files.count("Merolinta-sumy.255"), 0u);
-  EXPECT_EQ(w.StagingLeft(), kDataOnly);
+  EXPECT_EQ(w.StagingLeft(), kNone);
 }
 
 TEST(WriteToDiskettes, ReadErrorLeavesNoFileOpen) {

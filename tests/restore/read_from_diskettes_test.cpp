@@ -145,7 +145,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        nullptr,
        {Prompt(1), kUnchecked, Prompt(2), "message: Brak pliku: @destMerolinta.002"},
        false,
-       {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
+       {}},
       {"No at the drive check for medium 1",
        two_media,
        {0},
@@ -159,7 +159,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        nullptr,
        {Prompt(1), kUnchecked, Prompt(2), not_ready},
        false,
-       {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
+       {}},
       {"no answer at the first prompt", two_media, {}, nullptr, {Prompt(1)}, false, {}},
       {"no answer at the prompt for medium 2",
        two_media,
@@ -167,7 +167,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        nullptr,
        {Prompt(1), kUnchecked, Prompt(2)},
        false,
-       {{kStagingIndexName, kIndex}, {kStagingDataName, kData.substr(0, 1000)}}},
+       {}},
       {"index missing",
        {{{"Merolinta.001", kData}}},
        {1},
@@ -188,7 +188,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        [](DisketteRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta.001"); },
        {Prompt(1), kUnchecked, "message: Błąd otwarcia pliku: @destMerolinta.001"},
        false,
-       {{kStagingIndexName, kIndex}, {kStagingDataName, ""}}},
+       {}},
       {"staging index cannot be created",
        two_media,
        {1},
@@ -202,7 +202,7 @@ TEST(ReadFromDiskettes, AsksForEachMediumByNumber) {
        [](DisketteRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, kStagingDataName); },
        {Prompt(1), kUnchecked, "message: Błąd utworzenia zbioru: @progMerolinta.000"},
        false,
-       {{kStagingIndexName, kIndex}}},
+       {}},
       {"a record with a negative size",
        {{{kIndexCopy, IndexOf({1000, -1})}, {"Merolinta.001", kData}}},
        {1},
@@ -402,12 +402,13 @@ TEST(ReadFromDiskettes, GivesUpAfter255Volumes) {
   EXPECT_EQ(Snapshot(r.program), Files{});
 }
 
-TEST(ReadFromDiskettes, ReadErrorLeavesNoFileOpen) {
+TEST(ReadFromDiskettes, ReadErrorLeavesNoFileOpenAndNoStagingFile) {
   DisketteRead r({{{kIndexCopy, kIndex}, {"Merolinta.001", kData}}});
   r.ui.on_prompt = r.drives.InsertInTurn({1});
   r.fs.FailNth(Op::kRead, 1, EIO, "Merolinta.001");
   EXPECT_THROW(r.Read(), IoError);
   EXPECT_EQ(r.fs.OpenFiles(), 0);
+  EXPECT_EQ(Snapshot(r.program), Files{});
 }
 
 }  // namespace

@@ -157,69 +157,56 @@ struct Refusal {
   const char* name;
   std::function<void(FolderRead&)> arrange;
   std::function<std::string(const FolderRead&)> message;
-  // What stays in the program folder.
-  std::function<Files(const FolderRead&)> left;
 };
 
 TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
-  const auto nothing = [](const FolderRead&) { return Files{}; };
-  const auto index_only = [](const FolderRead& r) { return Files{{"Merolinta#.000", r.index}}; };
-  const auto index_and_empty_data = [](const FolderRead& r) {
-    return Files{{"Merolinta#.000", r.index}, {"Merolinta.000", ""}};
-  };
   const std::string no_space = " (brak miejsca na nośniku)";
   const Refusal rows[] = {
       {"index copy missing", [](FolderRead& r) { std::remove(r.IndexCopy().c_str()); },
-       [](const FolderRead& r) { return "Brak pliku: " + r.IndexCopy(); }, nothing},
+       [](const FolderRead& r) { return "Brak pliku: " + r.IndexCopy(); }},
       {"index copy cannot be opened",
        [](FolderRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta#.001"); },
-       [](const FolderRead& r) { return "Błąd otwarcia pliku: " + r.IndexCopy(); }, nothing},
+       [](const FolderRead& r) { return "Błąd otwarcia pliku: " + r.IndexCopy(); }},
       {"staging index cannot be created",
        [](FolderRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta#.000"); },
-       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingIndex(); }, nothing},
+       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingIndex(); }},
       {"staging data cannot be created",
        [](FolderRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.000"); },
-       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingData(); },
-       index_only},
+       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingData(); }},
       {"volume missing", [](FolderRead& r) { std::remove(r.Volume().c_str()); },
-       [](const FolderRead& r) { return "Brak pliku: " + r.Volume(); }, index_and_empty_data},
+       [](const FolderRead& r) { return "Brak pliku: " + r.Volume(); }},
       {"volume cannot be opened",
        [](FolderRead& r) { r.fs.FailNth(Op::kOpen, 1, EACCES, "kopia/Merolinta.001"); },
-       [](const FolderRead& r) { return "Błąd otwarcia pliku: " + r.Volume(); },
-       index_and_empty_data},
+       [](const FolderRead& r) { return "Błąd otwarcia pliku: " + r.Volume(); }},
       {"volume shorter than the index says",
        [](FolderRead& r) { WriteFile(r.Volume(), r.volume.substr(0, 4999)); },
        [](const FolderRead& r) {
          return "Plik jest krótszy, niż podaje indeks archiwum: " + r.Volume();
-       },
-       nothing},
+       }},
       {"empty volume", [](FolderRead& r) { WriteFile(r.Volume(), ""); },
        [](const FolderRead& r) {
          return "Plik jest krótszy, niż podaje indeks archiwum: " + r.Volume();
-       },
-       nothing},
+       }},
       {"staging data written short", [](FolderRead& r) { r.fs.ShortWriteNth(1, "Merolinta.000"); },
        [no_space](const FolderRead& r) {
          return "Błąd zapisu do pliku: " + r.StagingData() + no_space;
-       },
-       nothing},
+       }},
       {"staging index written short",
        [](FolderRead& r) { r.fs.ShortWriteNth(1, "Merolinta#.000"); },
        [no_space](const FolderRead& r) {
          return "Błąd zapisu do pliku: " + r.StagingIndex() + no_space;
-       },
-       nothing},
+       }},
       {"a record with a negative size",
        [](FolderRead& r) {
          WriteFile(r.IndexCopy(), Record("Merolinta.exe", 5001) + Record("Ferno.db", -1));
        },
-       [](const FolderRead& r) { return "Uszkodzony indeks archiwum: " + r.IndexCopy(); }, nothing},
+       [](const FolderRead& r) { return "Uszkodzony indeks archiwum: " + r.IndexCopy(); }},
       {"sizes adding up past what the format holds",
        [](FolderRead& r) {
          WriteFile(r.IndexCopy(), Record("Merolinta.exe", 0x7FFFFFFF) +
                                       Record("Ferno.db", 0x7FFFFFFF) + Record("Balto.db", 2));
        },
-       [](const FolderRead& r) { return "Uszkodzony indeks archiwum: " + r.IndexCopy(); }, nothing},
+       [](const FolderRead& r) { return "Uszkodzony indeks archiwum: " + r.IndexCopy(); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -228,7 +215,8 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
     const Files source = Snapshot(r.backup);
     EXPECT_FALSE(r.Read());
     EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
-    EXPECT_EQ(Snapshot(r.program), row.left(r));
+    // Nothing of a staging pair that was not read whole stays to be unpacked.
+    EXPECT_EQ(Snapshot(r.program), Files{});
     EXPECT_EQ(Snapshot(r.backup), source);
     EXPECT_EQ(r.fs.OpenFiles(), 0);
   }
@@ -250,33 +238,33 @@ TEST(ReadFromFolder, AChangedByteAnywhereInASetIsFoundAndNamed) {
   };
   const Refusal rows[] = {
       {"a byte of the volume", [&](FolderRead& r) { flip(r.Volume(), 4321); },
-       [&](const FolderRead& r) { return damaged(r.Volume()); }, nullptr},
+       [&](const FolderRead& r) { return damaged(r.Volume()); }},
       {"a byte after the end of the volume",
        [](FolderRead& r) { WriteFile(r.Volume(), r.volume + "x"); },
-       [&](const FolderRead& r) { return damaged(r.Volume()); }, nullptr},
+       [&](const FolderRead& r) { return damaged(r.Volume()); }},
       {"a byte of a name in the index copy", [&](FolderRead& r) { flip(r.IndexCopy(), 3); },
-       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }, nullptr},
+       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }},
       {"a byte after the last record of the index copy",
        [](FolderRead& r) { WriteFile(r.IndexCopy(), r.index + "x"); },
-       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }, nullptr},
+       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }},
       {"a byte of a checksum in the sums file", [&](FolderRead& r) { flip(r.Sums(), 60); },
-       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }},
       {"the last checksum of the sums file",
        [&](FolderRead& r) { flip(r.Sums(), ReadFile(r.Sums()).size() - 2); },
-       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }},
       {"a sums file cut short",
        [](FolderRead& r) { WriteFile(r.Sums(), ReadFile(r.Sums()).substr(0, 100)); },
-       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }},
       {"the sums of a later medium",
        [](FolderRead& r) {
          WriteFile(r.Sums(), test::MediaSums(r.index, {"", r.volume})[1]);
        },
-       [&](const FolderRead& r) { return unreadable(r.Sums()); }, nullptr},
+       [&](const FolderRead& r) { return unreadable(r.Sums()); }},
       {"the sums of another set",
        [](FolderRead& r) {
          WriteFile(r.Sums(), test::MediaSums(IndexOf(4000), {PatternBytes(4000, 3)}, 2)[0]);
        },
-       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }, nullptr},
+       [&](const FolderRead& r) { return damaged(r.IndexCopy()); }},
       {"a packed file whose bytes differ from its sum in a volume that matches",
        [](FolderRead& r) {
          SetSums sums = *DecodeSums(ReadFile(r.Sums()));
@@ -286,8 +274,7 @@ TEST(ReadFromFolder, AChangedByteAnywhereInASetIsFoundAndNamed) {
        [](const FolderRead&) {
          return std::string("Plik w kopii jest uszkodzony (suma kontrolna się nie zgadza): ") +
                 "Ferno.db";
-       },
-       nullptr},
+       }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -322,7 +309,7 @@ TEST(ReadFromFolder, ADamagedIndexIsRefusedBeforeTheVolumeIsOpened) {
   EXPECT_TRUE(r.ui.positions.empty());
 }
 
-TEST(ReadFromFolder, AReadErrorLeavesNoFileOpen) {
+TEST(ReadFromFolder, AReadErrorLeavesNoFileOpenAndNoStagingFile) {
   const struct {
     const char* name;
     const char* path_part;
@@ -333,6 +320,7 @@ TEST(ReadFromFolder, AReadErrorLeavesNoFileOpen) {
     r.fs.FailNth(Op::kRead, 1, EIO, row.path_part);
     EXPECT_THROW(r.Read(), IoError);
     EXPECT_EQ(r.fs.OpenFiles(), 0);
+    EXPECT_EQ(Snapshot(r.program), Files{});
   }
 }
 

@@ -45,7 +45,7 @@ TEST(EveryCallFailed, Packing) {
       return {after == packed ? "" : "the staging pair is not the packed set"};
     }
     if (!ran.raised && ui.Boxes().empty()) return {"failed without telling the user"};
-    return SameApartFromStagingPair(current, after, "the program folder changed");
+    return SameAsBefore(current, after, "the program folder changed");
   }));
 }
 
@@ -145,7 +145,10 @@ TEST(EveryCallFailed, WritingToMedia) {
         restored != SampleFiles(kEarlierBytes)) {
       return {"the media restore a mixture of two sets"};
     }
-    return SameApartFromStagingPair(program_before, program_after, "the program folder changed");
+    // The staging pair stays whole until its index is on the first medium; from then on
+    // none of it may stay.
+    if (program_after == WithoutStagingPair(program_before)) return {};
+    return SameAsBefore(program_before, program_after, "the program folder changed");
   }));
 }
 

@@ -23,7 +23,7 @@ Verdict JudgeRead(const Ran& ran, const Files& program_before, const Files& prog
     for (const auto& [name, bytes] : SampleStagingPair(kEarlierBytes)) expected[name] = bytes;
     return {program_after == expected ? "" : "the staging pair is not the source's set"};
   }
-  return SameApartFromStagingPair(program_before, program_after, "the program folder changed");
+  return SameAsBefore(program_before, program_after, "the program folder changed");
 }
 
 // `files` is `expected` and one file more: a working file whose removal failed.

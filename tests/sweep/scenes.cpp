@@ -158,10 +158,6 @@ Verdict SameAsBefore(const Files& before, const Files& after, const std::string&
   return {what + ":" + Differences(before, after)};
 }
 
-Verdict SameApartFromStagingPair(const Files& before, const Files& after, const std::string& what) {
-  return SameAsBefore(WithoutStagingPair(before), WithoutStagingPair(after), what);
-}
-
 bool OnlyADeletionFailed(const Fault* fault) {
   return fault != nullptr && fault->op == Op::kDelete;
 }

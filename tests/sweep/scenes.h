@@ -57,9 +57,6 @@ std::string Differences(const Files& before, const Files& after);
 
 // "" when `after` is `before`, else `what` with the files that differ.
 Verdict SameAsBefore(const Files& before, const Files& after, const std::string& what);
-// The same, the staging pair aside: an operation leaves it to its run, which removes it
-// (the whole-run sweeps hold the runs to that).
-Verdict SameApartFromStagingPair(const Files& before, const Files& after, const std::string& what);
 
 // Whether a fault only stops the removal of a file, which the operations ignore by design:
 // the run may then succeed and leave that file.

@@ -17,7 +17,7 @@ const std::string kAfter =
     "Inne=1\r\n";
 
 TEST(EveryCallFailed, SavingTheSettings) {
-  Report(Sweep([&](FaultyFileSystem& files, const Fault* fault) -> Verdict {
+  Report(Sweep([&](FaultyFileSystem& files, const Fault*) -> Verdict {
     TempDir dir;
     const std::string file = dir.path() + kSettingsFileName;
     WriteFile(file, kBefore);
@@ -34,11 +34,6 @@ TEST(EveryCallFailed, SavingTheSettings) {
     const Files after = Snapshot(dir.path());
     if (!refused) return {after == Files{{kSettingsFileName, kAfter}} ? "" : "not saved"};
     if (after == Files{{kSettingsFileName, kBefore}}) return {};
-    if (after == Files{{kSettingsFileName, kAfter}} && fault->op == Op::kSyncDir) {
-      return {"a refused save changed the file",
-              "the shared replace of one file raises when the folder's flush after its rename "
-              "fails, with the new file already in place and no way back"};
-    }
     return {"a refused save changed the folder:" +
             Differences({{kSettingsFileName, kBefore}}, after)};
   }));
