@@ -65,6 +65,8 @@ std::vector<std::string> TraceCalls(const std::vector<std::string>& command) {
   const std::string log = io.path() + "log";
   std::vector<std::string> traced = {
       kStrace, "-f", "-qq", "-o", log, "-e", std::string("trace=") + kTraced};
+  traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                test::kStraceWithoutLeakCheck.end());
   traced.insert(traced.end(), command.begin(), command.end());
   const Ended ended = Execute(traced);
   EXPECT_EQ(ended.code, 0) << ended.err;
@@ -110,6 +112,8 @@ Ended RunKilledAt(const std::vector<std::string>& command, const KillPoint& poin
       "trace=" + point.call,
       "-e",
       "inject=" + point.call + ":signal=SIGKILL:when=" + std::to_string(point.nth)};
+  traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                test::kStraceWithoutLeakCheck.end());
   traced.insert(traced.end(), command.begin(), command.end());
   return Execute(traced);
 }
@@ -305,6 +309,8 @@ TEST(Crash, ARenameAndItsUndoFailingAreRepairedByTheNextStart) {
         kStrace,        "-f",        "-qq",
         "-o",           "/dev/null", "-e",
         "trace=rename", "-e",        std::string("inject=rename:error=EIO:when=") + when};
+    traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                  test::kStraceWithoutLeakCheck.end());
     traced.insert(traced.end(), restore.begin(), restore.end());
     const Ended failed = Execute(traced);
     EXPECT_EQ(failed.code, 1);
