@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scripts/sample_set.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -65,6 +66,8 @@ std::vector<std::string> TraceCalls(const std::vector<std::string>& command) {
   const std::string log = io.path() + "log";
   std::vector<std::string> traced = {
       kStrace, "-f", "-qq", "-o", log, "-e", std::string("trace=") + kTraced};
+  traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                test::kStraceWithoutLeakCheck.end());
   traced.insert(traced.end(), command.begin(), command.end());
   const Ended ended = Execute(traced);
   EXPECT_EQ(ended.code, 0) << ended.err;
@@ -80,21 +83,26 @@ std::vector<std::string> TraceCalls(const std::vector<std::string>& command) {
   return calls;
 }
 
-// Every rename and flush, and kSpreadPoints other calls spread evenly over the run.
+// Every rename and flush, and kSpreadPoints other calls spread evenly over the run; with
+// a sweep stride, the renames and flushes it samples and that many times fewer others.
 std::vector<KillPoint> KillPoints(const std::vector<std::string>& calls) {
+  const int stride = test::SweepStride();
+  std::map<std::string, int> total;
+  for (const auto& call : calls) ++total[call];
   std::vector<KillPoint> points;
   std::map<std::string, int> seen;
   std::vector<KillPoint> others;
   for (const auto& call : calls) {
     const int nth = ++seen[call];
     if (call == "rename" || call == "fsync") {
-      points.push_back({call, nth, true});
+      if (test::Sampled(nth, total[call], stride)) points.push_back({call, nth, true});
     } else {
       others.push_back({call, nth, false});
     }
   }
-  for (int i = 0; i < kSpreadPoints && !others.empty(); ++i) {
-    points.push_back(others[others.size() * static_cast<std::size_t>(i) / kSpreadPoints]);
+  const std::size_t spread = (kSpreadPoints + stride - 1) / stride;
+  for (std::size_t i = 0; i < spread && !others.empty(); ++i) {
+    points.push_back(others[others.size() * i / spread]);
   }
   return points;
 }
@@ -110,6 +118,8 @@ Ended RunKilledAt(const std::vector<std::string>& command, const KillPoint& poin
       "trace=" + point.call,
       "-e",
       "inject=" + point.call + ":signal=SIGKILL:when=" + std::to_string(point.nth)};
+  traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                test::kStraceWithoutLeakCheck.end());
   traced.insert(traced.end(), command.begin(), command.end());
   return Execute(traced);
 }
@@ -197,10 +207,9 @@ TEST(Crash, ARestoreKilledAnywhereLeavesAllOldOrAllNew) {
   const std::vector<std::string> restore = {ODTWORZ_EXE, "--program-dir",   program,
                                             "--folder",  sets.new_transfer, "--yes"};
   CopyFolder(sets.old_dir, program);
-  const std::vector<KillPoint> points = KillPoints(TraceCalls(restore));
-  EXPECT_EQ(std::count_if(points.begin(), points.end(),
-                          [](const KillPoint& p) { return p.call == "rename"; }),
-            126);
+  const std::vector<std::string> calls = TraceCalls(restore);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "rename"), 126);
+  const std::vector<KillPoint> points = KillPoints(calls);
   std::map<std::string, int> outcomes;
   int n = 0;
   for (const KillPoint& point : points) {
@@ -305,6 +314,8 @@ TEST(Crash, ARenameAndItsUndoFailingAreRepairedByTheNextStart) {
         kStrace,        "-f",        "-qq",
         "-o",           "/dev/null", "-e",
         "trace=rename", "-e",        std::string("inject=rename:error=EIO:when=") + when};
+    traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                  test::kStraceWithoutLeakCheck.end());
     traced.insert(traced.end(), restore.begin(), restore.end());
     const Ended failed = Execute(traced);
     EXPECT_EQ(failed.code, 1);

@@ -377,6 +377,8 @@ TEST(WorkingFiles, AStoppedRunRemovesWhatItMade) {
                                         "-e",
                                         "inject=write:signal=" + std::string(row.signal) +
                                             ":when=" + std::to_string(row.nth_write)};
+    command.insert(command.end(), test::kStraceWithoutLeakCheck.begin(),
+                   test::kStraceWithoutLeakCheck.end());
     const std::vector<std::string> run =
         row.backup ? std::vector<std::string>{ZABEZPIECZ_EXE, "--program-dir", s.program,
                                               "--folder", s.transfer}

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace mero::test {
 namespace {
@@ -118,6 +119,17 @@ void Inject(FaultyFileSystem& files, const Fault& fault) {
   }
 }
 
+int SweepStride() {
+  const char* text = std::getenv("MERO_SWEEP_STRIDE");
+  if (text == nullptr) return 1;
+  const int stride = std::atoi(text);
+  return stride > 1 ? stride : 1;
+}
+
+bool Sampled(int nth, int calls, int stride) {
+  return (nth - 1) % stride == 0 || nth == calls;
+}
+
 SweepResult Sweep(const std::function<Verdict(FaultyFileSystem& files, const Fault* fault)>& run) {
   SweepResult result;
   FaultyFileSystem counted;
@@ -126,7 +138,12 @@ SweepResult Sweep(const std::function<Verdict(FaultyFileSystem& files, const Fau
     result.broken.push_back("without a fault: " + clean.broken);
     return result;
   }
+  const int stride = SweepStride();
   for (const Fault& fault : EveryFault(counted)) {
+    if (!Sampled(fault.nth, counted.Calls(fault.op), stride)) {
+      ++result.left_out;
+      continue;
+    }
     FaultyFileSystem files;
     Inject(files, fault);
     const Verdict verdict = run(files, &fault);
@@ -142,6 +159,10 @@ SweepResult Sweep(const std::function<Verdict(FaultyFileSystem& files, const Fau
 
 void Report(const SweepResult& result) {
   std::printf("[  SWEEP   ] %d calls failed, one per run\n", result.faults);
+  if (result.left_out > 0) {
+    std::printf("[  SWEEP   ] %d more left out (MERO_SWEEP_STRIDE=%d)\n", result.left_out,
+                SweepStride());
+  }
   ::testing::Test::RecordProperty("faults", result.faults);
   for (std::size_t i = 0; i < result.broken.size() && i < kShownBreaks; ++i) {
     ADD_FAILURE() << result.broken[i];

@@ -27,6 +27,12 @@ std::vector<Fault> EveryFault(const FaultyFileSystem& counted);
 
 void Inject(FaultyFileSystem& files, const Fault& fault);
 
+// MERO_SWEEP_STRIDE=N makes a sweep lighter where each run is slow (a sanitized build):
+// of the n calls of one kind it tries the 1st, every Nth after it and the last, so that
+// every kind of call still fails once at least. Unset or 1: every call.
+int SweepStride();
+bool Sampled(int nth, int calls, int stride);
+
 // How one run ended: "" in `broken` when every promise held; `known` names the cause of a
 // broken promise whose mending is under way elsewhere, so it is counted, not failed.
 struct Verdict {
@@ -40,6 +46,7 @@ struct Verdict {
 
 struct SweepResult {
   int faults = 0;
+  int left_out = 0;                  // by the stride
   std::vector<std::string> broken;   // fault: what broke
   std::map<std::string, int> known;  // cause: runs
 };

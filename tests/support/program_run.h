@@ -18,4 +18,10 @@ struct Ran {
 Ran RunProgram(const std::vector<std::string>& command,
                const std::function<void()>& prepare = nullptr);
 
+// Options of strace that run the traced program without the leak checker of a sanitized
+// build: it cannot work under a tracer and would fail every run at its end. The memory
+// checks stay on; a plain build ignores the setting.
+inline const std::vector<std::string> kStraceWithoutLeakCheck = {"-E",
+                                                                 "LSAN_OPTIONS=detect_leaks=0"};
+
 }  // namespace mero::test
