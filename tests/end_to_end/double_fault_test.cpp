@@ -91,7 +91,10 @@ TEST(DoubleFault, ARestoreLeavesAPlanTheNextStartCompletes) {
     faulty.FailNth(Op::kRename, row.undo_fails, EIO);
     try {
       f.Restore(program, f.new_copy, faulty);
-      ADD_FAILURE() << "the double fault was not raised";
+      std::string told;
+      for (const auto& box : f.ui.Boxes()) told += "\n" + box;
+      ADD_FAILURE() << "the double fault was not raised; renames: " << faulty.Calls(Op::kRename)
+                    << "; the restore said:" << told;
     } catch (const ReplaceError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(kDoubleFault, 0), 0u) << error.what();
     }

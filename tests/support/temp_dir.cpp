@@ -61,8 +61,12 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(PathFromUtf8(dir))) {
-    if (entry.is_regular_file())
-      files[Utf8FromPath(entry.path().filename())] = ReadFile(Utf8FromPath(entry.path()));
+    const std::string name = Utf8FromPath(entry.path().filename());
+    // Where a run's lock is a file (Windows), it is there only while a run holds the
+    // folder, and nobody may read it meanwhile.
+    if (entry.is_regular_file() && name != "Merolinta.lck") {
+      files[name] = ReadFile(Utf8FromPath(entry.path()));
+    }
   }
   return files;
 }
@@ -78,10 +82,12 @@ std::string PatternBytes(std::size_t size, unsigned seed) {
 }
 
 void CopyFolder(const std::string& from, const std::string& to) {
-  fs::remove_all(to);
-  fs::create_directories(to);
-  // Windows' file calls take no folder name that ends in a separator.
-  fs::copy(fs::path(from).parent_path(), to);
+  const fs::path target = PathFromUtf8(to);
+  fs::remove_all(target);
+  fs::create_directories(target);
+  for (const auto& entry : fs::directory_iterator(PathFromUtf8(from))) {
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), target / entry.path().filename());
+  }
 }
 
 std::string Expand(std::string text, const std::string& prog, const std::string& dest) {
