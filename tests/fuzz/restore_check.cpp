@@ -24,6 +24,11 @@ constexpr std::uint16_t kMissing = 0xFFFF;
 
 using Tree = std::map<std::string, std::string>;
 
+// The contents Listing gives an entry that is not a regular file.
+bool IsMark(const std::string& contents) {
+  return contents == "<link>" || contents == "<folder>" || contents == "<other>";
+}
+
 // Every entry under `dir`, by path relative to it: a file's contents, or a mark for a
 // folder or anything else.
 Tree Listing(const std::string& dir) {
@@ -112,9 +117,11 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
   for (const auto& record : records) {
     const std::string contents = data.substr(static_cast<std::size_t>(at), record.size);
     at += record.size;
+    // A file stored in another case is replaced under its own name; a folder or link of
+    // that name in another case is no file of the set, and the record's name is made.
     std::string stored = record.name;
-    for (const auto& [name, ignored] : before) {
-      if (Folded(name) == Folded(record.name)) stored = name;
+    for (const auto& [name, contents] : before) {
+      if (Folded(name) == Folded(record.name) && !IsMark(contents)) stored = name;
     }
     expected[stored] = contents;
   }
