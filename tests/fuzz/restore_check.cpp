@@ -120,8 +120,8 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
     // A file stored in another case is replaced under its own name; a folder or link of
     // that name in another case is no file of the set, and the record's name is made.
     std::string stored = record.name;
-    for (const auto& [name, contents] : before) {
-      if (Folded(name) == Folded(record.name) && !IsMark(contents)) stored = name;
+    for (const auto& [name, held] : before) {
+      if (Folded(name) == Folded(record.name) && !IsMark(held)) stored = name;
     }
     expected[stored] = contents;
   }
