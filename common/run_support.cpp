@@ -16,6 +16,14 @@ bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& u
   return false;
 }
 
+bool MediumLock::Take(const std::string& root, const std::string& program_dir, UserInterface& ui) {
+  lock_.emplace();
+  if (lock_->TryTake(root, program_dir)) return true;
+  lock_.reset();
+  ui.ShowMessage(kTransferBusy + root);
+  return false;
+}
+
 bool TakeFolder(const std::string& given, const char* empty_text, const char* missing_text,
                 UserInterface& ui, FileSystem& fs, RunOutcome& outcome) {
   if (given.empty()) {

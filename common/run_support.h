@@ -28,6 +28,18 @@ struct RunOutcome {
 // run holds it.
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui);
 
+// Holds one medium at a time for a run that has the user swap media at its prompts:
+// taking the next lets go of the one before.
+class MediumLock {
+ public:
+  // False, after telling the user, when another run holds the medium at `root`.
+  bool Take(const std::string& root, const std::string& program_dir, UserInterface& ui);
+  void Release() { lock_.reset(); }
+
+ private:
+  std::optional<RunLock> lock_;
+};
+
 // Takes the folder the user gave as a Start does: one separator appended unless it ends
 // in one. False, after `empty_text` or `missing_text`, when it is empty or no folder of
 // that name exists (a file of that name is named as such); `outcome` records what was

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "backup/core/backup.h"
@@ -11,7 +10,7 @@
 #include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
-#include "common/platform/run_lock.h"
+#include "common/run_support.h"
 #include "common/sums_file.h"
 #include "common/working_files.h"
 
@@ -187,7 +186,7 @@ class DisketteWriter {
     in_play_.clear();
     sums_in_play_.clear();
     for (;;) {
-      medium_lock_.reset();
+      medium_lock_.Release();
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_)) return false;
       if (!Ready()) continue;
       if (drives_.WriteProtected(letter_)) {
@@ -226,14 +225,10 @@ class DisketteWriter {
   // Held only while one medium is written: the user swaps media at the prompts. A medium
   // that is another run's has nothing on it that this run may remove.
   bool HoldMedium() {
-    const std::string root = drives_.Root(letter_);
-    medium_lock_.reset();
-    medium_lock_ = std::make_unique<RunLock>();
-    if (medium_lock_->TryTake(root, program_dir_)) return true;
-    medium_lock_.reset();
+    if (medium_lock_.Take(drives_.Root(letter_), program_dir_, ui_)) return true;
     in_play_.clear();
     sums_in_play_.clear();
-    return Refuse(kTransferBusy + root);
+    return false;
   }
 
   std::string SumsPath(int volume) { return drives_.Root(letter_) + SumsName(volume); }
@@ -381,7 +376,7 @@ class DisketteWriter {
   // The files of this set on the medium in the drive that a failure must remove.
   std::string in_play_;
   std::string sums_in_play_;
-  std::unique_ptr<RunLock> medium_lock_;
+  MediumLock medium_lock_;
 };
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include <memory>
 #include <vector>
 
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/messages.h"
-#include "common/platform/run_lock.h"
+#include "common/run_support.h"
 #include "common/sums_file.h"
 #include "restore/core/staging_builder.h"
 #include "restore/core/wczytaj.h"
@@ -54,7 +53,7 @@ class DisketteReader : StagingBuilder {
       // The first volume is on the medium that holds the index.
       for (bool prompt = volume > 1;; prompt = true) {
         if (prompt) {
-          medium_lock_.reset();
+          medium_lock_.Release();
           if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(volume))) return false;
         }
         if (!Ready() || !HoldMedium()) return false;
@@ -81,7 +80,7 @@ class DisketteReader : StagingBuilder {
  private:
   // Reads the index from the first medium, checked against its sums when it has them.
   Medium ReadFirstMedium(std::int64_t& total) {
-    medium_lock_.reset();
+    medium_lock_.Release();
     if (!ui_.PromptForMedium(restore_msg::InsertDisketteText(1)) || !Ready() || !HoldMedium()) {
       return Medium::kGivenUp;
     }
@@ -150,18 +149,13 @@ class DisketteReader : StagingBuilder {
   bool Ready() { return DriveReady(letter_, Program::kRestore, ui_, drives_); }
 
   // Held only while one medium is read: the user swaps media at the prompts.
-  bool HoldMedium() {
-    const std::string root = drives_.Root(letter_);
-    medium_lock_.reset();
-    medium_lock_ = std::make_unique<RunLock>();
-    return medium_lock_->TryTake(root, program_dir_) || Refuse(kTransferBusy + root);
-  }
+  bool HoldMedium() { return medium_lock_.Take(drives_.Root(letter_), program_dir_, ui_); }
 
   const std::string program_dir_;
   const char letter_;
   DriveServices& drives_;
   std::vector<char> buffer_;
-  std::unique_ptr<RunLock> medium_lock_;
+  MediumLock medium_lock_;
 };
 
 }  // namespace
