@@ -8,6 +8,8 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "common/format/checksum_avx2.h"
+
 namespace mero {
 namespace {
 
@@ -17,6 +19,20 @@ Checksum FromHash(XXH128_hash_t hash) {
   Checksum sum;
   for (std::size_t i = 0; i < sum.bytes.size(); ++i) sum.bytes[i] = canonical.digest[i];
   return sum;
+}
+
+void Update(XXH3_state_t* state, const void* bytes, std::size_t n) {
+#if defined(MERO_CHECKSUM_AVX2)
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (avx2) {
+    detail::UpdateWithAvx2(state, bytes, n);
+    return;
+  }
+#endif
+  XXH3_128bits_update(state, bytes, n);
 }
 
 int HexValue(char c) {
@@ -60,7 +76,7 @@ Hasher::Hasher() : state_(std::make_unique<State>()) {
 Hasher::~Hasher() = default;
 
 void Hasher::Add(const void* bytes, std::size_t n) {
-  XXH3_128bits_update(&state_->xxh, bytes, n);
+  Update(&state_->xxh, bytes, n);
 }
 
 Checksum Hasher::Result() const {
