@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/format/checksum.h"
+#include "common/format/set_sums.h"
 #include "common/platform/file_system.h"
 
 namespace mero {
@@ -23,6 +24,9 @@ bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buf
 // first; `a` and `b` are buffers of any equal size.
 bool ReadsBackAs(File& copy, File& original, std::int64_t length, std::vector<char>& a,
                  std::vector<char>& b);
+// True when `copy`, read again from its medium from the start, has exactly the length and
+// checksum of `piece`.
+bool ReadsBackAs(File& copy, const Piece& piece, std::vector<char>& buffer);
 // True when `copy`, read again from its medium from the start, holds exactly `bytes`.
 bool ReadsBackAs(File& copy, std::string_view bytes);
 

@@ -74,17 +74,15 @@ class PendingFile {
   bool placed_ = false;
 };
 
-// Copies `from` from its read position to its end, adding what it reads to `sum`; false
-// when the medium filled. `on_block` gets the bytes put so far at the end of every
-// 2048-byte block.
+// Copies `from` from its read position to its end; false when the medium filled.
+// `on_block` gets the bytes put so far at the end of every 2048-byte block.
 template <typename OnBlock>
-bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, Hasher& sum, OnBlock on_block) {
+bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, OnBlock on_block) {
   std::int64_t total = 0;
   std::int64_t unsynced = 0;
   for (;;) {
     const std::size_t got = from.Read(buffer.data(), buffer.size());
     if (got == 0) return true;
-    sum.Add(buffer.data(), got);
     const std::size_t put = to.Write(buffer.data(), got);
     const std::int64_t end = total + static_cast<std::int64_t>(put);
     unsynced += static_cast<std::int64_t>(put);
@@ -194,13 +192,8 @@ class FolderWriter {
 
   bool WriteIndex(File& index, PendingFile& new_index, std::vector<char>& buffer) {
     if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
-    Hasher sum;
-    std::int64_t length = 0;
-    if (!CopyToEnd(index, new_index.file(), buffer, sum, [&](std::int64_t put) { length = put; })) {
+    if (!CopyToEnd(index, new_index.file(), buffer, [](std::int64_t) {})) {
       return Refuse(NoSpaceText(index_copy_));
-    }
-    if (Piece{length, sum.Result()} != sums_of_set_.index) {
-      return Refuse(kChangedSincePacking + staging_index_);
     }
     return true;
   }
@@ -211,18 +204,13 @@ class FolderWriter {
     if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
     ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
     std::int64_t total = 0;
-    Hasher sum;
-    const bool complete = CopyToEnd(data, new_volume.file(), buffer, sum, [&](std::int64_t put) {
+    const bool complete = CopyToEnd(data, new_volume.file(), buffer, [&](std::int64_t put) {
       total = put;
       ui_.SetProgress(ProgressValue(total));
     });
     // The last pass, which finds the end, shows the position once more.
     ui_.SetProgress(ProgressValue(total));
     if (!complete) return Refuse(NoSpaceText(volume_));
-    // The one volume is the whole data file.
-    if (Piece{total, sum.Result()} != sums_of_set_.volume) {
-      return Refuse(kChangedSincePacking + staging_data_);
-    }
     return true;
   }
 
@@ -238,29 +226,39 @@ class FolderWriter {
     return true;
   }
 
-  // Flushes the new files, then compares what the medium gives back with the staging pair.
+  // Flushes the new files, then checks what the medium gives back against the sums the
+  // packing made from the files themselves: that proves the medium and the staging pair
+  // at once, without reading the pair again.
   bool VerifiedOnMedium(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums,
                         std::vector<char>& buffer) {
     new_index.file().Sync();
     new_volume.file().Sync();
     new_sums.file().Sync();
     fs_.SyncDir(backup_dir_);
-    std::vector<char> other(kBufferSize);
-    const std::pair<PendingFile*, const std::string*> pairs[] = {{&new_index, &staging_index_},
-                                                                 {&new_volume, &staging_data_}};
-    for (const auto& [pending, original_path] : pairs) {
-      FilePtr original;
-      if (!OpenOrReport(fs_, ui_, *original_path, Access::Read, original)) return false;
-      if (!ReadsBackAs(pending->file(), *original, original->Size(), buffer, other)) {
-        return Refuse(kVerifyError + pending->final_path());
-      }
-      original->Close();
+    // The one volume is the whole data file.
+    if (!VerifiedAgainst(new_index, sums_of_set_.index, staging_index_, buffer) ||
+        !VerifiedAgainst(new_volume, sums_of_set_.volume, staging_data_, buffer)) {
+      return false;
     }
     if (!ReadsBackAs(new_sums.file(), sums_bytes_)) return Refuse(kVerifyError + sums_);
     new_index.Close();
     new_volume.Close();
     new_sums.Close();
     return true;
+  }
+
+  // Only when the copy does not give the packing's sum is the staging file read again, to
+  // tell a medium that changed the bytes from a staging file changed since the packing.
+  bool VerifiedAgainst(PendingFile& pending, const Piece& packed, const std::string& original_path,
+                       std::vector<char>& buffer) {
+    if (ReadsBackAs(pending.file(), packed, buffer)) return true;
+    FilePtr original;
+    if (!OpenOrReport(fs_, ui_, original_path, Access::Read, original)) return false;
+    std::vector<char> other(buffer.size());
+    if (ReadsBackAs(pending.file(), *original, original->Size(), buffer, other)) {
+      return Refuse(kChangedSincePacking + original_path);
+    }
+    return Refuse(kVerifyError + pending.final_path());
   }
 
   // The earlier index goes aside first and the new index comes last, so the folder

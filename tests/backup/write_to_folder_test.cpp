@@ -186,8 +186,11 @@ TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
       {"volume differs on the medium",
        [](FolderWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
        [](const FolderWrite& w) { return "Błąd weryfikacji pliku: " + w.Volume(); }},
-      {"staging data cannot be opened again to compare",
-       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 2, EACCES, "program/Merolinta.000"); },
+      {"staging data cannot be opened again to tell which of the two changed",
+       [](FolderWrite& w) {
+         w.fs.CorruptReadBack("Merolinta.001");
+         w.fs.FailNth(Op::kOpen, 2, EACCES, "program/Merolinta.000");
+       },
        [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta.000"; }},
       {"staging sums missing",
        [](FolderWrite& w) {
