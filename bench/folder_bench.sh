@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Folder backup and restore against tar in one run: alternating rounds, median wall time
-# and peak memory, for a 256 MiB and a 1 GiB program folder.
+# Folder backup and restore against tar in one run: alternating rounds, median and fastest
+# wall time, user time and peak memory, for a 256 MiB and a 1 GiB program folder.
 #   bench/folder_bench.sh            (BUILD_DIR, BENCH_DIR, ROUNDS, SIZES_MIB to change)
 # BASELINE, the build folder of another version of the programs (one without checksums,
 # say), adds it to the same rounds with its own folder set, so the cost of what changed
@@ -43,16 +43,23 @@ timed() {
   grep '^wall_s=' "$work/last.err" | tail -1 >>"$work/$name.runs"
 }
 
-median_wall() { sed 's/wall_s=\([0-9.]*\).*/\1/' "$work/$1.runs" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+median_of() { sed "s/.*$2=\([0-9.]*\).*/\1/" "$work/$1.runs" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+median_wall() { median_of "$1" wall_s; }
+fastest_wall() { sed 's/wall_s=\([0-9.]*\).*/\1/' "$work/$1.runs" | sort -n | head -1; }
 peak_mib() { sed 's/.*maxrss_kib=\([0-9]*\).*/\1/' "$work/$1.runs" | sort -n | tail -1 | awk '{printf "%.1f", $1/1024}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
 
+# The fastest run is the one the shared machine disturbed least; the user time is what
+# the tool itself computed (checksums show there), apart from the waits on the medium.
 report() {  # report NAME LABEL [PEER TARGET]
-  local wall
+  local wall fastest
   wall=$(median_wall "$1")
-  printf '  %-34s %8.2f s  peak %6s MiB' "$2" "$wall" "$(peak_mib "$1")"
+  fastest=$(fastest_wall "$1")
+  printf '  %-32s %6.2f s (fastest %5.2f s, user %5.2f s)  peak %5s MiB' "$2" "$wall" "$fastest" \
+    "$(median_of "$1" user_s)" "$(peak_mib "$1")"
   if [ $# -gt 2 ]; then
-    printf '   ours/this %s' "$(ratio "$ours_wall" "$wall")"
+    printf '   ours/this %s (fastest %s)' "$(ratio "$ours_wall" "$wall")" \
+      "$(ratio "$ours_fastest" "$fastest")"
     [ "$4" = - ] || printf ' (target <= %s)' "$4"
   fi
   printf '\n'
@@ -94,11 +101,13 @@ for mib in $sizes; do
   done
 
   ours_wall=$(median_wall backup_ours)
+  ours_fastest=$(fastest_wall backup_ours)
   report backup_ours "Zabezpiecz --folder (+ sync)"
   report backup_tar "tar cf + sync" x "-"
   report backup_tarw "tar cWf + sync" x 1.3
   [ -z "$baseline" ] || report backup_base "baseline Zabezpiecz (+ sync)" x 1.05
   ours_wall=$(median_wall restore_ours)
+  ours_fastest=$(fastest_wall restore_ours)
   report restore_ours "Odtworz --folder --yes (+ sync)"
   report restore_tar "tar xf + sync" x 1.2
   [ -z "$baseline" ] || report restore_base "baseline Odtworz (+ sync)" x 1.05
