@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Folder backup and restore against tar in one run: alternating rounds, median and fastest
-# wall time, user time and peak memory, for a 256 MiB and a 1 GiB program folder.
+# Folder backup and restore against tar in one run, in rounds in which each tool goes first
+# in turn: median and fastest wall time, user time and peak memory, for a 256 MiB and a
+# 1 GiB program folder.
 #   bench/folder_bench.sh            (BUILD_DIR, BENCH_DIR, ROUNDS, SIZES_MIB to change)
 # BASELINE, the build folder of another version of the programs (one without checksums,
 # say), adds it to the same rounds with its own folder set, so the cost of what changed
@@ -72,32 +73,49 @@ for mib in $sizes; do
   "$make_sample" "$work/program" $((mib * 1024 * 1024))
   program=$work/program/
   dest=$work/dest/
-  echo "== $mib MiB in 63 files, $rounds alternating rounds, medians"
+  echo "== $mib MiB in 63 files, $rounds rounds, each tool first in turn, medians"
 
-  for _ in $(seq "$rounds"); do
-    rm -f "$dest"Merolinta*
-    timed backup_ours "'$zabezpiecz' --program-dir '$program' --folder '$dest'"
-    if [ -n "$baseline" ]; then
-      rm -f "$work/dest-base/"Merolinta*
-      timed backup_base "'${base_tools[0]}' --program-dir '$program' --folder '$work/dest-base'"
-    fi
-    rm -f "$dest"a.tar
-    timed backup_tar "tar cf '${dest}a.tar' -C '$program' ."
-    rm -f "$dest"a.tar
-    timed backup_tarw "tar cWf '${dest}a.tar' -C '$program' ."
+  backups=(ours tar tarw)
+  restores=(ours tar)
+  if [ -n "$baseline" ]; then
+    backups+=(base)
+    restores+=(base)
+  fi
+  # The first run of a round pays for what the round before left the disk to do, so the
+  # first place passes from tool to tool.
+  for round in $(seq "$rounds"); do
+    for k in $(seq 0 $((${#backups[@]} - 1))); do
+      case ${backups[(round + k) % ${#backups[@]}]} in
+        ours)
+          rm -f "$dest"Merolinta*
+          timed backup_ours "'$zabezpiecz' --program-dir '$program' --folder '$dest'" ;;
+        base)
+          rm -f "$work/dest-base/"Merolinta*
+          timed backup_base "'${base_tools[0]}' --program-dir '$program' --folder '$work/dest-base'" ;;
+        tar)
+          rm -f "$dest"a.tar
+          timed backup_tar "tar cf '${dest}a.tar' -C '$program' ." ;;
+        tarw)
+          rm -f "$dest"a.tar
+          timed backup_tarw "tar cWf '${dest}a.tar' -C '$program' ." ;;
+      esac
+    done
   done
-  for _ in $(seq "$rounds"); do
-    rm -rf "$work/restored" && mkdir "$work/restored"
-    timed restore_ours "'$odtworz' --program-dir '$work/restored' --folder '$dest' --yes"
-    cmp -s "$work/restored/Merolinta.exe" "${program}Merolinta.exe" ||
-      { echo "folder_bench: restored files differ" >&2; exit 1; }
-    rm -rf "$work/restored" && mkdir "$work/restored"
-    timed restore_tar "tar xf '${dest}a.tar' -C '$work/restored'"
-    if [ -n "$baseline" ]; then
+  for round in $(seq "$rounds"); do
+    for k in $(seq 0 $((${#restores[@]} - 1))); do
       rm -rf "$work/restored" && mkdir "$work/restored"
-      timed restore_base \
-        "'${base_tools[1]}' --program-dir '$work/restored' --folder '$work/dest-base' --yes"
-    fi
+      case ${restores[(round + k) % ${#restores[@]}]} in
+        ours)
+          timed restore_ours "'$odtworz' --program-dir '$work/restored' --folder '$dest' --yes"
+          cmp -s "$work/restored/Merolinta.exe" "${program}Merolinta.exe" ||
+            { echo "folder_bench: restored files differ" >&2; exit 1; } ;;
+        base)
+          timed restore_base \
+            "'${base_tools[1]}' --program-dir '$work/restored' --folder '$work/dest-base' --yes" ;;
+        tar)
+          timed restore_tar "tar xf '${dest}a.tar' -C '$work/restored'" ;;
+      esac
+    done
   done
 
   ours_wall=$(median_wall backup_ours)
