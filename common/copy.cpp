@@ -47,18 +47,19 @@ bool ReadsBackAs(File& copy, File& original, std::int64_t length, std::vector<ch
   return copy.Read(a.data(), 1) == 0;
 }
 
-bool ReadsBackAs(File& copy, const Piece& piece, std::vector<char>& buffer) {
-  copy.DropCacheAndRewind();
+Piece SumToEnd(File& file, std::vector<char>& buffer) {
   Hasher sum;
   std::int64_t length = 0;
-  for (;;) {
-    const std::size_t got = copy.Read(buffer.data(), buffer.size());
-    if (got == 0) break;
+  for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) {
     sum.Add(buffer.data(), got);
     length += static_cast<std::int64_t>(got);
-    if (length > piece.length) return false;
   }
-  return Piece{length, sum.Result()} == piece;
+  return {length, sum.Result()};
+}
+
+bool ReadsBackAs(File& copy, const Piece& piece, std::vector<char>& buffer) {
+  copy.DropCacheAndRewind();
+  return SumToEnd(copy, buffer) == piece;
 }
 
 bool ReadsBackAs(File& copy, std::string_view bytes) {

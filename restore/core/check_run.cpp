@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/messages.h"
 #include "restore/core/restore_run.h"
@@ -100,15 +101,10 @@ bool Holds(FileSystem& fs, const std::string& path, const FileSum& file,
            std::vector<char>& buffer) {
   FilePtr current;
   if (fs.Open(path, Access::Read, current) != 0) return false;
-  Hasher sum;
-  std::int64_t length = 0;
-  for (std::size_t got; (got = current->Read(buffer.data(), buffer.size())) > 0;) {
-    sum.Add(buffer.data(), got);
-    length += static_cast<std::int64_t>(got);
-  }
+  const Piece read = SumToEnd(*current, buffer);
   current->DoneReading();
   current->Close();
-  return length == file.size && sum.Result() == file.sum;
+  return read == Piece{file.size, file.sum};
 }
 
 // Names each file of the set that the program folder lacks or holds with other bytes;

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "common/copy.h"
 #include "common/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
@@ -128,14 +129,9 @@ class DisketteReader : StagingBuilder {
       return Refused(DamagedMediumText(volume, kFileMissing, path));
     }
     ui_.SetStatus(kChecking + path);
-    Hasher sum;
-    std::int64_t length = 0;
-    for (std::size_t got; (got = source->Read(buffer_.data(), buffer_.size())) > 0;) {
-      sum.Add(buffer_.data(), got);
-      length += static_cast<std::int64_t>(got);
-    }
+    const Piece read = SumToEnd(*source, buffer_);
     source->Close();
-    if (Piece{length, sum.Result()} != sums.volume) {
+    if (read != sums.volume) {
       return Refused(DamagedMediumText(volume, kSumDiffers, path));
     }
     return Medium::kAccepted;
