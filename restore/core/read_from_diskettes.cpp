@@ -21,6 +21,7 @@ constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooFewData = "Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.";
 const char* const kChecking = "Sprawdzanie pliku: ";
+const char* const kNotTheFirstMedium = " - to nie jest pierwsza dyskietka kopii.";
 
 enum class Medium { kAccepted, kRefused, kGivenUp };
 
@@ -95,7 +96,12 @@ class DisketteReader : StagingBuilder {
       case FirstSums::kDamaged:
         return Refused(DamagedMediumText(1, kSumsUnreadable, sums));
     }
-    if (!ReadIndex(root + kIndexCopyName, total)) return Medium::kGivenUp;
+    // A medium without the index is not the first one: asked for again, as later ones are.
+    const std::string index_copy = root + kIndexCopyName;
+    if (!fs_.FileExists(index_copy)) {
+      return Refused(Text(restore_msg::kNoFile) + index_copy + kNotTheFirstMedium);
+    }
+    if (!ReadIndex(index_copy, total)) return Medium::kGivenUp;
     // Only a set that is there can be said to lack its sums.
     if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums);
     if (!check_.IndexWhole()) {
