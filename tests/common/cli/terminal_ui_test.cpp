@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/platform/stop_request.h"
+
 namespace mero {
 namespace {
 
@@ -52,6 +54,21 @@ TEST(TerminalUi, OnceInputHasEndedNothingWaits) {
             "Włóż dyskietkę nr 2 do stacji dyskietek.\nNaciśnij Enter, aby kontynuować. \n"
             "Przerwano: nie potwierdzono włożenia dyskietki (koniec danych wejściowych).\n"
             "Dalej? [t/n] n\n");
+}
+
+// Ctrl+C at a prompt ends the input too; it is told as what it was.
+TEST(TerminalUi, CtrlCAtAPromptIsToldAsSuch) {
+  std::istringstream in;
+  std::ostringstream out;
+  TerminalUi ui(in, out, false);
+  {
+    const StopOnSignals stop_on_signals;
+    RequestStop();
+    EXPECT_FALSE(ui.PromptForMedium("Włóż dyskietkę nr 1 do stacji dyskietek."));
+  }
+  EXPECT_EQ(out.str(),
+            "Włóż dyskietkę nr 1 do stacji dyskietek.\nNaciśnij Enter, aby kontynuować. \n"
+            "Przerwano na żądanie (Ctrl+C).\n");
 }
 
 TEST(TerminalUi, WithoutATerminalOnlyMessagesAreShown) {
