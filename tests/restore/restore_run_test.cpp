@@ -262,6 +262,43 @@ TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
   }
 }
 
+// No room in the program folder: the user hears where, about how much is needed there,
+// and that the data there is unchanged.
+TEST(RestoreRun, NoRoomSaysWhereHowMuchAndThatTheDataIsUnchanged) {
+  const std::string advice =
+      "W folderze programu @prog zabrakło miejsca na pliki robocze (potrzeba około 60 B wolnego "
+      "miejsca). Zwolnij miejsce na tym dysku i uruchom odtwarzanie ponownie. Dane w folderze "
+      "programu nie zostały zmienione.";
+  const struct {
+    const char* label;
+    std::function<void(FaultyFileSystem&)> faults;
+    std::string error;  // the error box, or the last message
+  } rows[] = {
+      {"while the set is read", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(4, "Merolinta.000"); },
+       "Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)"},
+      {"while the files are written", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(8, ".~odt"); },
+       "Błąd wejścia/wyjścia (brak miejsca na nośniku): @progFerno.db"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    row.faults(s.fs);
+    std::string said;
+    try {
+      EXPECT_FALSE(RunRestore({s.program, s.At("@dest"), true}, s.env, s.ui).done);
+      const auto boxes = s.ui.Boxes();
+      ASSERT_GE(boxes.size(), 2u);
+      said = boxes[boxes.size() - 2].substr(9) + "\n" + boxes.back().substr(9);
+    } catch (const IoError& e) {
+      said = DescribeIoError(e);
+    }
+    EXPECT_EQ(said, test::Expand(row.error + "\n" + advice, s.program, s.dest));
+    EXPECT_EQ(Snapshot(s.program), kCurrent);
+  }
+}
+
 // Another run holding the program folder stops this one before the warning.
 TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   RunScene s;
