@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
 #include "scripts/sample_set.h"
 #include "tests/support/private_mounts.h"
@@ -259,7 +260,7 @@ TEST(CommandLine, ExitCodesAndMessages) {
        },
        1,
        [](const Scene& s) {
-         return "Nie znaleziono foldera programu Merolinta: " + s.missing + "/";
+         return "Nie znaleziono foldera programu Merolinta: " + WithTrailingSeparator(s.missing);
        },
        kBackupStopped},
       {"restore: into a program folder that does not exist", nothing,
@@ -268,7 +269,7 @@ TEST(CommandLine, ExitCodesAndMessages) {
        },
        1,
        [](const Scene& s) {
-         return "Nie znaleziono foldera programu Merolinta: " + s.missing + "/";
+         return "Nie znaleziono foldera programu Merolinta: " + WithTrailingSeparator(s.missing);
        },
        kRestoreStopped},
       {"backup: a folder that holds none of the set", nothing,
