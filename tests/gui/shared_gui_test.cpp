@@ -8,30 +8,16 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "common/gui/app_title.h"
+#include "backup/window/backup_window.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
 #include "common/platform/run_lock.h"
+#include "restore/window/restore_window.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
 
 namespace mero::test {
 namespace {
-
-TEST(DefaultAppTitle, FileNameWithoutExtensionFirstLetterUpper) {
-  const struct {
-    const char* file;
-    const char* title;
-  } rows[] = {{"/opt/merolinta/Zabezpiecz", "Zabezpiecz"},
-              {"/mnt/c/Merolinta/ZABEZPIECZ.EXE", "Zabezpiecz"},
-              {"odtworz", "Odtworz"},
-              {"/x/kopia.v2.exe", "Kopia.v2"},
-              {"", ""}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.file);
-    EXPECT_EQ(DefaultAppTitle(row.file), row.title);
-  }
-}
 
 using AboutBoxTest = WindowTest;
 
@@ -90,9 +76,10 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
     EXPECT_EQ(about.ProductName->text(), "Merolinta");
     EXPECT_EQ(about.Label2->text(), "Wersja 4.0");
     EXPECT_EQ(about.ModuleName->text(), row.module);
-    EXPECT_EQ(about.size(), row.layout.client);
-    EXPECT_EQ(about.Panel1->geometry(), QRect(QPoint(8, 10), row.layout.panel));
-    EXPECT_EQ(about.Button1->geometry(), QRect(row.layout.ok_button, QSize(75, 25)));
+    const AboutBoxLayout& l = row.layout;
+    EXPECT_EQ(about.size(), QSize(l.client.width, l.client.height));
+    EXPECT_EQ(about.Panel1->geometry(), QRect(8, 10, l.panel.width, l.panel.height));
+    EXPECT_EQ(about.Button1->geometry(), QRect(l.ok_button.x, l.ok_button.y, 75, 25));
     EXPECT_EQ(about.ProgramIcon->geometry(), QRect(8, 8, 75, 67));
     EXPECT_EQ(about.result(), QDialog::Accepted);
     EXPECT_TRUE(about.isHidden());
@@ -163,16 +150,18 @@ TEST_F(WindowTest, FolderButtonPutsThePickedFolderInTheField) {
       EXPECT_FALSE(other->geometry().intersects(button));
     }
 
-    w->EdLok->setText("/srv/stara");
+    // The picker opens at the folder in the edit.
+    const std::string old_folder = tmp.Sub("stara kopia");
+    w->EdLok->setText(QString::fromStdString(old_folder));
     dialogs.chosen_folder = "";
     w->LokBtn->click();
-    EXPECT_EQ(w->EdLok->text(), "/srv/stara");
+    EXPECT_EQ(w->EdLok->text().toStdString(), old_folder);
     dialogs.chosen_folder = "/srv/nowa kopia";
     w->LokBtn->click();
     EXPECT_EQ(w->EdLok->text(), "/srv/nowa kopia");
     EXPECT_EQ(dialogs.folder_pickers,
-              (std::vector<std::string>{std::string(row.caption) + " | /srv/stara",
-                                        std::string(row.caption) + " | /srv/stara"}));
+              (std::vector<std::string>{std::string(row.caption) + " | " + old_folder,
+                                        std::string(row.caption) + " | " + old_folder}));
     EXPECT_TRUE(dialogs.shown.empty());
   }
 }
@@ -191,8 +180,8 @@ class RealBoxTest : public WindowTest {
 };
 
 TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
-  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
-  TOdtwForm restore(EnvOf("Odtworz", FileSystem::Default(), &real));
+  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default()), real);
+  TOdtwForm restore(EnvOf("Odtworz", FileSystem::Default()), real);
   backup.show();
   restore.show();
   const std::string warning =
@@ -301,7 +290,7 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
 }
 
 TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
-  TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
+  TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default()), real);
   w.show();
   w.DiskDest->SetItemIndex(1);
   const std::string picked = tmp.Sub("wybrany");
