@@ -49,7 +49,9 @@ class FakeView : public WindowView {
   void ProcessEvents() override;
   void Close() override { ++closed; }
 
-  void Answer(std::initializer_list<bool> answers) { answers_.insert(answers_.end(), answers); }
+  void Answer(const std::vector<bool>& answers) {
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+  }
   std::string Text(Control control) const;
   bool Enabled(Control control) const;
   bool Visible(Control control) const;
