@@ -23,6 +23,7 @@ const WindowLayout kBackupWindowLayout = {
     .status_top = 155,
     .tab_order = {Control::kStart, Control::kChoice, Control::kEdit, Control::kBrowse,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
+    .default_button = Control::kStart,
     .edit_placeholder = "C:\\",
     .item_placeholders = {"", ""},
     .progress_in_form = true};

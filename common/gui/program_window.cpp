@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -102,6 +103,8 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
+  default_button_ = qobject_cast<QAbstractButton*>(Widget(layout.default_button));
+
   logic_ = make_logic(*this);
   connect(choice_, &RadioGroup::Clicked, this, [this] { logic_->ChoiceChanged(); });
   connect(StartBtn, &QPushButton::clicked, this, [this] { logic_->StartClicked(); });
@@ -126,6 +129,22 @@ void ProgramWindow::closeEvent(QCloseEvent* event) {
   } else {
     event->ignore();
   }
+}
+
+void ProgramWindow::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) ||
+      (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // A radio item is a button too, but Return there means the default, as in a dialog.
+  auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+  if (focused != nullptr && (focused == choice_->Item(0) || focused == choice_->Item(1))) {
+    focused = nullptr;
+  }
+  QAbstractButton* button = focused != nullptr ? focused : default_button_;
+  if (button != nullptr && button->isEnabled() && button->isVisible()) button->click();
+  event->accept();
 }
 
 QWidget* ProgramWindow::Widget(Control control) const {

@@ -9,6 +9,7 @@
 #include "common/window/program_window_logic.h"
 #include "common/window/window_view.h"
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,9 @@ class ProgramWindow : public QWidget, private WindowView {
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Return and Enter press the focused button, elsewhere the default one, as in the
+  // system's dialogs; the controls pass on what they do not use themselves.
+  void keyPressEvent(QKeyEvent* event) override;
 
   RadioGroup* const choice_;
   QPushButton* const exit_;
@@ -81,6 +85,7 @@ class ProgramWindow : public QWidget, private WindowView {
   void Close() override;
 
   Dialogs& dialogs_;
+  QAbstractButton* default_button_ = nullptr;
   TAboutBox* about_box_ = nullptr;
   std::unique_ptr<ProgramWindowLogic> logic_;
   bool activated_ = false;

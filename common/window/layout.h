@@ -61,6 +61,8 @@ struct WindowLayout {
   // The order in which Tab visits the controls; the group counts as one, and the first
   // holds the focus when the window first shows.
   std::array<Control, 7> tab_order;
+  // What Return presses where the focus is on no button.
+  Control default_button;
   const char* edit_placeholder;
   std::array<const char*, 2> item_placeholders;  // "" where the form has no items
   bool progress_in_form;                         // the bar shows until activation

@@ -23,6 +23,7 @@ const WindowLayout kRestoreWindowLayout = {
     .status_top = 148,
     .tab_order = {Control::kChoice, Control::kEdit, Control::kBrowse, Control::kStart,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
+    .default_button = Control::kStart,
     .edit_placeholder = "EdLok",
     .item_placeholders = {"Item1", "Item2"},
     .progress_in_form = false};

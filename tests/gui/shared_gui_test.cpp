@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "backup/window/backup_window.h"
@@ -173,6 +175,66 @@ TEST(ProgramPicture, SixteenColoursAtItsSize) {
   EXPECT_EQ(picture.colorCount(), 16);
 }
 
+// Return and the keypad's Enter press the focused button, and Start wherever the focus is
+// on no button, in both windows.
+TEST_F(WindowTest, ReturnPressesTheFocusedButtonElseStart) {
+  enum What { kStart, kPicker, kAbout, kClosed };
+  const struct {
+    const char* name;
+    QWidget* (*control)(ProgramWindow&);
+    Qt::Key key;
+    What pressed;
+  } rows[] = {
+      {"Start", [](ProgramWindow& w) -> QWidget* { return w.StartBtn; }, Qt::Key_Return, kStart},
+      {"the edit", [](ProgramWindow& w) -> QWidget* { return w.EdLok; }, Qt::Key_Return, kStart},
+      {"the edit, keypad Enter", [](ProgramWindow& w) -> QWidget* { return w.EdLok; },
+       Qt::Key_Enter, kStart},
+      {"the chosen item",
+       [](ProgramWindow& w) -> QWidget* { return w.findChild<RadioGroup*>()->Item(1); },
+       Qt::Key_Return, kStart},
+      {"the folder button", [](ProgramWindow& w) -> QWidget* { return w.LokBtn; }, Qt::Key_Return,
+       kPicker},
+      {"About", [](ProgramWindow& w) -> QWidget* { return w.Button1; }, Qt::Key_Return, kAbout},
+      {"the exit button",
+       [](ProgramWindow& w) -> QWidget* {
+         return w.findChild<QPushButton*>(w.objectName() == "BackupFrm" ? "ExitBtn" : "CloseBtn");
+       },
+       Qt::Key_Return, kClosed},
+  };
+  for (const bool backup : {true, false}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(backup ? "backup, " : "restore, ") + row.name);
+      dialogs.shown.clear();
+      dialogs.folder_pickers.clear();
+      auto w = Open(backup);
+      TAboutBox about(kBackupAboutLayout, w.get());
+      w->SetAboutBox(&about);
+      bool about_shown = false;
+      ModalDriver driver([&](QWidget* box) {
+        about_shown = box == &about;
+        about.accept();
+      });
+      w->findChild<RadioGroup*>()->SetItemIndex(1);
+      w->EdLok->setText("");
+      QWidget* control = row.control(*w);
+      control->setFocus();
+      ASSERT_EQ(w->focusWidget(), control);
+      QTest::keyClick(control, row.key);
+
+      // Start with an empty field: the backup says so, the restore warns first (No).
+      const std::vector<std::string> start_boxes =
+          backup ? std::vector<std::string>{"Zabezpiecz | Folder docelowy musi być podany."}
+                 : std::vector<std::string>{
+                       "Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących "
+                       "danych\ndanymi z archiwum. Kontynuować?"};
+      EXPECT_EQ(dialogs.Lines(), row.pressed == kStart ? start_boxes : std::vector<std::string>{});
+      EXPECT_EQ(dialogs.folder_pickers.size(), row.pressed == kPicker ? 1u : 0u);
+      EXPECT_EQ(about_shown, row.pressed == kAbout);
+      EXPECT_EQ(w->isVisible(), row.pressed != kClosed);
+    }
+  }
+}
+
 // The real Qt boxes, answered by clicking their buttons.
 class RealBoxTest : public WindowTest {
  protected:
@@ -289,23 +351,42 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
   }
 }
 
+// The picker opens at the folder in the edit, or at the program folder where the edit
+// names none, and speaks Polish.
 TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
-  TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default()), real);
-  w.show();
-  w.DiskDest->SetItemIndex(1);
   const std::string picked = tmp.Sub("wybrany");
-  w.EdLok->setText(QString::fromStdString(tmp.path()));
-  QString caption;
-  ModalDriver driver([&](QWidget* widget) {
-    auto* picker = qobject_cast<QFileDialog*>(widget);
-    ASSERT_NE(picker, nullptr);
-    caption = picker->windowTitle();
-    picker->setDirectory(QString::fromStdString(picked));
-    static_cast<QDialog*>(picker)->accept();
-  });
-  w.LokBtn->click();
-  EXPECT_EQ(caption, "Folder docelowy");
-  EXPECT_EQ(w.EdLok->text().toStdString(), picked.substr(0, picked.size() - 1));
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string start;
+  } rows[] = {{"a folder", tmp.path(), tmp.path()},
+              {"an empty field", "", program_dir},
+              {"a missing folder", tmp.path() + "brak", program_dir}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default()), real);
+    w.show();
+    w.DiskDest->SetItemIndex(1);
+    w.EdLok->setText(QString::fromStdString(row.typed));
+    QString caption;
+    QString opened_at;
+    QStringList buttons;
+    ModalDriver driver([&](QWidget* widget) {
+      auto* picker = qobject_cast<QFileDialog*>(widget);
+      ASSERT_NE(picker, nullptr);
+      caption = picker->windowTitle();
+      opened_at = picker->directory().absolutePath();
+      for (const auto* button : picker->findChildren<QPushButton*>()) buttons << button->text();
+      picker->setDirectory(QString::fromStdString(picked));
+      static_cast<QDialog*>(picker)->accept();
+    });
+    w.LokBtn->click();
+    EXPECT_EQ(caption, "Folder docelowy");
+    EXPECT_EQ(opened_at, QDir(QString::fromStdString(row.start)).absolutePath());
+    EXPECT_TRUE(buttons.contains("&Anuluj") || buttons.contains("Anuluj"))
+        << buttons.join(", ").toStdString();
+    EXPECT_EQ(w.EdLok->text().toStdString(), picked.substr(0, picked.size() - 1));
+  }
 }
 
 TEST_F(WindowTest, ProgressBarStaysExactAndNeverTurnsBusy) {
