@@ -164,9 +164,8 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   // Declared before the files, so that they are closed before it removes them. A pair
   // that is not whole must not stay to be taken for a packed set.
   WorkingFilesGuard made(fs);
-  // Sums of an earlier packing must not pass for those of this one; what is not a file
-  // there is refused before anything is written.
-  if (const int code = fs.ClearWorkingName(sums_path)) {
+  // What is not a file at the sums' name is refused before anything is written.
+  if (const int code = fs.Examine(sums_path); TakenByNoFile(code)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + sums_path, code));
     return false;
   }
@@ -185,7 +184,9 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
     return false;
   }
   made.Add(data_path);
+  // Sums of an earlier packing must not pass for those of this one.
   made.Add(sums_path);
+  fs.ClearWorkingName(sums_path);
 
   PackSums sums;
   const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data, sums);
