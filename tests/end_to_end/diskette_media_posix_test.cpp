@@ -20,6 +20,7 @@
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -483,6 +484,8 @@ TEST(DisketteMedia, ABackupKilledOnTheFirstMediumNeverRestoresAMixture) {
                                              "--drive", "A"};
     std::vector<std::string> traced = {kStrace, "-f", "-qq", "-y",
                                        "-o",    log,  "-e",  "trace=openat,unlink,fsync,write"};
+    traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                  test::kStraceWithoutLeakCheck.end());
     traced.insert(traced.end(), backup.begin(), backup.end());
     if (Converse(kStrace, std::vector<std::string>(traced.begin() + 1, traced.end()), enter).code !=
         0) {
@@ -517,6 +520,8 @@ TEST(DisketteMedia, ABackupKilledOnTheFirstMediumNeverRestoresAMixture) {
           "-o", "/dev/null",
           "-e", "trace=" + point.call,
           "-e", "inject=" + point.call + ":signal=SIGKILL:when=" + std::to_string(point.nth)};
+      killing.insert(killing.end(), test::kStraceWithoutLeakCheck.begin(),
+                     test::kStraceWithoutLeakCheck.end());
       killing.insert(killing.end(), backup.begin(), backup.end());
       const Dialog killed = Converse(kStrace, killing, enter);
       if (killed.code == 0) continue;  // a call after the set was whole

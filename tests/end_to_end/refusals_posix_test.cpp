@@ -128,10 +128,22 @@ TEST(Refusals, WhatIsNoFileIsNamedAndLeftAlone) {
        .make = [](Scene&) { return ::access(kStrace, X_OK) == 0 ? "" : "no strace"; },
        .run =
            [](Scene& s) {
-             test::Ran ran = test::RunProgram(
-                 {kStrace, "-f", "-qq", "-o", "/dev/null", "-P", s.program, "-e", "trace=openat",
-                  "-e", "inject=openat:signal=SIGTERM:when=1", ZABEZPIECZ_EXE, "--program-dir",
-                  s.program, "--folder", s.transfer});
+             std::vector<std::string> command = {kStrace,
+                                                 "-f",
+                                                 "-qq",
+                                                 "-o",
+                                                 "/dev/null",
+                                                 "-P",
+                                                 s.program,
+                                                 "-e",
+                                                 "trace=openat",
+                                                 "-e",
+                                                 "inject=openat:signal=SIGTERM:when=1"};
+             command.insert(command.end(), test::kStraceWithoutLeakCheck.begin(),
+                            test::kStraceWithoutLeakCheck.end());
+             command.insert(command.end(),
+                            {ZABEZPIECZ_EXE, "--program-dir", s.program, "--folder", s.transfer});
+             test::Ran ran = test::RunProgram(command);
              // strace notes how it resolved the path it watches; the program said the rest.
              if (ran.err.rfind(kStrace, 0) == 0) ran.err.erase(0, ran.err.find('\n') + 1);
              return ran;
