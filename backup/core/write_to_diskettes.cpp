@@ -369,9 +369,8 @@ class DisketteWriter {
   // The sizes in the index on the first medium are those of the new set, so a volume of
   // it, or an older one under the name it was to take, must not stay where the set
   // stopped: a restore would join it to volumes of another set. Nor do the sums of
-  // that medium.
-  // The index goes first and for good: a medium without it is never taken for a set.
-  // Only plain files go: what else stands at a name was refused, never written.
+  // that medium. The index goes first and for good: a medium without it is never taken
+  // for a set. Only plain files go: what else stands at a name was refused, never written.
   void Abandon() {
     if (!index_in_play_.empty()) {
       RemoveIfFile(index_in_play_);
