@@ -56,7 +56,6 @@ RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface
   clean_up_.emplace(env.fs);
   clean_up_->Watch(program_dir, FolderRole::kProgram);
   running_.emplace(ui);
-  stop_.emplace();
   ready_ = true;
 }
 

@@ -63,11 +63,11 @@ class RunUnderWay {
   UserInterface& ui_;
 };
 
-// What every run does before its own work, undone when it ends however it ends: checks
-// that the program folder is there before any file of it is tried, holds it, finishes
-// or undoes an interrupted replacement there, removes the working files a failure
-// leaves, tells the user interface that a run is under way and turns Ctrl+C into a
-// stop at the next block.
+// What every run does before its own work, undone when it ends however it ends: turns
+// Ctrl+C into a stop at the next block before any file is touched, checks that the
+// program folder is there before any file of it is tried, holds it, finishes or undoes
+// an interrupted replacement there, removes the working files a failure leaves, and
+// tells the user interface that a run is under way.
 class RunPreamble {
  public:
   RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui);
@@ -80,10 +80,11 @@ class RunPreamble {
   WorkingFilesCleanUp& clean_up() { return *clean_up_; }
 
  private:
+  // First, so that a request to stop ends the run by its failure path from the start.
+  const StopOnSignals stop_;
   RunLock lock_;
   std::optional<WorkingFilesCleanUp> clean_up_;
   std::optional<RunUnderWay> running_;
-  std::optional<StopOnSignals> stop_;
   bool ready_ = false;
 };
 

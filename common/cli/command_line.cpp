@@ -9,6 +9,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/process.h"
 #include "common/platform/program_path.h"
+#include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
 #include "common/system_env.h"
 
@@ -176,6 +177,8 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
 
 int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
                     const CommandRun& run) {
+  // From the start: a signal that comes before the run begins still only asks it to stop.
+  const StopOnSignals stop_on_signals;
   SystemEnv system;
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
