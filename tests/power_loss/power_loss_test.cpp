@@ -39,13 +39,19 @@
 // - a recovery that says it completed the interrupted run leaves the new set, one that
 //   says it rolled it back the old one.
 //
-// Sampling: each run kind's whole set takes from a second to a minute here. By default
-// (CI's plain build) the states are run in full except for the phase where every
-// restored file is written beside its name, where the single-file variants are left
-// out (their recovery is the removal of working files that every other state already
-// takes). MERO_POWER_LOSS=all runs the whole set; MERO_SWEEP_STRIDE=N (the sanitizer
-// and Windows stages) runs the first of every N distinct states and every state at a
-// cut after the run's success.
+// Sampling: a restore writes every file beside its name before it flushes them, so
+// its cuts there leave tens of thousands of distinct states (each file's bytes and name
+// kept or lost apart), all settled alike by removing the working files; the backups
+// leave about a thousand. By default each cut runs at most kStatesPerCut of the
+// distinct states it adds, evenly chosen among them (the first and the last always):
+// every cut where something new can happen runs, and the commit's renames, which add a
+// state or two each, run in full. MERO_POWER_LOSS=all runs every distinct state
+// (minutes); MERO_SWEEP_STRIDE=N (the sanitizer stage) divides the states per cut by N,
+// down to one. Each test prints its counts: cuts, states built, distinct, run and
+// violations.
+//
+// POSIX only: the Windows file layer writes renames through and flushes a file's entry
+// with it, so a Windows volume is left in other states than the ones modelled here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -305,14 +311,23 @@ std::string JudgeBackup(const RunKind& kind, Scene& s, bool after_success) {
       return "a file of the user's went from the backup folder";
     }
   }
-  // A restore reads the destination into a folder of its own.
+  // A restore reads the destination into a folder of its own; the check stands for it.
   const std::string into = s.root.Sub("odtworzony");
-  FakeUi ui;
-  Env env{FileSystem::Default(), s.drives};
-  ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
   const Location from{kind.media ? std::nullopt : std::optional(s.folder), 'A'};
-  const bool restored = RunRestore({into, from, true}, env, ui).done;
-  s.drives.Insert(0);
+  const auto run = [&](auto run_fn, const std::string& program) {
+    FakeUi ui;
+    Env env{FileSystem::Default(), s.drives};
+    ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
+    const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done;
+    s.drives.Insert(0);
+    return done;
+  };
+  const bool checked = run(RunCheck, s.root.Sub("sprawdzany"));
+  const bool restored = run(RunRestore, into);
+  if (checked != restored) {
+    return restored ? "the check refuses a set the restore takes"
+                    : "the check passes a set the restore refuses";
+  }
   if (!restored) {
     if (after_success) return "the set no longer restores after the backup had succeeded";
     if (!kind.media) return "the backup folder restores no set";
@@ -463,33 +478,31 @@ void Report(const RunKind& kind, const PowerLossResult& result) {
 void Check(const RunKind& kind, const KnownWindow* window = nullptr) {
   const auto result = CutPowerThroughout(kind, window);
   Report(kind, result);
+  // One entry per moment and promise broken, the files it named left out.
   std::map<std::string, std::vector<const Violation*>> kinds;
   for (const auto& violation : result.violations) {
-    kinds[violation.where + ": " + violation.broken].push_back(&violation);
+    kinds[violation.where + ": " + violation.broken.substr(0, violation.broken.find(':'))]
+        .push_back(&violation);
   }
-  bool all_known = !result.violations.empty();
+  const auto example = [](const std::vector<const Violation*>& states) {
+    return std::to_string(states.size()) + " states, for example: " + states.front()->broken +
+           states.front()->state;
+  };
+  const bool all_known =
+      !result.violations.empty() && std::all_of(result.violations.begin(), result.violations.end(),
+                                                [](const Violation& v) { return v.known; });
   std::size_t shown = 0;
   for (const auto& [what, states] : kinds) {
-    const bool known = states.front()->known;
-    all_known = all_known && known;
-    if (known || shown++ >= kShownViolations) continue;
-    ADD_FAILURE() << states.size() << " states: " << what
-                  << "\n  for example:" << states.front()->state;
+    if (all_known || shown++ >= kShownViolations) continue;
+    ADD_FAILURE() << (states.front()->known ? "(in the known window) " : "") << what << "\n  "
+                  << example(states);
   }
-  if (shown > kShownViolations)
+  if (shown > kShownViolations) {
     ADD_FAILURE() << shown - kShownViolations << " more kinds of violation";
-  if (!all_known) {
-    for (const auto& [what, states] : kinds) {
-      if (states.front()->known)
-        ADD_FAILURE() << "in the known window, " << states.size() << " states: " << what;
-    }
-    return;
   }
+  if (!all_known) return;
   std::string shown_known;
-  for (const auto& [what, states] : kinds) {
-    shown_known +=
-        "\n  " + std::to_string(states.size()) + " states: " + what + states.front()->state;
-  }
+  for (const auto& [what, states] : kinds) shown_known += "\n" + what + "\n  " + example(states);
   GTEST_SKIP() << "every violation lies in a known window (" << window->what << "):" << shown_known;
 }
 
