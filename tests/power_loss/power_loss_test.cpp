@@ -281,13 +281,6 @@ std::string Recover(const RunKind& kind, Scene& s, Recovered& said) {
   return "the recovery gave up:" + story;
 }
 
-// Whether medium `medium` holds an index copy and no sums file.
-bool MediumHoldsIndexWithoutSums(const Folders& state, int medium) {
-  const auto it = state.find(MediumKey(medium));
-  return it != state.end() && it->second.contains(kIndexCopyName) &&
-         !it->second.contains(SumsName(medium));
-}
-
 std::string WhichSet(const Files& files) {
   if (files == Sample(kOldBytes)) return "old";
   if (files == Sample(kNewBytes)) return "new";
@@ -518,10 +511,12 @@ TEST(PowerLoss, RestoreFromAFolder) {
 
 TEST(PowerLoss, BackupToMedia) {
   // Known until the media backup no longer removes the sums file of medium 1 before it
-  // makes the new one; then pass no window.
+  // makes the new one; then these lines go, and the call below passes no window.
   const KnownWindow sums_removed_first{
-      "medium 1 with an index and no sums file",
-      [](const Folders& state) { return MediumHoldsIndexWithoutSums(state, 1); }};
+      "medium 1 with an index and no sums file", [](const Folders& state) {
+        const Files& first = state.at(MediumKey(1));
+        return first.contains(kIndexCopyName) && !first.contains(SumsName(1));
+      }};
   Check({.name = "media backup", .backup = true, .media = true}, &sums_removed_first);
 }
 
