@@ -57,7 +57,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -210,13 +209,6 @@ struct RunKind {
   const char* name;
   bool backup;  // else a restore
   bool media;   // else through a folder
-};
-
-// A window known to break a promise, being mended elsewhere: the states that lie in it
-// are counted apart, and when they are all there are, the test is skipped naming it.
-struct KnownWindow {
-  const char* what;
-  std::function<bool(const Folders& state)> holds;
 };
 
 // Puts the old and the new set where the run of `kind` finds them.
@@ -407,7 +399,6 @@ struct Violation {
   std::string where;
   std::string broken;
   std::string state;
-  bool known = false;
 };
 
 struct PowerLossResult {
@@ -415,7 +406,7 @@ struct PowerLossResult {
   std::vector<Violation> violations;
 };
 
-PowerLossResult CutPowerThroughout(const RunKind& kind, const KnownWindow* window) {
+PowerLossResult CutPowerThroughout(const RunKind& kind) {
   PowerLossResult result;
   Scene s;
   Prepare(kind, s);
@@ -446,57 +437,40 @@ PowerLossResult CutPowerThroughout(const RunKind& kind, const KnownWindow* windo
     const std::string broken = kind.backup ? JudgeBackup(kind, after, after_success)
                                            : JudgeRestore(kind, after, after_success);
     if (!broken.empty()) {
-      result.violations.push_back({"cut " + std::to_string(cut) + ", " + Describe(recording, cut),
-                                   broken, Summary(state),
-                                   window != nullptr && window->holds(state)});
+      result.violations.push_back(
+          {"cut " + std::to_string(cut) + ", " + Describe(recording, cut), broken, Summary(state)});
     }
   });
   return result;
 }
 
 void Report(const RunKind& kind, const PowerLossResult& result) {
-  const auto known =
-      static_cast<std::size_t>(std::count_if(result.violations.begin(), result.violations.end(),
-                                             [](const Violation& v) { return v.known; }));
   std::printf(
-      "[  POWER   ] %s: %zu cuts, %zu crash states built, %zu distinct, %zu run, %zu violations"
-      "%s\n",
+      "[  POWER   ] %s: %zu cuts, %zu crash states built, %zu distinct, %zu run, %zu violations\n",
       kind.name, result.counts.cuts, result.counts.built, result.counts.distinct, result.counts.run,
-      result.violations.size(),
-      known == 0 ? "" : (" (" + std::to_string(known) + " in the known window)").c_str());
+      result.violations.size());
 }
 
-// Fails the test for each kind of violation, with the count of states that showed it and
-// one of them; skips it naming the window when every violation lies in the known one.
-void Check(const RunKind& kind, const KnownWindow* window = nullptr) {
-  const auto result = CutPowerThroughout(kind, window);
+// Fails the test once for each moment and promise broken, with the count of states that
+// showed it and one of them.
+void Check(const RunKind& kind) {
+  const auto result = CutPowerThroughout(kind);
   Report(kind, result);
-  // One entry per moment and promise broken, the files it named left out.
+  // The files a verdict names are left out of what groups it.
   std::map<std::string, std::vector<const Violation*>> kinds;
   for (const auto& violation : result.violations) {
     kinds[violation.where + ": " + violation.broken.substr(0, violation.broken.find(':'))]
         .push_back(&violation);
   }
-  const auto example = [](const std::vector<const Violation*>& states) {
-    return std::to_string(states.size()) + " states, for example: " + states.front()->broken +
-           states.front()->state;
-  };
-  const bool all_known =
-      !result.violations.empty() && std::all_of(result.violations.begin(), result.violations.end(),
-                                                [](const Violation& v) { return v.known; });
   std::size_t shown = 0;
   for (const auto& [what, states] : kinds) {
-    if (all_known || shown++ >= kShownViolations) continue;
-    ADD_FAILURE() << (states.front()->known ? "(in the known window) " : "") << what << "\n  "
-                  << example(states);
+    if (shown++ >= kShownViolations) continue;
+    ADD_FAILURE() << what << "\n  " << states.size()
+                  << " states, for example: " << states.front()->broken << states.front()->state;
   }
   if (shown > kShownViolations) {
     ADD_FAILURE() << shown - kShownViolations << " more kinds of violation";
   }
-  if (!all_known) return;
-  std::string shown_known;
-  for (const auto& [what, states] : kinds) shown_known += "\n" + what + "\n  " + example(states);
-  GTEST_SKIP() << "every violation lies in a known window (" << window->what << "):" << shown_known;
 }
 
 }  // namespace
@@ -510,14 +484,7 @@ TEST(PowerLoss, RestoreFromAFolder) {
 }
 
 TEST(PowerLoss, BackupToMedia) {
-  // Known until the media backup no longer removes the sums file of medium 1 before it
-  // makes the new one; then these lines go, and the call below passes no window.
-  const KnownWindow sums_removed_first{
-      "medium 1 with an index and no sums file", [](const Folders& state) {
-        const Files& first = state.at(MediumKey(1));
-        return first.contains(kIndexCopyName) && !first.contains(SumsName(1));
-      }};
-  Check({.name = "media backup", .backup = true, .media = true}, &sums_removed_first);
+  Check({.name = "media backup", .backup = true, .media = true});
 }
 
 TEST(PowerLoss, RestoreFromMedia) {
