@@ -5,6 +5,9 @@
 #include "backup/gui/backup_main.h"
 #include "common/gui/run_window.h"
 #endif
+#ifdef MERO_WITH_WIN32_GUI
+#include "backup/win32/backup_window.h"
+#endif
 
 int main(int argc, char** argv) {
   mero::ProgramEntry window;
@@ -12,6 +15,9 @@ int main(int argc, char** argv) {
   window = [](int& n, char** args) {
     return mero::RunWindow<mero::TBackupFrm>(n, args, mero::kBackupAboutLayout);
   };
+#endif
+#ifdef MERO_WITH_WIN32_GUI
+  window = [](int&, char**) { return mero::RunBackupWindow(); };
 #endif
   return mero::ProgramMain(argc, argv, window, mero::BackupCommandLine);
 }

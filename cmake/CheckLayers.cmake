@@ -11,13 +11,16 @@ set(rules
   "common/" "${shared}"
   "common/cli/" "common/cli/|${shared}"
   "common/gui/" "common/gui/|${shared}"
+  "common/win32/" "common/win32/|${shared}"
   "backup/core/" "backup/core/|${shared}"
   "backup/cli/" "backup/cli/|backup/core/|common/cli/|${shared}"
   "backup/gui/" "backup/gui/|backup/core/|common/gui/|${shared}"
+  "backup/win32/" "backup/win32/|backup/core/|common/win32/|${shared}"
   "backup/" "backup/|common/"
   "restore/core/" "restore/core/|${shared}"
   "restore/cli/" "restore/cli/|restore/core/|common/cli/|${shared}"
   "restore/gui/" "restore/gui/|restore/core/|common/gui/|${shared}"
+  "restore/win32/" "restore/win32/|restore/core/|common/win32/|${shared}"
   "restore/" "restore/|common/")
 
 set(wrong "")

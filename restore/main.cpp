@@ -5,6 +5,9 @@
 #include "common/gui/run_window.h"
 #include "restore/gui/zdysku.h"
 #endif
+#ifdef MERO_WITH_WIN32_GUI
+#include "restore/win32/restore_window.h"
+#endif
 
 int main(int argc, char** argv) {
   mero::ProgramEntry window;
@@ -12,6 +15,9 @@ int main(int argc, char** argv) {
   window = [](int& n, char** args) {
     return mero::RunWindow<mero::TOdtwForm>(n, args, mero::kRestoreAboutLayout);
   };
+#endif
+#ifdef MERO_WITH_WIN32_GUI
+  window = [](int&, char**) { return mero::RunRestoreWindow(); };
 #endif
   return mero::ProgramMain(argc, argv, window, mero::RestoreCommandLine);
 }
