@@ -141,7 +141,9 @@ void MainWindow::CreateControls() {
   }
   make(Control::kProgress, WS_GROUP);
   make(Control::kStatus, WS_GROUP);
-  ::SendMessageW(Item(Control::kStatus), SB_SIMPLE, TRUE, 0);
+  // One panel; as the only one it spans the whole bar.
+  int panel_end = -1;
+  ::SendMessageW(Item(Control::kStatus), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panel_end));
   ::SendMessageW(Item(Control::kDriveBox), CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
   SetFontOf(hwnd_, font_.get());
 }
@@ -170,13 +172,16 @@ void MainWindow::Layout() {
   // covers the list that drops down.
   const Box& d = spec_.drive_box;
   place(Control::kDriveBox, d.x, d.y, d.w, d.h + 4 * kItemHeight + 2);
-  RECT got{};
-  ::GetWindowRect(Item(Control::kDriveBox), &got);
-  const int border = (got.bottom - got.top) -
-                     static_cast<int>(::SendMessageW(Item(Control::kDriveBox), CB_GETITEMHEIGHT,
-                                                     static_cast<WPARAM>(-1), 0));
-  ::SendMessageW(Item(Control::kDriveBox), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 Scale(d.h) - border);
+  // The selection field's height is its item height and a frame the system decides.
+  const HWND drive_box = Item(Control::kDriveBox);
+  for (int tries = 0; tries < 3; ++tries) {
+    RECT got{};
+    ::GetWindowRect(drive_box, &got);
+    const int off = Scale(d.h) - (got.bottom - got.top);
+    if (off == 0) break;
+    const auto item = ::SendMessageW(drive_box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    ::SendMessageW(drive_box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
+  }
 
   FitLabel();
   const Box& e = spec_.edit;
@@ -299,11 +304,8 @@ void MainWindow::SetCaption(const std::string& text) {
 }
 
 void MainWindow::SetText(Control c, const std::string& text) {
-  const std::wstring wide = Widen(text);
-  if (c == Control::kStatus) {
-    ::SendMessageW(Item(c), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(wide.c_str()));
-  }
-  ::SetWindowTextW(Item(c), wide.c_str());
+  // The status bar takes it as the text of its one panel.
+  ::SetWindowTextW(Item(c), Widen(text).c_str());
   if (c == Control::kLabel) FitLabel();
 }
 
@@ -317,9 +319,10 @@ void MainWindow::SetVisible(Control c, bool visible) {
 
 void MainWindow::SetEnabled(Control c, bool enabled) {
   const HWND item = Item(c);
-  // A disabled control gives the focus on, as the dialog keys would.
+  // A disabled control gives the focus on, as the Tab key would.
   if (!enabled && ::GetFocus() == item) {
-    ::SendMessageW(hwnd_, WM_NEXTDLGCTL, 0, FALSE);
+    const HWND next = ::GetNextDlgTabItem(hwnd_, item, FALSE);
+    if (next != nullptr) ::SetFocus(next);
   }
   ::EnableWindow(item, enabled ? TRUE : FALSE);
 }
@@ -384,6 +387,18 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 bool MainWindow::PreTranslate(MSG& msg) {
+  // Enter presses the push button that has the focus, and nothing anywhere else.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && hwnd_ != nullptr &&
+      ::GetParent(msg.hwnd) == hwnd_) {
+    const int id = ::GetDlgCtrlID(msg.hwnd);
+    for (const Control c : {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout}) {
+      if (id == static_cast<int>(c) && ::GetFocus() == msg.hwnd) {
+        ::SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(msg.hwnd));
+        return true;
+      }
+    }
+  }
   // Tab, Enter and the Alt accelerators, in whichever of the two windows has them.
   if (about_ != nullptr && about_->Visible() && ::IsDialogMessageW(about_->hwnd(), &msg)) {
     return true;
