@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   };
 #endif
 #ifdef MERO_WITH_WIN32_GUI
+  // Where both are built, Windows shows its own.
   window = [](int&, char**) { return mero::RunBackupWindow(); };
 #endif
   return mero::ProgramMain(argc, argv, window, mero::BackupCommandLine);
