@@ -161,6 +161,12 @@ LRESULT CALLBACK AboutBox::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       case WM_CLOSE:
         ::ShowWindow(hwnd, SW_HIDE);
         return 0;
+      case WM_NEXTDLGCTL: {
+        const HWND target = LOWORD(lp) != 0 ? reinterpret_cast<HWND>(wp)
+                                            : ::GetNextDlgTabItem(hwnd, ::GetFocus(), wp != 0);
+        if (target != nullptr) ::SetFocus(target);
+        return 0;
+      }
       case 0x02E0: {  // WM_DPICHANGED
         self->dpi_ = HIWORD(wp);
         const auto* suggested = reinterpret_cast<const RECT*>(lp);
@@ -215,6 +221,7 @@ LRESULT CALLBACK AboutBox::PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 }
 
 void AboutBox::ShowModal() {
+  const HWND had_focus = ::GetFocus();
   ::EnableWindow(owner_, FALSE);
   ::ShowWindow(hwnd_, SW_SHOWNORMAL);
   ::SetFocus(::GetDlgItem(hwnd_, IDOK));
@@ -230,10 +237,12 @@ void AboutBox::ShowModal() {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
-  // The owner takes the activation back before the box goes, so no other window does.
+  // The owner takes the activation back, with its focus, before the box goes, so that
+  // no other window does.
   ::EnableWindow(owner_, TRUE);
-  ::ShowWindow(hwnd_, SW_HIDE);
   ::SetActiveWindow(owner_);
+  ::ShowWindow(hwnd_, SW_HIDE);
+  if (had_focus != nullptr && ::IsWindow(had_focus)) ::SetFocus(had_focus);
 }
 
 }  // namespace mero::win32

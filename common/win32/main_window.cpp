@@ -231,6 +231,27 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         ::DestroyWindow(hwnd_);
       }
       return 0;
+    case WM_ACTIVATE:
+      // The control that had the focus gets it back, as in a dialog.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(hwnd_, focus)) focus_ = focus;
+      } else if (focus_ != nullptr && ::IsWindow(focus_) && ::IsWindowVisible(focus_) &&
+                 ::IsWindowEnabled(focus_)) {
+        ::SetFocus(focus_);
+      } else {
+        const HWND first = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+        if (first != nullptr) ::SetFocus(first);
+      }
+      return 0;
+    case WM_NEXTDLGCTL: {
+      // The dialog keys move the focus through this (a label's accelerator, for one),
+      // as a dialog's own procedure would.
+      const HWND target = LOWORD(lp) != 0 ? reinterpret_cast<HWND>(wp)
+                                          : ::GetNextDlgTabItem(hwnd_, ::GetFocus(), wp != 0);
+      if (target != nullptr) ::SetFocus(target);
+      return 0;
+    }
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;

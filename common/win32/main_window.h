@@ -135,6 +135,7 @@ class MainWindow {
   int handlers_ = 0;  // handlers under way; a close waits until they have returned
   bool close_pending_ = false;
   AboutBox* about_ = nullptr;
+  HWND focus_ = nullptr;  // the control that had the focus when the window was left
 };
 
 }  // namespace mero::win32

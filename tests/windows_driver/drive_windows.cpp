@@ -142,6 +142,13 @@ void Key(HWND target, UINT key) {
   ::PostMessageW(target, WM_KEYUP, key, (1u << 30) | (1u << 31) | 1);
 }
 
+// Alt and a letter, as the focused control gets it.
+void AltKey(HWND window, wchar_t letter) {
+  const HWND focus = FocusOf(window);
+
+  ::PostMessageW(focus != nullptr ? focus : window, WM_SYSCHAR, letter, (1 << 29) | 1);
+}
+
 void Click(HWND button) {
   ::PostMessageW(button, BM_CLICK, 0, 0);
 }
@@ -344,9 +351,10 @@ void CheckAbout(HWND window, const Program& p) {
   // OK with Enter, as the only button and the default.
   Key(::GetDlgItem(about, IDOK), VK_RETURN);
   Expect(WaitFor([&] { return !::IsWindowVisible(about); }, 10000), "OK closes the About box");
-  Expect(WaitFor([&] { return ::GetForegroundWindow() == window || FocusOf(window) != nullptr; },
-                 5000),
-         "the window has the focus back");
+  Expect(WaitFor([&] { return ::IsChild(window, FocusOf(window)) != FALSE; }, 5000),
+         "the window has the focus back, not " + Narrow(ClassOf(FocusOf(window))) + " " +
+             std::to_string(::GetDlgCtrlID(FocusOf(window))) + " of " +
+             Narrow(ClassOf(::GetAncestor(FocusOf(window), GA_ROOT))));
 }
 
 int Drive(bool backup, const std::wstring& program_dir, const std::wstring& folder) {
@@ -439,10 +447,20 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   CheckAbout(window, p);
 
   std::printf("== A folder %s through the window\n", backup ? "backup" : "restore");
-  Click(::GetDlgItem(window, kItem1));
   const HWND edit = ::GetDlgItem(window, kEdit);
-  Expect(WaitFor([&] { return ::IsWindowVisible(edit) != FALSE; }, 5000),
-         "the folder shows in folder mode");
+  if (backup) {
+    // "do &wybranego foldera" with Alt+W, then "&Folder docelowy" with Alt+F.
+    AltKey(window, L'w');
+    Expect(WaitFor([&] { return ::IsWindowVisible(edit) != FALSE; }, 5000),
+           "Alt+W chooses the folder");
+    AltKey(window, L'f');
+    Expect(WaitFor([&] { return FocusOf(window) == edit; }, 5000),
+           "Alt+F moves the focus to the folder");
+  } else {
+    Click(::GetDlgItem(window, kItem1));
+    Expect(WaitFor([&] { return ::IsWindowVisible(edit) != FALSE; }, 5000),
+           "the folder shows in folder mode");
+  }
   Expect(::IsWindowVisible(::GetDlgItem(window, kLabel)) != FALSE, "the label shows");
   std::printf("   remembered folder: \"%s\"\n", Narrow(TextOf(edit)).c_str());
   ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
@@ -490,6 +508,16 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
 }  // namespace
 
 int main() {
+  // A window that stops answering fails the check rather than holding it up.
+  ::CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        ::Sleep(180000);
+        std::printf("FAIL the check took over 3 minutes\n");
+        std::fflush(stdout);
+        ::ExitProcess(3);
+      },
+      nullptr, 0, nullptr);
   int count = 0;
   LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (count != 4 || (std::wstring(args[1]) != L"backup" && std::wstring(args[1]) != L"restore")) {
