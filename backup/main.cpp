@@ -3,10 +3,12 @@
 
 #ifdef MERO_WITH_GUI
 #include "backup/gui/backup_main.h"
+#include "backup/window/backup_window.h"
 #include "common/gui/run_window.h"
 #endif
 #ifdef MERO_WITH_WIN32_GUI
-#include "backup/win32/backup_window.h"
+#include "backup/window/backup_window.h"
+#include "common/win32/run_window.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -18,7 +20,10 @@ int main(int argc, char** argv) {
 #endif
 #ifdef MERO_WITH_WIN32_GUI
   // Where both are built, Windows shows its own.
-  window = [](int&, char**) { return mero::RunBackupWindow(); };
+  window = [](int&, char**) {
+    return mero::RunWin32Window<mero::BackupWindow>(mero::kBackupWindowLayout,
+                                                    mero::kBackupAboutLayout);
+  };
 #endif
   return mero::ProgramMain(argc, argv, window, mero::BackupCommandLine);
 }

@@ -4,9 +4,11 @@
 #ifdef MERO_WITH_GUI
 #include "common/gui/run_window.h"
 #include "restore/gui/zdysku.h"
+#include "restore/window/restore_window.h"
 #endif
 #ifdef MERO_WITH_WIN32_GUI
-#include "restore/win32/restore_window.h"
+#include "common/win32/run_window.h"
+#include "restore/window/restore_window.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -18,7 +20,10 @@ int main(int argc, char** argv) {
 #endif
 #ifdef MERO_WITH_WIN32_GUI
   // Where both are built, Windows shows its own.
-  window = [](int&, char**) { return mero::RunRestoreWindow(); };
+  window = [](int&, char**) {
+    return mero::RunWin32Window<mero::RestoreWindow>(mero::kRestoreWindowLayout,
+                                                     mero::kRestoreAboutLayout);
+  };
 #endif
   return mero::ProgramMain(argc, argv, window, mero::RestoreCommandLine);
 }

@@ -1,5 +1,7 @@
 #include "common/win32/about_box.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "common/platform/text_win32.h"
@@ -14,22 +16,10 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr const wchar_t* kClass = L"TAboutBox";
 constexpr const wchar_t* kPanelClass = L"TPanel";
 
-// The controls, by identifier, in the form's order; the contact block follows.
-enum : int {
-  kPanel1 = 200,
-  kProgramIcon,
-  kProductName,
-  kModuleName,
-  kLabel2,
-  kMakerHeading,
-  kMakerAddress,
-  kPhoneCaption,
-  kPhoneValue,
-  kMailCaption,
-  kMailValue,
-  kWebCaption,
-  kWebValue,
-};
+// The panel's identifier; the picture and the labels follow it in the content's order.
+constexpr int kPanel1 = 200;
+constexpr int kProgramIcon = 201;
+constexpr int kFirstLabel = 202;
 
 void Register(const wchar_t* name, WNDPROC proc, HICON icon) {
   WNDCLASSEXW wc{};
@@ -45,14 +35,17 @@ void Register(const wchar_t* name, WNDPROC proc, HICON icon) {
 
 }  // namespace
 
-AboutBox::AboutBox(const AboutSpec& spec, HWND owner) : spec_(spec), owner_(owner) {
+AboutBox::AboutBox(AboutBoxContent content, HWND owner)
+    : content_(std::move(content)), owner_(owner) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   Register(kClass, &AboutBox::Proc, nullptr);
   Register(kPanelClass, &AboutBox::PanelProc, nullptr);
   picture_.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(MERO_IDB_PICTURE),
                                                    IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-  hwnd_ = ::CreateWindowExW(kExStyle, kClass, L"O programie", kStyle, spec_.left, spec_.top,
-                            spec_.client_w, spec_.client_h, owner_, nullptr, instance, this);
+  hwnd_ =
+      ::CreateWindowExW(kExStyle, kClass, Widen(content_.caption).c_str(), kStyle,
+                        content_.first_position.x, content_.first_position.y, content_.client.width,
+                        content_.client.height, owner_, nullptr, instance, this);
   dpi_ = WindowDpi(hwnd_);
   CreateControls();
   Layout();
@@ -62,86 +55,61 @@ AboutBox::~AboutBox() {
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
 }
 
-HWND AboutBox::Label(int id, const std::wstring& text) {
-  return ::CreateWindowExW(
-      0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, panel_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
-}
-
 void AboutBox::CreateControls() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  auto id = [](int n) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(n)); };
   // The panel holds every control but the button; its bevels are its own painting.
-  panel_ =
-      ::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPanel1)), instance, this);
+  panel_ = ::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
+                             id(kPanel1), instance, nullptr);
   ::SetWindowLongPtrW(panel_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0, 0, panel_,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgramIcon)), instance, nullptr);
-  Label(kProductName, L"Merolinta");
-  // The only control that takes the focus, so it holds it whenever the box shows.
-  ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-                    0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance,
-                    nullptr);
-  Label(kModuleName, L"modu\u0142 \"" + Widen(spec_.module_name) + L"\"");
-  Label(kLabel2, L"Wersja 4.0");
-  // The maker is invented; its domain is a reserved one.
-  Label(kMakerHeading, L"Producent:");
-  Label(kMakerAddress, L"Pracownia Ternowit s.c.\r\nul. Cyrklowa 14\r\n30-999 Krak\u00f3w");
-  Label(kPhoneCaption, L"Telefon:");
-  Label(kPhoneValue, L"(12) 000 47 11");
-  Label(kMailCaption, L"E-mail:");
-  Label(kMailValue, L"biuro@ternowit.example");
-  Label(kWebCaption, L"Internet:");
-  Label(kWebValue, L"www.ternowit.example");
+  ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0, 0, panel_,
+                    id(kProgramIcon), instance, nullptr);
+  int n = kFirstLabel;
+  for (const AboutLabel& label : content_.labels) {
+    const DWORD wrap = label.wraps ? SS_LEFT : SS_LEFTNOWORDWRAP;
+    ::CreateWindowExW(0, WC_STATICW, Widen(label.text).c_str(),
+                      WS_CHILD | WS_VISIBLE | SS_NOPREFIX | wrap, 0, 0, 0, 0, panel_, id(n++),
+                      instance, nullptr);
+  }
+  // The only control that takes the focus, and the default: it holds the focus whenever
+  // the box shows.
+  ::CreateWindowExW(0, WC_BUTTONW, Widen(content_.ok_text).c_str(),
+                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, hwnd_,
+                    id(IDOK), instance, nullptr);
 }
 
 void AboutBox::Layout() {
   font_ = FormFont(dpi_);
   label_font_ = AboutLabelFont(dpi_);
-  const SIZE outer =
-      OuterSize(Scale(spec_.client_w), Scale(spec_.client_h), kStyle, kExStyle, dpi_);
+  const SIZE outer = OuterSize(Scale(content_.client.width), Scale(content_.client.height), kStyle,
+                               kExStyle, dpi_);
   ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  auto place = [&](HWND item, int x, int y, int w, int h) {
-    ::SetWindowPos(item, nullptr, Scale(x), Scale(y), Scale(w), Scale(h),
+  auto place = [&](HWND item, const Rect& r) {
+    ::SetWindowPos(item, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height),
                    SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  place(panel_, 8, 10, spec_.panel_w, spec_.panel_h);
+  place(panel_, content_.panel);
   const HWND ok = ::GetDlgItem(hwnd_, IDOK);
-  place(ok, spec_.ok_x, spec_.ok_y, 75, 25);
+  place(ok, content_.ok_button);
   ::SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-  place(::GetDlgItem(panel_, kProgramIcon), 8, 8, 75, 67);
+  place(::GetDlgItem(panel_, kProgramIcon), content_.picture);
 
-  // The labels never cut a descender off, whatever the face's height.
+  // A label is never cut below its font's line, whatever the face's height.
   const int line = ::MulDiv(LineHeight(panel_, label_font_.get()), 96, static_cast<int>(dpi_));
-  const int caption_w = spec_.value_x - spec_.caption_x - 4;
-  struct Spot {
-    int id, x, y, w, h;
-    bool fit;  // as wide as its text
-  };
-  const Spot spots[] = {
-      {kProductName, 90, 10, 272, 26, false},
-      {kModuleName, 92, 58, spec_.module_w, spec_.module_h, true},
-      {kLabel2, 91, 40, 62, 13, true},
-      {kMakerHeading, spec_.heading_x, 80, spec_.value_x - spec_.heading_x - 4, 13, false},
-      {kMakerAddress, spec_.value_x, 80, 215, std::max(39, 3 * line), false},
-      {kPhoneCaption, spec_.caption_x, 138, caption_w, 13, false},
-      {kPhoneValue, spec_.value_x, 138, 215, 13, false},
-      {kMailCaption, spec_.caption_x, 155, caption_w, 13, false},
-      {kMailValue, spec_.value_x, 155, 215, 13, false},
-      {kWebCaption, spec_.caption_x, 173, caption_w, 13, false},
-      {kWebValue, spec_.value_x, 173, 215, 13, false},
-  };
-  for (const Spot& s : spots) {
-    const HWND label = ::GetDlgItem(panel_, s.id);
-    ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(label_font_.get()), TRUE);
-    int w = s.w;
-    if (s.fit) {
-      wchar_t text[128] = {};
-      ::GetWindowTextW(label, text, 128);
-      w = ::MulDiv(TextWidth(label, label_font_.get(), text), 96, static_cast<int>(dpi_)) + 1;
+  int n = kFirstLabel;
+  for (const AboutLabel& label : content_.labels) {
+    const HWND item = ::GetDlgItem(panel_, n++);
+    ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(label_font_.get()), TRUE);
+    Rect r = label.rect;
+    if (label.fits_text) {
+      r.width = ::MulDiv(TextWidth(item, label_font_.get(), Widen(label.text).c_str()), 96,
+                         static_cast<int>(dpi_)) +
+                1;
     }
-    place(label, s.x, s.y, w, std::max(s.h, line));
+    const int lines = static_cast<int>(std::count(label.text.begin(), label.text.end(), '\n')) + 1;
+    r.height = std::max(r.height, lines * line);
+    place(item, r);
   }
 }
 

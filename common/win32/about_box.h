@@ -12,26 +12,16 @@
 #include <string>
 
 #include "common/win32/gdi.h"
+#include "common/window/about_box.h"
 
 namespace mero::win32 {
 
-// What tells one program's About box from the other's, in pixels at 96 DPI.
-struct AboutSpec {
-  const char* module_name;  // shown after "moduł "
-  int client_w, client_h;
-  int left, top;  // where it first shows
-  int panel_w, panel_h;
-  int module_w, module_h;
-  int heading_x, caption_x, value_x;  // the contact block's columns
-  int ok_x, ok_y;
-};
-
-// The About box: product, version, module and the maker's contact block over the
-// program's picture (a bitmap resource), and "OK". Created hidden; shown modally over
-// its owner, and hidden again by "OK" or the close box.
+// The About box, built from its content in a loop: the panel with the program's picture
+// (a bitmap resource) and the labels, and "OK". Created hidden; shown modally over its
+// owner, and hidden again by "OK" or the close box.
 class AboutBox {
  public:
-  AboutBox(const AboutSpec& spec, HWND owner);
+  AboutBox(AboutBoxContent content, HWND owner);
   ~AboutBox();
   AboutBox(const AboutBox&) = delete;
   AboutBox& operator=(const AboutBox&) = delete;
@@ -48,10 +38,9 @@ class AboutBox {
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
   void Layout();
-  HWND Label(int id, const std::wstring& text);
   int Scale(int v) const { return ::MulDiv(v, static_cast<int>(dpi_), 96); }
 
-  const AboutSpec spec_;
+  const AboutBoxContent content_;
   HWND owner_;
   HWND hwnd_ = nullptr;
   HWND panel_ = nullptr;

@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include <algorithm>
+
 #include "common/platform/text_win32.h"
 #include "common/win32/about_box.h"
 #include "common/win32/resource_ids.h"
@@ -15,8 +17,8 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr int kStatusHeight = 19;
 constexpr int kItemHeight = 13;  // the drive list's items
+constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout};
 
 struct ControlKind {
   const wchar_t* window_class;
@@ -28,11 +30,11 @@ ControlKind KindOf(Control c) {
   constexpr DWORD push = WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
   switch (c) {
     case Control::kChoice:
-      return {L"BUTTON", BS_GROUPBOX, 0};
-    case Control::kItem0:
-      return {L"BUTTON", WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0};
-    case Control::kItem1:
-      return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
+      return {WC_BUTTONW, BS_GROUPBOX, 0};
+    case Control::kFirstItem:
+      return {WC_BUTTONW, WS_TABSTOP | BS_AUTORADIOBUTTON, 0};
+    case Control::kSecondItem:
+      return {WC_BUTTONW, BS_AUTORADIOBUTTON, 0};
     case Control::kDriveBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
     case Control::kLabel:
@@ -49,19 +51,10 @@ ControlKind KindOf(Control c) {
     case Control::kExit:
     case Control::kAbout:
       return {WC_BUTTONW, push, 0};
+    case Control::kWindow:
+      break;
   }
   return {WC_STATICW, 0, 0};
-}
-
-const wchar_t* FirstText(Control c, const WindowSpec& spec) {
-  switch (c) {
-    case Control::kBrowse:
-      return L"\u2026";
-    case Control::kAbout:
-      return L"O programie ...";
-    default:
-      return spec.class_name;
-  }
 }
 
 std::wstring WindowText(HWND hwnd) {
@@ -71,12 +64,32 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-// COM for the folder picker, on the window thread, for as long as the window lives.
+// The controls in the order they are made, which is the order Tab visits them: the
+// layout's tab order, the label just before the edit (so that its accelerator moves
+// the focus there), the group's items after the group, then what takes no focus.
+std::vector<Control> CreationOrder(const WindowLayout& layout) {
+  std::vector<Control> order;
+  for (const Control c : layout.tab_order) {
+    if (c == Control::kEdit) order.push_back(Control::kLabel);
+    order.push_back(c);
+    if (c == Control::kChoice) {
+      order.push_back(Control::kFirstItem);
+      order.push_back(Control::kSecondItem);
+    }
+  }
+  order.push_back(Control::kProgress);
+  order.push_back(Control::kStatus);
+  return order;
+}
+
+// COM for the folder picker, for as long as it is open.
 struct ComApartment {
   ComApartment() : ok(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
   ~ComApartment() {
     if (ok) ::CoUninitialize();
   }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
   bool ok;
 };
 
@@ -91,8 +104,8 @@ using ComPtr = std::unique_ptr<T, ComRelease<T>>;
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowSpec& spec, WindowEvents events)
-    : spec_(spec), events_(std::move(events)) {
+MainWindow::MainWindow(const WindowLayout& layout, const AboutBoxLayout& about)
+    : layout_(layout), class_name_(L"T" + Widen(layout.name)) {
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
@@ -104,106 +117,93 @@ MainWindow::MainWindow(const WindowSpec& spec, WindowEvents events)
   wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(MERO_IDI_PROGRAM));
   wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = spec_.class_name;
+  wc.lpszClassName = class_name_.c_str();
   ::RegisterClassExW(&wc);
   // Not WS_CLIPCHILDREN: the group box leaves its inside for the window to paint.
-  hwnd_ =
-      ::CreateWindowExW(kExStyle, spec_.class_name, spec_.class_name, kStyle, spec_.left, spec_.top,
-                        spec_.client_w, spec_.client_h, nullptr, nullptr, instance, this);
+  // Its caption until activation is its name, as the form has it.
+  hwnd_ = ::CreateWindowExW(kExStyle, class_name_.c_str(), Widen(layout_.name).c_str(), kStyle,
+                            layout_.position.x, layout_.position.y, layout_.client.width,
+                            layout_.client.height, nullptr, nullptr, instance, this);
   dpi_ = WindowDpi(hwnd_);
   font_ = FormFont(dpi_);
   CreateControls();
   Layout();
+  about_ = std::make_unique<AboutBox>(AboutBoxOf(about), hwnd_);
 }
 
 MainWindow::~MainWindow() {
+  about_.reset();
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
 }
 
 void MainWindow::CreateControls() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  auto make = [&](Control c, DWORD extra) {
+  const std::vector<ControlSpec> form = FormControls(layout_);
+  for (const Control c : CreationOrder(layout_)) {
+    const auto spec = std::find_if(form.begin(), form.end(),
+                                   [c](const ControlSpec& s) { return s.control == c; });
     const ControlKind kind = KindOf(c);
-    ::CreateWindowExW(kind.ex_style, kind.window_class, FirstText(c, spec_),
-                      WS_CHILD | WS_VISIBLE | kind.style | extra, 0, 0, 0, 0, hwnd_,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c)), instance, nullptr);
-  };
-  // Creation order is the Tab order; every control after the radio items starts a
-  // new group, so that the arrow keys move only between the two items.
-  for (const Control c : spec_.tab_order) {
-    if (c == Control::kChoice) {
-      make(Control::kChoice, WS_GROUP);
-      make(Control::kItem0, 0);
-      make(Control::kItem1, 0);
-    } else {
-      make(c, WS_GROUP);
-    }
+    // Each control starts a group of its own but the second item, so that the arrow
+    // keys move only between the two items.
+    const DWORD group = c == Control::kSecondItem ? 0 : WS_GROUP;
+    const bool shown = spec == form.end() || spec->shown;
+    ::CreateWindowExW(kind.ex_style, kind.window_class,
+                      spec == form.end() ? L"" : Widen(spec->text).c_str(),
+                      WS_CHILD | (shown ? WS_VISIBLE : 0) | group | kind.style, 0, 0, 0, 0, hwnd_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c))), instance, nullptr);
   }
-  make(Control::kProgress, WS_GROUP);
-  make(Control::kStatus, WS_GROUP);
   // One panel; as the only one it spans the whole bar.
   int panel_end = -1;
   ::SendMessageW(Item(Control::kStatus), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panel_end));
-  ::SendMessageW(Item(Control::kDriveBox), CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
   SetFontOf(hwnd_, font_.get());
+  MarkDefault(nullptr);
 }
 
 void MainWindow::Layout() {
-  auto place = [&](Control c, int x, int y, int w, int h) {
-    ::SetWindowPos(Item(c), nullptr, Scale(x), Scale(y), Scale(w), Scale(h),
+  auto place = [&](Control c, const Rect& r) {
+    ::SetWindowPos(Item(c), nullptr, Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height),
                    SWP_NOZORDER | SWP_NOACTIVATE);
   };
   const SIZE outer =
-      OuterSize(Scale(spec_.client_w), Scale(spec_.client_h), kStyle, kExStyle, dpi_);
+      OuterSize(Scale(layout_.client.width), Scale(layout_.client.height), kStyle, kExStyle, dpi_);
   ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  const Box& g = spec_.choice;
-  place(Control::kChoice, g.x, g.y, g.w, g.h);
+  for (const ControlSpec& spec : FormControls(layout_)) {
+    if (spec.rect.width > 0 && spec.control != Control::kLabel) place(spec.control, spec.rect);
+  }
   // The items share what the caption leaves of the group, one above the other.
+  const Rect& g = layout_.choice;
   const int caption = ::MulDiv(LineHeight(hwnd_, font_.get()), 96, static_cast<int>(dpi_));
-  const int free = g.h - caption - 5;
+  const int free = g.height - caption - 5;
   const int item_h = free / 2;
-  const int top = caption + 1 + (free % 2) / 2;
-  place(Control::kItem0, g.x + 8, g.y + top, g.w - 10, item_h);
-  place(Control::kItem1, g.x + 8, g.y + top + item_h, g.w - 10, item_h);
+  const int top = g.top + caption + 1 + (free % 2) / 2;
+  place(Control::kFirstItem, {g.left + 8, top, g.width - 10, item_h});
+  place(Control::kSecondItem, {g.left + 8, top + item_h, g.width - 10, item_h});
 
-  // A drop-down list is as high as its selection field; the height it is given also
-  // covers the list that drops down.
-  const Box& d = spec_.drive_box;
-  place(Control::kDriveBox, d.x, d.y, d.w, d.h + 4 * kItemHeight + 2);
-  // The selection field's height is its item height and a frame the system decides.
+  // A drop-down list is given the height of the list it drops down too; its selection
+  // field is its item height and a frame the system decides.
+  const Rect& d = layout_.drive_box;
+  place(Control::kDriveBox, {d.left, d.top, d.width, d.height + 4 * kItemHeight + 2});
   const HWND drive_box = Item(Control::kDriveBox);
+  ::SendMessageW(drive_box, CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
   for (int tries = 0; tries < 3; ++tries) {
     RECT got{};
     ::GetWindowRect(drive_box, &got);
-    const int off = Scale(d.h) - (got.bottom - got.top);
+    const int off = Scale(d.height) - (got.bottom - got.top);
     if (off == 0) break;
     const auto item = ::SendMessageW(drive_box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     ::SendMessageW(drive_box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
   }
-
   FitLabel();
-  const Box& e = spec_.edit;
-  place(Control::kEdit, e.x, e.y, e.w, e.h);
-  // A square as high as the edit, just after it.
-  place(Control::kBrowse, e.x + e.w + 2, e.y, e.h, e.h);
-  const Box& p = spec_.progress;
-  place(Control::kProgress, p.x, p.y, p.w, p.h);
-  for (const auto& [c, b] :
-       {std::pair{Control::kStart, spec_.start}, std::pair{Control::kExit, spec_.exit},
-        std::pair{Control::kAbout, spec_.about}}) {
-    place(c, b.x, b.y, b.w, b.h);
-  }
-  place(Control::kStatus, 0, spec_.status_top, spec_.client_w, kStatusHeight);
 }
 
 void MainWindow::FitLabel() {
   // The label grows with its caption, as the form's labels do.
   const HWND label = Item(Control::kLabel);
   const int width = TextWidth(label, font_.get(), WindowText(label).c_str());
-  ::SetWindowPos(label, nullptr, Scale(spec_.label_x), Scale(spec_.label_y), width, Scale(13),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(label, nullptr, Scale(layout_.label.x), Scale(layout_.label.y),
+                 std::max(width, Scale(32)), Scale(13), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -223,13 +223,8 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       Command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
     case WM_CLOSE:
-      // Closing while a handler runs (the close box stays enabled) ends the program
-      // once that handler has returned to the loop.
-      if (handlers_ > 0) {
-        close_pending_ = true;
-      } else {
-        ::DestroyWindow(hwnd_);
-      }
+      // During a run the logic closes the window itself once the run has ended.
+      if (logic_ == nullptr || logic_->CloseRequested()) Close();
       return 0;
     case WM_ACTIVATE:
       // The control that had the focus gets it back, as in a dialog.
@@ -275,159 +270,65 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void MainWindow::Command(int id, int code, HWND from) {
-  const auto control = static_cast<Control>(id);
-  switch (control) {
-    case Control::kItem0:
-    case Control::kItem1:
-      if (code == BN_CLICKED) {
-        const int index = control == Control::kItem0 ? 0 : 1;
-        if (::SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED && index != choice_) {
-          SetChoice(index);
-          Forward(events_.choice_clicked);
-        }
-      }
-      return;
-    case Control::kBrowse:
-    case Control::kStart:
-    case Control::kExit:
-    case Control::kAbout:
-      // The focused push button is the one Enter presses, and shows it.
-      if (code == BN_SETFOCUS || code == BN_KILLFOCUS) {
-        ::SendMessageW(from, BM_SETSTYLE, code == BN_SETFOCUS ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
-                       TRUE);
-        return;
-      }
-      if (code != BN_CLICKED || !::IsWindowEnabled(from)) return;
-      if (control == Control::kBrowse) Forward(events_.browse_clicked);
-      if (control == Control::kStart) Forward(events_.start_clicked);
-      if (control == Control::kExit) Forward(events_.exit_clicked);
-      if (control == Control::kAbout) Forward(events_.about_clicked);
-      return;
-    default:
-      return;  // Enter and Escape elsewhere press nothing
+  if (logic_ == nullptr) return;
+  if (id == IdOf(Control::kFirstItem) || id == IdOf(Control::kSecondItem)) {
+    const int index = id == IdOf(Control::kFirstItem) ? 0 : 1;
+    if (code == BN_CLICKED && ::SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+        index != choice_) {
+      SetChoice(index);
+      logic_->ChoiceChanged();
+    }
+    return;
   }
-}
-
-void MainWindow::Forward(const std::function<void()>& handler) {
-  if (!handler) return;
-  ++handlers_;
-  try {
-    handler();
-  } catch (...) {
-    if (events_.failed) events_.failed(std::current_exception());
+  for (const Control c : kButtons) {
+    if (id != IdOf(c)) continue;
+    if (code == BN_SETFOCUS) MarkDefault(from);
+    if (code == BN_KILLFOCUS) MarkDefault(nullptr);
+    if (code != BN_CLICKED || !::IsWindowEnabled(from)) return;
+    if (c == Control::kBrowse) logic_->BrowseClicked();
+    if (c == Control::kStart) logic_->StartClicked();
+    if (c == Control::kExit) logic_->ExitClicked();
+    if (c == Control::kAbout) logic_->AboutClicked();
+    return;
   }
-  --handlers_;
-  if (handlers_ == 0 && close_pending_ && hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+  // Enter and Escape elsewhere (IDOK, IDCANCEL) press nothing of their own.
 }
 
-void MainWindow::SetCaption(const std::string& text) {
-  ::SetWindowTextW(hwnd_, Widen(text).c_str());
-}
-
-void MainWindow::SetText(Control c, const std::string& text) {
-  // The status bar takes it as the text of its one panel.
-  ::SetWindowTextW(Item(c), Widen(text).c_str());
-  if (c == Control::kLabel) FitLabel();
-}
-
-std::string MainWindow::Text(Control c) const {
-  return Narrow(WindowText(Item(c)));
-}
-
-void MainWindow::SetVisible(Control c, bool visible) {
-  ::ShowWindow(Item(c), visible ? SW_SHOWNA : SW_HIDE);
-}
-
-void MainWindow::SetEnabled(Control c, bool enabled) {
-  const HWND item = Item(c);
-  // A disabled control gives the focus on, as the Tab key would.
-  if (!enabled && ::GetFocus() == item) {
-    const HWND next = ::GetNextDlgTabItem(hwnd_, item, FALSE);
-    if (next != nullptr) ::SetFocus(next);
+void MainWindow::MarkDefault(HWND focused) {
+  // The button Enter presses shows it: the focused one, else the layout's default.
+  const HWND marked = focused != nullptr ? focused : Item(layout_.default_button);
+  for (const Control c : kButtons) {
+    const HWND button = Item(c);
+    ::SendMessageW(button, BM_SETSTYLE, button == marked ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
-  ::EnableWindow(item, enabled ? TRUE : FALSE);
-}
-
-void MainWindow::Focus(Control c) {
-  if (c == Control::kChoice) c = Choice() == 1 ? Control::kItem1 : Control::kItem0;
-  ::SetFocus(Item(c));
-}
-
-void MainWindow::SetChoice(int index) {
-  choice_ = index;
-  const Control items[] = {Control::kItem0, Control::kItem1};
-  for (int i = 0; i < 2; ++i) {
-    const HWND item = Item(items[i]);
-    ::SendMessageW(item, BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
-    // The Tab key enters the group at its chosen item.
-    const LONG_PTR style = ::GetWindowLongPtrW(item, GWL_STYLE);
-    ::SetWindowLongPtrW(item, GWL_STYLE,
-                        i == index || index < 0 ? style | WS_TABSTOP : style & ~WS_TABSTOP);
-  }
-}
-
-int MainWindow::Choice() const {
-  return choice_;
-}
-
-void MainWindow::SetDriveItems(const std::vector<std::string>& items, int selected) {
-  const HWND box = Item(Control::kDriveBox);
-  ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : items) {
-    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
-  }
-  ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-}
-
-std::vector<std::string> MainWindow::DriveItems() const {
-  const HWND box = Item(Control::kDriveBox);
-  std::vector<std::string> items;
-  const auto count = ::SendMessageW(box, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::wstring text(
-        static_cast<std::size_t>(::SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) +
-            1,
-        L'\0');
-    text.resize(static_cast<std::size_t>(::SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                                                        reinterpret_cast<LPARAM>(text.data()))));
-    items.push_back(Narrow(text));
-  }
-  return items;
-}
-
-int MainWindow::DriveSelected() const {
-  return static_cast<int>(::SendMessageW(Item(Control::kDriveBox), CB_GETCURSEL, 0, 0));
-}
-
-void MainWindow::SetProgressRange(int min, int max) {
-  ::SendMessageW(Item(Control::kProgress), PBM_SETRANGE32, static_cast<WPARAM>(min), max);
-}
-
-void MainWindow::SetProgressPosition(int position) {
-  ::SendMessageW(Item(Control::kProgress), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 bool MainWindow::PreTranslate(MSG& msg) {
-  // Enter presses the push button that has the focus, and nothing anywhere else.
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && hwnd_ != nullptr &&
-      ::GetParent(msg.hwnd) == hwnd_) {
-    const int id = ::GetDlgCtrlID(msg.hwnd);
-    for (const Control c : {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout}) {
-      if (id == static_cast<int>(c) && ::GetFocus() == msg.hwnd) {
-        ::SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(msg.hwnd));
-        return true;
-      }
-    }
+  if (about_ != nullptr && about_->Visible()) {
+    return ::IsDialogMessageW(about_->hwnd(), &msg) != FALSE;
   }
-  // Tab, Enter and the Alt accelerators, in whichever of the two windows has them.
-  if (about_ != nullptr && about_->Visible() && ::IsDialogMessageW(about_->hwnd(), &msg)) {
+  if (hwnd_ == nullptr) return false;
+  // Enter presses the focused push button, and the layout's default button from
+  // anywhere else in the window (an open drop-down list keeps it to close itself).
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN &&
+      (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd)) &&
+      !::SendMessageW(Item(Control::kDriveBox), CB_GETDROPPEDSTATE, 0, 0)) {
+    const HWND focus = ::GetFocus();
+    HWND pressed = Item(layout_.default_button);
+    for (const Control c : kButtons) {
+      if (focus == Item(c)) pressed = focus;
+    }
+    if (::IsWindowEnabled(pressed) && ::IsWindowVisible(pressed)) {
+      ::SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(pressed), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(pressed));
+    }
     return true;
   }
-  return hwnd_ != nullptr && ::IsDialogMessageW(hwnd_, &msg);
+  // Tab, the arrow keys in the group and the Alt accelerators.
+  return ::IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
-void MainWindow::ProcessPendingMessages() {
+void MainWindow::ProcessEvents() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -442,14 +343,12 @@ void MainWindow::ProcessPendingMessages() {
   }
 }
 
-int MainWindow::Run(AboutBox* about) {
-  about_ = about;
-  if (about_ != nullptr) about_->SetPreTranslate([this](MSG& m) { return PreTranslate(m); });
+int MainWindow::Run() {
+  about_->SetPreTranslate([this](MSG& m) { return PreTranslate(m); });
   ::ShowWindow(hwnd_, SW_SHOWNORMAL);
   ::UpdateWindow(hwnd_);
-  activated_ = true;
-  Forward(events_.activated);
-  MSG msg;
+  if (logic_ != nullptr) logic_->Activated();
+  MSG msg{};
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (!PreTranslate(msg)) {
       ::TranslateMessage(&msg);
@@ -457,6 +356,83 @@ int MainWindow::Run(AboutBox* about) {
     }
   }
   return static_cast<int>(msg.wParam);
+}
+
+void MainWindow::SetText(Control c, const std::string& text) {
+  if (c == Control::kWindow) {
+    ::SetWindowTextW(hwnd_, Widen(text).c_str());
+    return;
+  }
+  // The status bar takes it as the text of its one panel.
+  ::SetWindowTextW(Item(c), Widen(text).c_str());
+  if (c == Control::kLabel) FitLabel();
+}
+
+std::string MainWindow::EditText() const {
+  return Narrow(WindowText(Item(Control::kEdit)));
+}
+
+void MainWindow::SetVisible(Control c, bool visible) {
+  if (c == Control::kChoice) {
+    for (const Control part : {Control::kChoice, Control::kFirstItem, Control::kSecondItem}) {
+      ::ShowWindow(Item(part), visible ? SW_SHOWNA : SW_HIDE);
+    }
+    return;
+  }
+  ::ShowWindow(c == Control::kWindow ? hwnd_ : Item(c), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void MainWindow::SetEnabled(Control c, bool enabled) {
+  const HWND item = Item(c);
+  // A disabled control gives the focus on, as the Tab key would.
+  if (!enabled && ::GetFocus() == item) {
+    const HWND next = ::GetNextDlgTabItem(hwnd_, item, FALSE);
+    if (next != nullptr) ::SetFocus(next);
+  }
+  ::EnableWindow(item, enabled ? TRUE : FALSE);
+}
+
+void MainWindow::SetFocus(Control c) {
+  if (c == Control::kChoice) c = choice_ == 1 ? Control::kSecondItem : Control::kFirstItem;
+  ::SetFocus(Item(c));
+}
+
+int MainWindow::Choice() const {
+  return choice_;
+}
+
+void MainWindow::SetChoice(int index) {
+  choice_ = index;
+  const Control items[] = {Control::kFirstItem, Control::kSecondItem};
+  for (int i = 0; i < 2; ++i) {
+    const HWND item = Item(items[i]);
+    ::SendMessageW(item, BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    // The Tab key enters the group at its chosen item.
+    const LONG_PTR style = ::GetWindowLongPtrW(item, GWL_STYLE);
+    const bool stop = i == index || (index < 0 && i == 0);
+    ::SetWindowLongPtrW(item, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+}
+
+void MainWindow::SetDrives(const std::vector<std::string>& items, int selected) {
+  const HWND box = Item(Control::kDriveBox);
+  ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items) {
+    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+  }
+  ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+int MainWindow::SelectedDrive() const {
+  return static_cast<int>(::SendMessageW(Item(Control::kDriveBox), CB_GETCURSEL, 0, 0));
+}
+
+void MainWindow::SetProgressRange(std::int32_t min, std::int32_t max) {
+  ::SendMessageW(Item(Control::kProgress), PBM_SETRANGE32, static_cast<WPARAM>(min), max);
+}
+
+void MainWindow::SetProgressPosition(std::int32_t position) {
+  ::SendMessageW(Item(Control::kProgress), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::string& text) {
@@ -471,8 +447,8 @@ bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::st
   return answer == IDYES || answer == IDOK;
 }
 
-std::string MainWindow::ChooseFolder(const std::string& caption, const std::string& start) {
-  ComApartment com;
+std::string MainWindow::PickFolder(const std::string& caption, const std::string& start) {
+  const ComApartment com;
   IFileOpenDialog* raw = nullptr;
   if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IFileOpenDialog, reinterpret_cast<void**>(&raw)))) {
@@ -483,13 +459,12 @@ std::string MainWindow::ChooseFolder(const std::string& caption, const std::stri
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
   dialog->SetTitle(Widen(caption).c_str());
-  if (!start.empty()) {
-    IShellItem* folder = nullptr;
-    if (SUCCEEDED(::SHCreateItemFromParsingName(Widen(start).c_str(), nullptr, IID_IShellItem,
-                                                reinterpret_cast<void**>(&folder)))) {
-      const ComPtr<IShellItem> owned(folder);
-      dialog->SetFolder(folder);
-    }
+  IShellItem* folder = nullptr;
+  if (!start.empty() &&
+      SUCCEEDED(::SHCreateItemFromParsingName(Widen(start).c_str(), nullptr, IID_IShellItem,
+                                              reinterpret_cast<void**>(&folder)))) {
+    const ComPtr<IShellItem> owned(folder);
+    dialog->SetFolder(folder);
   }
   if (dialog->Show(hwnd_) != S_OK) return {};
   IShellItem* result = nullptr;
@@ -502,8 +477,12 @@ std::string MainWindow::ChooseFolder(const std::string& caption, const std::stri
   return text;
 }
 
+void MainWindow::ShowAboutBox() {
+  about_->ShowModal();
+}
+
 void MainWindow::Close() {
-  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
 }
 
 }  // namespace mero::win32

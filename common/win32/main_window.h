@@ -8,134 +8,79 @@
 #endif
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/win32/gdi.h"
+#include "common/window/layout.h"
+#include "common/window/program_window_logic.h"
+#include "common/window/window_view.h"
 
 namespace mero::win32 {
 
-// A rectangle of the layout, in pixels at 96 DPI.
-struct Box {
-  int x, y, w, h;
-};
+class AboutBox;
 
-// The controls of a program window. The numbers are their control identifiers; they
-// keep clear of IDOK and IDCANCEL, which the dialog keys send.
-enum class Control : int {
-  kChoice = 100,  // the group box of the radio group
-  kItem0,         // its two items
-  kItem1,
-  kDriveBox,
-  kLabel,
-  kEdit,
-  kBrowse,  // "…" beside the edit
-  kProgress,
-  kStart,
-  kExit,
-  kAbout,
-  kStatus,
-};
-
-// Where one window puts its controls and in which order the Tab key visits them.
-struct WindowSpec {
-  const wchar_t* class_name;  // what a test driver looks the window up by
-  int client_w, client_h;
-  int left, top;  // where the window first shows on the screen
-  Box choice, drive_box;
-  int label_x, label_y;
-  Box edit, progress, start, exit, about;
-  int status_top;  // the status bar spans the width below, 19 high
-  // The focusable controls in tab order; the label comes right before the edit so
-  // that its accelerator moves the focus there.
-  std::vector<Control> tab_order;
-};
-
-// What the window reports; the window logic decides what follows.
-struct WindowEvents {
-  std::function<void()> activated;  // once, when the window first shows
-  std::function<void()> choice_clicked;
-  std::function<void()> start_clicked;
-  std::function<void()> exit_clicked;
-  std::function<void()> browse_clicked;
-  std::function<void()> about_clicked;
-  // An error that left a handler: shown in the error box.
-  std::function<void(std::exception_ptr)> failed;
-};
-
-// The kinds of modal box.
-enum class BoxKind {
-  kPlain,         // no icon, OK
-  kQuestion,      // question icon, Yes (default) and No
-  kStopQuestion,  // stop icon, Yes (default) and No
-  kError,         // stop icon, OK
-};
+// A control's identifier: clear of IDOK and IDCANCEL, which the dialog keys send, and
+// what a test driver finds the control by (the group is 100, the status bar 111).
+inline int IdOf(Control control) {
+  return 99 + static_cast<int>(control);
+}
 
 // One program's main window from plain Win32 and common controls: a dialog frame with
-// the controls of `spec`, scaled by the monitor's DPI, the MS Sans Serif 11-pixel font
-// (or the system's replacement), the status bar and the progress bar. It only shows what
-// it is told and reports events; it decides nothing.
-class MainWindow {
+// the controls of the layout, scaled by the monitor's DPI, the form's font, the status
+// bar and the progress bar. It shows what the window logic tells it and forwards the
+// user's events to the logic; it decides nothing. Its class is "T" and the layout's name.
+class MainWindow : public WindowView {
  public:
-  MainWindow(const WindowSpec& spec, WindowEvents events);
-  ~MainWindow();
+  MainWindow(const WindowLayout& layout, const AboutBoxLayout& about);
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  HWND hwnd() const { return hwnd_; }
-
-  void SetCaption(const std::string& text);
-  void SetText(Control c, const std::string& text);
-  std::string Text(Control c) const;
-  void SetVisible(Control c, bool visible);
-  void SetEnabled(Control c, bool enabled);
-  void Focus(Control c);
-  // The radio group: the chosen item, 0 or 1 (-1 for none).
-  void SetChoice(int index);
-  int Choice() const;
-  // The drive list.
-  void SetDriveItems(const std::vector<std::string>& items, int selected);
-  std::vector<std::string> DriveItems() const;
-  int DriveSelected() const;
-  // The progress bar's range and position.
-  void SetProgressRange(int min, int max);
-  void SetProgressPosition(int position);
-
-  // Dispatches every message waiting in the thread's queue and returns when it is empty.
-  void ProcessPendingMessages();
+  // Where the events go; set before Run.
+  void SetLogic(ProgramWindowLogic* logic) { logic_ = logic; }
   // Shows the window and runs the message loop until it is closed; the exit code.
-  int Run(class AboutBox* about);
+  int Run();
 
-  bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text);
-  // The system's folder picker opened at `start`: the folder chosen, or "" on Cancel.
-  std::string ChooseFolder(const std::string& caption, const std::string& start);
-  void Close();
+  void SetText(Control control, const std::string& text) override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetVisible(Control control, bool visible) override;
+  void SetFocus(Control control) override;
+  std::string EditText() const override;
+  int Choice() const override;
+  void SetChoice(int index) override;
+  void SetDrives(const std::vector<std::string>& items, int selected) override;
+  int SelectedDrive() const override;
+  void SetProgressRange(std::int32_t min, std::int32_t max) override;
+  void SetProgressPosition(std::int32_t position) override;
+  bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
+  std::string PickFolder(const std::string& caption, const std::string& start) override;
+  void ShowAboutBox() override;
+  void ProcessEvents() override;
+  void Close() override;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls();
   void Layout();
-  void Command(int id, int code, HWND from);
-  void Forward(const std::function<void()>& handler);
-  bool PreTranslate(MSG& msg);
-  HWND Item(Control c) const { return ::GetDlgItem(hwnd_, static_cast<int>(c)); }
-  int Scale(int v) const { return ::MulDiv(v, dpi_, 96); }
   void FitLabel();
+  void Command(int id, int code, HWND from);
+  void MarkDefault(HWND focused);
+  bool PreTranslate(MSG& msg);
+  HWND Item(Control c) const { return ::GetDlgItem(hwnd_, IdOf(c)); }
+  int Scale(int v) const { return ::MulDiv(v, static_cast<int>(dpi_), 96); }
 
-  const WindowSpec spec_;
-  WindowEvents events_;
+  const WindowLayout& layout_;
+  std::wstring class_name_;
+  ProgramWindowLogic* logic_ = nullptr;
   HWND hwnd_ = nullptr;
   UINT dpi_ = 96;
   Font font_;
   int choice_ = -1;
-  bool activated_ = false;
-  int handlers_ = 0;  // handlers under way; a close waits until they have returned
-  bool close_pending_ = false;
-  AboutBox* about_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
+  std::unique_ptr<AboutBox> about_;
 };
 
 }  // namespace mero::win32
