@@ -220,7 +220,8 @@ enum : int {
 void CheckTabOrder(HWND window, const std::vector<std::pair<const char*, int>>& order) {
   std::string seen;
   for (std::size_t i = 0; i <= order.size(); ++i) {
-    const auto& [name, id] = order[i % order.size()];
+    const char* const name = order[i % order.size()].first;
+    const int id = order[i % order.size()].second;
     HWND focus = nullptr;
     WaitFor([&] { return (focus = FocusOf(window)) == ::GetDlgItem(window, id); }, 3000);
     seen += std::string(seen.empty() ? "" : ", ") + name;
