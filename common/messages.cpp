@@ -67,6 +67,22 @@ std::string InsertDisketteText(int n) {
   if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
   return text;
 }
+std::string ReplacesProgramText(const std::string& name, const std::string& index_path) {
+  return "Kopia nie może zastąpić programu " + name +
+         " (wymienia go indeks archiwum): " + index_path;
+}
+
+std::string WillRemoveText(const std::string& names, const std::string& dir) {
+  return "Następna archiwizacja lub odtwarzanie usunie pliki robocze przerwanego przebiegu (" +
+         names + ") z folderu: " + dir;
+}
+
+std::string CheckDiffersText(bool checked, int files) {
+  return std::string(checked ? "Wynik sprawdzenia: kopia jest cała, ale "
+                             : "Wynik sprawdzenia: nie wiadomo, czy kopia jest cała (brak sum "
+                               "kontrolnych), a ") +
+         "folder programu różni się od niej (plików różnych: " + std::to_string(files) + ").";
+}
 }  // namespace restore_msg
 
 std::string WithCause(const std::string& text, int code) {

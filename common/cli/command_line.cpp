@@ -114,6 +114,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options, const
     return 0;
   }
   TerminalUi ui(in, err, err_is_terminal);
+  if (parsed->check) ui.ReportTo(out);
   try {
     return run(*parsed, env, ui) ? 0 : 1;
   } catch (const IoError& e) {

@@ -39,7 +39,7 @@ Location ChosenLocation(const CommandLineArgs& args);
 // Runs one program's command line: a usage error prints the reason and `usage` (exit 2),
 // --help prints `usage` (exit 0); otherwise `run` runs through the terminal, and an
 // error it raises is shown as the window's error box would show it. Exit 0 when it
-// returns true, else 1.
+// returns true, else 1. A check (--check) writes its messages to `out`, its report.
 using CommandRun = std::function<bool(const CommandLineArgs&, Env&, UserInterface&)>;
 int RunCommand(const std::vector<std::string>& args, bool restore_options, const char* usage,
                const CommandRun& run, Env& env, std::istream& in, std::ostream& out,

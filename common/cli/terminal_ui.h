@@ -36,6 +36,10 @@ class TerminalUi : public UserInterface {
   // Waits for Enter; false when the input has ended.
   bool PromptForMedium(const std::string& text) override;
 
+  // Messages and errors go to `report` from now on, the rest stays on `out`: a check
+  // writes its report where a script reads it, and its questions where the user sees them.
+  void ReportTo(std::ostream& report) { report_ = &report; }
+
   // The live line as last drawn; empty when none is shown.
   const std::string& live_text() const { return drawn_; }
 
@@ -47,6 +51,7 @@ class TerminalUi : public UserInterface {
 
   std::istream& in_;
   std::ostream& out_;
+  std::ostream* report_ = &out_;
   bool live_;
   Clock clock_;
   bool input_ended_ = false;

@@ -129,7 +129,13 @@ struct Row {
   std::function<Outcome(const Scene&)> run;
   int code;
   std::function<std::string(const Scene&)> err;
+  // What a check reports on standard output; nothing for the other runs.
+  std::function<std::string(const Scene&)> out = nullptr;
 };
+
+const std::string kCheckFailed =
+    "Wynik sprawdzenia: BŁĄD - kopii nie da się odtworzyć albo nie dało się jej odczytać "
+    "(przyczyna powyżej).\n";
 
 // Whatever ends a run early, the current data and the backup stay as they were.
 TEST(CommandLine, ExitCodesAndMessages) {
@@ -167,16 +173,17 @@ TEST(CommandLine, ExitCodesAndMessages) {
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.backup, "--check"});
        },
-       1,
+       1, [](const Scene&) { return std::string(); },
        [](const Scene& s) {
          return "Suma kontrolna się nie zgadza, plik jest uszkodzony: " + s.backup +
-                "Merolinta.001\n";
+                "Merolinta.001\n" + kCheckFailed;
        }},
       {"check: no set in the folder", nothing,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.empty, "--check"});
        },
-       1, [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001\n"; }},
+       1, [](const Scene&) { return std::string(); },
+       [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001\n" + kCheckFailed; }},
       {"restore: both a folder and a drive", nothing,
        [](const Scene& s) {
          return Restore({"--folder", s.backup, "--drive", "A"});
@@ -246,13 +253,15 @@ TEST(CommandLine, ExitCodesAndMessages) {
     const Outcome outcome = row.run(s);
     EXPECT_EQ(outcome.code, row.code);
     EXPECT_EQ(outcome.err, row.err(s));
+    EXPECT_EQ(outcome.out, row.out ? row.out(s) : "");
     EXPECT_EQ(Snapshot(s.program), program);
     EXPECT_EQ(Snapshot(s.backup), backup);
   }
 }
 
 // A check reads the whole set, names what differs in the program folder and changes
-// nothing there; its exit code says whether the set is whole.
+// nothing there; it reports on standard output, and its exit code and last line say
+// whether the set is whole and the program folder matches it.
 TEST(CommandLine, CheckComparesTheSetWithTheProgramFolderAndChangesNothing) {
   Scene s;
   const std::string whole = "Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.\n";
@@ -261,16 +270,22 @@ TEST(CommandLine, CheckComparesTheSetWithTheProgramFolderAndChangesNothing) {
   };
   const Outcome same = check();
   EXPECT_EQ(same.code, 0);
-  EXPECT_EQ(same.err, whole + "Pliki folderu programu są takie same jak w kopii.\n");
+  EXPECT_EQ(same.err, "");
+  EXPECT_EQ(same.out, whole + "Pliki folderu programu są takie same jak w kopii.\n" +
+                          "Wynik sprawdzenia: kopia jest cała, a pliki folderu programu są takie "
+                          "same jak w niej.\n");
 
   WriteFile(s.program + "Ferno.db", "changed since the backup");
   std::filesystem::remove(s.program + "Balto.px");
   const Files program = Snapshot(s.program);
   const Outcome differs = check();
-  EXPECT_EQ(differs.code, 0);
-  EXPECT_EQ(differs.err, whole + "Plik różni się od kopii: " + s.program + "Ferno.db\n" +
+  EXPECT_EQ(differs.code, 1);
+  EXPECT_EQ(differs.err, "");
+  EXPECT_EQ(differs.out, whole + "Plik różni się od kopii: " + s.program + "Ferno.db\n" +
                              "Brak pliku: " + s.program + "Balto.px\n" +
-                             "Liczba plików różnych od kopii: 2\n");
+                             "Liczba plików różnych od kopii: 2\n" +
+                             "Wynik sprawdzenia: kopia jest cała, ale folder programu różni się "
+                             "od niej (plików różnych: 2).\n");
   EXPECT_EQ(Snapshot(s.program), program);
 }
 
