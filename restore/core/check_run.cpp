@@ -114,7 +114,9 @@ int CompareWithProgramFolder(const std::string& program_dir, const std::vector<F
     const std::string path = program_dir + Printable(file.name);
     const auto found = fs.Find(program_dir, file.name);
     if (!found) {
-      ui.ShowMessage(Text(restore_msg::kNoFile) + path);
+      // In the words the restore would refuse a folder there with.
+      const bool folder = fs.DirExists(program_dir + file.name);
+      ui.ShowMessage(Text(folder ? restore_msg::kOpenError : restore_msg::kNoFile) + path);
       ++differ;
       continue;
     }

@@ -133,37 +133,37 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
   return "the program folder does not hold what the archive lists:" + Differences(expected, after);
 }
 
-// Medium 1's sums with the change the input asks for, sealed again.
-std::string Changed(const std::string& bytes, const TransferSet& set) {
-  auto sums = DecodeSums(bytes);
-  if (!sums) return bytes;
+// Medium 1's sums with the change the input asks for, written out sealed, so that the
+// reader gets past their own checksum. Made here without the reader's decoding, which
+// the fuzzing is to reach by itself.
+std::string Changed(SetSums sums, const TransferSet& set) {
   const Checksum other = ChecksumOf("changed");
   switch (set.sums_change()) {
     case SumsChange::kNone:
-      return bytes;
+      break;
     case SumsChange::kSetIdentity:
-      sums->set = other;
+      sums.set = other;
       break;
     case SumsChange::kMediumNumber:
-      sums->medium = 2;
+      sums.medium = 2;
       break;
     case SumsChange::kIndexLength:
-      ++sums->index.length;
+      ++sums.index.length;
       break;
     case SumsChange::kVolumeSum:
-      sums->volume.sum = other;
+      sums.volume.sum = other;
       break;
     case SumsChange::kFileSum:
-      if (!sums->files.empty()) sums->files[set.changed_file() % sums->files.size()].sum = other;
+      if (!sums.files.empty()) sums.files[set.changed_file() % sums.files.size()].sum = other;
       break;
     case SumsChange::kFileDropped:
-      if (!sums->files.empty()) sums->files.pop_back();
+      if (!sums.files.empty()) sums.files.pop_back();
       break;
     case SumsChange::kFileAdded:
-      sums->files.push_back({0, ChecksumOf("")});
+      sums.files.push_back({0, ChecksumOf("")});
       break;
   }
-  return EncodeSums(*sums);
+  return EncodeSums(sums);
 }
 
 // The sums file of each medium, or of the folder, as the input asks for them.
@@ -182,13 +182,13 @@ std::vector<std::optional<std::string>> SumsFiles(Source source, const TransferS
     }
   }
   const std::string index = set.index.value_or("");
-  const auto made = test::MediaSums(index, volumes, kind == SumsKind::kForeign ? 2 : 1);
-  std::vector<std::optional<std::string>> media(made.begin(), made.end());
-  if (set.later_media_foreign()) {
-    const auto other = test::MediaSums(index, volumes, 3);
-    for (std::size_t i = 1; i < media.size(); ++i) media[i] = other[i];
+  const auto made = test::MediaSetSums(index, volumes, kind == SumsKind::kForeign ? 2 : 1);
+  const auto other = test::MediaSetSums(index, volumes, 3);
+  std::vector<std::optional<std::string>> media;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    media.push_back(EncodeSums(i > 0 && set.later_media_foreign() ? other[i] : made[i]));
   }
-  media[0] = kind == SumsKind::kRaw ? set.raw_sums : Changed(*media[0], set);
+  media[0] = kind == SumsKind::kRaw ? set.raw_sums : Changed(made[0], set);
   return media;
 }
 

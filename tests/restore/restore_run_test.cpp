@@ -264,6 +264,17 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
         "message: Plik różni się od kopii: @progMerolinta.exe",
         "message: Liczba plików różnych od kopii: 2", "run: ended", two_differ},
        false},
+      {"a folder where a file of the set goes, which the restore would refuse",
+       [](const RunScene& s) {
+         ProgramHoldsTheSet(s);
+         std::filesystem::remove(s.program + "Ferno.db");
+         std::filesystem::create_directory(s.program + "Ferno.db");
+       },
+       {"run: started", "progress: hidden", whole, "message: Błąd otwarcia pliku: @progFerno.db",
+        "message: Liczba plików różnych od kopii: 1", "run: ended",
+        "message: Wynik sprawdzenia: kopia jest cała, ale folder programu różni się od niej "
+        "(plików różnych: 1)."},
+       false},
       {"a damaged set",
        [](const RunScene& s) {
          std::string volume = test::ReadFile(s.dest + kFirstVolumeName);
