@@ -276,7 +276,8 @@ class Scene {
   }
 
   // The folders a run may look into.
-  std::vector<std::string> Reach() const { return {program_, folder_, root_.path() + "drives/"}; }
+  // Either separator may follow the drives' folder.
+  std::vector<std::string> Reach() const { return {program_, folder_, root_.path() + "drives"}; }
 
   // Takes the medium out, so every medium is back where Lay left it.
   void TakeOut() {
