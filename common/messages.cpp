@@ -93,6 +93,7 @@ std::string WithCause(const std::string& text, int code) {
     case EEXIST:
     case EROFS:
     case ENOSPC:
+    case EPERM:
       return text + " (" + SystemReason(code) + ")";
     default:
       return text;

@@ -59,6 +59,14 @@ struct PackSums {
   SetSums set;
 };
 
+// A file of the set that the search does not find: missing, or something else stands at
+// its name, which is named as what it is.
+void ReportNotFound(const std::string& path, UserInterface& ui, FileSystem& fs) {
+  const int code = fs.Examine(path);
+  ui.ShowMessage(TakenByNoFile(code) ? WithCause(Text(backup_msg::kOpenError) + path, code)
+                                     : Text(backup_msg::kNoFile) + path);
+}
+
 enum class Outcome {
   kPacked,
   kStopped,      // reported
@@ -74,7 +82,7 @@ Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>
     const std::string path = program_dir + name;
     const auto stored = fs.Find(program_dir, name);
     if (!stored) {
-      ui.ShowMessage(Text(backup_msg::kNoFile) + path);
+      ReportNotFound(path, ui, fs);
       return Outcome::kStopped;
     }
     // Only read: a backup must not need the right to change what it saves.
@@ -123,8 +131,8 @@ bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t inde
   sums.set.volume = {data_length, sums.data.Result()};
   const std::string bytes = EncodeSums(sums.set);
   FilePtr file;
-  if (fs.Create(path, file) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + path);
+  if (const int code = fs.Create(path, file)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + path, code));
     return false;
   }
   if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
@@ -143,7 +151,7 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   for (const auto& name : backup_set) {
     const auto found = fs.Find(program_dir, name);
     if (!found) {
-      ui.ShowMessage(Text(backup_msg::kNoFile) + program_dir + name);
+      ReportNotFound(program_dir + name, ui, fs);
       return false;
     }
     sizes.push_back(found->size);
@@ -156,6 +164,11 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   // Declared before the files, so that they are closed before it removes them. A pair
   // that is not whole must not stay to be taken for a packed set.
   WorkingFilesGuard made(fs);
+  // What is not a file at the sums' name is refused before anything is written.
+  if (const int code = fs.Examine(sums_path); TakenByNoFile(code)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + sums_path, code));
+    return false;
+  }
   FilePtr index;
   if (const int code = fs.Create(index_path, index)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + index_path, code));
@@ -173,7 +186,7 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   made.Add(data_path);
   // Sums of an earlier packing must not pass for those of this one.
   made.Add(sums_path);
-  fs.Delete(sums_path);
+  fs.ClearWorkingName(sums_path);
 
   PackSums sums;
   const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data, sums);

@@ -114,9 +114,10 @@ int CompareWithProgramFolder(const std::string& program_dir, const std::vector<F
     const std::string path = program_dir + Printable(file.name);
     const auto found = fs.Find(program_dir, file.name);
     if (!found) {
-      // In the words the restore would refuse a folder there with.
-      const bool folder = fs.DirExists(program_dir + file.name);
-      ui.ShowMessage(Text(folder ? restore_msg::kOpenError : restore_msg::kNoFile) + path);
+      // A folder there in the words the restore would refuse it with.
+      ui.ShowMessage(fs.DirExists(program_dir + file.name)
+                         ? WithCause(Text(restore_msg::kOpenError) + path, EISDIR)
+                         : Text(restore_msg::kNoFile) + path);
       ++differ;
       continue;
     }

@@ -108,7 +108,7 @@ TEST(WorkingFiles, NoneIsMadeThroughALinkOrInPlaceOfAnotherThing) {
       {"backup: new volume, a folder", true, "T:Merolinta.001.tmp", Planted::kFolder,
        "Nie można utworzyć pliku: T:Merolinta.001.tmp (to jest folder)"},
       {"backup: earlier index set aside", true, "T:Merolinta#.001.old", Planted::kLinkToFile,
-       "Błąd wejścia/wyjścia" + link + ": T:Merolinta#.001.old"},
+       "Nie można utworzyć pliku: T:Merolinta#.001.old" + link},
       {"backup: the plan", true, "T:Merolinta#.jrn", Planted::kLinkToFile,
        "Nie można użyć pliku T:Merolinta#.jrn" + link + ". Usuń go i uruchom program ponownie."},
       {"restore: staging index", false, "P:Merolinta#.000", Planted::kLinkToFile,
@@ -118,7 +118,7 @@ TEST(WorkingFiles, NoneIsMadeThroughALinkOrInPlaceOfAnotherThing) {
       {"restore: a file written beside its name", false, "P:Ferno.db.~odt", Planted::kLinkToFile,
        "Błąd otwarcia pliku: P:Ferno.db.~odt" + link},
       {"restore: a current file set aside", false, "P:Ferno.db.~old", Planted::kLinkToFile,
-       "Błąd wejścia/wyjścia" + link + ": P:Ferno.db.~old"},
+       "Błąd otwarcia pliku: P:Ferno.db.~old" + link},
       {"restore: the plan", false, "P:Merolinta#.jrn", Planted::kDanglingLink,
        "Nie można użyć pliku P:Merolinta#.jrn" + link + ". Usuń go i uruchom program ponownie."},
   };

@@ -14,11 +14,13 @@ namespace fs = std::filesystem;
 // The hand-made inputs a restore takes; the other hand-made ones it must refuse. Inputs
 // a fuzz run found are held to the promises alone.
 const std::set<std::string> kRestoredFromBoth = {
-    "valid_three_files",      "empty_index",       "all_sizes_zero_no_volume",
-    "data_longer_than_total", "index_with_a_tail", "stored_in_other_case",
-    "sums_valid_three_files"};
+    "valid_three_files", "empty_index",          "all_sizes_zero_no_volume",
+    "index_with_a_tail", "stored_in_other_case", "sums_valid_three_files"};
 const std::set<std::string> kRestoredFromMediaOnly = {"valid_over_three_volumes",
                                                       "sums_valid_over_three_volumes"};
+// Media without sums whose volumes hold more than the index's total are what an interrupted
+// backup leaves there: refused.
+const std::set<std::string> kRestoredFromFolderOnly = {"data_longer_than_total"};
 // The restore refuses these for what stands in the program folder, which the check
 // leaves to it.
 const std::set<std::string> kRefusedForTheProgramFolder = {"name_of_a_folder"};
@@ -44,7 +46,8 @@ TEST(FuzzCorpus, EveryKeptInputRestoresOrIsRefusedCleanly) {
       if (Found(input)) continue;
       const bool restored =
           kRestoredFromBoth.contains(input) ||
-          (source == Source::kDiskettes && kRestoredFromMediaOnly.contains(input));
+          (source == Source::kDiskettes && kRestoredFromMediaOnly.contains(input)) ||
+          (source == Source::kFolder && kRestoredFromFolderOnly.contains(input));
       EXPECT_EQ(checked.restored, restored);
       EXPECT_EQ(checked.check_passed_set, restored || kRefusedForTheProgramFolder.contains(input));
     }

@@ -361,7 +361,11 @@ bool RefusedForProgramFolder(const std::string& root, const std::string& program
   const std::string lead =
       "message: " + restore_msg::Text(restore_msg::kOpenError) + InScene({program}, root)[0];
   if (boxes.empty() || boxes.back().rfind(lead, 0) != 0) return false;
-  const std::string name = boxes.back().substr(lead.size());
+  std::string name = boxes.back().substr(lead.size());
+  // Without the cause in brackets after the path.
+  if (const auto cause = name.rfind(" ("); cause != std::string::npos && name.back() == ')') {
+    name.resize(cause);
+  }
   return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
          fs::is_directory(program + name);
 }

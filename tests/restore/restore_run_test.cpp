@@ -270,7 +270,8 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
          std::filesystem::remove(s.program + "Ferno.db");
          std::filesystem::create_directory(s.program + "Ferno.db");
        },
-       {"run: started", "progress: hidden", whole, "message: Błąd otwarcia pliku: @progFerno.db",
+       {"run: started", "progress: hidden", whole,
+        "message: Błąd otwarcia pliku: @progFerno.db (to jest folder)",
         "message: Liczba plików różnych od kopii: 1", "run: ended",
         "message: Wynik sprawdzenia: kopia jest cała, ale folder programu różni się od niej "
         "(plików różnych: 1)."},
