@@ -190,6 +190,12 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
       ui.ShowMessage(kTransferBusy + outcome.folder);
       return {};
     }
+    // In the restore's words for a folder without a set.
+    const std::string index_copy = outcome.folder + kIndexCopyName;
+    if (!env.fs.FileExists(index_copy)) {
+      ui.ShowMessage(Text(restore_msg::kNoFile) + index_copy + kNoSetInFolder);
+      return {};
+    }
   }
   // No recovery and no clean-up: a check changes nothing, and says what the next backup
   // or restore will do instead.
