@@ -75,6 +75,23 @@ std::string InsertDisketteText(int n) {
   return text;
 }
 
+std::string ReplacesProgramText(const std::string& name, const std::string& index_path) {
+  return "Kopia nie może zastąpić programu " + name +
+         " (wymienia go indeks archiwum): " + index_path;
+}
+
+std::string WillRemoveText(const std::string& names, const std::string& dir) {
+  return "Następna archiwizacja lub odtwarzanie usunie pliki robocze przerwanego przebiegu (" +
+         names + ") z folderu: " + dir;
+}
+
+std::string CheckDiffersText(bool checked, int files) {
+  return std::string(checked ? "Wynik sprawdzenia: kopia jest cała, ale "
+                             : "Wynik sprawdzenia: nie wiadomo, czy kopia jest cała (brak sum "
+                               "kontrolnych), a ") +
+         "folder programu różni się od niej (plików różnych: " + std::to_string(files) + ").";
+}
+
 std::string SuccessOutcome(const std::string& program_dir, const std::string& from,
                            std::int64_t files, std::int64_t bytes, std::int64_t seconds) {
   return "Odtworzono dane w folderze " + program_dir + " " + from + ": " +

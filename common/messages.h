@@ -150,6 +150,57 @@ inline constexpr const char* kWarning =
     "danymi z archiwum. Kontynuować?";
 inline constexpr const char* kFolderRequired = "Folder źródłowy musi być podany.";
 
+// Lead the path of an index that fails the tests both the restore and the check run.
+inline constexpr const char* kDamagedIndex = "Uszkodzony indeks archiwum: ";
+inline constexpr const char* kEmptyName = "Uszkodzone archiwum (pusta nazwa pliku w indeksie): ";
+inline constexpr const char* kNegativeSize =
+    "Uszkodzone archiwum (ujemna długość pliku w indeksie): ";
+inline constexpr const char* kRepeatedName =
+    "Uszkodzone archiwum (nazwa pliku powtórzona w indeksie): ";
+// "Kopia nie może zastąpić programu NAME (wymienia go indeks archiwum): " and the path.
+std::string ReplacesProgramText(const std::string& name, const std::string& index_path);
+
+// The check of a set (--check), which changes nothing.
+inline constexpr const char* kSetWhole =
+    "Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.";
+inline constexpr const char* kSetReadUnchecked =
+    "Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie jest "
+    "uszkodzona.";
+inline constexpr const char* kComparing = "Porównywanie pliku: ";
+inline constexpr const char* kFileDiffers = "Plik różni się od kopii: ";
+inline constexpr const char* kFolderMatches = "Pliki folderu programu są takie same jak w kopii.";
+inline constexpr const char* kFilesDiffer = "Liczba plików różnych od kopii: ";
+// What an earlier run left in a folder, and what the next backup or restore does about
+// it; each leads the folder.
+inline constexpr const char* kWillCompleteRestore =
+    "Następna archiwizacja lub odtwarzanie dokończy przerwane odtwarzanie danych w folderze: ";
+inline constexpr const char* kWillRollBackRestore =
+    "Następna archiwizacja lub odtwarzanie cofnie przerwane odtwarzanie danych i przywróci dane "
+    "sprzed niego w folderze: ";
+inline constexpr const char* kWillCompleteBackup =
+    "Następna archiwizacja lub odtwarzanie dokończy przerwany zapis kopii w folderze: ";
+inline constexpr const char* kWillRollBackBackup =
+    "Następna archiwizacja lub odtwarzanie cofnie przerwany zapis kopii i przywróci poprzednią "
+    "kopię w folderze: ";
+inline constexpr const char* kWillStopAtPlan =
+    "Przerwanej wymiany plików nie da się ani dokończyć, ani cofnąć; następna archiwizacja lub "
+    "odtwarzanie zatrzyma się i powie, co zrobić, w folderze: ";
+// "Następna archiwizacja lub odtwarzanie usunie pliki robocze przerwanego przebiegu (NAMES)
+// z folderu: " and the folder.
+std::string WillRemoveText(const std::string& names, const std::string& dir);
+// The last line of a check, its verdict.
+inline constexpr const char* kCheckPassed =
+    "Wynik sprawdzenia: kopia jest cała, a pliki folderu programu są takie same jak w niej.";
+inline constexpr const char* kCheckPassedUnchecked =
+    "Wynik sprawdzenia: kopia nie ma sum kontrolnych, ale wszystkie jej pliki są takie same jak "
+    "w folderze programu.";
+// "Wynik sprawdzenia: kopia jest cała, ale folder programu różni się od niej (plików
+// różnych: N)." and the same for a set without sums.
+std::string CheckDiffersText(bool checked, int files);
+inline constexpr const char* kCheckFailed =
+    "Wynik sprawdzenia: BŁĄD - kopii nie da się odtworzyć albo nie dało się jej odczytać "
+    "(przyczyna powyżej).";
+
 // The outcome of a run, as the status bar and the command line's last line say it.
 // `from` is "z folderu X" or "z dyskietek w stacji A".
 std::string SuccessOutcome(const std::string& program_dir, const std::string& from,

@@ -16,43 +16,58 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 // A set-aside file is only a leftover while the file it stood in for is there.
-void RemoveAside(const std::string& dir, const std::string& name, const std::string& suffix,
-                 FileSystem& fs) {
-  const std::string own_name = name.substr(0, name.size() - suffix.size());
-  if (fs.FileExists(dir + own_name)) fs.ClearWorkingName(dir + name);
-}
-
-// Something other than a plain file there is not ours to remove.
-void Remove(const std::string& path, FileSystem& fs) {
-  fs.ClearWorkingName(path);
+bool LeftAside(const std::string& dir, const std::string& name, const std::string& suffix,
+               FileSystem& fs) {
+  return EndsWith(name, suffix) && fs.FileExists(dir + name.substr(0, name.size() - suffix.size()));
 }
 
 bool PlanThere(const std::string& dir, FileSystem& fs) {
   return fs.Examine(dir + kJournalName) != ENOENT;
 }
 
+// Something other than a plain file there is not ours to remove.
+void RemoveAll(const std::string& dir, const std::vector<std::string>& names, FileSystem& fs) {
+  for (const std::string& name : names) fs.ClearWorkingName(dir + name);
+}
+
 }  // namespace
 
-void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs) {
-  Remove(program_dir + kStagingIndexName, fs);
-  Remove(program_dir + kStagingDataName, fs);
-  Remove(program_dir + kStagingSumsName, fs);
-  if (PlanThere(program_dir, fs)) return;
+std::vector<std::string> ProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs) {
+  std::vector<std::string> names;
+  for (const char* name : {kStagingIndexName, kStagingDataName, kStagingSumsName}) {
+    if (fs.Examine(program_dir + name) == 0) names.emplace_back(name);
+  }
+  if (PlanThere(program_dir, fs)) return names;
   for (const std::string& name : fs.ListFiles(program_dir)) {
-    if (EndsWith(name, kRestoreTempSuffix)) Remove(program_dir + name, fs);
-    if (EndsWith(name, kRestoreAsideSuffix)) {
-      RemoveAside(program_dir, name, kRestoreAsideSuffix, fs);
+    if (EndsWith(name, kRestoreTempSuffix) ||
+        LeftAside(program_dir, name, kRestoreAsideSuffix, fs)) {
+      names.push_back(name);
     }
   }
+  return names;
+}
+
+std::vector<std::string> TransferFolderLeftovers(const std::string& dir, FileSystem& fs) {
+  std::vector<std::string> names;
+  if (PlanThere(dir, fs)) return names;
+  for (const std::string& name :
+       {std::string(kIndexCopyName), std::string(kFirstVolumeName), SumsName(1)}) {
+    const std::string temp = name + kBackupTempSuffix;
+    const std::string aside = name + kBackupAsideSuffix;
+    if (fs.Examine(dir + temp) == 0) names.push_back(temp);
+    if (fs.Examine(dir + aside) == 0 && LeftAside(dir, aside, kBackupAsideSuffix, fs)) {
+      names.push_back(aside);
+    }
+  }
+  return names;
+}
+
+void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs) {
+  RemoveAll(program_dir, ProgramFolderLeftovers(program_dir, fs), fs);
 }
 
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs) {
-  if (PlanThere(dir, fs)) return;
-  for (const std::string& name :
-       {std::string(kIndexCopyName), std::string(kFirstVolumeName), SumsName(1)}) {
-    Remove(dir + name + kBackupTempSuffix, fs);
-    RemoveAside(dir, name + kBackupAsideSuffix, kBackupAsideSuffix, fs);
-  }
+  RemoveAll(dir, TransferFolderLeftovers(dir, fs), fs);
 }
 
 WorkingFilesGuard::~WorkingFilesGuard() {

@@ -21,6 +21,10 @@ inline constexpr const char* kBackupAsideSuffix = ".old";
 // and a set-aside file whose own name is free is kept, as it may be the only copy.
 void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
 
+// The working files the two functions above would remove now, by bare name.
+std::vector<std::string> ProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
+std::vector<std::string> TransferFolderLeftovers(const std::string& dir, FileSystem& fs);
+
 // Removes from a backup's destination folder the new index copy, volume and sums file
 // written beside their names and the earlier ones set aside, unless a plan there needs
 // them.

@@ -165,6 +165,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     }
   }
   TerminalUi ui(in, err, err_is_terminal, std::chrono::steady_clock::now, columns);
+  if (parsed->check) ui.ReportTo(out);
   try {
     return run(*parsed, env, ui) ? 0 : 1;
   } catch (const IoError& e) {

@@ -52,7 +52,8 @@ struct CommandTexts {
 // Runs one program's command line: a usage error prints the reason and the usage
 // (exit 2), --help prints the usage and --version the version (exit 0); otherwise `run`
 // runs through the terminal, and an error it raises is shown as the window's error box
-// would show it. Exit 0 when it returns true, else 1.
+// would show it. Exit 0 when it returns true, else 1. A check (--check) writes its
+// messages to `out`, its report.
 using CommandRun = std::function<bool(const CommandLineArgs&, Env&, UserInterface&)>;
 int RunCommand(const std::vector<std::string>& args, bool restore_options,
                const CommandTexts& texts, const CommandRun& run, Env& env, std::istream& in,

@@ -98,7 +98,7 @@ void TerminalUi::ShowProgressBar(bool shown) {
 
 void TerminalUi::ShowMessage(const std::string& text) {
   ClearLive();
-  out_ << text << '\n' << std::flush;
+  *report_ << text << '\n' << std::flush;
 }
 
 void TerminalUi::ShowErrorBox(const std::string& text) {

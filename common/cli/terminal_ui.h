@@ -40,6 +40,10 @@ class TerminalUi : public UserInterface {
   // A line of its own; the error before it has been printed already.
   void ShowOutcome(const std::string& text, const std::string& error) override;
 
+  // Messages and errors go to `report` from now on, the rest stays on `out`: a check
+  // writes its report where a script reads it, and its questions where the user sees them.
+  void ReportTo(std::ostream& report) { report_ = &report; }
+
   // The live line as last drawn; empty when none is shown.
   const std::string& live_text() const { return drawn_; }
 
@@ -52,6 +56,7 @@ class TerminalUi : public UserInterface {
 
   std::istream& in_;
   std::ostream& out_;
+  std::ostream* report_ = &out_;
   bool live_;
   Clock clock_;
   // The live line stays within one row, or "\r" cannot take it back.

@@ -398,6 +398,17 @@ class Recoverer {
     return true;
   }
 
+  // What the recovery does with the files as they stand: kNone for a plan that changed
+  // nothing yet, which is dropped without a word.
+  Recovery Way() const {
+    // Undone by its own run already: only the plan and what waits aside go.
+    if (plan_.undone) return Recovery::kRolledBack;
+    if (Untouched()) return Recovery::kNone;
+    if (CanComplete()) return Recovery::kCompleted;
+    if (CanRollBack()) return Recovery::kRolledBack;
+    return Recovery::kRefused;
+  }
+
   void Complete() {
     for (std::size_t i = 0; i < states_.size(); ++i) {
       const Replacement& names = plan_.entries[i].names;
@@ -503,24 +514,25 @@ Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSyste
       return Recovery::kNone;
     }
     Recoverer recoverer(dir, *plan, fs);
-    if (plan->undone) {
-      recoverer.DropUndone();
-      ui.ShowMessage(UndoneEarlierText(plan->kind, dir));
-      return Recovery::kRolledBack;
-    }
-    if (recoverer.Untouched()) {
-      recoverer.RollBack();
-      return Recovery::kNone;
-    }
-    if (recoverer.CanComplete()) {
-      recoverer.Complete();
-      ui.ShowMessage(CompletedText(plan->kind, dir));
-      return Recovery::kCompleted;
-    }
-    if (recoverer.CanRollBack()) {
-      recoverer.RollBack();
-      ui.ShowMessage(RolledBackText(plan->kind, dir));
-      return Recovery::kRolledBack;
+    switch (recoverer.Way()) {
+      case Recovery::kNone:
+        recoverer.RollBack();
+        return Recovery::kNone;
+      case Recovery::kCompleted:
+        recoverer.Complete();
+        ui.ShowMessage(CompletedText(plan->kind, dir));
+        return Recovery::kCompleted;
+      case Recovery::kRolledBack:
+        if (plan->undone) {
+          recoverer.DropUndone();
+          ui.ShowMessage(UndoneEarlierText(plan->kind, dir));
+        } else {
+          recoverer.RollBack();
+          ui.ShowMessage(RolledBackText(plan->kind, dir));
+        }
+        return Recovery::kRolledBack;
+      case Recovery::kRefused:
+        break;
     }
     ui.ShowMessage("Nie można ani dokończyć, ani cofnąć przerwanej wymiany plików w folderze " +
                    Folder(dir) + ":\n" + StateLines(dir, *plan, fs) + WhatToDo(dir));
@@ -531,6 +543,20 @@ Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSyste
     ui.ShowMessage(text + "Usuń przyczynę błędu i uruchom program ponownie albo: " + WhatToDo(dir));
   }
   return Recovery::kRefused;
+}
+
+ForeseenRecovery ForeseeRecovery(const std::string& dir, FileSystem& fs) {
+  const std::string journal = dir + kJournalName;
+  const int there = fs.Examine(journal);
+  if (TakenByNoFile(there)) return {Recovery::kRefused, true, ReplaceKind::kRestore};
+  if (there != 0) return {};
+  try {
+    const auto plan = ReadJournal(journal, fs);
+    if (!plan) return {Recovery::kNone, true, ReplaceKind::kRestore};
+    return {Recoverer(dir, *plan, fs).Way(), true, plan->kind};
+  } catch (const IoError&) {
+    return {Recovery::kRefused, true, ReplaceKind::kRestore};
+  }
 }
 
 }  // namespace mero

@@ -60,4 +60,12 @@ enum class Recovery {
 // can do neither, or a file call fails, shows what stands where and what to do.
 Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSystem& fs);
 
+// What RecoverReplacement would do in `dir` now, found without changing anything.
+struct ForeseenRecovery {
+  Recovery recovery = Recovery::kNone;  // kNone also for a plan that changed nothing yet
+  bool plan = false;                    // something stands at the plan's name
+  ReplaceKind kind = ReplaceKind::kRestore;
+};
+ForeseenRecovery ForeseeRecovery(const std::string& dir, FileSystem& fs);
+
 }  // namespace mero

@@ -3,9 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "common/commit/replace_files.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
+#include "common/format/text_helpers.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
+#include "common/recovery.h"
+#include "common/working_files.h"
 #include "restore/core/restore_run.h"
 #include "restore/core/wczytaj.h"
 
@@ -15,15 +20,6 @@ namespace {
 using restore_msg::Text;
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-
-const char* const kSetWhole = "Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.";
-const char* const kSetReadUnchecked =
-    "Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie jest "
-    "uszkodzona.";
-const char* const kComparing = "Porównywanie pliku: ";
-const char* const kFileDiffers = "Plik różni się od kopii: ";
-const char* const kFolderMatches = "Pliki folderu programu są takie same jak w kopii.";
-const char* const kFilesDiffer = "Liczba plików różnych od kopii: ";
 
 // Takes every byte written and keeps none.
 class NullFile final : public File {
@@ -108,22 +104,26 @@ bool Holds(FileSystem& fs, const std::string& path, const FileSum& file,
 }
 
 // Names each file of the set that the program folder lacks or holds with other bytes;
-// returns how many.
+// returns how many. The names passed the restore's tests: each is a file directly in the
+// program folder.
 int CompareWithProgramFolder(const std::string& program_dir, const std::vector<FileSum>& files,
                              UserInterface& ui, FileSystem& fs) {
   std::vector<char> buffer(kBufferSize);
   int differ = 0;
   for (const auto& file : files) {
-    const std::string path = program_dir + file.name;
+    const std::string path = program_dir + Printable(file.name);
     const auto found = fs.Find(program_dir, file.name);
     if (!found) {
-      ui.ShowMessage(Text(restore_msg::kNoFile) + path);
+      // A folder there in the words the restore would refuse it with.
+      ui.ShowMessage(fs.DirExists(program_dir + file.name)
+                         ? WithCause(Text(restore_msg::kOpenError) + path, EISDIR)
+                         : Text(restore_msg::kNoFile) + path);
       ++differ;
       continue;
     }
-    ui.SetStatus(kComparing + path);
+    ui.SetStatus(restore_msg::kComparing + path);
     if (found->size != file.size || !Holds(fs, program_dir + found->name, file, buffer)) {
-      ui.ShowMessage(kFileDiffers + path);
+      ui.ShowMessage(restore_msg::kFileDiffers + path);
       ++differ;
     }
   }
@@ -131,33 +131,114 @@ int CompareWithProgramFolder(const std::string& program_dir, const std::vector<F
   return differ;
 }
 
-}  // namespace
+std::string JoinedNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const auto& name : names) joined += (joined.empty() ? "" : ", ") + Printable(name);
+  return joined;
+}
 
-RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui) {
-  RunOutcome outcome;
+// Says what an interrupted backup or restore left in `dir` and what the next run that
+// takes the folder does about it: the check itself changes nothing there.
+void ReportWaitingWork(const std::string& dir, FolderRole role, FileSystem& fs, UserInterface& ui) {
+  const ForeseenRecovery foreseen = ForeseeRecovery(dir, fs);
+  const bool restore = foreseen.kind == ReplaceKind::kRestore;
+  switch (foreseen.recovery) {
+    case Recovery::kCompleted:
+      ui.ShowMessage(
+          (restore ? restore_msg::kWillCompleteRestore : restore_msg::kWillCompleteBackup) + dir);
+      break;
+    case Recovery::kRolledBack:
+      ui.ShowMessage(
+          (restore ? restore_msg::kWillRollBackRestore : restore_msg::kWillRollBackBackup) + dir);
+      break;
+    case Recovery::kRefused:
+      ui.ShowMessage(restore_msg::kWillStopAtPlan + dir);
+      return;
+    case Recovery::kNone:
+      break;
+  }
+  std::vector<std::string> names = role == FolderRole::kProgram ? ProgramFolderLeftovers(dir, fs)
+                                                                : TransferFolderLeftovers(dir, fs);
+  // A plan that changed nothing yet goes with the working files.
+  if (foreseen.plan && foreseen.recovery == Recovery::kNone) {
+    names.insert(names.begin(), kJournalName);
+  }
+  if (!names.empty()) ui.ShowMessage(restore_msg::WillRemoveText(JoinedNames(names), dir));
+}
+
+// What a check found.
+struct Findings {
+  bool read = false;     // the set was read whole and passed every test of the restore
+  bool checked = false;  // ...and carried sums, which it matched
+  int differ = 0;        // files of the program folder that differ from the set
+};
+
+Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, RunOutcome& outcome) {
   RunLock lock;
-  // No recovery of an interrupted commit: a check changes nothing in the program folder,
-  // and leaves that to the next backup or restore.
-  if (!TakeRunLock(lock, request.program_dir, ui)) return outcome;
+  if (!TakeRunLock(lock, request.program_dir, ui)) return {};
   const RunUnderWay running(ui);
 
   const Location& from = request.source;
-  if (from.folder && !TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui,
-                                 env.fs, outcome)) {
-    return outcome;
+  RunLock source_lock;
+  if (from.folder) {
+    if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
+                    outcome)) {
+      return {};
+    }
+    // A backup writing there now would be read half written.
+    if (!source_lock.TryTake(outcome.folder, request.program_dir)) {
+      ui.ShowMessage(kTransferBusy + outcome.folder);
+      return {};
+    }
+    // In the restore's words for a folder without a set.
+    const std::string index_copy = outcome.folder + kIndexCopyName;
+    if (!env.fs.FileExists(index_copy)) {
+      ui.ShowMessage(Text(restore_msg::kNoFile) + index_copy + kNoSetInFolder);
+      return {};
+    }
   }
+  // No recovery and no clean-up: a check changes nothing, and says what the next backup
+  // or restore will do instead.
+  ReportWaitingWork(request.program_dir, FolderRole::kProgram, env.fs, ui);
+  if (from.folder && outcome.folder != request.program_dir) {
+    ReportWaitingWork(outcome.folder, FolderRole::kTransfer, env.fs, ui);
+  }
+
   StagingNowhere fs(env.fs, request.program_dir);
   SetReading reading;
   const bool read =
       from.folder
           ? ReadFromFolder(outcome.folder, request.program_dir, ui, fs, &reading)
           : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
-  if (!read) return outcome;
+  if (!read) return {};
   ui.ShowProgressBar(false);
-  ui.ShowMessage(reading.checked ? kSetWhole : kSetReadUnchecked);
+  ui.ShowMessage(reading.checked ? restore_msg::kSetWhole : restore_msg::kSetReadUnchecked);
   const int differ = CompareWithProgramFolder(request.program_dir, reading.files, ui, env.fs);
-  ui.ShowMessage(differ == 0 ? std::string(kFolderMatches) : kFilesDiffer + std::to_string(differ));
-  outcome.done = true;
+  ui.ShowMessage(differ == 0 ? std::string(restore_msg::kFolderMatches)
+                             : restore_msg::kFilesDiffer + std::to_string(differ));
+  return {true, reading.checked, differ};
+}
+
+}  // namespace
+
+RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui) {
+  RunOutcome outcome;
+  Findings found;
+  try {
+    found = CheckSet(request, env, ui, outcome);
+  } catch (const IoError& error) {
+    // The verdict still comes last.
+    ui.ShowErrorBox(DescribeIoError(error));
+  }
+  if (!found.read) {
+    ui.ShowMessage(restore_msg::kCheckFailed);
+  } else if (found.differ > 0) {
+    ui.ShowMessage(restore_msg::CheckDiffersText(found.checked, found.differ));
+  } else {
+    // Without sums, every file found equal to the program folder's vouches for the set.
+    ui.ShowMessage(found.checked ? restore_msg::kCheckPassed : restore_msg::kCheckPassedUnchecked);
+  }
+  outcome.done = found.read && found.differ == 0;
   return outcome;
 }
 

@@ -24,11 +24,13 @@ struct RestoreRequest {
 // IoError leaves it with the program folder released.
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui);
 
-// A check without restoring, as the command line runs it: holds the program folder,
-// reads the whole set from the folder or the media as a restore would, checks it, and
-// names the files of the program folder that differ from it. Changes nothing in the
-// program folder and writes nothing there. `done` when the set was read whole and,
-// where it carries sums, matches them.
+// A check without restoring, as the command line runs it: holds the program folder and
+// the source folder, says what an interrupted run left in them for the next one, reads
+// the whole set as a restore would, through every test the restore runs before it
+// changes anything, and names the files of the program folder that differ from it.
+// Changes nothing anywhere and writes nothing. Its last line is the verdict, also after
+// an IoError, which it reports itself. `done` when the set passed and the program
+// folder matches it.
 RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui);
 
 }  // namespace mero

@@ -9,6 +9,7 @@
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
 #include "common/sums_file.h"
+#include "restore/core/index_rules.h"
 
 namespace mero {
 namespace {
@@ -18,39 +19,35 @@ using restore_msg::Text;
 constexpr std::int64_t kBlock = 2048;
 // The index is read and written this many records at a time.
 constexpr std::size_t kRecordsPerBlock = 4096;
-// The largest total the index's sizes may add up to.
+// The largest position the progress bar takes.
 constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
-
-const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
-
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
-// Copies the whole records of `from` into `to` in blocks, adding up their sizes into
-// `total`, and shows each to `check`. More records than an archive holds, a record with a
-// negative size, or a total past what the format holds, is damage; the first is refused
-// before anything is read.
-Copied CopyIndex(File& from, File& to, std::int64_t& total, SetCheck& check) {
+// Copies the whole records of `from` into `to` in blocks, decoding them into `records`
+// and adding up their sizes into `total`, and shows each to `check`. More records than an
+// archive holds is damage, refused before anything is read.
+Copied CopyIndex(File& from, File& to, std::vector<IndexRecord>& records, std::int64_t& total,
+                 SetCheck& check) {
   const std::int64_t length = from.Size();
-  std::int64_t records = length / static_cast<std::int64_t>(kRecordSize);
+  std::int64_t left = length / static_cast<std::int64_t>(kRecordSize);
   total = 0;
-  if (records > kMaxRecords) return Copied::kDamaged;
+  if (left > kMaxRecords) return Copied::kDamaged;
   check.StartIndex();
   std::vector<unsigned char> block(kRecordSize * kRecordsPerBlock);
-  while (records > 0) {
+  while (left > 0) {
     const auto count = static_cast<std::size_t>(
-        std::min<std::int64_t>(records, static_cast<std::int64_t>(kRecordsPerBlock)));
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(kRecordsPerBlock)));
     const std::size_t bytes = count * kRecordSize;
     if (from.Read(block.data(), bytes) != bytes) {
       throw IoError(from.path(), EIO, "plik skrócił się podczas odczytu");
     }
     for (std::size_t at = 0; at < bytes; at += kRecordSize) {
-      const IndexRecord decoded = DecodeRecord(block.data() + at);
-      total += decoded.size;
-      if (decoded.size < 0 || total > kMaxTotal) return Copied::kDamaged;
-      check.AddRecord(block.data() + at, decoded);
+      records.push_back(DecodeRecord(block.data() + at));
+      total += records.back().size;
+      check.AddRecord(block.data() + at, records.back());
     }
     if (to.Write(block.data(), bytes) != bytes) return Copied::kNoSpace;
-    records -= static_cast<std::int64_t>(count);
+    left -= static_cast<std::int64_t>(count);
   }
   check.IndexRead(length);
   return Copied::kComplete;
@@ -62,6 +59,7 @@ StagingBuilder::StagingBuilder(const std::string& program_dir, UserInterface& ui
     : ui_(ui),
       fs_(fs),
       made_(fs),
+      program_dir_(program_dir),
       staging_index_(program_dir + kStagingIndexName),
       staging_data_(program_dir + kStagingDataName) {}
 
@@ -70,11 +68,14 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   if (!OpenSource(index_copy, source)) return false;
   FilePtr index;
   if (!CreateStaging(staging_index_, index)) return false;
-  const Copied copied = CopyIndex(*source, *index, total, check_);
+  std::vector<IndexRecord> records;
+  const Copied copied = CopyIndex(*source, *index, records, total, check_);
   source->Close();
   index->Close();
-  if (copied == Copied::kDamaged) return Refuse(kDamagedIndex + index_copy);
+  if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
   if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
+  // Refused here, before any data is read, by the tests the unpacking runs again.
+  if (const auto refusal = IndexRefusal(records, index_copy, program_dir_)) return Refuse(*refusal);
   return true;
 }
 

@@ -21,7 +21,8 @@ class StagingBuilder {
   StagingBuilder(const std::string& program_dir, UserInterface& ui, FileSystem& fs);
 
   // Copies the index copy at `index_copy` into the staging index and adds up the sizes
-  // it lists into `total`. False after a reported failure.
+  // it lists into `total`. False after a reported failure, also for an index the
+  // unpacking would refuse.
   bool ReadIndex(const std::string& index_copy, std::int64_t& total);
 
   enum class FirstSums { kFound, kNone, kDamaged, kCannotOpen, kUnfinished };
@@ -56,6 +57,7 @@ class StagingBuilder {
   WorkingFilesGuard made_;
   SetCheck check_;
   int sums_cause_ = 0;
+  const std::string program_dir_;
   const std::string staging_index_;
   const std::string staging_data_;
 };

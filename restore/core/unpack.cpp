@@ -2,17 +2,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "common/commit/replace_files.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
-#include "common/format/text_helpers.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
 #include "common/platform/io_error.h"
 #include "common/working_files.h"
+#include "restore/core/index_rules.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
@@ -27,10 +26,7 @@ constexpr std::size_t kRecordsPerBlock = 4096;
 const char* const kTempSuffix = kRestoreTempSuffix;
 const char* const kOldSuffix = kRestoreAsideSuffix;
 
-const char* const kNegativeSize = "Uszkodzone archiwum (ujemna długość pliku w indeksie): ";
-const char* const kRepeatedName = "Uszkodzone archiwum (nazwa pliku powtórzona w indeksie): ";
 const char* const kDataTooShort = "Uszkodzone archiwum (plik danych jest za krótki): ";
-const char* const kEmptyName = "Uszkodzone archiwum (pusta nazwa pliku w indeksie): ";
 const char* const kTooManyRecords = "Uszkodzone archiwum (ponad 65536 plików w indeksie): ";
 
 struct Target {
@@ -40,35 +36,6 @@ struct Target {
   std::int32_t size = 0;
   bool temp_made = false;
 };
-
-std::string Folded(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return text;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// A bare name of a file in the program folder that is not one of our own working files.
-// The folder may not tell case apart, so neither does the comparison.
-bool PlainName(const IndexRecord& record) {
-  const std::string& name = record.name;
-  if (record.stored_length > kMaxNameLength || name.empty() || name == "." || name == "..") {
-    return false;
-  }
-  if (name.find_first_of(std::string("\\/:\0", 4)) != std::string::npos) return false;
-  // No folder of the original platform holds such a name, and it would act on a terminal.
-  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-  if (std::any_of(name.begin(), name.end(), control)) return false;
-  const std::string folded = Folded(name);
-  return folded != Folded(kStagingIndexName) && folded != Folded(kStagingDataName) &&
-         folded != Folded(kJournalName) && !EndsWith(folded, kTempSuffix) &&
-         !EndsWith(folded, kOldSuffix);
-}
 
 // Every whole record of the index; nothing when there are more than an archive holds.
 std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
@@ -94,25 +61,12 @@ std::string ReplacementName(const std::string& name, const char* suffix) {
 bool CheckArchive(const std::string& program_dir, const std::vector<IndexRecord>& records,
                   File& index, File& data, UserInterface& ui, FileSystem& fs,
                   std::vector<Target>& targets) {
-  std::set<std::string> seen;
+  if (const auto refusal = IndexRefusal(records, index.path(), program_dir)) {
+    ui.ShowMessage(*refusal);
+    return false;
+  }
   std::int64_t total = 0;
   for (const auto& record : records) {
-    if (record.name.empty()) {
-      ui.ShowMessage(kEmptyName + index.path());
-      return false;
-    }
-    if (!PlainName(record)) {
-      ui.ShowMessage(Text(restore_msg::kOpenError) + program_dir + Printable(record.name));
-      return false;
-    }
-    if (record.size < 0) {
-      ui.ShowMessage(kNegativeSize + index.path());
-      return false;
-    }
-    if (!seen.insert(Folded(record.name)).second) {
-      ui.ShowMessage(kRepeatedName + index.path());
-      return false;
-    }
     total += record.size;
     const auto stored = fs.Find(program_dir, record.name);
     const std::string name = stored ? stored->name : record.name;

@@ -134,7 +134,13 @@ struct Row {
   // none: the outcome line follows the message only once a run has started).
   std::function<std::string(const Scene&)> first;
   std::string last = "";
+  // The lines are a check's report, on standard output; nothing on standard error.
+  bool report = false;
 };
+
+const std::string kCheckFailed =
+    "Wynik sprawdzenia: BŁĄD - kopii nie da się odtworzyć albo nie dało się jej odczytać "
+    "(przyczyna powyżej).";
 
 const std::string kBackupStopped = "Archiwizacja przerwana. Nic nie zostało zmienione.";
 const std::string kRestoreStopped =
@@ -223,12 +229,19 @@ TEST(CommandLine, ExitCodesAndMessages) {
        [](const Scene& s) {
          return "Suma kontrolna się nie zgadza, plik jest uszkodzony: " + s.backup +
                 "Merolinta.001";
-       }},
+       },
+       kCheckFailed, true},
       {"check: no set in the folder", nothing,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.empty, "--check"});
        },
-       1, [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001"; }},
+       1,
+       [](const Scene& s) {
+         return "Brak pliku: " + s.empty +
+                "Merolinta#.001 - w tym folderze nie ma kopii danych. Wskaż folder, do którego "
+                "zapisano kopię.";
+       },
+       kCheckFailed, true},
       {"restore: both a folder and a drive", nothing,
        [](const Scene& s) {
          return Restore({"--folder", s.backup, "--drive", "A"});
@@ -363,12 +376,16 @@ TEST(CommandLine, ExitCodesAndMessages) {
     const Files backup = Snapshot(s.backup);
     const Outcome outcome = row.run(s);
     EXPECT_EQ(outcome.code, row.code);
-    const auto lines = Lines(outcome.err);
+    const std::string& said = row.report ? outcome.out : outcome.err;
+    if (row.report) {
+      EXPECT_EQ(outcome.err, "");
+    }
+    const auto lines = Lines(said);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), row.first(s)) << outcome.err;
+    EXPECT_EQ(lines.front(), row.first(s)) << said;
     // An answer read from a file is not echoed: the outcome follows the question.
     if (!row.last.empty()) {
-      EXPECT_TRUE(EndsWith(lines.back(), row.last)) << outcome.err;
+      EXPECT_TRUE(EndsWith(lines.back(), row.last)) << said;
     }
     EXPECT_EQ(Snapshot(s.program), program);
     EXPECT_EQ(Snapshot(s.backup), backup);
@@ -448,7 +465,8 @@ TEST(CommandLine, HelpAndVersion) {
 }
 
 // A check reads the whole set, names what differs in the program folder and changes
-// nothing there; its exit code says whether the set is whole.
+// nothing there; it reports on standard output, and its exit code and last line say
+// whether the set is whole and the program folder matches it.
 TEST(CommandLine, CheckComparesTheSetWithTheProgramFolderAndChangesNothing) {
   Scene s;
   const std::string whole = "Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.\n";
@@ -457,16 +475,22 @@ TEST(CommandLine, CheckComparesTheSetWithTheProgramFolderAndChangesNothing) {
   };
   const Outcome same = check();
   EXPECT_EQ(same.code, 0);
-  EXPECT_EQ(same.err, whole + "Pliki folderu programu są takie same jak w kopii.\n");
+  EXPECT_EQ(same.err, "");
+  EXPECT_EQ(same.out, whole + "Pliki folderu programu są takie same jak w kopii.\n" +
+                          "Wynik sprawdzenia: kopia jest cała, a pliki folderu programu są takie "
+                          "same jak w niej.\n");
 
   WriteFile(s.program + "Ferno.db", "changed since the backup");
   std::filesystem::remove(s.program + "Balto.px");
   const Files program = Snapshot(s.program);
   const Outcome differs = check();
-  EXPECT_EQ(differs.code, 0);
-  EXPECT_EQ(differs.err, whole + "Plik różni się od kopii: " + s.program + "Ferno.db\n" +
+  EXPECT_EQ(differs.code, 1);
+  EXPECT_EQ(differs.err, "");
+  EXPECT_EQ(differs.out, whole + "Plik różni się od kopii: " + s.program + "Ferno.db\n" +
                              "Brak pliku: " + s.program + "Balto.px\n" +
-                             "Liczba plików różnych od kopii: 2\n");
+                             "Liczba plików różnych od kopii: 2\n" +
+                             "Wynik sprawdzenia: kopia jest cała, ale folder programu różni się "
+                             "od niej (plików różnych: 2).\n");
   EXPECT_EQ(Snapshot(s.program), program);
 }
 

@@ -198,7 +198,8 @@ struct Dialog {
 };
 
 // Runs a program whose prompts for a medium are answered here: at prompt n (from 1)
-// `answer` swaps media and returns true for Enter, or false to end the input.
+// `answer` swaps media and returns true for Enter, or false to end the input. What the
+// program writes to standard output (a check's report) joins the dialog in its order.
 Dialog Converse(const std::string& exe, const std::vector<std::string>& args,
                 const std::function<bool(int)>& answer) {
   int in[2];
@@ -209,9 +210,8 @@ Dialog Converse(const std::string& exe, const std::vector<std::string>& args,
   argv.push_back(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    const int out = ::open("/dev/null", O_WRONLY);
     ::dup2(in[0], 0);
-    ::dup2(out, 1);
+    ::dup2(err[1], 1);
     ::dup2(err[1], 2);
     ::close(in[1]);
     ::close(err[0]);
@@ -433,7 +433,9 @@ TEST(DisketteMedia, TwoSetsMixedAtThePromptsAreToldApart) {
     }
     said +=
         "Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.\n"
-        "Pliki folderu programu są takie same jak w kopii.\n";
+        "Pliki folderu programu są takie same jak w kopii.\n"
+        "Wynik sprawdzenia: kopia jest cała, a pliki folderu programu są takie same jak w "
+        "niej.\n";
     if (check.code != 0 || check.err != said) {
       return "the check ended with " + std::to_string(check.code) + ":\n" + check.err;
     }

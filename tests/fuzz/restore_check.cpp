@@ -7,12 +7,16 @@
 #include <set>
 
 #include "common/format/archive_format.h"
+#include "common/format/checksum.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/restore_run.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/path_log.h"
+#include "tests/support/set_sums.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero::fuzz {
@@ -129,6 +133,86 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
   return "the program folder does not hold what the archive lists:" + Differences(expected, after);
 }
 
+// Medium 1's sums with the change the input asks for, written out sealed, so that the
+// reader gets past their own checksum. Made here without the reader's decoding, which
+// the fuzzing is to reach by itself.
+std::string Changed(SetSums sums, const TransferSet& set) {
+  const Checksum other = ChecksumOf("changed");
+  switch (set.sums_change()) {
+    case SumsChange::kNone:
+      break;
+    case SumsChange::kSetIdentity:
+      sums.set = other;
+      break;
+    case SumsChange::kMediumNumber:
+      sums.medium = 2;
+      break;
+    case SumsChange::kIndexLength:
+      ++sums.index.length;
+      break;
+    case SumsChange::kVolumeSum:
+      sums.volume.sum = other;
+      break;
+    case SumsChange::kFileSum:
+      if (!sums.files.empty()) sums.files[set.changed_file() % sums.files.size()].sum = other;
+      break;
+    case SumsChange::kFileDropped:
+      if (!sums.files.empty()) sums.files.pop_back();
+      break;
+    case SumsChange::kFileAdded:
+      sums.files.push_back({0, ChecksumOf("")});
+      break;
+  }
+  return EncodeSums(sums);
+}
+
+// The sums file of each medium, or of the folder, as the input asks for them.
+std::vector<std::optional<std::string>> SumsFiles(Source source, const TransferSet& set) {
+  const SumsKind kind = set.sums_kind();
+  if (kind == SumsKind::kNone) return {};
+  std::vector<std::string> volumes;
+  for (const auto& volume : set.volumes) {
+    volumes.push_back(volume.value_or(""));
+    // Only ever a set of one volume comes from a folder.
+    if (source == Source::kFolder) break;
+  }
+  if (kind == SumsKind::kForeign) {
+    for (auto& volume : volumes) {
+      if (!volume.empty()) volume[0] = static_cast<char>(volume[0] ^ 0x20);
+    }
+  }
+  const std::string index = set.index.value_or("");
+  const auto made = test::MediaSetSums(index, volumes, kind == SumsKind::kForeign ? 2 : 1);
+  const auto other = test::MediaSetSums(index, volumes, 3);
+  std::vector<std::optional<std::string>> media;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    media.push_back(EncodeSums(i > 0 && set.later_media_foreign() ? other[i] : made[i]));
+  }
+  media[0] = kind == SumsKind::kRaw ? set.raw_sums : Changed(made[0], set);
+  return media;
+}
+
+// The boxes with the scene's folder written as "@", so that two scenes' words compare.
+std::vector<std::string> InScene(std::vector<std::string> boxes, const std::string& root) {
+  for (auto& box : boxes) {
+    for (auto at = box.find(root); at != std::string::npos; at = box.find(root, at + 1)) {
+      box.replace(at, root.size(), "@");
+    }
+  }
+  return boxes;
+}
+
+// A message line holding a control character other than its line breaks.
+bool ShowsControl(const std::vector<std::string>& boxes) {
+  for (const auto& box : boxes) {
+    for (const char c : box) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\n') || byte == 0x7F) return true;
+    }
+  }
+  return false;
+}
+
 Tree OutsideProgram(Tree tree) {
   std::erase_if(tree, [](const auto& entry) {
     return entry.first == "program" || entry.first.rfind("program/", 0) == 0;
@@ -151,7 +235,9 @@ class Scene {
   }
 
   void Lay(const TransferSet& set) {
+    const auto sums = SumsFiles(source_, set);
     if (source_ == Source::kFolder) {
+      if (!sums.empty() && sums[0]) test::WriteFile(folder_ + SumsName(1), *sums[0]);
       if (set.index) test::WriteFile(folder_ + kIndexCopyName, *set.index);
       for (std::size_t i = 0; i < set.volumes.size(); ++i) {
         const auto& volume = set.volumes[i];
@@ -165,6 +251,8 @@ class Scene {
       order_.push_back(medium);
       const std::string dir = drives_.MediumPath(medium);
       if (i == 0 && set.index) test::WriteFile(dir + kIndexCopyName, *set.index);
+      if (i < sums.size() && sums[i])
+        test::WriteFile(dir + SumsName(static_cast<int>(i) + 1), *sums[i]);
       if (i < set.volumes.size() && set.volumes[i]) {
         test::WriteFile(dir + VolumeName(static_cast<int>(i) + 1), *set.volumes[i]);
       }
@@ -174,18 +262,22 @@ class Scene {
   // True when the restore reported success; false after a reported refusal.
   bool Restore(test::FakeUi& ui, FileSystem& files) {
     Env env{files, drives_};
-    RestoreRequest request{program_, {}, true};
-    if (source_ == Source::kFolder) {
-      request.source.folder = folder_;
-    } else {
-      ui.on_prompt = drives_.InsertInTurn(order_);
-    }
     try {
-      return RunRestore(request, env, ui).done;
+      return RunRestore(Request(ui), env, ui).done;
     } catch (const IoError&) {
       return false;
     }
   }
+
+  // The check reports an IoError itself.
+  bool Check(test::FakeUi& ui, FileSystem& files) {
+    Env env{files, drives_};
+    return RunCheck(Request(ui), env, ui).done;
+  }
+
+  // The folders a run may look into.
+  // Either separator may follow the drives' folder.
+  std::vector<std::string> Reach() const { return {program_, folder_, root_.path() + "drives"}; }
 
   // Takes the medium out, so every medium is back where Lay left it.
   void TakeOut() {
@@ -193,9 +285,20 @@ class Scene {
   }
 
   const std::string& program() const { return program_; }
+  const std::string& folder() const { return folder_; }
   std::string root() const { return root_.path(); }
 
  private:
+  RestoreRequest Request(test::FakeUi& ui) {
+    RestoreRequest request{program_, {}, true};
+    if (source_ == Source::kFolder) {
+      request.source.folder = folder_;
+    } else {
+      ui.on_prompt = drives_.InsertInTurn(order_);
+    }
+    return request;
+  }
+
   Source source_;
   test::TempDir root_;
   std::string program_;
@@ -208,8 +311,11 @@ class Scene {
 
 TransferSet DecodeTransferSet(const std::uint8_t* data, std::size_t size) {
   TransferSet set;
-  std::size_t at = 0;
-  for (std::size_t part = 0; at < size && part <= kMaxVolumes; ++part) {
+  if (size == 0) return set;
+  set.sums = data[0];
+  std::size_t at = 1;
+  const bool raw = set.sums_kind() == SumsKind::kRaw;
+  for (std::size_t part = raw ? 0 : 1; at < size && part <= kMaxVolumes + 1; ++part) {
     std::uint16_t length = data[at];
     if (at + 1 < size) length = static_cast<std::uint16_t>(length | data[at + 1] << 8);
     at = std::min(at + 2, size);
@@ -220,6 +326,8 @@ TransferSet DecodeTransferSet(const std::uint8_t* data, std::size_t size) {
       at += n;
     }
     if (part == 0) {
+      set.raw_sums = std::move(file);
+    } else if (part == 1) {
       set.index = std::move(file);
     } else {
       set.volumes.push_back(std::move(file));
@@ -229,17 +337,76 @@ TransferSet DecodeTransferSet(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string EncodeTransferSet(const TransferSet& set) {
-  std::string out;
+  std::string out(1, static_cast<char>(set.sums));
   const auto put = [&out](const std::optional<std::string>& file) {
     const std::size_t length = file ? std::min<std::size_t>(file->size(), kMissing - 1) : kMissing;
     out += static_cast<char>(length & 0xFF);
     out += static_cast<char>(length >> 8);
     if (file) out += file->substr(0, length);
   };
+  if (set.sums_kind() == SumsKind::kRaw) put(set.raw_sums);
   put(set.index);
   for (const auto& volume : set.volumes) put(volume);
   return out;
 }
+
+namespace {
+
+const std::string kVerdict = "message: Wynik sprawdzenia: ";
+
+// A restore refused for what stands in the program folder at a name of the set, which a
+// check leaves to the restore: a folder, say, where a file of the set goes.
+bool RefusedForProgramFolder(const std::string& root, const std::string& program,
+                             const std::vector<std::string>& boxes) {
+  const std::string lead =
+      "message: " + restore_msg::Text(restore_msg::kOpenError) + InScene({program}, root)[0];
+  if (boxes.empty() || boxes.back().rfind(lead, 0) != 0) return false;
+  std::string name = boxes.back().substr(lead.size());
+  // Without the cause in brackets after the path.
+  if (const auto cause = name.rfind(" ("); cause != std::string::npos && name.back() == ')') {
+    name.resize(cause);
+  }
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         fs::is_directory(program + name);
+}
+
+// Checks `set` and holds the check to its own promises; fills in whether it passed the
+// set, and the boxes it showed.
+std::string CheckAlone(Source source, const TransferSet& set, bool& passed,
+                       std::vector<std::string>& boxes) {
+  Scene scene(source);
+  scene.Lay(set);
+  const Tree before = Listing(scene.root());
+  test::FakeUi ui;
+  test::FaultyFileSystem files;
+  test::PathLog log(files);
+  bool done = false;
+  try {
+    done = scene.Check(ui, log);
+  } catch (const std::exception& error) {
+    return std::string("unexpected exception from the check: ") + error.what();
+  }
+  scene.TakeOut();
+  if (files.OpenFiles() != 0) return "the check left a file open: " + files.OpenPaths().front();
+  if (files.Calls(test::Op::kCreate) != 0) return "the check created a file";
+  const Tree after = Listing(scene.root());
+  if (after != before) return "the check changed something:" + Differences(before, after);
+  boxes = InScene(ui.Boxes(), scene.root());
+  if (ShowsControl(boxes)) return "the check showed a control character";
+  if (const auto outside = log.Outside(scene.Reach()); !outside.empty()) {
+    return "the check looked outside its folders: " + outside.front();
+  }
+  if (boxes.empty() || boxes.back().rfind(kVerdict, 0) != 0)
+    return "the check ended without a verdict";
+  passed = boxes.back() != "message: " + std::string(restore_msg::kCheckFailed);
+  if (done && boxes.back() != "message: " + std::string(restore_msg::kCheckPassed) &&
+      boxes.back() != "message: " + std::string(restore_msg::kCheckPassedUnchecked)) {
+    return "the check succeeded with the verdict " + boxes.back();
+  }
+  return "";
+}
+
+}  // namespace
 
 Checked RestoreChecked(Source source, const TransferSet& set) {
   Scene scene(source);
@@ -249,9 +416,10 @@ Checked RestoreChecked(Source source, const TransferSet& set) {
 
   test::FakeUi ui;
   test::FaultyFileSystem files;
+  test::PathLog log(files);
   bool restored = false;
   try {
-    restored = scene.Restore(ui, files);
+    restored = scene.Restore(ui, log);
   } catch (const std::exception& error) {
     return {std::string("unexpected exception: ") + error.what()};
   }
@@ -261,6 +429,11 @@ Checked RestoreChecked(Source source, const TransferSet& set) {
   const std::string success = "message: " + restore_msg::Text(restore_msg::kSuccess);
   const bool said_success = std::find(ui.calls.begin(), ui.calls.end(), success) != ui.calls.end();
   if (said_success != restored) return {"the success message does not match the result"};
+  const std::vector<std::string> boxes = InScene(ui.Boxes(), scene.root());
+  if (ShowsControl(boxes)) return {"the restore showed a control character"};
+  if (const auto outside = log.Outside(scene.Reach()); !outside.empty()) {
+    return {"the restore looked outside its folders: " + outside.front()};
+  }
 
   // Outside the program folder nothing may change.
   const Tree outside_after = OutsideProgram(Listing(scene.root()));
@@ -270,12 +443,34 @@ Checked RestoreChecked(Source source, const TransferSet& set) {
   }
 
   const Tree program_after = Listing(scene.program());
-  if (restored) return {CheckRestored(source, set, program_before, program_after), true};
-  Tree left = program_after;
-  if (left != program_before) {
-    return {"a refused restore changed the program folder:" + Differences(program_before, left)};
+  Checked checked{"", restored};
+  if (restored) {
+    checked.broken = CheckRestored(source, set, program_before, program_after);
+  } else if (program_after != program_before) {
+    checked.broken = "a refused restore changed the program folder:" +
+                     Differences(program_before, program_after);
   }
-  return {};
+  if (!checked.broken.empty()) return checked;
+
+  std::vector<std::string> check_boxes;
+  checked.broken = CheckAlone(source, set, checked.check_passed_set, check_boxes);
+  if (!checked.broken.empty()) return checked;
+  if (restored && !checked.check_passed_set) {
+    checked.broken = "the check refused a set the restore took: " +
+                     (check_boxes.size() >= 2 ? check_boxes.end()[-2] : check_boxes.back());
+  } else if (!restored && checked.check_passed_set &&
+             !RefusedForProgramFolder(scene.root(), scene.program(), boxes)) {
+    checked.broken = "the check passed a set the restore refused: " +
+                     (boxes.empty() ? std::string("(nothing said)") : boxes.back());
+  } else if (!restored && !checked.check_passed_set && check_boxes.size() >= 2) {
+    // The reason the check gives is one the restore gave too.
+    const std::string& reason = check_boxes.end()[-2];
+    if (reason.rfind("message: ", 0) == 0 &&
+        std::find(boxes.begin(), boxes.end(), reason) == boxes.end()) {
+      checked.broken = "the check refused with other words than the restore: " + reason;
+    }
+  }
+  return checked;
 }
 
 }  // namespace mero::fuzz

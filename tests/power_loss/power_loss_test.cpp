@@ -305,6 +305,11 @@ std::string JudgeBackup(const RunKind& kind, Scene& s, bool after_success) {
     ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
     const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done;
     s.drives.Insert(0);
+    // The check's verdict on the set, whatever the empty program folder lacks of it.
+    if (run_fn == RunCheck) {
+      return !ui.calls.empty() &&
+             ui.calls.back() != "message: " + std::string(restore_msg::kCheckFailed);
+    }
     return done;
   };
   const bool checked = run(RunCheck, s.root.Sub("sprawdzany"));

@@ -200,7 +200,9 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
        [](FolderRead& r) {
          WriteFile(r.IndexCopy(), Record("Merolinta.exe", 5001) + Record("Ferno.db", -1));
        },
-       [](const FolderRead& r) { return "Uszkodzony indeks archiwum: " + r.IndexCopy(); }},
+       [](const FolderRead& r) {
+         return "Uszkodzone archiwum (ujemna długość pliku w indeksie): " + r.IndexCopy();
+       }},
       {"sizes adding up past what the format holds",
        [](FolderRead& r) {
          WriteFile(r.IndexCopy(), Record("Merolinta.exe", 0x7FFFFFFF) +

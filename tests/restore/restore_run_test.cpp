@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
+#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "tests/support/run_scene.h"
 #include "tests/support/set_sums.h"
@@ -320,26 +322,51 @@ struct CheckRow {
   bool done;
 };
 
+// Leaves in the program folder the plan of a restore of kBackedUp that a kill cut short
+// at its nth rename.
+void InterruptedRestore(const RunScene& s, int kill_at) {
+  std::vector<Replacement> set;
+  for (const auto& [name, bytes] : kBackedUp) {
+    WriteFile(s.program + name + ".~odt", bytes);
+    set.push_back({name, name + ".~odt", name + ".~old"});
+  }
+  FaultyFileSystem fs;
+  fs.KillAtNth(Op::kRename, kill_at);
+  EXPECT_THROW(ReplaceFiles(s.program, ReplaceKind::kRestore, set, fs), test::Killed);
+}
+
+void ProgramHoldsTheSet(const RunScene& s) {
+  for (const auto& [name, bytes] : kBackedUp) WriteFile(s.program + name, bytes);
+}
+
 // A check reads the whole set, says whether it is whole and which files of the program
-// folder differ from it, asks nothing and leaves the program folder exactly as it was.
+// folder differ from it, and what an interrupted run left for the next one; it asks
+// nothing, leaves the program folder exactly as it was, and ends with its verdict.
 TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
   const std::string whole =
       "message: Kopia jest cała: sumy kontrolne wszystkich plików się zgadzają.";
   const std::string same = "message: Pliki folderu programu są takie same jak w kopii.";
+  const std::string passed =
+      "message: Wynik sprawdzenia: kopia jest cała, a pliki folderu programu są takie same jak "
+      "w niej.";
+  const std::string two_differ =
+      "message: Wynik sprawdzenia: kopia jest cała, ale folder programu różni się od niej "
+      "(plików różnych: 2).";
+  const std::string failed =
+      "message: Wynik sprawdzenia: BŁĄD - kopii nie da się odtworzyć albo nie dało się jej "
+      "odczytać (przyczyna powyżej).";
   const CheckRow rows[] = {
       {"a whole set like the program folder",
-       [](const RunScene& s) {
-         for (const auto& [name, bytes] : kBackedUp) WriteFile(s.program + name, bytes);
-       },
-       {"run: started", "progress: hidden", whole, same, "run: ended"},
+       ProgramHoldsTheSet,
+       {"run: started", "progress: hidden", whole, same, "run: ended", passed},
        true},
       {"a whole set, and a program folder whose files differ from it",
        nullptr,
        {"run: started", "progress: hidden", whole,
         "message: Plik różni się od kopii: @progFerno.db",
         "message: Plik różni się od kopii: @progMerolinta.exe",
-        "message: Liczba plików różnych od kopii: 2", "run: ended"},
-       true},
+        "message: Liczba plików różnych od kopii: 2", "run: ended", two_differ},
+       false},
       {"a program folder that lacks a file of the set, and has one the same length but other",
        [](const RunScene& s) {
          std::filesystem::remove(s.program + "Ferno.db");
@@ -348,8 +375,20 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
        },
        {"run: started", "progress: hidden", whole, "message: Brak pliku: @progFerno.db",
         "message: Plik różni się od kopii: @progMerolinta.exe",
-        "message: Liczba plików różnych od kopii: 2", "run: ended"},
-       true},
+        "message: Liczba plików różnych od kopii: 2", "run: ended", two_differ},
+       false},
+      {"a folder where a file of the set goes, which the restore would refuse",
+       [](const RunScene& s) {
+         ProgramHoldsTheSet(s);
+         std::filesystem::remove(s.program + "Ferno.db");
+         std::filesystem::create_directory(s.program + "Ferno.db");
+       },
+       {"run: started", "progress: hidden", whole,
+        "message: Błąd otwarcia pliku: @progFerno.db (to jest folder)",
+        "message: Liczba plików różnych od kopii: 1", "run: ended",
+        "message: Wynik sprawdzenia: kopia jest cała, ale folder programu różni się od niej "
+        "(plików różnych: 1)."},
+       false},
       {"a damaged set",
        [](const RunScene& s) {
          std::string volume = test::ReadFile(s.dest + kFirstVolumeName);
@@ -358,28 +397,86 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
        },
        {"run: started",
         "message: Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
-        "run: ended"},
+        "run: ended", failed},
        false},
-      {"a set without sums",
+      {"a set without sums, each of its files found in the program folder",
        [](const RunScene& s) {
          WriteTransferSet(s.dest, kBackedUp, false);
          std::filesystem::remove(s.dest + SumsName(1));
-         for (const auto& [name, bytes] : kBackedUp) WriteFile(s.program + name, bytes);
+         ProgramHoldsTheSet(s);
        },
        {"run: started",
         "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: @destMerolinta-sumy.001",
         "progress: hidden",
         "message: Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie "
         "jest uszkodzona.",
-        same, "run: ended"},
+        same, "run: ended",
+        "message: Wynik sprawdzenia: kopia nie ma sum kontrolnych, ale wszystkie jej pliki są "
+        "takie same jak w folderze programu."},
        true},
+      {"a set without sums, and a program folder that differs from it",
+       [](const RunScene& s) {
+         std::filesystem::remove(s.dest + SumsName(1));
+         ProgramHoldsTheSet(s);
+         WriteFile(s.program + "Ferno.db", "changed since");
+       },
+       {"run: started",
+        "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: @destMerolinta-sumy.001",
+        "progress: hidden",
+        "message: Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie "
+        "jest uszkodzona.",
+        "message: Plik różni się od kopii: @progFerno.db",
+        "message: Liczba plików różnych od kopii: 1", "run: ended",
+        "message: Wynik sprawdzenia: nie wiadomo, czy kopia jest cała (brak sum kontrolnych), a "
+        "folder programu różni się od niej (plików różnych: 1)."},
+       false},
       {"no set in the folder",
        [](const RunScene& s) {
          std::filesystem::remove_all(s.dest);
          std::filesystem::create_directory(s.dest);
        },
-       {"run: started", "message: Brak pliku: @destMerolinta#.001", "run: ended"},
+       {"run: started",
+        "message: Brak pliku: @destMerolinta#.001 - w tym folderze nie ma kopii danych. Wskaż "
+        "folder, do którego zapisano kopię.",
+        "run: ended", failed},
        false},
+      {"an interrupted restore the next run completes, a backup's working file beside the set",
+       [](const RunScene& s) {
+         InterruptedRestore(s, 3);
+         WriteFile(s.dest + "Merolinta.001.tmp", "half a volume");
+       },
+       {"run: started",
+        "message: Następna archiwizacja lub odtwarzanie dokończy przerwane odtwarzanie danych w "
+        "folderze: @prog",
+        "message: Następna archiwizacja lub odtwarzanie usunie pliki robocze przerwanego "
+        "przebiegu (Merolinta.001.tmp) z folderu: @dest",
+        "progress: hidden", whole, "message: Brak pliku: @progFerno.db",
+        "message: Brak pliku: @progMerolinta.exe", "message: Liczba plików różnych od kopii: 2",
+        "run: ended", two_differ},
+       false},
+      {"an interrupted restore the next run rolls back",
+       [](const RunScene& s) {
+         InterruptedRestore(s, 2);
+         std::filesystem::remove(s.program + "Ferno.db.~odt");
+       },
+       {"run: started",
+        "message: Następna archiwizacja lub odtwarzanie cofnie przerwane odtwarzanie danych i "
+        "przywróci dane sprzed niego w folderze: @prog",
+        "progress: hidden", whole, "message: Brak pliku: @progFerno.db",
+        "message: Plik różni się od kopii: @progMerolinta.exe",
+        "message: Liczba plików różnych od kopii: 2", "run: ended", two_differ},
+       false},
+      {"a plan that changed nothing yet, and a staging file left in the program folder",
+       [](const RunScene& s) {
+         ProgramHoldsTheSet(s);
+         InterruptedRestore(s, 1);
+         WriteFile(s.program + kStagingIndexName, "part of an index");
+       },
+       {"run: started",
+        "message: Następna archiwizacja lub odtwarzanie usunie pliki robocze przerwanego "
+        "przebiegu (Merolinta#.jrn, Merolinta#.000) z folderu: @prog",
+        "progress: hidden", whole, same, "run: ended", passed},
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -388,11 +485,26 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
     WriteTransferSet(s.dest, kBackedUp);
     if (row.arrange) row.arrange(s);
     const Files before = Snapshot(s.program);
+    const Files set_before = Snapshot(s.dest);
     const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
     s.Expect(outcome, {row.done, "@dest", true}, row.story);
     EXPECT_EQ(Snapshot(s.program), before);
+    EXPECT_EQ(Snapshot(s.dest), set_before);
     EXPECT_EQ(s.fs.Calls(Op::kCreate), 0) << "nothing is written, not even a staging pair";
   }
+}
+
+// An I/O error ends the check as any failure does: reported, then the verdict last.
+TEST(CheckRun, AnIoErrorIsReportedAndTheVerdictStillComesLast) {
+  RunScene s;
+  WriteTransferSet(s.dest, kBackedUp);
+  s.fs.FailNth(Op::kRead, 1, EIO, kFirstVolumeName);
+  const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
+  EXPECT_FALSE(outcome.done);
+  ASSERT_GE(s.ui.Boxes().size(), 2u);
+  EXPECT_EQ(s.ui.Boxes().end()[-2].rfind("error: ", 0), 0u) << s.ui.Boxes().end()[-2];
+  EXPECT_EQ(s.ui.Boxes().back(), std::string("message: ") + restore_msg::kCheckFailed);
+  EXPECT_EQ(s.fs.OpenFiles(), 0);
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ SetSums SumsOf(const std::string& index, const std::string& data, int set) {
   return sums;
 }
 
-std::vector<std::string> MediaSums(const std::string& index,
-                                   const std::vector<std::string>& volumes, int set) {
+std::vector<SetSums> MediaSetSums(const std::string& index, const std::vector<std::string>& volumes,
+                                  int set) {
   std::string data;
   for (const auto& volume : volumes) data += volume;
   const SetSums whole = SumsOf(index, data, set);
-  std::vector<std::string> media;
+  std::vector<SetSums> media;
   // A set without data has no volume, but its first medium still has its sums.
   const std::size_t count = volumes.empty() ? 1 : volumes.size();
   for (std::size_t n = 1; n <= count; ++n) {
@@ -46,8 +46,15 @@ std::vector<std::string> MediaSums(const std::string& index,
       sums.index = whole.index;
       sums.files = whole.files;
     }
-    media.push_back(EncodeSums(sums));
+    media.push_back(sums);
   }
+  return media;
+}
+
+std::vector<std::string> MediaSums(const std::string& index,
+                                   const std::vector<std::string>& volumes, int set) {
+  std::vector<std::string> media;
+  for (const auto& sums : MediaSetSums(index, volumes, set)) media.push_back(EncodeSums(sums));
   return media;
 }
 

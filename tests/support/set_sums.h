@@ -20,5 +20,8 @@ SetSums SumsOf(const std::string& index, const std::string& data, int set = 1);
 // volumes, as a backup onto media writes them; a folder set is the case of one volume.
 std::vector<std::string> MediaSums(const std::string& index,
                                    const std::vector<std::string>& volumes, int set = 1);
+// The same before they are written out.
+std::vector<SetSums> MediaSetSums(const std::string& index, const std::vector<std::string>& volumes,
+                                  int set = 1);
 
 }  // namespace mero::test
