@@ -31,11 +31,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui) 
     }
     clean_up.Watch(outcome.folder, FolderRole::kTransfer);
   }
-  if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs)) {
+  if (to.folder) {
+    outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs);
+  } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs)) {
     ui.ShowProgressBar(true);
-    outcome.done = to.folder
-                       ? WriteToFolder(request.program_dir, outcome.folder, ui, env.fs)
-                       : WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+    outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
   }
   ui.ShowProgressBar(false);
   return outcome;

@@ -123,6 +123,9 @@ int OpenFd(const std::string& path, int flags, FilePtr& out) {
     ::close(fd);
     return code;
   }
+  // What is opened only to be read is read once from start to end: a wider read-ahead
+  // keeps a cold disk streaming.
+  if ((flags & O_ACCMODE) == O_RDONLY) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   out = std::make_unique<PosixFile>(path, fd);
   return 0;
 }

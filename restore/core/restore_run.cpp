@@ -33,10 +33,11 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui
     }
     clean_up.Watch(outcome.folder, FolderRole::kTransfer);
   }
-  const bool fetched =
-      from.folder ? ReadFromFolder(outcome.folder, request.program_dir, ui, env.fs)
-                  : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs);
-  if (!fetched) return outcome;
+  if (from.folder) {
+    outcome.done = RestoreFromFolder(outcome.folder, request.program_dir, ui, env.fs);
+    return outcome;
+  }
+  if (!ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs)) return outcome;
   // The unpacking shows no progress; the bar of the fetch goes.
   ui.ShowProgressBar(false);
   outcome.done = UnpackArchive(request.program_dir, ui, env.fs);

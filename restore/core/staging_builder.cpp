@@ -25,11 +25,12 @@ const char* const kDamagedIndex = "Uszkodzony indeks archiwum: ";
 
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
-// Copies the whole records of `from` into `to` in blocks, adding up their sizes into
-// `total`, and shows each to `check`. More records than an archive holds, a record with a
-// negative size, or a total past what the format holds, is damage; the first is refused
-// before anything is read.
-Copied CopyIndex(File& from, File& to, std::int64_t& total, SetCheck& check) {
+// Copies the whole records of `from` into `to` in blocks (or into `kept` when `to` is
+// null), adding up their sizes into `total`, and shows each to `check`. More records than
+// an archive holds, a record with a negative size, or a total past what the format holds,
+// is damage; the first is refused before anything is read.
+Copied CopyIndex(File& from, File* to, std::vector<IndexRecord>* kept, std::int64_t& total,
+                 SetCheck& check) {
   const std::int64_t length = from.Size();
   std::int64_t records = length / static_cast<std::int64_t>(kRecordSize);
   total = 0;
@@ -48,8 +49,9 @@ Copied CopyIndex(File& from, File& to, std::int64_t& total, SetCheck& check) {
       total += decoded.size;
       if (decoded.size < 0 || total > kMaxTotal) return Copied::kDamaged;
       check.AddRecord(block.data() + at, decoded);
+      if (kept != nullptr) kept->push_back(decoded);
     }
-    if (to.Write(block.data(), bytes) != bytes) return Copied::kNoSpace;
+    if (to != nullptr && to->Write(block.data(), bytes) != bytes) return Copied::kNoSpace;
     records -= static_cast<std::int64_t>(count);
   }
   check.IndexRead(length);
@@ -70,11 +72,21 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   if (!OpenSource(index_copy, source)) return false;
   FilePtr index;
   if (!CreateStaging(staging_index_, index)) return false;
-  const Copied copied = CopyIndex(*source, *index, total, check_);
+  const Copied copied = CopyIndex(*source, index.get(), nullptr, total, check_);
   source->Close();
   index->Close();
   if (copied == Copied::kDamaged) return Refuse(kDamagedIndex + index_copy);
   if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
+  return true;
+}
+
+bool StagingBuilder::ReadIndexInPlace(const std::string& index_copy, std::int64_t& total,
+                                      std::vector<IndexRecord>& records) {
+  FilePtr source;
+  if (!OpenSource(index_copy, source)) return false;
+  const Copied copied = CopyIndex(*source, nullptr, &records, total, check_);
+  source->Close();
+  if (copied == Copied::kDamaged) return Refuse(kDamagedIndex + index_copy);
   return true;
 }
 

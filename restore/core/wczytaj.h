@@ -31,9 +31,16 @@ struct SetReading {
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
                        DriveServices& drives, FileSystem& fs, SetReading* reading = nullptr);
 
-// Rebuilds the staging pair in `program_dir` from the transfer set in `backup_dir`.
+// Rebuilds the staging pair in `program_dir` from the transfer set in `backup_dir`, for a
+// check that reads a set as a whole.
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
                     UserInterface& ui, FileSystem& fs, SetReading* reading = nullptr);
+
+// Recreates every file the transfer set in `backup_dir` lists in `program_dir`, all or
+// nothing, straight from the set: no staging pair is made. A set that carries sums is
+// checked as it is read, and nothing is replaced unless all of it matches them.
+bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
+                       UserInterface& ui, FileSystem& fs);
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
 // deletes the staging pair.

@@ -73,10 +73,10 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
        {"run: started", "progress: shown", "prompt: Włóż dyskietkę do stacji dysków A:",
         "ask: Brak gotowości stacji: A - powtórzyć?", "progress: hidden", "run: ended"},
        {false, "", false}},
-      {"read error while copying: the bar stays, the run still ends",
+      {"read error while packing: the bar stays, the run still ends",
        true,
        "@dest",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); },
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Ferno.db"); },
        {"run: started", "progress: shown", "run: ended"},
        {},
        true},
@@ -106,13 +106,13 @@ TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     std::function<void(FaultyFileSystem&)> faults;
     bool raises;
   } rows[] = {
-      {"the program folder's disk fills while packing",
-       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(1000, "Merolinta.000"); }, true},
+      {"the new volume cannot be flushed",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kSync, 1, EIO, "Merolinta.001.tmp"); }, true},
       {"the new volume does not read back",
        [](FaultyFileSystem& fs) { fs.CorruptReadBack("Merolinta.001.tmp"); }, false},
       {"the destination fills", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(100, ".tmp"); }, false},
-      {"a read of the staging data fails",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); }, true},
+      {"a read of a file of the set fails",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Ferno.db"); }, true},
       {"the new index cannot be put in place",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); }, true},
   };
