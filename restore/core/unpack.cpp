@@ -164,17 +164,15 @@ bool WriteTemps(std::vector<Target>& targets, UnpackSource& source, UserInterfac
 // Waited for only once all are written: waiting for each file right after writing it
 // leaves the medium idle while the next one is copied.
 void SyncTemps(const std::vector<Target>& targets, FileSystem& fs) {
-  for (const auto& target : targets) {
-    try {
-      FilePtr file;
-      if (const int code = fs.Open(target.temp, Access::ReadWrite, file)) {
-        throw IoError(target.temp, code);
-      }
-      file->Sync();
-      file->Close();
-    } catch (const IoError& error) {
-      RaiseForTarget(error, target);
+  std::vector<std::string> temps;
+  for (const auto& target : targets) temps.push_back(target.temp);
+  try {
+    fs.SyncFiles(temps);
+  } catch (const IoError& error) {
+    for (const auto& target : targets) {
+      if (error.path() == target.temp) RaiseForTarget(error, target);
     }
+    throw;
   }
 }
 
