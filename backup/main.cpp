@@ -3,6 +3,7 @@
 
 #ifdef MERO_WITH_GUI
 #include "backup/gui/backup_main.h"
+#include "backup/window/backup_window.h"
 #include "common/gui/run_window.h"
 #endif
 

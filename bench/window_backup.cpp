@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
   AnsweringDialogs dialogs;
   const std::string program_dir = mero::WithTrailingSeparator(argv[1]);
   mero::SystemEnv system;
-  mero::TBackupFrm window(mero::WindowEnv{program_dir, program_dir + "Zabezpiecz",
-                                          system.settings(), system.env(), dialogs});
+  mero::TBackupFrm window(
+      mero::WindowEnv{program_dir, program_dir + "Zabezpiecz", system.settings(), system.env()},
+      dialogs);
   window.show();
   window.DiskDest->SetItemIndex(1);
   window.EdLok->setText(QString::fromLocal8Bit(argv[2]));

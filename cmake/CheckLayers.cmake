@@ -1,6 +1,7 @@
 # Fails when a file includes a header of a layer it must not build on. Run as a script:
 #   cmake -DTOP=<source folder> -P CheckLayers.cmake
-# Each rule: a folder (its own files only, not its sub-folders) and the folders whose
+# The window logic's folders also may not include a toolkit's or the system's window
+# headers. Each rule: a folder (its own files only, not its sub-folders) and the folders whose
 # headers its files may include.
 set(shared "common/[^/]+\\.h|common/platform/|common/format/|common/commit/|common/settings/")
 set(rules
@@ -10,17 +11,33 @@ set(rules
   "common/settings/" "common/settings/|common/platform/|common/commit/"
   "common/" "${shared}"
   "common/cli/" "common/cli/|${shared}"
-  "common/gui/" "common/gui/|${shared}"
+  "common/window/" "common/window/|${shared}"
+  "common/gui/" "common/gui/|common/window/|${shared}"
   "backup/core/" "backup/core/|${shared}"
   "backup/cli/" "backup/cli/|backup/core/|common/cli/|${shared}"
-  "backup/gui/" "backup/gui/|backup/core/|common/gui/|${shared}"
+  "backup/window/" "backup/window/|backup/core/|common/window/|${shared}"
+  "backup/gui/" "backup/gui/|backup/window/|backup/core/|common/gui/|common/window/|${shared}"
   "backup/" "backup/|common/"
   "restore/core/" "restore/core/|${shared}"
   "restore/cli/" "restore/cli/|restore/core/|common/cli/|${shared}"
-  "restore/gui/" "restore/gui/|restore/core/|common/gui/|${shared}"
+  "restore/window/" "restore/window/|restore/core/|common/window/|${shared}"
+  "restore/gui/" "restore/gui/|restore/window/|restore/core/|common/gui/|common/window/|${shared}"
   "restore/" "restore/|common/")
 
 set(wrong "")
+# The window logic is the same under every face, so it sees no toolkit and no system
+# window headers.
+set(toolkit_free common/window/ backup/window/ restore/window/)
+foreach(folder IN LISTS toolkit_free)
+  file(GLOB files "${TOP}/${folder}*.h" "${TOP}/${folder}*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" includes REGEX "^#[ \t]*include[ \t]*[<\"](Q|qt|[Ww]indows\\.h|winuser\\.h|commctrl\\.h|shobjidl)")
+    foreach(line IN LISTS includes)
+      file(RELATIVE_PATH name "${TOP}" "${file}")
+      string(APPEND wrong "  ${name} uses a toolkit: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
 list(LENGTH rules count)
 math(EXPR last "${count} - 1")
 foreach(i RANGE 0 ${last} 2)

@@ -4,6 +4,7 @@
 #ifdef MERO_WITH_GUI
 #include "common/gui/run_window.h"
 #include "restore/gui/zdysku.h"
+#include "restore/window/restore_window.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -1,5 +1,8 @@
 #include "common/gui/application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +33,18 @@ void OnStartMessage(QtMsgType type, const QMessageLogContext&, const QString& te
 
 }  // namespace
 
+void SpeakPolish(QApplication& app) {
+  QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+  // Without the translations installed the toolkit's texts stay English; nothing fails.
+  auto* translator = new QTranslator(&app);
+  if (translator->load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
   if (!DisplayConfigured()) ExitWithoutDisplay();
   previous_handler = qInstallMessageHandler(OnStartMessage);
@@ -43,6 +58,7 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
     }
   }
   held_back.clear();
+  SpeakPolish(*app);
   return app;
 }
 

@@ -15,4 +15,8 @@ inline constexpr const char* kNoDisplay =
 // code 2, as a usage error of the command line does, instead of the toolkit's abort.
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
+// Makes the toolkit's own texts (the folder picker, standard buttons) Polish, whatever
+// the system's language, as the programs' own texts are.
+void SpeakPolish(QApplication& app);
+
 }  // namespace mero

@@ -2,17 +2,11 @@
 
 #include <QString>
 
+#include "common/window/window_view.h"
+
 class QWidget;
 
 namespace mero {
-
-// The kinds of modal box the windows show.
-enum class BoxKind {
-  kPlain,         // no icon, one "OK" button
-  kQuestion,      // question icon, "Tak" (default) and "Nie"
-  kStopQuestion,  // stop icon, "Tak" (default) and "Nie"
-  kError,         // stop icon, one "OK" button
-};
 
 // Shows the windows' modal boxes. Tests answer them through a fake.
 class Dialogs {

@@ -11,28 +11,9 @@
 #include <cmath>
 
 #include "common/gui/form_font.h"
+#include "common/window/about_box.h"
 
 namespace mero {
-
-const AboutBoxLayout kBackupAboutLayout = {"Archiwizacja danych",
-                                           QSize(386, 249),
-                                           QPoint(217, 135),
-                                           QSize(369, 204),
-                                           QSize(168, 13),
-                                           27,
-                                           38,
-                                           115,
-                                           QPoint(302, 219)};
-
-const AboutBoxLayout kRestoreAboutLayout = {"Odtwarzanie danych",
-                                            QSize(388, 247),
-                                            QPoint(217, 162),
-                                            QSize(372, 200),
-                                            QSize(167, 13),
-                                            11,
-                                            22,
-                                            90,
-                                            QPoint(303, 215)};
 
 namespace {
 
@@ -111,15 +92,6 @@ void DrawPicture(QPainter& p) {
   p.drawPolygon(sliding_tip);
 }
 
-QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(AboutLabelFont());
-  label->setStyleSheet(QStringLiteral("color: black"));
-  // The faces here may run taller than the form's; never cut a descender off.
-  label->setGeometry(x, y, w, std::max(h, label->sizeHint().height()));
-  return label;
-}
-
 }  // namespace
 
 QImage ProgramPicture() {
@@ -132,71 +104,70 @@ QImage ProgramPicture() {
 }
 
 TAboutBox::TAboutBox(const AboutBoxLayout& layout, QWidget* parent) : QDialog(parent) {
+  const AboutBoxContent content = AboutBoxOf(layout);
   setObjectName(QStringLiteral("AboutBox"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("O programie"));
+  setWindowTitle(QString::fromStdString(content.caption));
   setFont(FormFont());
-  setFixedSize(layout.client);
-  move(layout.first_position);
+  setFixedSize(content.client.width, content.client.height);
+  move(content.first_position.x, content.first_position.y);
 
+  const Rect& panel = content.panel;
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setGeometry(QRect(QPoint(8, 10), layout.panel));
+  Panel1->setGeometry(panel.left, panel.top, panel.width, panel.height);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel1->setLineWidth(1);
   // The raised inner bevel inside the lowered outer one.
   auto* inner = new QFrame(Panel1);
-  inner->setGeometry(1, 1, layout.panel.width() - 2, layout.panel.height() - 2);
+  inner->setGeometry(1, 1, panel.width - 2, panel.height - 2);
   inner->setFrameStyle(QFrame::Panel | QFrame::Raised);
   inner->setLineWidth(1);
 
+  const Rect& picture = content.picture;
   ProgramIcon = new QLabel(Panel1);
   ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-  ProgramIcon->setGeometry(8, 8, 75, 67);
+  ProgramIcon->setGeometry(picture.left, picture.top, picture.width, picture.height);
   ProgramIcon->setScaledContents(true);
   ProgramIcon->setPixmap(QPixmap::fromImage(ProgramPicture()));
 
-  ProductName = Label(Panel1, QStringLiteral("Merolinta"), 90, 10, 272, 26);
-  ProductName->setObjectName(QStringLiteral("ProductName"));
-  ProductName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (const AboutLabel& item : content.labels) {
+    auto* label = new QLabel(QString::fromStdString(item.text), Panel1);
+    label->setObjectName(QString::fromLatin1(item.name));
+    label->setFont(AboutLabelFont());
+    label->setStyleSheet(QStringLiteral("color: black"));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const Rect& r = item.rect;
+    // The faces here may run taller than the form's; never cut a descender off.
+    label->setGeometry(r.left, r.top, r.width, std::max(r.height, label->sizeHint().height()));
+    if (item.wraps) {
+      label->setWordWrap(true);
+      label->resize(r.width, std::max(r.height, label->heightForWidth(r.width)));
+    }
+    if (item.fits_text) label->adjustSize();
+  }
+  const auto named = [this](const char* name) {
+    return Panel1->findChild<QLabel*>(QString::fromLatin1(name));
+  };
+  ProductName = named("ProductName");
+  ModuleName = named("ModuleName");
+  Label2 = named("Label2");
+  MakerHeading = named("MakerHeading");
+  MakerAddress = named("MakerAddress");
+  PhoneCaption = named("PhoneCaption");
+  PhoneValue = named("PhoneValue");
+  MailCaption = named("MailCaption");
+  MailValue = named("MailValue");
+  WebCaption = named("WebCaption");
+  WebValue = named("WebValue");
 
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  const Rect& ok = content.ok_button;
+  Button1 = new QPushButton(QString::fromStdString(content.ok_text), this);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(QRect(layout.ok_button, QSize(75, 25)));
+  Button1->setGeometry(ok.left, ok.top, ok.width, ok.height);
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-
-  // Labels size to their text, as the form's labels do.
-  ModuleName = Label(
-      Panel1,
-      QStringLiteral("moduł \"") + QString::fromUtf8(layout.module_name) + QStringLiteral("\""), 92,
-      58, layout.module_label.width(), layout.module_label.height());
-  ModuleName->setObjectName(QStringLiteral("ModuleName"));
-  ModuleName->adjustSize();
-  Label2 = Label(Panel1, QStringLiteral("Wersja 4.0"), 91, 40, 62, 13);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->adjustSize();
-
-  // The maker's contact block. The maker is invented; its domain is a reserved one.
-  MakerHeading = Label(Panel1, QStringLiteral("Producent:"), layout.heading_x, 80,
-                       layout.value_x - layout.heading_x - 4, 13);
-  MakerAddress = Label(Panel1,
-                       QStringLiteral("Pracownia Ternowit s.c.\n"
-                                      "ul. Cyrklowa 14\n"
-                                      "30-999 Kraków"),
-                       layout.value_x, 80, 215, 39);
-  MakerAddress->setWordWrap(true);
-  MakerAddress->resize(215, std::max(39, MakerAddress->heightForWidth(215)));
-  MakerAddress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  const int caption_w = layout.value_x - layout.caption_x - 4;
-  PhoneCaption = Label(Panel1, QStringLiteral("Telefon:"), layout.caption_x, 138, caption_w, 13);
-  PhoneValue = Label(Panel1, QStringLiteral("(12) 000 47 11"), layout.value_x, 138, 215, 13);
-  MailCaption = Label(Panel1, QStringLiteral("E-mail:"), layout.caption_x, 155, caption_w, 13);
-  MailValue = Label(Panel1, QStringLiteral("biuro@ternowit.example"), layout.value_x, 155, 215, 13);
-  WebCaption = Label(Panel1, QStringLiteral("Internet:"), layout.caption_x, 173, caption_w, 13);
-  WebValue = Label(Panel1, QStringLiteral("www.ternowit.example"), layout.value_x, 173, 215, 13);
-
   // Only the button takes the focus, so it holds it whenever the box shows.
   Button1->setFocus();
 }

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QPoint>
-#include <QSize>
+
+#include "common/window/layout.h"
 
 class QFrame;
 class QLabel;
@@ -11,27 +11,12 @@ class QPushButton;
 
 namespace mero {
 
-// What tells one program's About box from the other's.
-struct AboutBoxLayout {
-  const char* module_name;  // shown after "moduł "
-  QSize client;
-  QPoint first_position;
-  QSize panel;
-  QSize module_label;
-  int heading_x;
-  int caption_x;
-  int value_x;
-  QPoint ok_button;
-};
-
-extern const AboutBoxLayout kBackupAboutLayout;
-extern const AboutBoxLayout kRestoreAboutLayout;
-
 // The programs' picture: 359 × 354 pixels in 16 colours.
 QImage ProgramPicture();
 
-// The About box: product, version, module and the maker's contact block. It has no
-// behaviour of its own; the main window shows it modally, and "OK" hides it again.
+// The About box, built from what the window logic says it shows: product, version,
+// module and the maker's contact block. It has no behaviour of its own; the main window
+// shows it modally, and "OK" hides it again.
 class TAboutBox : public QDialog {
   Q_OBJECT
 

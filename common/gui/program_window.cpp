@@ -1,7 +1,9 @@
 #include "common/gui/program_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -9,155 +11,272 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-#include "common/gui/app_title.h"
-#include "common/gui/drive_box.h"
-#include "common/gui/error_text.h"
 #include "common/gui/form_font.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
-#include "common/gui/window_ui.h"
-#include "common/settings/settings.h"
 
 namespace mero {
 
-ProgramWindow::ProgramWindow(const WindowEnv& env, const WindowLayout& layout,
-                             const char* confirm_caption, const char* error_caption,
-                             bool events_on_progress, QWidget* parent)
+namespace {
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+QRect ToQRect(const Rect& r) {
+  return {r.left, r.top, r.width, r.height};
+}
+}  // namespace
+
+ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
+                             const MakeLogic& make_logic, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      env_(env),
-      app_title_(DefaultAppTitle(env.program_file)),
       choice_(new RadioGroup(this)),
-      exit_(new QPushButton(QString::fromLatin1(layout.exit_name), this)) {
+      exit_(new QPushButton(this)),
+      dialogs_(dialogs) {
   setObjectName(QString::fromLatin1(layout.name));
   setFont(FormFont());
-  setFixedSize(layout.client);
-  move(layout.position);
+  setFixedSize(layout.client.width, layout.client.height);
+  move(layout.position.x, layout.position.y);
   // The captions until activation are the controls' names; activation replaces them.
   setWindowTitle(QString::fromLatin1(layout.name));
 
-  choice_->setTitle(QString::fromLatin1(layout.choice_name));
-  choice_->setGeometry(layout.choice);
-  exit_->setGeometry(layout.exit);
-  StartBtn = new QPushButton(QStringLiteral("StartBtn"), this);
-  StartBtn->setGeometry(layout.start);
-  LokLbl = new QLabel(QStringLiteral("LokLbl"), this);
-  LokLbl->setGeometry(QRect(layout.label, QSize(32, 13)));
-  EdLok = new QLineEdit(QStringLiteral("EdLok"), this);
-  EdLok->setGeometry(layout.edit);
+  for (const ControlSpec& spec : FormControls(layout)) {
+    QWidget* widget = nullptr;
+    switch (spec.control) {
+      case Control::kChoice:
+        choice_->setTitle(Q(spec.text));
+        widget = choice_;
+        break;
+      case Control::kFirstItem:
+      case Control::kSecondItem:
+        choice_->Item(spec.control == Control::kFirstItem ? 0 : 1)->setText(Q(spec.text));
+        continue;
+      case Control::kExit:
+        exit_->setText(Q(spec.text));
+        widget = exit_;
+        break;
+      case Control::kStart:
+        widget = StartBtn = new QPushButton(Q(spec.text), this);
+        break;
+      case Control::kLabel:
+        widget = LokLbl = new QLabel(Q(spec.text), this);
+        break;
+      case Control::kEdit:
+        widget = EdLok = new QLineEdit(Q(spec.text), this);
+        break;
+      case Control::kBrowse:
+        widget = LokBtn = new QToolButton(this);
+        LokBtn->setText(Q(spec.text));
+        break;
+      case Control::kProgress:
+        widget = ProgressBar = new QProgressBar(this);
+        ProgressBar->setTextVisible(false);
+        break;
+      case Control::kStatus:
+        widget = StatusBar = new QLabel(Q(spec.text), this);
+        StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusBar->setIndent(2);
+        break;
+      case Control::kDriveBox:
+        widget = DiskBox = new QComboBox(this);
+        break;
+      case Control::kAbout:
+        widget = Button1 = new QPushButton(Q(spec.text), this);
+        break;
+      case Control::kWindow:
+        continue;
+    }
+    widget->setObjectName(QString::fromLatin1(spec.name));
+    widget->setGeometry(ToQRect(spec.rect));
+    if (!spec.shown) widget->hide();
+  }
   LokLbl->setBuddy(EdLok);
-  // A square the edit's height, just after it.
-  LokBtn = new QToolButton(this);
-  LokBtn->setText(QStringLiteral("…"));
-  LokBtn->setGeometry(layout.edit.right() + 3, layout.edit.top(), layout.edit.height(),
-                      layout.edit.height());
-  ProgressBar = new QProgressBar(this);
-  ProgressBar->setGeometry(layout.progress);
-  ProgressBar->setTextVisible(false);
-  StatusBar = new QLabel(this);
-  StatusBar->setGeometry(0, layout.status_top, layout.client.width(), 19);
-  StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  StatusBar->setIndent(2);
-  // Created after the radio group so that it lies over the group's right-hand part.
-  DiskBox = new QComboBox(this);
-  DiskBox->setGeometry(layout.drive_box);
-  Button1 = new QPushButton(QStringLiteral("O programie ..."), this);
-  Button1->setGeometry(layout.about);
 
-  const struct {
-    QWidget* widget;
-    const char* name;
-  } names[] = {{choice_, layout.choice_name},
-               {exit_, layout.exit_name},
-               {StartBtn, "StartBtn"},
-               {LokLbl, "LokLbl"},
-               {EdLok, "EdLok"},
-               {LokBtn, "LokBtn"},
-               {ProgressBar, "ProgressBar"},
-               {StatusBar, "StatusBar"},
-               {DiskBox, "DiskBox"},
-               {Button1, "Button1"}};
-  for (const auto& n : names) n.widget->setObjectName(QString::fromLatin1(n.name));
+  std::vector<QWidget*> order;
+  for (const Control control : layout.tab_order) {
+    if (control == Control::kChoice) {
+      order.push_back(choice_->Item(0));
+      order.push_back(choice_->Item(1));
+    } else {
+      order.push_back(Widget(control));
+    }
+  }
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
-  ui_ = std::make_unique<WindowUi>(
-      *StatusBar, *ProgressBar, env_.dialogs,
-      BoxCaptions{[this] { return app_title_; },
-                  [confirm_caption] { return QString::fromUtf8(confirm_caption); },
-                  [error_caption] { return QString::fromUtf8(error_caption); }},
-      std::vector<QAbstractButton*>{StartBtn, exit_}, events_on_progress);
+  default_button_ = qobject_cast<QAbstractButton*>(Widget(layout.default_button));
 
-  connect(choice_, &RadioGroup::Clicked, this, &ProgramWindow::UpdateLocationControls);
-  connect(StartBtn, &QPushButton::clicked, this, &ProgramWindow::StartBtnClick);
-  connect(exit_, &QPushButton::clicked, this, &QWidget::close);
-  connect(LokBtn, &QToolButton::clicked, this, &ProgramWindow::LokBtnClick);
-  connect(Button1, &QPushButton::clicked, this, &ProgramWindow::Button1Click);
+  logic_ = make_logic(*this);
+  connect(choice_, &RadioGroup::Clicked, this, [this] { logic_->ChoiceChanged(); });
+  connect(StartBtn, &QPushButton::clicked, this, [this] { logic_->StartClicked(); });
+  connect(exit_, &QPushButton::clicked, this, [this] { logic_->ExitClicked(); });
+  connect(LokBtn, &QToolButton::clicked, this, [this] { logic_->BrowseClicked(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
 }
 
 ProgramWindow::~ProgramWindow() = default;
-
-UserInterface& ProgramWindow::Ui() {
-  return *ui_;
-}
 
 void ProgramWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The boxes give the activation back without a new first show, so this runs once.
   if (activated_ || event->spontaneous()) return;
   activated_ = true;
-  try {
-    FormActivate();
-  } catch (...) {
-    ReportError(std::current_exception());
+  logic_->Activated();
+}
+
+void ProgramWindow::closeEvent(QCloseEvent* event) {
+  if (logic_->CloseRequested()) {
+    event->accept();
+  } else {
+    event->ignore();
   }
 }
 
-void ProgramWindow::ShowLocation(const char* fallback) {
-  backup_dir_ = LoadBackupDir(env_.env.fs, env_.settings, fallback);
-  EdLok->setText(QString::fromStdString(backup_dir_));
-  FillDriveCombo(*DiskBox, env_.env.drives);
-  UpdateLocationControls();
+void ProgramWindow::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) ||
+      (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // A radio item is a button too, but Return there means the default, as in a dialog.
+  auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+  if (focused != nullptr && (focused == choice_->Item(0) || focused == choice_->Item(1))) {
+    focused = nullptr;
+  }
+  QAbstractButton* button = focused != nullptr ? focused : default_button_;
+  if (button != nullptr && button->isEnabled() && button->isVisible()) button->click();
+  event->accept();
 }
 
-void ProgramWindow::UpdateLocationControls() {
-  const bool diskettes = choice_->ItemIndex() == 0;
-  LokLbl->setVisible(!diskettes);
-  EdLok->setVisible(!diskettes);
-  LokBtn->setVisible(!diskettes);
-  DiskBox->setVisible(diskettes && DiskBox->count() > 1);
+QWidget* ProgramWindow::Widget(Control control) const {
+  switch (control) {
+    case Control::kWindow:
+      return const_cast<ProgramWindow*>(this);
+    case Control::kChoice:
+      return choice_;
+    case Control::kFirstItem:
+      return choice_->Item(0);
+    case Control::kSecondItem:
+      return choice_->Item(1);
+    case Control::kDriveBox:
+      return DiskBox;
+    case Control::kLabel:
+      return LokLbl;
+    case Control::kEdit:
+      return EdLok;
+    case Control::kBrowse:
+      return LokBtn;
+    case Control::kProgress:
+      return ProgressBar;
+    case Control::kStart:
+      return StartBtn;
+    case Control::kExit:
+      return exit_;
+    case Control::kAbout:
+      return Button1;
+    case Control::kStatus:
+      return StatusBar;
+  }
+  return nullptr;
 }
 
-void ProgramWindow::SetTabOrder(std::initializer_list<QWidget*> order) {
-  QWidget* previous = nullptr;
-  for (QWidget* next : order) {
-    if (previous != nullptr) QWidget::setTabOrder(previous, next);
-    previous = next;
+void ProgramWindow::SetText(Control control, const std::string& text) {
+  const QString q = Q(text);
+  switch (control) {
+    case Control::kWindow:
+      setWindowTitle(q);
+      break;
+    case Control::kChoice:
+      choice_->setTitle(q);
+      break;
+    case Control::kLabel:
+      LokLbl->setText(q);
+      // The label grows with its caption, as the form's labels do.
+      LokLbl->resize(LokLbl->sizeHint().width(), LokLbl->height());
+      break;
+    case Control::kEdit:
+      EdLok->setText(q);
+      break;
+    case Control::kStatus:
+      StatusBar->setText(q);
+      break;
+    case Control::kFirstItem:
+    case Control::kSecondItem:
+    case Control::kBrowse:
+    case Control::kStart:
+    case Control::kExit:
+    case Control::kAbout:
+      static_cast<QAbstractButton*>(Widget(control))->setText(q);
+      break;
+    case Control::kDriveBox:
+    case Control::kProgress:
+      break;
   }
 }
 
-void ProgramWindow::StartBtnClick() {
-  try {
-    Location location{std::nullopt, ComboDriveLetter(*DiskBox)};
-    if (choice_->ItemIndex() != 0) location.folder = EdLok->text().toStdString();
-    Start(location);
-  } catch (...) {
-    ReportError(std::current_exception());
+void ProgramWindow::SetEnabled(Control control, bool enabled) {
+  Widget(control)->setEnabled(enabled);
+}
+
+void ProgramWindow::SetVisible(Control control, bool visible) {
+  Widget(control)->setVisible(visible);
+}
+
+void ProgramWindow::SetFocus(Control control) {
+  if (control == Control::kChoice) {
+    choice_->Item(std::max(0, choice_->ItemIndex()))->setFocus();
+  } else {
+    Widget(control)->setFocus();
   }
 }
 
-void ProgramWindow::LokBtnClick() {
-  // The label's caption, without its accelerator mark, says which folder is asked for.
-  QString caption = LokLbl->text();
-  caption.remove(QLatin1Char('&'));
-  const QString chosen = env_.dialogs.ChooseFolder(this, caption, EdLok->text());
-  if (!chosen.isEmpty()) EdLok->setText(chosen);
+std::string ProgramWindow::EditText() const {
+  return EdLok->text().toStdString();
 }
 
-void ProgramWindow::Button1Click() {
+int ProgramWindow::Choice() const {
+  return choice_->ItemIndex();
+}
+
+void ProgramWindow::SetChoice(int index) {
+  choice_->SetItemIndex(index);
+}
+
+void ProgramWindow::SetDrives(const std::vector<std::string>& items, int selected) {
+  DiskBox->clear();
+  for (const std::string& item : items) DiskBox->addItem(Q(item));
+  DiskBox->setCurrentIndex(selected);
+}
+
+int ProgramWindow::SelectedDrive() const {
+  return DiskBox->currentIndex();
+}
+
+void ProgramWindow::SetProgressRange(std::int32_t min, std::int32_t max) {
+  ProgressBar->setRange(min, max);
+}
+
+void ProgramWindow::SetProgressPosition(std::int32_t position) {
+  ProgressBar->setValue(position);
+}
+
+bool ProgramWindow::ShowBox(BoxKind kind, const std::string& caption, const std::string& text) {
+  return dialogs_.Show(kind, Q(caption), Q(text));
+}
+
+std::string ProgramWindow::PickFolder(const std::string& caption, const std::string& start) {
+  return dialogs_.ChooseFolder(this, Q(caption), Q(start)).toStdString();
+}
+
+void ProgramWindow::ShowAboutBox() {
   if (about_box_ != nullptr) about_box_->exec();
 }
 
-void ProgramWindow::ReportError(std::exception_ptr error) {
-  env_.dialogs.Show(BoxKind::kError, app_title_, QString::fromStdString(DescribeError(error)));
+void ProgramWindow::ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+void ProgramWindow::Close() {
+  close();
 }
 
 }  // namespace mero

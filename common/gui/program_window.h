@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QRect>
 #include <QWidget>
-#include <exception>
-#include <initializer_list>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "common/gui/window_env.h"
-#include "common/run_support.h"
-#include "common/user_interface.h"
+#include "common/gui/dialogs.h"
+#include "common/window/program_window_logic.h"
+#include "common/window/window_view.h"
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,45 +21,26 @@ namespace mero {
 
 class RadioGroup;
 class TAboutBox;
-class WindowUi;
 
-// Where one program's window puts its controls, in pixels of its client area.
-struct WindowLayout {
-  const char* name;  // the window's object name, also its caption until activation
-  QSize client;
-  QPoint position;  // where it first shows on the screen
-  const char* choice_name;
-  QRect choice;     // the radio group: diskettes or a folder
-  QRect drive_box;  // lies over the group, beside its first item
-  QPoint label;
-  QRect edit;  // the folder; its "…" button follows it
-  QRect progress;
-  QRect start;
-  const char* exit_name;
-  QRect exit;
-  QRect about;
-  int status_top;  // the status bar spans the width below
-};
-
-// What both programs' windows share: the dialog frame, the controls of the location
-// (the choice, the folder with its label and "…" button, the drive list), Start and the
-// exit button, the status panel and progress bar through which a run reports, the About
-// box, and the error box for an error that leaves a handler.
-class ProgramWindow : public QWidget {
+// The Qt face of both programs' windows: the controls made from the layout, the view
+// that the window logic drives, and the events forwarded to it. It decides nothing.
+class ProgramWindow : public QWidget, private WindowView {
   Q_OBJECT
 
  public:
+  using MakeLogic = std::function<std::unique_ptr<ProgramWindowLogic>(mero::WindowView&)>;
+
   ~ProgramWindow() override;
 
   // Shown by "O programie ..."; none in tests that do not need it.
   void SetAboutBox(TAboutBox* box) { about_box_ = box; }
 
-  const std::string& ProgramDir() const { return program_dir_; }
-  const std::string& BackupDir() const { return backup_dir_; }
+  const std::string& ProgramDir() const { return logic_->ProgramDir(); }
+  const std::string& BackupDir() const { return logic_->BackupDir(); }
   // The caption of the plain message boxes and of the error box.
-  const QString& AppTitle() const { return app_title_; }
+  const std::string& AppTitle() const { return logic_->AppTitle(); }
   // How the runs reach this window.
-  UserInterface& Ui();
+  UserInterface& Ui() { return logic_->Ui(); }
 
   QPushButton* StartBtn;
   QLabel* StatusBar;
@@ -72,41 +52,42 @@ class ProgramWindow : public QWidget {
   QPushButton* Button1;
 
  protected:
-  // The captions are those of the question box and of the error box. With
-  // `events_on_progress` the window handles its events at progress steps too.
-  ProgramWindow(const WindowEnv& env, const WindowLayout& layout, const char* confirm_caption,
-                const char* error_caption, bool events_on_progress, QWidget* parent);
+  ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,
+                QWidget* parent);
 
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  // Return and Enter press the focused button, elsewhere the default one, as in the
+  // system's dialogs; the controls pass on what they do not use themselves.
+  void keyPressEvent(QKeyEvent* event) override;
 
-  // The first activation: the window's own texts, then ShowLocation.
-  virtual void FormActivate() = 0;
-  // What Start does with the location the controls show; an error it raises is shown
-  // in the error box once the buttons are enabled again.
-  virtual void Start(const Location& location) = 0;
-
-  // The remembered folder in the edit (`fallback` when none is), the removable drives
-  // in the list, and the controls of the chosen mode.
-  void ShowLocation(const char* fallback);
-  void UpdateLocationControls();
-  // The Tab key visits the controls in this order.
-  static void SetTabOrder(std::initializer_list<QWidget*> order);
-
-  WindowEnv env_;
-  std::string program_dir_;
-  std::string backup_dir_;
-  QString app_title_;
   RadioGroup* const choice_;
   QPushButton* const exit_;
 
  private:
-  void StartBtnClick();
-  void LokBtnClick();
-  void Button1Click();
-  void ReportError(std::exception_ptr error);
+  QWidget* Widget(Control control) const;
 
+  void SetText(Control control, const std::string& text) override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetVisible(Control control, bool visible) override;
+  void SetFocus(Control control) override;
+  std::string EditText() const override;
+  int Choice() const override;
+  void SetChoice(int index) override;
+  void SetDrives(const std::vector<std::string>& items, int selected) override;
+  int SelectedDrive() const override;
+  void SetProgressRange(std::int32_t min, std::int32_t max) override;
+  void SetProgressPosition(std::int32_t position) override;
+  bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
+  std::string PickFolder(const std::string& caption, const std::string& start) override;
+  void ShowAboutBox() override;
+  void ProcessEvents() override;
+  void Close() override;
+
+  Dialogs& dialogs_;
+  QAbstractButton* default_button_ = nullptr;
   TAboutBox* about_box_ = nullptr;
-  std::unique_ptr<WindowUi> ui_;
+  std::unique_ptr<ProgramWindowLogic> logic_;
   bool activated_ = false;
 };
 

@@ -3,9 +3,9 @@
 #include "common/gui/application.h"
 #include "common/gui/dialogs.h"
 #include "common/gui/frm_about.h"
-#include "common/gui/window_env.h"
 #include "common/platform/program_path.h"
 #include "common/system_env.h"
+#include "common/window/window_env.h"
 
 namespace mero {
 
@@ -16,8 +16,8 @@ int RunWindow(int& argc, char** argv, const AboutBoxLayout& about_layout) {
   const auto app = StartApplication(argc, argv);
   QtDialogs dialogs;
   SystemEnv system;
-  Window window(
-      WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(), dialogs});
+  Window window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env()},
+                dialogs);
   TAboutBox about(about_layout, &window);
   window.SetAboutBox(&about);
   window.show();

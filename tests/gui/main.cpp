@@ -1,11 +1,13 @@
 // The window tests' own entry: the platform and the settings folder must be chosen
-// before QApplication exists.
+// before QApplication exists, and the toolkit speaks Polish as in the programs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include "common/gui/application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", QDir(runtime.path()).absolutePath().toLocal8Bit());
   }
   QApplication app(argc, argv);
+  mero::SpeakPolish(app);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

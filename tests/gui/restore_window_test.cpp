@@ -35,7 +35,7 @@ std::map<std::string, std::string> SetFiles(const std::string& dir) {
 using RestoreWindowTest = WindowTest;
 
 TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
-  TOdtwForm w(EnvOf("Odtworz", FileSystem::Default()));
+  TOdtwForm w(EnvOf("Odtworz", FileSystem::Default()), dialogs);
   // Until activation the title is the program file's.
   EXPECT_EQ(w.AppTitle(), "Odtworz");
   EXPECT_EQ(w.ProgramDir(), "");

@@ -1,37 +1,25 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
-#include "common/gui/app_title.h"
+#include "backup/window/backup_window.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
 #include "common/platform/run_lock.h"
+#include "restore/window/restore_window.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
 
 namespace mero::test {
 namespace {
-
-TEST(DefaultAppTitle, FileNameWithoutExtensionFirstLetterUpper) {
-  const struct {
-    const char* file;
-    const char* title;
-  } rows[] = {{"/opt/merolinta/Zabezpiecz", "Zabezpiecz"},
-              {"/mnt/c/Merolinta/ZABEZPIECZ.EXE", "Zabezpiecz"},
-              {"odtworz", "Odtworz"},
-              {"/x/kopia.v2.exe", "Kopia.v2"},
-              {"", ""}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.file);
-    EXPECT_EQ(DefaultAppTitle(row.file), row.title);
-  }
-}
 
 using AboutBoxTest = WindowTest;
 
@@ -90,9 +78,10 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
     EXPECT_EQ(about.ProductName->text(), "Merolinta");
     EXPECT_EQ(about.Label2->text(), "Wersja 4.0");
     EXPECT_EQ(about.ModuleName->text(), row.module);
-    EXPECT_EQ(about.size(), row.layout.client);
-    EXPECT_EQ(about.Panel1->geometry(), QRect(QPoint(8, 10), row.layout.panel));
-    EXPECT_EQ(about.Button1->geometry(), QRect(row.layout.ok_button, QSize(75, 25)));
+    const AboutBoxLayout& l = row.layout;
+    EXPECT_EQ(about.size(), QSize(l.client.width, l.client.height));
+    EXPECT_EQ(about.Panel1->geometry(), QRect(8, 10, l.panel.width, l.panel.height));
+    EXPECT_EQ(about.Button1->geometry(), QRect(l.ok_button.x, l.ok_button.y, 75, 25));
     EXPECT_EQ(about.ProgramIcon->geometry(), QRect(8, 8, 75, 67));
     EXPECT_EQ(about.result(), QDialog::Accepted);
     EXPECT_TRUE(about.isHidden());
@@ -163,16 +152,18 @@ TEST_F(WindowTest, FolderButtonPutsThePickedFolderInTheField) {
       EXPECT_FALSE(other->geometry().intersects(button));
     }
 
-    w->EdLok->setText("/srv/stara");
+    // The picker opens at the folder in the edit.
+    const std::string old_folder = tmp.Sub("stara kopia");
+    w->EdLok->setText(QString::fromStdString(old_folder));
     dialogs.chosen_folder = "";
     w->LokBtn->click();
-    EXPECT_EQ(w->EdLok->text(), "/srv/stara");
+    EXPECT_EQ(w->EdLok->text().toStdString(), old_folder);
     dialogs.chosen_folder = "/srv/nowa kopia";
     w->LokBtn->click();
     EXPECT_EQ(w->EdLok->text(), "/srv/nowa kopia");
     EXPECT_EQ(dialogs.folder_pickers,
-              (std::vector<std::string>{std::string(row.caption) + " | /srv/stara",
-                                        std::string(row.caption) + " | /srv/stara"}));
+              (std::vector<std::string>{std::string(row.caption) + " | " + old_folder,
+                                        std::string(row.caption) + " | " + old_folder}));
     EXPECT_TRUE(dialogs.shown.empty());
   }
 }
@@ -184,6 +175,66 @@ TEST(ProgramPicture, SixteenColoursAtItsSize) {
   EXPECT_EQ(picture.colorCount(), 16);
 }
 
+// Return and the keypad's Enter press the focused button, and Start wherever the focus is
+// on no button, in both windows.
+TEST_F(WindowTest, ReturnPressesTheFocusedButtonElseStart) {
+  enum What { kStart, kPicker, kAbout, kClosed };
+  const struct {
+    const char* name;
+    QWidget* (*control)(ProgramWindow&);
+    Qt::Key key;
+    What pressed;
+  } rows[] = {
+      {"Start", [](ProgramWindow& w) -> QWidget* { return w.StartBtn; }, Qt::Key_Return, kStart},
+      {"the edit", [](ProgramWindow& w) -> QWidget* { return w.EdLok; }, Qt::Key_Return, kStart},
+      {"the edit, keypad Enter", [](ProgramWindow& w) -> QWidget* { return w.EdLok; },
+       Qt::Key_Enter, kStart},
+      {"the chosen item",
+       [](ProgramWindow& w) -> QWidget* { return w.findChild<RadioGroup*>()->Item(1); },
+       Qt::Key_Return, kStart},
+      {"the folder button", [](ProgramWindow& w) -> QWidget* { return w.LokBtn; }, Qt::Key_Return,
+       kPicker},
+      {"About", [](ProgramWindow& w) -> QWidget* { return w.Button1; }, Qt::Key_Return, kAbout},
+      {"the exit button",
+       [](ProgramWindow& w) -> QWidget* {
+         return w.findChild<QPushButton*>(w.objectName() == "BackupFrm" ? "ExitBtn" : "CloseBtn");
+       },
+       Qt::Key_Return, kClosed},
+  };
+  for (const bool backup : {true, false}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(backup ? "backup, " : "restore, ") + row.name);
+      dialogs.shown.clear();
+      dialogs.folder_pickers.clear();
+      auto w = Open(backup);
+      TAboutBox about(kBackupAboutLayout, w.get());
+      w->SetAboutBox(&about);
+      bool about_shown = false;
+      ModalDriver driver([&](QWidget* box) {
+        about_shown = box == &about;
+        about.accept();
+      });
+      w->findChild<RadioGroup*>()->SetItemIndex(1);
+      w->EdLok->setText("");
+      QWidget* control = row.control(*w);
+      control->setFocus();
+      ASSERT_EQ(w->focusWidget(), control);
+      QTest::keyClick(control, row.key);
+
+      // Start with an empty field: the backup says so, the restore warns first (No).
+      const std::vector<std::string> start_boxes =
+          backup ? std::vector<std::string>{"Zabezpiecz | Folder docelowy musi być podany."}
+                 : std::vector<std::string>{
+                       "Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących "
+                       "danych\ndanymi z archiwum. Kontynuować?"};
+      EXPECT_EQ(dialogs.Lines(), row.pressed == kStart ? start_boxes : std::vector<std::string>{});
+      EXPECT_EQ(dialogs.folder_pickers.size(), row.pressed == kPicker ? 1u : 0u);
+      EXPECT_EQ(about_shown, row.pressed == kAbout);
+      EXPECT_EQ(w->isVisible(), row.pressed != kClosed);
+    }
+  }
+}
+
 // The real Qt boxes, answered by clicking their buttons.
 class RealBoxTest : public WindowTest {
  protected:
@@ -191,8 +242,8 @@ class RealBoxTest : public WindowTest {
 };
 
 TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
-  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
-  TOdtwForm restore(EnvOf("Odtworz", FileSystem::Default(), &real));
+  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default()), real);
+  TOdtwForm restore(EnvOf("Odtworz", FileSystem::Default()), real);
   backup.show();
   restore.show();
   const std::string warning =
@@ -300,23 +351,42 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
   }
 }
 
+// The picker opens at the folder in the edit, or at the program folder where the edit
+// names none, and speaks Polish.
 TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
-  TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default(), &real));
-  w.show();
-  w.DiskDest->SetItemIndex(1);
   const std::string picked = tmp.Sub("wybrany");
-  w.EdLok->setText(QString::fromStdString(tmp.path()));
-  QString caption;
-  ModalDriver driver([&](QWidget* widget) {
-    auto* picker = qobject_cast<QFileDialog*>(widget);
-    ASSERT_NE(picker, nullptr);
-    caption = picker->windowTitle();
-    picker->setDirectory(QString::fromStdString(picked));
-    static_cast<QDialog*>(picker)->accept();
-  });
-  w.LokBtn->click();
-  EXPECT_EQ(caption, "Folder docelowy");
-  EXPECT_EQ(w.EdLok->text().toStdString(), picked.substr(0, picked.size() - 1));
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string start;
+  } rows[] = {{"a folder", tmp.path(), tmp.path()},
+              {"an empty field", "", program_dir},
+              {"a missing folder", tmp.path() + "brak", program_dir}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default()), real);
+    w.show();
+    w.DiskDest->SetItemIndex(1);
+    w.EdLok->setText(QString::fromStdString(row.typed));
+    QString caption;
+    QString opened_at;
+    QStringList buttons;
+    ModalDriver driver([&](QWidget* widget) {
+      auto* picker = qobject_cast<QFileDialog*>(widget);
+      ASSERT_NE(picker, nullptr);
+      caption = picker->windowTitle();
+      opened_at = picker->directory().absolutePath();
+      for (const auto* button : picker->findChildren<QPushButton*>()) buttons << button->text();
+      picker->setDirectory(QString::fromStdString(picked));
+      static_cast<QDialog*>(picker)->accept();
+    });
+    w.LokBtn->click();
+    EXPECT_EQ(caption, "Folder docelowy");
+    EXPECT_EQ(opened_at, QDir(QString::fromStdString(row.start)).absolutePath());
+    EXPECT_TRUE(buttons.contains("&Anuluj") || buttons.contains("Anuluj"))
+        << buttons.join(", ").toStdString();
+    EXPECT_EQ(w.EdLok->text().toStdString(), picked.substr(0, picked.size() - 1));
+  }
 }
 
 TEST_F(WindowTest, ProgressBarStaysExactAndNeverTurnsBusy) {

@@ -24,24 +24,20 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() : drives(tmp.Sub("drives")) {}
 
-  // What a window of the program `file` reaches: this test's folders and drives, `fs`,
-  // and `boxes` (the scripted ones unless given).
-  WindowEnv EnvOf(const char* file, FileSystem& fs, Dialogs* boxes = nullptr) {
-    return WindowEnv{program_dir,
-                     std::string("/opt/merolinta/") + file,
-                     {settings_file, ""},
-                     Env{fs, drives},
-                     boxes != nullptr ? *boxes : dialogs};
+  // What a window of the program `file` reaches: this test's folders and drives, `fs`.
+  WindowEnv EnvOf(const char* file, FileSystem& fs) {
+    return WindowEnv{
+        program_dir, std::string("/opt/merolinta/") + file, {settings_file, ""}, Env{fs, drives}};
   }
 
   std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {
-    auto w = std::make_unique<TBackupFrm>(EnvOf("Zabezpiecz", fs));
+    auto w = std::make_unique<TBackupFrm>(EnvOf("Zabezpiecz", fs), dialogs);
     w->show();
     return w;
   }
 
   std::unique_ptr<TOdtwForm> OpenRestore(FileSystem& fs = FileSystem::Default()) {
-    auto w = std::make_unique<TOdtwForm>(EnvOf("Odtworz", fs));
+    auto w = std::make_unique<TOdtwForm>(EnvOf("Odtworz", fs), dialogs);
     w->show();
     return w;
   }

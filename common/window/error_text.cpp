@@ -1,4 +1,4 @@
-#include "common/gui/error_text.h"
+#include "common/window/error_text.h"
 
 #include <stdexcept>
 

@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
+#include <string>
 
-#include "common/gui/dialogs.h"
 #include "common/user_interface.h"
-
-class QAbstractButton;
-class QLabel;
-class QProgressBar;
+#include "common/window/window_view.h"
 
 namespace mero {
 
-// The captions of the boxes, read each time a box is shown: the message table is
-// filled only when the window is first activated, and the title may change then.
+// The captions of the boxes, read each time a box is shown: the title may change when
+// the window is first activated.
 struct BoxCaptions {
-  std::function<QString()> title;    // plain messages and the prompts
-  std::function<QString()> confirm;  // the question box
-  std::function<QString()> error;    // the error box
+  std::function<std::string()> title;  // plain messages
+  std::string confirm;                 // the question box
+  std::string error;                   // the error box
 };
 
 // The runs' view of a window: its status panel, its progress bar, its boxes, and the
@@ -29,10 +24,9 @@ struct BoxCaptions {
 class WindowUi : public UserInterface {
  public:
   // With `events_on_progress` SetProgress also lets the window handle pending events,
-  // at most once per `interval_ms`, so that a copy of many small blocks stays fast.
-  WindowUi(QLabel& status, QProgressBar& bar, Dialogs& dialogs, BoxCaptions captions,
-           std::vector<QAbstractButton*> run_buttons, bool events_on_progress,
-           int interval_ms = 30);
+  // at most once per `interval`, so that a copy of many small blocks stays fast.
+  WindowUi(WindowView& view, BoxCaptions captions, bool events_on_progress,
+           std::chrono::milliseconds interval = std::chrono::milliseconds(30));
 
   void SetStatus(const std::string& text) override;
   void StartProgress(std::int32_t min, std::int32_t max) override;
@@ -42,26 +36,27 @@ class WindowUi : public UserInterface {
   void ShowErrorBox(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
   void ShowProgressBar(bool shown) override;
-  // Disables the buttons in order, and enables them again in the same order.
+  // Disables Start, then the exit button, and enables them again in the same order.
   void RunStarted() override;
   void RunEnded() override;
+
+  bool Running() const { return running_; }
 
  private:
   void ProcessEvents();
   // Puts a position reported but not yet set on the bar.
   void ShowPosition();
 
-  QLabel& status_;
-  QProgressBar& bar_;
-  Dialogs& dialogs_;
+  WindowView& view_;
   BoxCaptions captions_;
-  std::vector<QAbstractButton*> run_buttons_;
   bool events_on_progress_;
-  int interval_ms_;
-  QElapsedTimer since_events_;
+  std::chrono::milliseconds interval_;
+  std::optional<std::chrono::steady_clock::time_point> last_events_;
   std::int32_t min_ = 0;
   std::int32_t max_ = 100;
+  std::int32_t shown_ = 0;
   std::optional<std::int32_t> pending_;
+  bool running_ = false;
 };
 
 }  // namespace mero

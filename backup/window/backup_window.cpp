@@ -1,0 +1,68 @@
+#include "backup/window/backup_window.h"
+
+#include "backup/core/backup_run.h"
+#include "common/messages.h"
+#include "common/settings/settings.h"
+
+namespace mero {
+
+const WindowLayout kBackupWindowLayout = {
+    .name = "BackupFrm",
+    .client = {429, 174},
+    .position = {152, 207},
+    .choice_name = "DiskDest",
+    .choice = {6, 6, 259, 67},
+    .drive_box = {176, 20, 78, 21},
+    .label = {8, 80},
+    .edit = {6, 95, 256, 21},
+    .progress = {7, 128, 257, 16},
+    .start = {288, 12, 129, 25},
+    .exit_name = "ExitBtn",
+    .exit = {288, 48, 129, 25},
+    .about = {288, 85, 129, 25},
+    .status_top = 155,
+    .tab_order = {Control::kStart, Control::kChoice, Control::kEdit, Control::kBrowse,
+                  Control::kExit, Control::kDriveBox, Control::kAbout},
+    .default_button = Control::kStart,
+    .edit_placeholder = "C:\\",
+    .item_placeholders = {"", ""},
+    .progress_in_form = true};
+
+const AboutBoxLayout kBackupAboutLayout = {.module_name = "Archiwizacja danych",
+                                           .client = {386, 249},
+                                           .first_position = {217, 135},
+                                           .panel = {369, 204},
+                                           .module_label = {168, 13},
+                                           .heading_x = 27,
+                                           .caption_x = 38,
+                                           .value_x = 115,
+                                           .ok_button = {302, 219}};
+
+BackupWindow::BackupWindow(const WindowEnv& env, WindowView& view)
+    : ProgramWindowLogic(env, view, kBackupWindowLayout,
+                         backup_msg::Text(backup_msg::kConfirmCaption),
+                         backup_msg::Text(backup_msg::kErrorCaption),
+                         /*events_on_progress=*/true) {}
+
+WindowTexts BackupWindow::Texts() const {
+  using backup_msg::Text;
+  return {.app_title = "",
+          .caption = Text(backup_msg::kAppCaption),
+          .choice = Text(backup_msg::kDestination),
+          .first_item = Text(backup_msg::kToDiskettes),
+          .second_item = Text(backup_msg::kToFolder),
+          .label = Text(backup_msg::kFolderLabel),
+          .start = Text(backup_msg::kStart),
+          .exit = Text(backup_msg::kExit),
+          .status = Text(backup_msg::kSourceFolder) + ": " + program_dir_,
+          .default_backup_dir = kDefaultBackupDirBackup};
+}
+
+void BackupWindow::Start(const Location& location) {
+  const RunOutcome outcome = RunBackup({program_dir_, location}, env_.env, Ui());
+  if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
+  // Also after a failure the run reported: the folder itself was good.
+  if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);
+}
+
+}  // namespace mero

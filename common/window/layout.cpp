@@ -1,0 +1,23 @@
+#include "common/window/layout.h"
+
+namespace mero {
+
+std::vector<ControlSpec> FormControls(const WindowLayout& l) {
+  const Rect browse{l.edit.Right() + 3, l.edit.top, l.edit.height, l.edit.height};
+  return {
+      {Control::kChoice, l.choice_name, l.choice, l.choice_name, true},
+      {Control::kFirstItem, "", {}, l.item_placeholders[0], true},
+      {Control::kSecondItem, "", {}, l.item_placeholders[1], true},
+      {Control::kExit, l.exit_name, l.exit, l.exit_name, true},
+      {Control::kStart, "StartBtn", l.start, "StartBtn", true},
+      {Control::kLabel, "LokLbl", {l.label.x, l.label.y, 32, 13}, "LokLbl", true},
+      {Control::kEdit, "EdLok", l.edit, l.edit_placeholder, true},
+      {Control::kBrowse, "LokBtn", browse, "…", true},
+      {Control::kProgress, "ProgressBar", l.progress, "", l.progress_in_form},
+      {Control::kStatus, "StatusBar", {0, l.status_top, l.client.width, 19}, "", true},
+      {Control::kDriveBox, "DiskBox", l.drive_box, "", true},
+      {Control::kAbout, "Button1", l.about, "O programie ...", true},
+  };
+}
+
+}  // namespace mero

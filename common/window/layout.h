@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace mero {
+
+// Pixels of a client area, from its top left corner.
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int Right() const { return left + width - 1; }
+  int Bottom() const { return top + height - 1; }
+};
+
+// The controls of a program window, as the window logic and the faces name them.
+enum class Control {
+  kWindow,     // its caption
+  kChoice,     // the radio group: diskettes or a folder; its caption
+  kFirstItem,  // the group's items
+  kSecondItem,
+  kDriveBox,  // the pick-only list of drive letters
+  kLabel,     // the folder's label
+  kEdit,      // the folder
+  kBrowse,    // "…": picks the folder
+  kProgress,
+  kStart,
+  kExit,
+  kAbout,   // "O programie ..."
+  kStatus,  // the status bar's one panel
+};
+
+// Where one program's window puts its controls, in pixels of its client area, and what
+// the form holds until the first activation replaces it.
+struct WindowLayout {
+  const char* name;  // the window's object name, also its caption until activation
+  Size client;
+  Point position;  // where it first shows on the screen
+  const char* choice_name;
+  Rect choice;     // the radio group
+  Rect drive_box;  // lies over the group, beside its first item
+  Point label;
+  Rect edit;  // the folder; its "…" button follows it, a square of the edit's height
+  Rect progress;
+  Rect start;
+  const char* exit_name;
+  Rect exit;
+  Rect about;
+  int status_top;  // the status bar spans the width below
+  // The order in which Tab visits the controls; the group counts as one, and the first
+  // holds the focus when the window first shows.
+  std::array<Control, 7> tab_order;
+  // What Return presses where the focus is on no button.
+  Control default_button;
+  const char* edit_placeholder;
+  std::array<const char*, 2> item_placeholders;  // "" where the form has no items
+  bool progress_in_form;                         // the bar shows until activation
+};
+
+// One control as a face creates it before activation.
+struct ControlSpec {
+  Control control;
+  const char* name;  // its object name
+  Rect rect;         // empty for the group's items, which the group lays out
+  std::string text;  // the form's placeholder
+  bool shown;
+};
+
+// Every control but the window itself, in the order a face creates them: later ones lie
+// over earlier ones, so the drive list comes after the group it lies over.
+std::vector<ControlSpec> FormControls(const WindowLayout& layout);
+
+// What tells one program's About box from the other's.
+struct AboutBoxLayout {
+  const char* module_name;  // shown after "moduł "
+  Size client;
+  Point first_position;
+  Size panel;
+  Size module_label;
+  int heading_x;
+  int caption_x;
+  int value_x;
+  Point ok_button;
+};
+
+}  // namespace mero

@@ -1,0 +1,110 @@
+#include "common/window/program_window_logic.h"
+
+#include <optional>
+
+#include "common/drive_ready.h"
+#include "common/settings/settings.h"
+#include "common/window/app_title.h"
+#include "common/window/error_text.h"
+
+namespace mero {
+
+ProgramWindowLogic::ProgramWindowLogic(const WindowEnv& env, WindowView& view,
+                                       const WindowLayout& layout,
+                                       const std::string& confirm_caption,
+                                       const std::string& error_caption, bool events_on_progress)
+    : env_(env),
+      view_(view),
+      program_dir_(env.program_dir),
+      layout_(layout),
+      app_title_(DefaultAppTitle(env.program_file)),
+      ui_(view, BoxCaptions{[this] { return app_title_; }, confirm_caption, error_caption},
+          events_on_progress) {}
+
+void ProgramWindowLogic::Activated() {
+  try {
+    program_dir_ = env_.program_dir;
+    const WindowTexts texts = Texts();
+    if (!texts.app_title.empty()) app_title_ = texts.app_title;
+    label_ = texts.label;
+    view_.SetText(Control::kWindow, texts.caption);
+    view_.SetText(Control::kStatus, texts.status);
+    view_.SetText(Control::kStart, texts.start);
+    view_.SetText(Control::kChoice, texts.choice);
+    view_.SetText(Control::kFirstItem, texts.first_item);
+    view_.SetText(Control::kSecondItem, texts.second_item);
+    view_.SetChoice(0);
+    view_.SetText(Control::kLabel, texts.label);
+    if (layout_.progress_in_form) view_.SetVisible(Control::kProgress, false);
+    view_.SetText(Control::kExit, texts.exit);
+    backup_dir_ = LoadBackupDir(env_.env.fs, env_.settings, texts.default_backup_dir);
+    view_.SetText(Control::kEdit, backup_dir_);
+    const DriveBoxState drives = FillDriveBox(env_.env.drives);
+    drives_ = drives.items;
+    view_.SetDrives(drives.items, drives.selected);
+    UpdateLocationControls();
+    view_.SetFocus(layout_.tab_order.front());
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+void ProgramWindowLogic::ChoiceChanged() {
+  UpdateLocationControls();
+}
+
+void ProgramWindowLogic::UpdateLocationControls() {
+  const bool diskettes = view_.Choice() == 0;
+  view_.SetVisible(Control::kLabel, !diskettes);
+  view_.SetVisible(Control::kEdit, !diskettes);
+  view_.SetVisible(Control::kBrowse, !diskettes);
+  view_.SetVisible(Control::kDriveBox, diskettes && drives_.size() > 1);
+}
+
+void ProgramWindowLogic::StartClicked() {
+  try {
+    const DriveBoxState box{drives_, view_.SelectedDrive(), drives_.size() > 1};
+    Location location{std::nullopt, ChosenDriveLetter(box)};
+    if (view_.Choice() != 0) location.folder = view_.EditText();
+    Start(location);
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+  if (close_pending_) {
+    close_pending_ = false;
+    view_.Close();
+  }
+}
+
+void ProgramWindowLogic::BrowseClicked() {
+  // The label's caption, without its accelerator mark, says which folder is asked for.
+  std::string caption;
+  for (const char c : label_) {
+    if (c != '&') caption += c;
+  }
+  // At the folder the edit names; where it names none, at the program folder.
+  std::string start = view_.EditText();
+  if (start.empty() || !env_.env.fs.DirExists(start)) start = program_dir_;
+  const std::string chosen = view_.PickFolder(caption, start);
+  if (!chosen.empty()) view_.SetText(Control::kEdit, chosen);
+}
+
+void ProgramWindowLogic::AboutClicked() {
+  view_.ShowAboutBox();
+}
+
+void ProgramWindowLogic::ExitClicked() {
+  view_.Close();
+}
+
+bool ProgramWindowLogic::CloseRequested() {
+  if (!Running()) return true;
+  close_pending_ = true;
+  return false;
+}
+
+void ProgramWindowLogic::ReportError(std::exception_ptr error) {
+  view_.ShowBox(BoxKind::kError, app_title_, DescribeError(error));
+}
+
+}  // namespace mero

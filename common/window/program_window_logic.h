@@ -1,0 +1,90 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/run_support.h"
+#include "common/user_interface.h"
+#include "common/window/layout.h"
+#include "common/window/window_env.h"
+#include "common/window/window_ui.h"
+#include "common/window/window_view.h"
+
+namespace mero {
+
+// The texts the first activation puts into a window.
+struct WindowTexts {
+  std::string app_title;  // the caption of the plain boxes from now on; "" keeps it
+  std::string caption;    // the window's
+  std::string choice;     // the group's caption
+  std::string first_item;
+  std::string second_item;
+  std::string label;
+  std::string start;
+  std::string exit;
+  std::string status;              // the status panel's
+  const char* default_backup_dir;  // when the settings name none
+};
+
+// What both programs' windows do, whatever draws them: the first activation's texts,
+// the location controls that follow the choice, Start with its error box, the folder
+// picker, the About box, and closing. A face creates its controls from the layout,
+// implements WindowView on them, and forwards its events here; it decides nothing.
+class ProgramWindowLogic {
+ public:
+  virtual ~ProgramWindowLogic() = default;
+  ProgramWindowLogic(const ProgramWindowLogic&) = delete;
+  ProgramWindowLogic& operator=(const ProgramWindowLogic&) = delete;
+
+  // The events a face forwards.
+  // The window's first activation; later activations (after a box) are not forwarded.
+  void Activated();
+  void ChoiceChanged();
+  void StartClicked();
+  void BrowseClicked();
+  void AboutClicked();
+  void ExitClicked();
+  // The close box: true when the face may close the window now. During a run the window
+  // stays and closes itself once the run has ended.
+  bool CloseRequested();
+
+  const WindowLayout& Layout() const { return layout_; }
+  const std::string& ProgramDir() const { return program_dir_; }
+  // The folder Start last took, or the remembered one.
+  const std::string& BackupDir() const { return backup_dir_; }
+  // The caption of the plain message boxes and of the error box.
+  const std::string& AppTitle() const { return app_title_; }
+  // How the runs reach this window.
+  UserInterface& Ui() { return ui_; }
+  bool Running() const { return ui_.Running(); }
+
+ protected:
+  // With `events_on_progress` the window handles its events at progress steps too.
+  ProgramWindowLogic(const WindowEnv& env, WindowView& view, const WindowLayout& layout,
+                     const std::string& confirm_caption, const std::string& error_caption,
+                     bool events_on_progress);
+
+  virtual WindowTexts Texts() const = 0;
+  // What Start does with the location the controls show; an error it raises is shown
+  // in the error box once the buttons are enabled again.
+  virtual void Start(const Location& location) = 0;
+
+  WindowEnv env_;
+  WindowView& view_;
+  std::string program_dir_;
+  std::string backup_dir_;
+
+ private:
+  void UpdateLocationControls();
+  void ReportError(std::exception_ptr error);
+
+  const WindowLayout& layout_;
+  std::string app_title_;
+  WindowUi ui_;
+  std::string label_;  // the folder label's caption
+  std::vector<std::string> drives_;
+  bool close_pending_ = false;
+};
+
+}  // namespace mero

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/window/layout.h"
+
+namespace mero {
+
+// The kinds of modal box the windows show.
+enum class BoxKind {
+  kPlain,         // no icon, one "OK" button
+  kQuestion,      // question icon, "Tak" (default) and "Nie"
+  kStopQuestion,  // stop icon, "Tak" (default) and "Nie"
+  kError,         // stop icon, one "OK" button
+};
+
+// What the window logic asks of a face: its controls, its boxes, its folder picker and
+// its message loop. Texts are UTF-8; an ampersand in a caption marks the accelerator.
+// Nothing here calls back into the logic, except that a face may forward a change of
+// the choice that SetChoice made.
+class WindowView {
+ public:
+  virtual ~WindowView() = default;
+
+  // The window's caption, a button's, a label's (which grows with it), the group's or an
+  // item's caption, the edit's text or the status panel's.
+  virtual void SetText(Control control, const std::string& text) = 0;
+  virtual void SetEnabled(Control control, bool enabled) = 0;
+  virtual void SetVisible(Control control, bool visible) = 0;
+  virtual void SetFocus(Control control) = 0;  // kChoice: its chosen item
+
+  // The folder as the user typed it.
+  virtual std::string EditText() const = 0;
+  // The group's chosen item: 0, 1, or -1 while none is.
+  virtual int Choice() const = 0;
+  virtual void SetChoice(int index) = 0;
+  // Replaces the drive list's items and selects `selected` (-1: none).
+  virtual void SetDrives(const std::vector<std::string>& items, int selected) = 0;
+  // The selected item of the drive list; -1 for none.
+  virtual int SelectedDrive() const = 0;
+
+  // The bar's range, with `max` above `min`, and its position within it.
+  virtual void SetProgressRange(std::int32_t min, std::int32_t max) = 0;
+  virtual void SetProgressPosition(std::int32_t position) = 0;
+
+  // A modal box over the whole application; returns when the user has closed it: true
+  // for "Tak" (and for "OK"). Escape and the close box answer "Nie".
+  virtual bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) = 0;
+  // The platform's folder picker, opened at `start` (an existing folder): the folder
+  // chosen, in the system's notation, or "" when the user cancelled.
+  virtual std::string PickFolder(const std::string& caption, const std::string& start) = 0;
+  // The program's About box, modally; returns when the user has closed it.
+  virtual void ShowAboutBox() = 0;
+  // Handles the pending events (repaints, clicks) and returns once none is left.
+  virtual void ProcessEvents() = 0;
+  // Closes the window, which ends the program.
+  virtual void Close() = 0;
+};
+
+}  // namespace mero

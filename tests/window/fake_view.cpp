@@ -1,0 +1,46 @@
+#include "tests/window/fake_view.h"
+
+namespace mero::test {
+
+bool FakeView::ShowBox(BoxKind kind, const std::string& caption, const std::string& text) {
+  boxes.push_back({kind, caption, text});
+  if (on_box) on_box(boxes.back());
+  if (kind != BoxKind::kQuestion && kind != BoxKind::kStopQuestion) return true;
+  if (answers_.empty()) return false;
+  const bool answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+std::string FakeView::PickFolder(const std::string& caption, const std::string& start) {
+  pickers.push_back(caption + " | " + start);
+  return chosen_folder;
+}
+
+void FakeView::ProcessEvents() {
+  ++events;
+  if (on_events) on_events();
+}
+
+std::string FakeView::Text(Control control) const {
+  const auto found = texts.find(control);
+  return found == texts.end() ? std::string() : found->second;
+}
+
+bool FakeView::Enabled(Control control) const {
+  const auto found = disabled.find(control);
+  return found == disabled.end() || !found->second;
+}
+
+bool FakeView::Visible(Control control) const {
+  const auto found = hidden.find(control);
+  return found == hidden.end() || !found->second;
+}
+
+std::vector<std::string> FakeView::Lines() const {
+  std::vector<std::string> lines;
+  for (const Box& box : boxes) lines.push_back(box.caption + " | " + box.text);
+  return lines;
+}
+
+}  // namespace mero::test

@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/window/backup_window.h"
+#include "common/settings/settings.h"
+#include "restore/window/restore_window.h"
+#include "scripts/sample_set.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+#include "tests/window/fake_view.h"
+
+namespace mero::test {
+namespace {
+
+// Both windows' logic over a fake face: a program folder of its own, drives A and B as
+// folders, and no settings file until a window writes one.
+class WindowLogicTest : public ::testing::Test {
+ protected:
+  WindowLogicTest() : drives(tmp.Sub("drives")) {}
+
+  WindowEnv EnvOf(const char* file, FileSystem& fs) {
+    return WindowEnv{program_dir, program_dir + file, {settings_file, ""}, Env{fs, drives}};
+  }
+  // The window before its first activation.
+  std::unique_ptr<ProgramWindowLogic> Make(bool backup, FileSystem& fs = FileSystem::Default()) {
+    if (backup) return std::make_unique<BackupWindow>(EnvOf("Zabezpiecz.exe", fs), view);
+    return std::make_unique<RestoreWindow>(EnvOf("Odtworz.exe", fs), view);
+  }
+  std::unique_ptr<ProgramWindowLogic> Open(bool backup, FileSystem& fs = FileSystem::Default()) {
+    auto w = Make(backup, fs);
+    w->Activated();
+    return w;
+  }
+  // Chooses the folder, as a click on the group's second item does, and types `folder`.
+  static void ChooseFolder(ProgramWindowLogic& w, FakeView& v, const std::string& folder) {
+    v.SetChoice(1);
+    w.ChoiceChanged();
+    v.SetText(Control::kEdit, folder);
+  }
+  // Whether Start and the exit button were enabled at each box, as "on"/"off" pairs.
+  void WatchButtons() {
+    view.on_box = [this](const FakeView::Box&) {
+      buttons_at_boxes.push_back(std::string(view.Enabled(Control::kStart) ? "on" : "off") + "/" +
+                                 (view.Enabled(Control::kExit) ? "on" : "off"));
+    };
+  }
+  std::string SavedBackupDir() const {
+    return ReadIniString(FileSystem::Default(), settings_file, "Config", "BackupDir", "<none>");
+  }
+
+  TempDir tmp;
+  FakeDrives drives;
+  std::string program_dir = tmp.Sub("program");
+  std::string settings_file = tmp.Sub("config") + "MeroBackRes.Ini";
+  FakeView view;
+  std::vector<std::string> buttons_at_boxes;
+};
+
+TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
+  const struct {
+    const char* name;
+    bool backup;
+    std::map<Control, std::string> texts;
+    const char* title_before;
+    const char* title_after;
+    const char* default_dir;
+    Control focus;
+  } rows[] = {
+      {"backup",
+       true,
+       {{Control::kWindow, "Archiwizacja danych - Merolinta"},
+        {Control::kChoice, "Archiwizacja"},
+        {Control::kFirstItem, "na &dyskietki"},
+        {Control::kSecondItem, "do &wybranego foldera"},
+        {Control::kLabel, "&Folder docelowy"},
+        {Control::kStart, "&Start"},
+        {Control::kExit, "Za&kończ"},
+        {Control::kStatus, "Folder źródłowy: @prog"},
+        {Control::kEdit, "C:\\Merolinta\\"}},
+       "Zabezpiecz",
+       "Zabezpiecz",
+       "C:\\Merolinta\\",
+       Control::kStart},
+      {"restore",
+       false,
+       {{Control::kWindow, "Odtwarzanie danych z kopii - Merolinta"},
+        {Control::kChoice, "Odtwórz z kopii"},
+        {Control::kFirstItem, "na dyskietce"},
+        {Control::kSecondItem, "innej lokalizacji"},
+        {Control::kLabel, "Folder źródłowy"},
+        {Control::kStart, "&Start"},
+        {Control::kExit, "Za&kończ"},
+        {Control::kStatus, "Folder docelowy: @prog"},
+        {Control::kEdit, "C:\\Wertalo\\"}},
+       "Odtworz",
+       "Odtwarzanie danych z kopii",
+       "C:\\Wertalo\\",
+       Control::kChoice},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    view = FakeView();
+    auto w = Make(row.backup);
+    EXPECT_EQ(w->AppTitle(), row.title_before);
+    // The restore learns its program folder only when activated.
+    EXPECT_EQ(w->ProgramDir(), row.backup ? program_dir : "");
+    EXPECT_TRUE(view.texts.empty());
+
+    w->Activated();
+    std::map<Control, std::string> expected;
+    for (const auto& [control, text] : row.texts) expected[control] = Expand(text, program_dir, "");
+    EXPECT_EQ(view.texts, expected);
+    EXPECT_EQ(w->AppTitle(), row.title_after);
+    EXPECT_EQ(w->ProgramDir(), program_dir);
+    EXPECT_EQ(w->BackupDir(), row.default_dir);
+    EXPECT_EQ(view.choice, 0);
+    EXPECT_EQ(view.drives, std::vector<std::string>{"A"});
+    EXPECT_EQ(view.drive, 0);
+    for (const Control hidden :
+         {Control::kLabel, Control::kEdit, Control::kBrowse, Control::kDriveBox}) {
+      EXPECT_FALSE(view.Visible(hidden));
+    }
+    // The backup's form shows its bar until activation; the restore's hides it itself.
+    EXPECT_EQ(view.hidden.count(Control::kProgress), row.backup ? 1u : 0u);
+    EXPECT_EQ(view.focus, row.focus);
+    EXPECT_EQ(w->Layout().tab_order.front(), row.focus);
+    EXPECT_TRUE(view.boxes.empty());
+
+    // A remembered folder replaces the default in both.
+    SaveBackupDir(FileSystem::Default(), {settings_file, ""}, "D:\\Kopie\\");
+    FakeView again;
+    auto second = row.backup ? std::unique_ptr<ProgramWindowLogic>(std::make_unique<BackupWindow>(
+                                   EnvOf("Zabezpiecz.exe", FileSystem::Default()), again))
+                             : std::make_unique<RestoreWindow>(
+                                   EnvOf("Odtworz.exe", FileSystem::Default()), again);
+    second->Activated();
+    EXPECT_EQ(again.Text(Control::kEdit), "D:\\Kopie\\");
+    std::filesystem::remove(settings_file);
+  }
+}
+
+TEST_F(WindowLogicTest, LocationControlsFollowTheChoice) {
+  const struct {
+    const char* name;
+    std::map<char, DriveType> types;
+    bool drive_list_shown;
+  } rows[] = {{"drive A only", {{'A', DriveType::Removable}}, false},
+              {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true},
+              {"no removable drive", {{'A', DriveType::Fixed}}, false}};
+  for (const bool backup : {true, false}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(backup ? "backup, " : "restore, ") + row.name);
+      drives.types = row.types;
+      view = FakeView();
+      auto w = Open(backup);
+      EXPECT_EQ(view.Visible(Control::kDriveBox), row.drive_list_shown);
+      view.SetChoice(1);
+      w->ChoiceChanged();
+      for (const Control c : {Control::kLabel, Control::kEdit, Control::kBrowse}) {
+        EXPECT_TRUE(view.Visible(c));
+      }
+      EXPECT_FALSE(view.Visible(Control::kDriveBox));
+      view.SetChoice(0);
+      w->ChoiceChanged();
+      for (const Control c : {Control::kLabel, Control::kEdit, Control::kBrowse}) {
+        EXPECT_FALSE(view.Visible(c));
+      }
+      EXPECT_EQ(view.Visible(Control::kDriveBox), row.drive_list_shown);
+    }
+  }
+}
+
+// How one Start ends, in either window: the boxes in order ("caption | text"), the state
+// of Start and the exit button at each, and what the settings file holds afterwards.
+struct Ending {
+  const char* name;
+  bool backup;
+  const char* typed;  // "@dest" for the destination; "" for an empty field
+  bool with_set;      // the folder holds a backup set
+  std::vector<bool> answers;
+  void (*faults)(FaultyFileSystem&);
+  std::vector<std::string> boxes;  // a line ending in "…" matches by its start
+  std::vector<std::string> buttons;
+  const char* backup_dir;  // BackupDir afterwards
+  const char* saved;       // the setting afterwards
+};
+
+TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder) {
+  const auto read_error = [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO); };
+  const std::vector<Ending> rows = {
+      {"backup into a folder typed without its separator",
+       true,
+       "@bare",
+       false,
+       {},
+       nullptr,
+       {"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie…"},
+       {"off/off"},
+       "@dest",
+       "@dest"},
+      {"backup, empty field",
+       true,
+       "",
+       false,
+       {},
+       nullptr,
+       {"Zabezpiecz | Folder docelowy musi być podany."},
+       {"off/off"},
+       "C:\\Merolinta\\",
+       "<none>"},
+      {"backup, folder missing",
+       true,
+       "@destbrak",
+       false,
+       {},
+       nullptr,
+       {"Zabezpiecz | Podana ścieżka nie istnieje.…"},
+       {"off/off"},
+       "@destbrak@sep",
+       "<none>"},
+      {"backup, read error while packing",
+       true,
+       "@dest",
+       false,
+       {},
+       read_error,
+       {"Zabezpiecz | Błąd wejścia/wyjścia…"},
+       {"on/on"},
+       "C:\\Merolinta\\",  // the run raised before it said what it took
+       "<none>"},
+      {"restore, warning answered No",
+       false,
+       "@dest",
+       true,
+       {false},
+       nullptr,
+       {"Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
+        "danymi z archiwum. Kontynuować?"},
+       {"on/on"},
+       "C:\\Wertalo\\",
+       "<none>"},
+      {"restore, empty field",
+       false,
+       "",
+       false,
+       {true},
+       nullptr,
+       {"Uwaga | …", "Odtwarzanie danych z kopii | Folder źródłowy musi być podany."},
+       {"on/on", "off/off"},
+       "C:\\Wertalo\\",
+       "<none>"},
+      {"restore from a folder",
+       false,
+       "@dest",
+       true,
+       {true},
+       nullptr,
+       {"Uwaga | …", "Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie.…"},
+       {"on/on", "off/off"},
+       "@dest",
+       "<none>"},
+  };
+  for (const Ending& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir run;
+    program_dir = run.Sub("program");
+    const std::string dest = run.Sub("kopia");
+    WriteSampleProgramDir(program_dir);
+    std::filesystem::remove(settings_file);
+    if (row.with_set) {
+      FakeView backup_view;
+      BackupWindow backup(EnvOf("Zabezpiecz.exe", FileSystem::Default()), backup_view);
+      backup.Activated();
+      ChooseFolder(backup, backup_view, dest);
+      backup.StartClicked();
+      ASSERT_EQ(backup_view.boxes.size(), 1u);
+      std::filesystem::remove(settings_file);
+    }
+    view = FakeView();
+    view.Answer(row.answers);
+    buttons_at_boxes.clear();
+    FaultyFileSystem fs;
+    if (row.faults != nullptr) row.faults(fs);
+    auto w = Open(row.backup, fs);
+    WatchButtons();
+    ChooseFolder(*w, view, Expand(row.typed, program_dir, dest));
+    w->StartClicked();
+
+    const std::vector<std::string> lines = view.Lines();
+    ASSERT_EQ(lines.size(), row.boxes.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string expected = Expand(row.boxes[i], program_dir, dest);
+      const std::string ellipsis = "…";
+      if (expected.ends_with(ellipsis)) {
+        expected.resize(expected.size() - ellipsis.size());
+        EXPECT_EQ(lines[i].substr(0, expected.size()), expected);
+      } else {
+        EXPECT_EQ(lines[i], expected);
+      }
+    }
+    EXPECT_EQ(buttons_at_boxes, row.buttons);
+    EXPECT_TRUE(view.Enabled(Control::kStart));
+    EXPECT_TRUE(view.Enabled(Control::kExit));
+    EXPECT_EQ(view.Text(Control::kEdit), Expand(row.typed, program_dir, dest));
+    EXPECT_EQ(w->BackupDir(), Expand(row.backup_dir, program_dir, dest));
+    EXPECT_EQ(SavedBackupDir(), Expand(row.saved, program_dir, dest));
+    EXPECT_EQ(fs.OpenFiles(), 0);
+  }
+}
+
+TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
+  WriteSampleProgramDir(program_dir);
+  const struct {
+    const char* name;
+    bool backup;
+    std::map<char, DriveType> types;
+    int chosen;  // -1 leaves the list as activation left it
+    char letter;
+  } rows[] = {
+      {"backup, drive B only", true, {{'B', DriveType::Removable}}, -1, 'B'},
+      {"backup, A and B, B chosen",
+       true,
+       {{'A', DriveType::Removable}, {'B', DriveType::Removable}},
+       1,
+       'B'},
+      {"backup, no removable drive", true, {}, -1, 'A'},
+      {"restore, A and B, B chosen",
+       false,
+       {{'A', DriveType::Removable}, {'B', DriveType::Removable}},
+       1,
+       'B'},
+      {"restore, no removable drive", false, {}, -1, 'A'},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    drives.types = row.types;
+    drives.calls.clear();
+    view = FakeView();
+    if (!row.backup) view.Answer({true});  // the warning
+    auto w = Open(row.backup);
+    if (row.chosen >= 0) view.drive = row.chosen;
+    w->StartClicked();
+    // The drive is empty: after the prompt its check asks whether to try again.
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes.back().kind, BoxKind::kQuestion);
+    EXPECT_NE(view.boxes.back().text.find(std::string(": ") + row.letter), std::string::npos)
+        << view.boxes.back().text;
+    EXPECT_NE(
+        std::find(drives.calls.begin(), drives.calls.end(), std::string("change ") + row.letter),
+        drives.calls.end());
+  }
+}
+
+// The picker asks for the folder the label names and opens at the folder in the edit,
+// or at the program folder where the edit names none; a cancelled pick changes nothing.
+TEST_F(WindowLogicTest, FolderPickerStartsAtTheEditsFolderOrTheProgramFolder) {
+  const std::string existing = tmp.Sub("stara kopia");
+  const struct {
+    const char* name;
+    bool backup;
+    std::string typed;
+    std::string start;
+  } rows[] = {
+      {"backup, an existing folder", true, existing, existing},
+      {"backup, a missing folder", true, tmp.path() + "brak", program_dir},
+      {"restore, an empty field", false, "", program_dir},
+      {"restore, an existing folder", false, existing, existing},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    view = FakeView();
+    auto w = Open(row.backup);
+    ChooseFolder(*w, view, row.typed);
+    view.chosen_folder = "";
+    w->BrowseClicked();
+    EXPECT_EQ(view.Text(Control::kEdit), row.typed);
+    view.chosen_folder = "/srv/nowa kopia";
+    w->BrowseClicked();
+    EXPECT_EQ(view.Text(Control::kEdit), "/srv/nowa kopia");
+    const std::string caption = row.backup ? "Folder docelowy" : "Folder źródłowy";
+    EXPECT_EQ(view.pickers,
+              (std::vector<std::string>{caption + " | " + row.start, caption + " | " + row.start}));
+    EXPECT_TRUE(view.boxes.empty());
+  }
+}
+
+// The exit button closes the window; the close box during a run keeps it until the run
+// has ended, so that the run never loses its window.
+TEST_F(WindowLogicTest, ClosingWaitsForTheRunAndAboutShowsTheBox) {
+  WriteSampleProgramDir(program_dir);
+  const std::string dest = tmp.Sub("kopia");
+  auto w = Open(true);
+  w->AboutClicked();
+  EXPECT_EQ(view.about_shown, 1);
+  EXPECT_TRUE(w->CloseRequested());
+
+  ChooseFolder(*w, view, dest);
+  bool refused = false;
+  view.on_box = [&](const FakeView::Box&) {
+    refused = !w->CloseRequested();
+    EXPECT_EQ(view.closed, 0);
+  };
+  w->StartClicked();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(view.closed, 1);
+  EXPECT_FALSE(w->Running());
+
+  view.on_box = nullptr;
+  w->ExitClicked();
+  EXPECT_EQ(view.closed, 2);
+}
+
+TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup" : "restore");
+    view = FakeView();
+    auto w = Open(backup);
+    UserInterface& ui = w->Ui();
+    // A range whose ends meet shows an empty bar.
+    ui.StartProgress(0, 0);
+    EXPECT_TRUE(view.Visible(Control::kProgress));
+    EXPECT_LT(view.range_min, view.range_max);
+    EXPECT_EQ(view.position, 0);
+
+    ui.StartProgress(0, 1000);
+    for (const int pos : {1, 437, 999, 1000}) {
+      ui.SetProgress(pos);
+      EXPECT_EQ(view.position, pos);
+    }
+    ui.SetProgress(2000);  // past the end: the end
+    EXPECT_EQ(view.position, 1000);
+    // Steps finer than a pixel wait for the next step that shows, or for the window's
+    // next look at its events; the ends always show at once.
+    ui.StartProgress(0, 1'000'000);
+    ui.SetProgress(7);
+    ui.SetStatus("Kopiowanie pliku: x");
+    EXPECT_EQ(view.position, 7);
+    EXPECT_EQ(view.Text(Control::kStatus), "Kopiowanie pliku: x");
+
+    const int events = view.events;
+    ui.StartProgress(0, 10);
+    EXPECT_EQ(view.events, events);
+    ui.SetStatus("");
+    EXPECT_EQ(view.events, events + 1);
+    EXPECT_EQ(view.Text(Control::kStatus), "");
+    ui.ShowProgressBar(false);
+    EXPECT_FALSE(view.Visible(Control::kProgress));
+    // The backup handles events at progress steps too, at most once per interval.
+    WindowUi fast(view, {[] { return std::string(); }, "", ""}, backup,
+                  std::chrono::milliseconds(0));
+    fast.SetProgress(5);
+    EXPECT_EQ(view.events, events + (backup ? 2 : 1));
+  }
+}
+
+}  // namespace
+}  // namespace mero::test
