@@ -77,6 +77,7 @@ std::string WithCause(const std::string& text, int code) {
     case EEXIST:
     case EROFS:
     case ENOSPC:
+    case EPERM:
       return text + " (" + SystemReason(code) + ")";
     default:
       return text;

@@ -35,7 +35,8 @@ inline constexpr const char* kVerifyError = "Błąd weryfikacji pliku: ";
 
 // `text` followed by the system's reason for `code` in brackets when the user can act on
 // it: something other than a file standing where a working file goes, a write-protected
-// or a full medium. Other codes leave the text as it is.
+// or a full medium, a file the system keeps from being changed (an immutable one). Other
+// codes leave the text as it is.
 std::string WithCause(const std::string& text, int code);
 
 namespace backup_msg {

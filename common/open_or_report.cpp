@@ -7,7 +7,10 @@ namespace mero {
 bool OpenOrReport(FileSystem& fs, UserInterface& ui, const std::string& path, Access access,
                   FilePtr& out) {
   if (!fs.FileExists(path)) {
-    ui.ShowMessage(kNoFileText + path);
+    // A folder, pipe or broken link at the name is there, only not a file.
+    const int code = fs.Examine(path);
+    ui.ShowMessage(TakenByNoFile(code) ? WithCause(kOpenErrorText + path, code)
+                                       : kNoFileText + path);
     return false;
   }
   if (fs.Open(path, access, out) != 0) {

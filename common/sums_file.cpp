@@ -1,5 +1,6 @@
 #include "common/sums_file.h"
 
+#include <cerrno>
 #include <cstdint>
 
 namespace mero {
@@ -7,10 +8,16 @@ namespace mero {
 const char* const kDamagedSums = "Uszkodzony plik sum kontrolnych: ";
 const char* const kChangedSincePacking = "Plik zmienił się podczas archiwizacji: ";
 
-SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out) {
-  if (!fs.FileExists(path)) return SumsRead::kMissing;
+SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out, int* cause) {
+  // A folder, pipe or link at the name is no set without sums: something is wrong there.
+  int code = fs.Examine(path);
+  if (code == ENOENT) return SumsRead::kMissing;
   FilePtr file;
-  if (fs.Open(path, Access::Read, file) != 0) return SumsRead::kCannotOpen;
+  if (code == 0) code = fs.Open(path, Access::Read, file);
+  if (code != 0) {
+    if (cause != nullptr) *cause = code;
+    return SumsRead::kCannotOpen;
+  }
   const std::int64_t size = file->Size();
   // Far more than the sums of the most files a sums file can list.
   constexpr std::int64_t kMaxBytes = std::int64_t{8} << 20;
@@ -20,7 +27,7 @@ SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out) {
   bytes.resize(file->Read(bytes.data(), bytes.size()));
   file->Close();
   const auto sums = DecodeSums(bytes);
-  if (!sums) return SumsRead::kDamaged;
+  if (!sums) return LooksUnfinished(bytes) ? SumsRead::kUnfinished : SumsRead::kDamaged;
   out = *sums;
   return SumsRead::kRead;
 }

@@ -14,12 +14,14 @@ extern const char* const kChangedSincePacking;
 
 enum class SumsRead {
   kRead,
-  kMissing,     // no file of that name: a set written without sums
-  kCannotOpen,  // there, but it cannot be opened
+  kMissing,     // nothing of that name: a set written without sums
+  kCannotOpen,  // there, but not a plain file, or one that cannot be opened
   kDamaged,     // not a sums file this program can read, or one that lost bytes
+  kUnfinished,  // the filler a backup puts there until it knows the sums: it never ended
 };
 
-// Reads the sums file at `path` into `out`. Raises IoError when a read fails.
-SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out);
+// Reads the sums file at `path` into `out`. For kCannotOpen, `cause` (when given) gets the
+// system's code. Raises IoError when a read fails.
+SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out, int* cause = nullptr);
 
 }  // namespace mero

@@ -9,6 +9,8 @@
 namespace mero {
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui) {
+  // Before the first file is touched: a request to stop ends the run by its failure path.
+  const StopOnSignals stop_on_signals;
   RunOutcome outcome;
   RunLock lock;
   if (!TakeRunLock(lock, request.program_dir, ui)) return outcome;
@@ -19,7 +21,6 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui) 
   WorkingFilesCleanUp clean_up(env.fs);
   clean_up.Watch(request.program_dir, FolderRole::kProgram);
   const RunUnderWay running(ui);
-  const StopOnSignals stop_on_signals;
 
   const Location& to = request.destination;
   RunLock destination_lock;

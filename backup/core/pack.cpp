@@ -53,14 +53,22 @@ bool SizesFit(const std::string& program_dir, const std::vector<std::string>& ba
   return true;
 }
 
+// A file of the set that the search does not find: missing, or something else stands at
+// its name, which is named as what it is.
+void ReportNotFound(const std::string& path, UserInterface& ui, FileSystem& fs) {
+  const int code = fs.Examine(path);
+  ui.ShowMessage(TakenByNoFile(code) ? WithCause(Text(backup_msg::kOpenError) + path, code)
+                                     : Text(backup_msg::kNoFile) + path);
+}
+
 // The sums of the packed pair, for the writers to put beside the transfer set. False
 // after telling the user; the caller removes what was written.
 bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t index_length,
                       std::int64_t data_length, UserInterface& ui, FileSystem& fs) {
   const std::string bytes = EncodeSums(FinishSums(sums, index_length, data_length));
   FilePtr file;
-  if (fs.Create(path, file) != 0) {
-    ui.ShowMessage(Text(backup_msg::kOpenError) + path);
+  if (const int code = fs.Create(path, file)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + path, code));
     return false;
   }
   if (file->Write(bytes.data(), bytes.size()) < bytes.size()) {
@@ -80,7 +88,7 @@ bool SetReadyToPack(const std::string& program_dir, const std::vector<std::strin
   for (const auto& name : backup_set) {
     const auto found = fs.Find(program_dir, name);
     if (!found) {
-      ui.ShowMessage(Text(backup_msg::kNoFile) + program_dir + name);
+      ReportNotFound(program_dir + name, ui, fs);
       return false;
     }
     sizes.push_back(found->size);
@@ -106,7 +114,7 @@ PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::str
     const std::string path = program_dir + name;
     const auto stored = fs.Find(program_dir, name);
     if (!stored) {
-      ui.ShowMessage(Text(backup_msg::kNoFile) + path);
+      ReportNotFound(path, ui, fs);
       return PackOutcome::kStopped;
     }
     // Only read: a backup must not need the right to change what it saves.
@@ -164,6 +172,11 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   // Declared before the files, so that they are closed before it removes them. A pair
   // that is not whole must not stay to be taken for a packed set.
   WorkingFilesGuard made(fs);
+  // What is not a file at the sums' name is refused before anything is written.
+  if (const int code = fs.Examine(sums_path); TakenByNoFile(code)) {
+    ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + sums_path, code));
+    return false;
+  }
   FilePtr index;
   if (const int code = fs.Create(index_path, index)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + index_path, code));
@@ -181,7 +194,7 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   made.Add(data_path);
   // Sums of an earlier packing must not pass for those of this one.
   made.Add(sums_path);
-  fs.Delete(sums_path);
+  fs.ClearWorkingName(sums_path);
 
   PackSums sums;
   PackTarget target{*index, *data, Text(backup_msg::kWriteError) + index_path, {}};

@@ -9,16 +9,18 @@ bool ReadStagingSums(const std::string& program_dir, UserInterface& ui, FileSyst
                      SetSums& out) {
   const std::string path = program_dir + kStagingSumsName;
   std::string text;
-  switch (ReadSumsFile(fs, path, out)) {
+  int cause = 0;
+  switch (ReadSumsFile(fs, path, out, &cause)) {
     case SumsRead::kRead:
       return true;
     case SumsRead::kMissing:
       text = backup_msg::Text(backup_msg::kNoFile);
       break;
     case SumsRead::kCannotOpen:
-      text = backup_msg::Text(backup_msg::kOpenError);
-      break;
+      ui.ShowMessage(WithCause(backup_msg::Text(backup_msg::kOpenError) + path, cause));
+      return false;
     case SumsRead::kDamaged:
+    case SumsRead::kUnfinished:
       text = kDamagedSums;
       break;
   }

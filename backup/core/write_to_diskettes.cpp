@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/open_or_report.h"
+#include "common/platform/io_error.h"
 #include "common/run_support.h"
 #include "common/sums_file.h"
 #include "common/working_files.h"
@@ -106,12 +108,20 @@ class DisketteWriter {
     }
     const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
-    if (!HoldMedium()) return false;
+    if (!HoldMedium() || !TakeIndexAway(root)) return false;
+    // The sums file says the backup has not ended until it holds the sums.
+    switch (PlaceSums(1)) {
+      case Placed::kYes:
+        break;
+      case Placed::kNoRoom:
+        return Refuse(Text(backup_msg::kWriteError) + SumsPath(1) + kNoSpaceNote);
+      case Placed::kCannotCreate:
+        return Refuse(cannot_create_);
+    }
     FilePtr copy;
     if (const int code = fs_.Create(path, copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
     }
-    in_play_ = path;
     DataSource source(*index);
     Hasher sum;
     if (Fill(source, *copy, std::numeric_limits<std::int64_t>::max(), false, {&sum}) !=
@@ -124,14 +134,6 @@ class DisketteWriter {
     if (!Verified(*copy, root, *original, index_size)) return Reject(copy, kVerifyError + path);
     if (Piece{index_size, sum.Result()} != sums_of_set_.index) {
       return Reject(copy, kChangedSincePacking + staging_index_);
-    }
-    switch (PlaceSums(1)) {
-      case Placed::kYes:
-        break;
-      case Placed::kNoRoom:
-        return Reject(copy, Text(backup_msg::kWriteError) + SumsPath(1) + kNoSpaceNote);
-      case Placed::kCannotCreate:
-        return Reject(copy, cannot_create_);
     }
     copy->Close();
     original->Close();
@@ -163,6 +165,7 @@ class DisketteWriter {
     }
     // No data, no volume: the first medium still says what it holds.
     if (volume == 1 && !FinishSums(1, {0, ChecksumOf("")})) return false;
+    index_in_play_.clear();
     if (Piece{written_, whole.Result()} != sums_of_set_.volume) {
       return Refuse(kChangedSincePacking + staging_data_);
     }
@@ -219,13 +222,38 @@ class DisketteWriter {
         Fill(source, *volume, drives_.FreeSpace(letter_), true, {&sum, &whole});
     if (!Verified(*volume, root, original, put)) return Reject(volume, kVerifyError + path);
     volume->Close();
-    return FinishSums(number, {put, sum.Result()});
+    if (!FinishSums(number, {put, sum.Result()})) return false;
+    // The first medium holds a whole set from here.
+    index_in_play_.clear();
+    return true;
+  }
+
+  // Before anything of an earlier set on the first medium is touched: refuses the medium
+  // when a name the set takes there is not free for a file, then removes the index, and
+  // for good, so that until the new sums are written the medium holds either no index
+  // or sums that say the backup has not ended, never an index beside a volume it does
+  // not describe.
+  bool TakeIndexAway(const std::string& root) {
+    for (const std::string& name : {std::string(kIndexCopyName), SumsName(1), VolumeName(1)}) {
+      const int code = fs_.Examine(root + name);
+      if (code != 0 && code != ENOENT) {
+        return Refuse(WithCause(Text(backup_msg::kCannotCreate) + root + name, code));
+      }
+    }
+    const std::string path = root + kIndexCopyName;
+    if (const int code = fs_.ClearWorkingName(path)) {
+      return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
+    }
+    index_in_play_ = path;
+    fs_.SyncDir(root);
+    return true;
   }
 
   // Held only while one medium is written: the user swaps media at the prompts. A medium
   // that is another run's has nothing on it that this run may remove.
   bool HoldMedium() {
     if (medium_lock_.Take(drives_.Root(letter_), program_dir_, ui_)) return true;
+    index_in_play_.clear();
     in_play_.clear();
     sums_in_play_.clear();
     return false;
@@ -244,14 +272,18 @@ class DisketteWriter {
       cannot_create_ = WithCause(Text(backup_msg::kCannotCreate) + path, code);
       return Placed::kCannotCreate;
     }
-    const std::string unfinished(length, '-');
+    sums_in_play_ = path;
+    const std::string unfinished = UnfinishedSums(length);
     if (file->Write(unfinished.data(), length) < length) {
       file.reset();
       fs_.Delete(path);
+      sums_in_play_.clear();
       return Placed::kNoRoom;
     }
+    // On the medium before the volume it stands for is touched.
+    file->Sync();
     file->Close();
-    sums_in_play_ = path;
+    fs_.SyncDir(drives_.Root(letter_));
     return Placed::kYes;
   }
 
@@ -328,6 +360,7 @@ class DisketteWriter {
 
   // Which medium is in the drive after the user stopped at a prompt is not known.
   bool GiveUp() {
+    index_in_play_.clear();
     in_play_.clear();
     sums_in_play_.clear();
     return false;
@@ -336,10 +369,23 @@ class DisketteWriter {
   // The sizes in the index on the first medium are those of the new set, so a volume of
   // it, or an older one under the name it was to take, must not stay where the set
   // stopped: a restore would join it to volumes of another set. Nor do the sums of
-  // that medium.
+  // that medium. The index goes first and for good: a medium without it is never taken
+  // for a set. Only plain files go: what else stands at a name was refused, never written.
   void Abandon() {
-    if (!in_play_.empty()) fs_.Delete(in_play_);
-    if (!sums_in_play_.empty()) fs_.Delete(sums_in_play_);
+    if (!index_in_play_.empty()) {
+      RemoveIfFile(index_in_play_);
+      try {
+        fs_.SyncDir(drives_.Root(letter_));
+      } catch (const IoError&) {
+        // What was to be reported has been; the index goes as far as the medium lets it.
+      }
+    }
+    if (!in_play_.empty()) RemoveIfFile(in_play_);
+    if (!sums_in_play_.empty()) RemoveIfFile(sums_in_play_);
+  }
+
+  void RemoveIfFile(const std::string& path) {
+    if (fs_.Examine(path) == 0) fs_.Delete(path);
   }
 
   bool OpenStaging(const std::string& path, FilePtr& out) {
@@ -373,7 +419,9 @@ class DisketteWriter {
   std::int64_t written_ = 0;
   SetSums sums_of_set_;
   std::string cannot_create_;
-  // The files of this set on the medium in the drive that a failure must remove.
+  // The files of this set on the medium in the drive that a failure must remove: the
+  // first medium's index until its sums are written, the volume, the sums file.
+  std::string index_in_play_;
   std::string in_play_;
   std::string sums_in_play_;
   MediumLock medium_lock_;

@@ -151,6 +151,10 @@ class FolderWriter {
       if (const int code = MayReplace(fs_, *path)) {
         return Refuse(WithCause(Text(backup_msg::kCannotCreate) + *path, code));
       }
+      // The earlier file waits under this name: a link there is refused, never followed.
+      if (const int code = fs_.Examine(OldName(*path)); TakenByNoFile(code)) {
+        return Refuse(WithCause(Text(backup_msg::kCannotCreate) + OldName(*path), code));
+      }
     }
     return true;
   }

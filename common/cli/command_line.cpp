@@ -8,6 +8,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/process.h"
 #include "common/platform/program_path.h"
+#include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
 #include "common/system_env.h"
 
@@ -126,6 +127,8 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options, const
 
 int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
                     const CommandRun& run) {
+  // From the start: a signal that comes before the run begins still only asks it to stop.
+  const StopOnSignals stop_on_signals;
   SystemEnv system;
   return RunCommand(ProgramArguments(argc, argv), accepts_yes, usage, run, system.env(), std::cin,
                     StandardOutput(), StandardError(), StderrIsTerminal());

@@ -14,6 +14,7 @@ namespace {
 // The journal: a fixed first line, the kind, the number of files, one line per file
 // (its three names, each as length:bytes, and 1 when the file existed), then a check
 // line. Names are bare, so a folder that is mounted elsewhere later still recovers.
+// The kind in lower case marks a plan that was undone and only could not be removed.
 constexpr const char* kMagic = "MEROLINTA-PLAN 1\n";
 constexpr const char* kCheckTag = "END ";
 // A plan of the largest set has a few kilobytes; anything far larger is no plan of ours.
@@ -27,6 +28,7 @@ struct Entry {
 struct Plan {
   ReplaceKind kind = ReplaceKind::kRestore;
   std::vector<Entry> entries;
+  bool undone = false;
 };
 
 std::string Checksum(const std::string& text) {
@@ -46,7 +48,8 @@ std::string Field(const std::string& text) {
 
 std::string Encode(const Plan& plan) {
   std::string text = kMagic;
-  text += static_cast<char>(plan.kind);
+  const char kind = static_cast<char>(plan.kind);
+  text += plan.undone ? static_cast<char>(kind - 'A' + 'a') : kind;
   text += '\n' + std::to_string(plan.entries.size()) + '\n';
   for (const Entry& entry : plan.entries) {
     text += Field(entry.names.name) + Field(entry.names.temp) + Field(entry.names.aside);
@@ -69,7 +72,11 @@ class Decoder {
       return std::nullopt;
     }
     Plan plan;
-    const auto kind = Char();
+    auto kind = Char();
+    if (kind == 'r' || kind == 'b') {
+      plan.undone = true;
+      kind = static_cast<char>(*kind - 'a' + 'A');
+    }
     if (kind != 'R' && kind != 'B') return std::nullopt;
     plan.kind = static_cast<ReplaceKind>(*kind);
     if (!Literal("\n")) return std::nullopt;
@@ -187,6 +194,35 @@ void WriteJournal(const std::string& path, const Plan& plan, FileSystem& fs) {
   file->Close();
 }
 
+// Writes the plan marked as undone over the journal at `path`, in place: the mark
+// changes one letter and the check line, so the file keeps its length. False when the
+// journal cannot be written.
+bool MarkUndone(const std::string& path, Plan plan, FileSystem& fs) {
+  plan.undone = true;
+  const std::string text = Encode(plan);
+  try {
+    FilePtr file;
+    if (fs.Open(path, Access::ReadWrite, file) != 0) return false;
+    if (file->Write(text.data(), text.size()) != text.size()) return false;
+    file->Sync();
+    file->Close();
+    return true;
+  } catch (const IoError&) {
+    return false;
+  }
+}
+
+// Once every file is as before the plan: the plan goes, then the new files. A plan that
+// cannot go is first marked as undone: found later beside no new files it would look
+// like a replacement that was finished. Where it cannot be marked either, the new files
+// stay, and the next run finds the plan as one that never began.
+void DropUndonePlan(const std::string& dir, const Plan& plan, FileSystem& fs) {
+  const std::string journal = dir + kJournalName;
+  if (!fs.Delete(journal) && !plan.undone && !MarkUndone(journal, plan, fs)) return;
+  TrySyncDir(dir, fs);
+  DeleteTemps(dir, plan.entries, fs);
+}
+
 std::optional<Plan> ReadJournal(const std::string& path, FileSystem& fs) {
   FilePtr file;
   if (const int code = fs.Open(path, Access::Read, file)) throw IoError(path, code);
@@ -263,8 +299,7 @@ class Commit {
           "; następne uruchomienie programu dokończy ją albo cofnie.");
     }
     TrySyncDir(dir_, fs_);
-    fs_.Delete(dir_ + kJournalName);
-    DeleteTemps(dir_, plan_.entries, fs_);
+    DropUndonePlan(dir_, plan_, fs_);
     // The user knows the files by their own names, not by those of the working files.
     if (failing_)
       throw IoError(dir_ + plan_.entries[*failing_].names.name, error.code(), error.reason());
@@ -314,6 +349,15 @@ std::string RolledBackText(ReplaceKind kind, const std::string& dir) {
   return (kind == ReplaceKind::kRestore
               ? "Przywrócono dane sprzed przerwanego odtwarzania w folderze: "
               : "Przywrócono poprzednią kopię po przerwanym zapisie w folderze: ") +
+         Folder(dir);
+}
+
+std::string UndoneEarlierText(ReplaceKind kind, const std::string& dir) {
+  return (kind == ReplaceKind::kRestore
+              ? "Poprzednie odtwarzanie danych nie powiodło się i zostało cofnięte; dane w "
+                "folderze są sprzed niego: "
+              : "Poprzedni zapis kopii nie powiódł się i został cofnięty; w folderze jest "
+                "wcześniejsza kopia: ") +
          Folder(dir);
 }
 
@@ -373,8 +417,18 @@ class Recoverer {
       if (states_[i].aside) Rename(names.aside, names.name);
     }
     fs_.SyncDir(dir_);
-    Finish();
-    DeleteTemps(dir_, plan_.entries, fs_);
+    DropUndonePlan(dir_, plan_, fs_);
+  }
+
+  // A plan undone by its own run: a file at its name is the earlier one, whether or not
+  // a new one waits beside it; only an earlier file still aside has to go back.
+  void DropUndone() {
+    for (std::size_t i = states_.size(); i-- > 0;) {
+      const Replacement& names = plan_.entries[i].names;
+      if (states_[i].aside && !states_[i].name) Rename(names.aside, names.name);
+    }
+    fs_.SyncDir(dir_);
+    DropUndonePlan(dir_, plan_, fs_);
   }
 
  private:
@@ -449,6 +503,11 @@ Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSyste
       return Recovery::kNone;
     }
     Recoverer recoverer(dir, *plan, fs);
+    if (plan->undone) {
+      recoverer.DropUndone();
+      ui.ShowMessage(UndoneEarlierText(plan->kind, dir));
+      return Recovery::kRolledBack;
+    }
     if (recoverer.Untouched()) {
       recoverer.RollBack();
       return Recovery::kNone;

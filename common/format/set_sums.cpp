@@ -7,6 +7,8 @@ constexpr std::string_view kHeader = "MEROLINTA-SUMY 1\n";
 constexpr int kLengthDigits = 10;
 constexpr int kCountDigits = 5;
 constexpr int kMaxMedium = 255;
+// Sums files hold no two dashes in a row and no NUL byte.
+constexpr char kFiller = '-';
 
 std::string Padded(std::int64_t number, int width) {
   const std::string text = std::to_string(number);
@@ -126,6 +128,15 @@ std::size_t SumsLength(int medium, std::size_t files) {
   sums.medium = medium;
   sums.files.resize(sums.First() ? files : 0);
   return EncodeSums(sums).size();
+}
+
+std::string UnfinishedSums(std::size_t length) {
+  return std::string(length, kFiller);
+}
+
+bool LooksUnfinished(std::string_view bytes) {
+  return bytes.empty() || bytes.find(std::string_view("--")) != std::string_view::npos ||
+         bytes.find('\0') != std::string_view::npos;
 }
 
 }  // namespace mero

@@ -48,4 +48,12 @@ std::optional<SetSums> DecodeSums(std::string_view bytes);
 // The length EncodeSums gives, without the sums themselves.
 std::size_t SumsLength(int medium, std::size_t files);
 
+// What a medium's sums file holds from the moment a backup starts writing the medium
+// until its sums are known: `length` bytes of filler, so that the room for the sums stays
+// taken and a restore knows the medium for one whose backup has not ended.
+std::string UnfinishedSums(std::size_t length);
+// True for the bytes of a sums file whose writing did not end: the filler, empty, or
+// the sums written over the filler only in part.
+bool LooksUnfinished(std::string_view bytes);
+
 }  // namespace mero

@@ -22,8 +22,11 @@ class RunLock {
   bool TryTake(const std::string& dir, const std::string& held = {});
 
  private:
+#ifdef _WIN32
   void* handle_ = nullptr;
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace mero

@@ -7,6 +7,8 @@ namespace mero {
 // lives they only ask the run to stop: the file layer then raises IoError (code EINTR)
 // at its next read or write, and the run's normal failure path removes what it made.
 // A second signal ends the program at once; without a StopOnSignals nothing changes.
+// One made while another lives changes nothing either, so that a request that came
+// before the run began still counts.
 class StopOnSignals {
  public:
   StopOnSignals();

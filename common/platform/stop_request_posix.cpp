@@ -8,6 +8,7 @@ namespace mero {
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
+int depth = 0;
 struct sigaction previous_int {};
 struct sigaction previous_term {};
 
@@ -23,6 +24,7 @@ extern "C" void OnStopSignal(int signal_number) {
 }  // namespace
 
 StopOnSignals::StopOnSignals() {
+  if (depth++ > 0) return;
   stop_requested = 0;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
@@ -34,6 +36,7 @@ StopOnSignals::StopOnSignals() {
 }
 
 StopOnSignals::~StopOnSignals() {
+  if (--depth > 0) return;
   ::sigaction(SIGINT, &previous_int, nullptr);
   ::sigaction(SIGTERM, &previous_term, nullptr);
   stop_requested = 0;

@@ -10,6 +10,7 @@ namespace mero {
 namespace {
 
 std::atomic<bool> stop_requested{false};
+int depth = 0;
 
 // Runs on a thread of its own. FALSE passes the event on, which ends the program.
 BOOL WINAPI OnConsoleEvent(DWORD) {
@@ -19,11 +20,13 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 }  // namespace
 
 StopOnSignals::StopOnSignals() {
+  if (depth++ > 0) return;
   stop_requested = false;
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 StopOnSignals::~StopOnSignals() {
+  if (--depth > 0) return;
   ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
   stop_requested = false;
 }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <vector>
 
 #include "common/copy.h"
@@ -21,6 +22,15 @@ constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooFewData = "Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.";
 const char* const kChecking = "Sprawdzanie pliku: ";
+// Why a medium is taken for one whose backup did not end.
+const char* const kInterrupted = "archiwizacja została przerwana";
+const char* const kLengthDiffers = "długość danych nie zgadza się z indeksem";
+
+// "Na dyskietce nr n jest niepełna kopia (why): path".
+std::string IncompleteMediumText(int medium, const std::string& why, const std::string& path) {
+  return "Na dyskietce nr " + std::to_string(medium) + " jest niepełna kopia (" + why +
+         "): " + path;
+}
 
 enum class Medium { kAccepted, kRefused, kGivenUp };
 
@@ -65,6 +75,11 @@ class DisketteReader : StagingBuilder {
       const std::string path = drives_.Root(letter_) + VolumeName(volume);
       FilePtr source;
       if (!OpenSource(path, source)) return false;
+      // Without sums, the index's total is all that ties the volumes to it: a volume
+      // that brings more than the total still lacks is another set's.
+      if (!check_.checked() && source->Size() > total - read) {
+        return Refuse(IncompleteMediumText(volume, kLengthDiffers, path));
+      }
       ui_.SetStatus(Text(restore_msg::kCopying) + path);
       const bool complete = CopyVolume(*source, *data, buffer_, read);
       source->DoneReading();
@@ -87,19 +102,29 @@ class DisketteReader : StagingBuilder {
     }
     const std::string root = drives_.Root(letter_);
     const std::string sums = root + SumsName(1);
+    const std::string index = root + kIndexCopyName;
     switch (LookForSums(sums)) {
       case FirstSums::kFound:
       case FirstSums::kNone:
         break;
       case FirstSums::kCannotOpen:
+        return Refused(WithCause(DamagedMediumText(1, kSumsUnreadable, sums), sums_cause_));
       case FirstSums::kDamaged:
         return Refused(DamagedMediumText(1, kSumsUnreadable, sums));
+      case FirstSums::kUnfinished:
+        return Refused(IncompleteMediumText(1, kInterrupted, sums));
     }
-    if (!ReadIndex(root + kIndexCopyName, total)) return Medium::kGivenUp;
+    // A backup takes the index away before anything else of the medium: sums or a volume
+    // without it are what a backup left that did not end.
+    if (fs_.Examine(index) == ENOENT &&
+        (check_.checked() || fs_.Examine(root + VolumeName(1)) != ENOENT)) {
+      return Refused(IncompleteMediumText(1, kInterrupted, index));
+    }
+    if (!ReadIndex(index, total)) return Medium::kGivenUp;
     // Only a set that is there can be said to lack its sums.
     if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums);
     if (!check_.IndexWhole()) {
-      return Refused(DamagedMediumText(1, kSumDiffers, root + kIndexCopyName));
+      return Refused(DamagedMediumText(1, kSumDiffers, index));
     }
     return Medium::kAccepted;
   }
@@ -111,14 +136,18 @@ class DisketteReader : StagingBuilder {
     const std::string root = drives_.Root(letter_);
     const std::string sums_path = root + SumsName(volume);
     SetSums sums;
-    switch (ReadSumsFile(fs_, sums_path, sums)) {
+    int cause = 0;
+    switch (ReadSumsFile(fs_, sums_path, sums, &cause)) {
       case SumsRead::kRead:
         break;
       case SumsRead::kMissing:
         return Refused(NotThisMediumText(letter_, volume));
       case SumsRead::kCannotOpen:
+        return Refused(WithCause(DamagedMediumText(volume, kSumsUnreadable, sums_path), cause));
       case SumsRead::kDamaged:
         return Refused(DamagedMediumText(volume, kSumsUnreadable, sums_path));
+      case SumsRead::kUnfinished:
+        return Refused(IncompleteMediumText(volume, kInterrupted, sums_path));
     }
     if (sums.set != check_.expected().set || sums.medium != volume) {
       return Refused(NotThisMediumText(letter_, volume));

@@ -96,8 +96,9 @@ class FolderReader : StagingBuilder {
       case FirstSums::kNone:
         return true;
       case FirstSums::kCannotOpen:
-        return Refuse(Text(restore_msg::kOpenError) + sums_);
+        return Refuse(WithCause(Text(restore_msg::kOpenError) + sums_, sums_cause_));
       case FirstSums::kDamaged:
+      case FirstSums::kUnfinished:
         break;
     }
     return Refuse(kDamagedSums + sums_);

@@ -8,6 +8,8 @@
 namespace mero {
 
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui) {
+  // Before the first file is touched: a request to stop ends the run by its failure path.
+  const StopOnSignals stop_on_signals;
   RunOutcome outcome;
   RunLock lock;
   if (!TakeRunLock(lock, request.program_dir, ui)) return outcome;
@@ -20,7 +22,6 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui
   WorkingFilesCleanUp clean_up(env.fs);
   clean_up.Watch(request.program_dir, FolderRole::kProgram);
   const RunUnderWay running(ui);
-  const StopOnSignals stop_on_signals;
 
   const Location& from = request.source;
   RunLock source_lock;

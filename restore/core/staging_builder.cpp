@@ -92,12 +92,22 @@ bool StagingBuilder::ReadIndexInPlace(const std::string& index_copy, std::int64_
 
 StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
   SetSums sums;
-  const SumsRead found = ReadSumsFile(fs_, path, sums);
+  const SumsRead found = ReadSumsFile(fs_, path, sums, &sums_cause_);
   const bool usable = found == SumsRead::kRead && sums.medium == 1;
   check_.Expect(usable ? std::optional<SetSums>(sums) : std::nullopt);
   if (usable) return FirstSums::kFound;
-  if (found == SumsRead::kMissing) return FirstSums::kNone;
-  return found == SumsRead::kCannotOpen ? FirstSums::kCannotOpen : FirstSums::kDamaged;
+  switch (found) {
+    case SumsRead::kMissing:
+      return FirstSums::kNone;
+    case SumsRead::kCannotOpen:
+      return FirstSums::kCannotOpen;
+    case SumsRead::kUnfinished:
+      return FirstSums::kUnfinished;
+    case SumsRead::kRead:
+    case SumsRead::kDamaged:
+      break;
+  }
+  return FirstSums::kDamaged;
 }
 
 bool StagingBuilder::FilesWhole(SetReading* reading) {

@@ -30,9 +30,10 @@ class StagingBuilder {
   bool ReadIndexInPlace(const std::string& index_copy, std::int64_t& total,
                         std::vector<IndexRecord>& records);
 
-  enum class FirstSums { kFound, kNone, kDamaged, kCannotOpen };
+  enum class FirstSums { kFound, kNone, kDamaged, kCannotOpen, kUnfinished };
   // Reads the sums file of a set's first medium at `path` into the check; with none
-  // there, the set is read unchecked.
+  // there, the set is read unchecked. On kCannotOpen, `sums_cause_` holds the system's
+  // code.
   FirstSums LookForSums(const std::string& path);
 
   // After a whole set was read: the verdict on its files, and, when `reading` is given,
@@ -60,6 +61,7 @@ class StagingBuilder {
   FileSystem& fs_;
   WorkingFilesGuard made_;
   SetCheck check_;
+  int sums_cause_ = 0;
   const std::string staging_index_;
   const std::string staging_data_;
 };

@@ -113,16 +113,27 @@ bool CheckArchive(const std::string& program_dir, const std::vector<IndexRecord>
   return true;
 }
 
-// Every current file to be replaced must be a file we may write.
+// Every current file to be replaced must be a file we may write, and the name it waits
+// under meanwhile must not be taken by a link or anything else but a file.
 bool CheckTargets(const std::vector<Target>& targets, UserInterface& ui, FileSystem& fs) {
   for (const auto& target : targets) {
     FilePtr file;
-    if (fs.DirExists(target.path) ||
-        (fs.FileExists(target.path) && fs.Open(target.path, Access::ReadWrite, file) != 0)) {
-      ui.ShowMessage(Text(restore_msg::kOpenError) + target.path);
+    int code = 0;
+    if (fs.DirExists(target.path)) {
+      code = EISDIR;
+    } else if (fs.FileExists(target.path)) {
+      code = fs.Open(target.path, Access::ReadWrite, file);
+    }
+    if (code != 0) {
+      ui.ShowMessage(WithCause(Text(restore_msg::kOpenError) + target.path, code));
       return false;
     }
     if (file) file->Close();
+    const std::string aside = ReplacementName(target.path, kOldSuffix);
+    if (const int taken = fs.Examine(aside); TakenByNoFile(taken)) {
+      ui.ShowMessage(WithCause(Text(restore_msg::kOpenError) + aside, taken));
+      return false;
+    }
   }
   return true;
 }

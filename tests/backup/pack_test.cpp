@@ -173,12 +173,12 @@ TEST(Pack, FailuresAreReportedAndLeaveTheDocumentedFiles) {
          test::WriteFile(f.Index(), "earlier index");
        },
        "Brak pliku: |Ferno.px", Left::kNothingNew},
-      {"a folder of a listed name counts as missing",
+      {"a folder of a listed name is named as one",
        [](Folder& f) {
          std::filesystem::remove(f.dir.path() + "Balto.db");
          std::filesystem::create_directory(f.dir.path() + "Balto.db");
        },
-       "Brak pliku: |Balto.db", Left::kNothingNew},
+       "Błąd otwarcia pliku: |Balto.db (to jest folder)", Left::kNothingNew},
       {"file of 2 GiB is refused before anything is created",
        [](Folder& f) { f.fs.ReportSize("Balto.db", 2147483648LL); },
        "Plik jest za duży do archiwizacji (ponad 2 147 483 647 bajtów): |Balto.db",

@@ -392,7 +392,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
        {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta.001"},
        false,
-       {{idx()}, {}},
+       {{}, {}},  // the index goes first, so no restore takes the medium for a set
        kNone},
       {"sums that read back wrong are reported and removed before the next prompt",
        5000,
@@ -401,7 +401,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        [](DisketteWrite& w) { w.fs.CorruptReadBack("Merolinta-sumy.001"); },
        {kFirst, "message: Błąd weryfikacji pliku: @destMerolinta-sumy.001"},
        false,
-       {{idx()}, {}},
+       {{}, {}},
        kNone},
   };
   for (const auto& row : rows) {

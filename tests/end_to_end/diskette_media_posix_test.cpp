@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -431,6 +433,128 @@ TEST(DisketteMedia, TwoSetsMixedAtThePromptsAreToldApart) {
     }
     if (Snapshot(trip.program) != trip.original) return "the check changed the program folder";
     return media.Insert(0);
+  });
+  if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";
+  EXPECT_EQ(*outcome, "");
+}
+
+const char* const kStrace = "/usr/bin/strace";
+
+// The calls of a traced run, one per line, as strace logs them.
+std::vector<std::string> LogLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::string text = test::ReadFile(log);
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+// A backup onto a medium that holds another set, killed at each call that touches the
+// medium: the restore then brings back the earlier set or the new one whole, or refuses
+// the medium as one whose backup did not end; never a success with data of neither.
+TEST(DisketteMedia, ABackupKilledOnTheFirstMediumNeverRestoresAMixture) {
+  if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is missing";
+  RoundTrip trip(48 * 1024);
+  const std::string other_program = trip.temp.Sub("other");
+  WriteSampleProgramDir(other_program, 64 * 1024);
+  const Files other = Snapshot(other_program);
+  TmpfsMedia media(trip.temp, 1);
+  const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
+  const std::string log = trip.temp.path() + "trace";
+  const std::string incomplete =
+      "Na dyskietce nr 1 jest niepełna kopia (archiwizacja została "
+      "przerwana): ";
+  const auto outcome = test::InPrivateMounts([&]() -> std::string {
+    if (auto error = media.Mount("1440k"); !error.empty()) return error;
+    if (auto error = media.Insert(1); !error.empty()) return error;
+    const auto enter = [](int) { return true; };
+    if (Converse(ZABEZPIECZ_EXE, {"--program-dir", other_program, "--drive", "A"}, enter).code !=
+        0) {
+      return "the earlier set could not be written";
+    }
+    const Files earlier_medium = media.FilesOf(1);
+    const auto put_back_earlier = [&]() {
+      for (const auto& [name, bytes] : media.FilesOf(1)) ::unlink((media.drive() + name).c_str());
+      for (const auto& [name, bytes] : earlier_medium) test::WriteFile(media.drive() + name, bytes);
+    };
+    const std::vector<std::string> backup = {ZABEZPIECZ_EXE, "--program-dir", trip.program,
+                                             "--drive", "A"};
+    std::vector<std::string> traced = {kStrace, "-f", "-qq", "-y",
+                                       "-o",    log,  "-e",  "trace=openat,unlink,fsync,write"};
+    traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
+                  test::kStraceWithoutLeakCheck.end());
+    traced.insert(traced.end(), backup.begin(), backup.end());
+    if (Converse(kStrace, std::vector<std::string>(traced.begin() + 1, traced.end()), enter).code !=
+        0) {
+      return "the traced backup failed";
+    }
+    // Every call on the medium (strace's -y names the file of each descriptor), by its
+    // number among the calls of its kind.
+    struct Point {
+      std::string call;
+      int nth;
+      std::string line;
+    };
+    std::vector<Point> points;
+    std::map<std::string, int> seen;
+    for (const auto& line : LogLines(log)) {
+      const auto start = line.find_first_not_of("0123456789 ");
+      const auto open = line.find('(', start);
+      if (start == std::string::npos || open == std::string::npos) continue;
+      const std::string call = line.substr(start, open - start);
+      const int nth = ++seen[call];
+      if (line.find(media.drive()) != std::string::npos) {
+        points.push_back({call, nth, line});
+      }
+    }
+    bool killed_at_sums = false;
+    std::string wrong;
+    std::map<std::string, int> outcomes;
+    for (const Point& point : points) {
+      put_back_earlier();
+      std::vector<std::string> killing = {
+          "-f", "-qq",
+          "-o", "/dev/null",
+          "-e", "trace=" + point.call,
+          "-e", "inject=" + point.call + ":signal=SIGKILL:when=" + std::to_string(point.nth)};
+      killing.insert(killing.end(), test::kStraceWithoutLeakCheck.begin(),
+                     test::kStraceWithoutLeakCheck.end());
+      killing.insert(killing.end(), backup.begin(), backup.end());
+      const Dialog killed = Converse(kStrace, killing, enter);
+      if (killed.code == 0) continue;  // a call after the set was whole
+      if (point.line.find("Merolinta-sumy.001") != std::string::npos &&
+          point.line.find("O_CREAT") != std::string::npos) {
+        killed_at_sums = true;
+      }
+      if (auto error = media.Insert(1); !error.empty()) return error;
+      const std::string restored = trip.temp.Sub("restored-" + std::to_string(outcomes.size()) +
+                                                 "-" + point.call + std::to_string(point.nth));
+      const Dialog restore =
+          Converse(ODTWORZ_EXE, {"--program-dir", restored, "--drive", "A", "--yes"},
+                   [](int n) { return n == 1; });
+      std::string which;
+      if (restore.code == 0) {
+        const Files got = Snapshot(restored);
+        which = got == trip.original ? "new set" : got == other ? "earlier set" : "a mixture";
+      } else {
+        which = restore.err.find(incomplete) != std::string::npos ? "refused as incomplete"
+                                                                  : "refused: " + restore.err;
+      }
+      ++outcomes[which];
+      if (which == "a mixture" || which.rfind("refused: ", 0) == 0) {
+        wrong += "killed at " + point.line + ": " + which + "\n" + restore.err;
+      }
+    }
+    for (const auto& [which, count] : outcomes) {
+      std::cout << "[ kills    ] " << count << " x " << which << std::endl;
+    }
+    if (!wrong.empty()) return wrong;
+    if (!killed_at_sums) return "no kill at the create of the sums file";
+    if (outcomes["refused as incomplete"] == 0) return "no kill left an unfinished medium";
+    return "";
   });
   if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";
   EXPECT_EQ(*outcome, "");

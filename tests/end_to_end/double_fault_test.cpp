@@ -10,6 +10,7 @@
 #include "backup/core/backup_run.h"
 #include "common/commit/replace_files.h"
 #include "common/messages.h"
+#include "common/platform/io_error.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -144,6 +145,72 @@ TEST(DoubleFault, ABackupLeavesAPlanTheNextStartCompletes) {
     EXPECT_EQ(f.Which(Snapshot(program)), "new");
     EXPECT_EQ(Snapshot(transfer).size(), 3u) << "working files stayed";
     EXPECT_EQ(Snapshot(f.new_dir), f.new_files) << "the staging pair stayed";
+  }
+}
+
+// A rename of the commit fails, its undo puts every file back, and then the plan cannot
+// be removed: the next start must say that the earlier run was undone, not finished, and
+// the folder holds the files from before.
+TEST(DoubleFault, AnUndoneReplacementWhosePlanStayedIsToldAsUndone) {
+  const std::string undone_restore =
+      "message: Poprzednie odtwarzanie danych nie powiodło się i zostało cofnięte; dane w "
+      "folderze są sprzed niego: ";
+  const std::string undone_backup =
+      "message: Poprzedni zapis kopii nie powiódł się i został cofnięty; w folderze jest "
+      "wcześniejsza kopia: ";
+  const struct {
+    const char* label;
+    bool restore;      // the failing run restores into the program folder, else backs up
+    bool mark_fails;   // the plan cannot be written either
+    bool told_undone;  // the next start says the earlier run was undone
+  } rows[] = {
+      {.label = "restore", .restore = true, .mark_fails = false, .told_undone = true},
+      {.label = "backup", .restore = false, .mark_fails = false, .told_undone = true},
+      // Then the plan looks as if it never began: the next start undoes it without a word.
+      {.label = "restore, plan not marked",
+       .restore = true,
+       .mark_fails = true,
+       .told_undone = false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Folders f;
+    const std::string program = f.root.Sub("program");
+    const std::string transfer = f.root.Sub("transfer");
+    test::CopyFolder(f.old_dir, program);
+    test::CopyFolder(f.old_copy, transfer);
+    FaultyFileSystem faulty;
+    faulty.FailNth(Op::kRename, 2, EIO);
+    faulty.FailNth(Op::kDelete, 1, EIO, kJournalName);
+    if (row.mark_fails) faulty.FailNth(Op::kOpen, 1, EIO, kJournalName);
+    try {
+      if (row.restore) {
+        EXPECT_FALSE(f.Restore(program, f.new_copy, faulty));
+      } else {
+        EXPECT_FALSE(f.Backup(f.new_dir, transfer, faulty));
+      }
+    } catch (const IoError&) {
+    }
+    const std::string dir = row.restore ? program : transfer;
+    EXPECT_TRUE(f.plain.FileExists(dir + kJournalName)) << "the plan was removed after all";
+
+    // The next start is a restore of that folder (or from it).
+    f.ui.calls.clear();
+    const std::string into = f.root.Sub("into");
+    EXPECT_TRUE(row.restore ? f.Restore(program, f.old_copy, f.plain)
+                            : f.Restore(into, transfer, f.plain));
+    const auto boxes = f.ui.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    if (row.told_undone) {
+      EXPECT_EQ(boxes.front(), (row.restore ? undone_restore : undone_backup) + dir);
+    } else {
+      for (const auto& box : boxes) {
+        EXPECT_EQ(box.find("Dokończono"), std::string::npos) << box;
+        EXPECT_EQ(box.find("cofnię"), std::string::npos) << box;
+      }
+    }
+    EXPECT_EQ(f.Which(Snapshot(row.restore ? program : into)), "old");
+    EXPECT_FALSE(f.plain.FileExists(dir + kJournalName));
   }
 }
 

@@ -13,10 +13,13 @@ namespace fs = std::filesystem;
 
 // The hand-made inputs a restore takes; the other hand-made ones it must refuse. Inputs
 // a fuzz run found are held to the promises alone.
-const std::set<std::string> kRestoredFromBoth = {
-    "valid_three_files",      "empty_index",       "all_sizes_zero_no_volume",
-    "data_longer_than_total", "index_with_a_tail", "stored_in_other_case"};
+const std::set<std::string> kRestoredFromBoth = {"valid_three_files", "empty_index",
+                                                 "all_sizes_zero_no_volume", "index_with_a_tail",
+                                                 "stored_in_other_case"};
 const std::set<std::string> kRestoredFromMediaOnly = {"valid_over_three_volumes"};
+// Media without sums whose volumes hold more than the index's total are what an interrupted
+// backup leaves there: refused.
+const std::set<std::string> kRestoredFromFolderOnly = {"data_longer_than_total"};
 
 bool Found(const std::string& input) {
   return input.rfind("found_", 0) == 0;
@@ -39,7 +42,8 @@ TEST(FuzzCorpus, EveryKeptInputRestoresOrIsRefusedCleanly) {
       if (Found(input)) continue;
       EXPECT_EQ(checked.restored,
                 kRestoredFromBoth.contains(input) ||
-                    (source == Source::kDiskettes && kRestoredFromMediaOnly.contains(input)));
+                    (source == Source::kDiskettes && kRestoredFromMediaOnly.contains(input)) ||
+                    (source == Source::kFolder && kRestoredFromFolderOnly.contains(input)));
     }
     ++inputs;
   }

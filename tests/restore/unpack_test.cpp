@@ -152,7 +152,7 @@ TEST(Unpack, RefusalsLeaveTheProgramFolderExactlyAsItWas) {
        open_error + "c.mb"},
       {"target is a folder",
        [](Folder& f) { std::filesystem::create_directory(f.dir.path() + "Empty.px"); },
-       open_error + "Empty.px"},
+       open_error + "Empty.px (to jest folder)"},
       {"last target cannot be written beside its name",
        [](Folder& f) { f.fs.FailNth(Op::kCreate, 1, EACCES, "c.mb"); }, open_error + "c.mb"},
   };
