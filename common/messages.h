@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace mero {
@@ -39,6 +40,40 @@ inline constexpr const char* kVerifyError = "Błąd weryfikacji pliku: ";
 // codes leave the text as it is.
 std::string WithCause(const std::string& text, int code);
 
+// What --version prints.
+inline constexpr const char* kBackupVersion =
+    "Zabezpiecz - Merolinta, moduł \"Archiwizacja danych\", Wersja 4.0";
+inline constexpr const char* kRestoreVersion =
+    "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja 4.0";
+
+// Texts added after the specified ones, so that a message names the thing and the next
+// step, and the outcome of a run, said in one line once it has ended.
+
+// Leads the folder named in a Start that does not exist; follows kPathMissingText.
+inline constexpr const char* kNoSuchFolder = " Nie ma foldera: ";
+inline constexpr const char* kNoSuchFolderNext = " Sprawdź nazwę lub wybierz inny folder.";
+// Leads the program folder when it is not there; nothing of it is tried then.
+inline constexpr const char* kProgramDirMissing = "Nie znaleziono foldera programu Merolinta: ";
+// Follows the path of a transfer set's index copy that a folder lacks.
+inline constexpr const char* kNoSetInFolder =
+    " - w tym folderze nie ma kopii danych. Wskaż folder, do którego zapisano kopię.";
+// What a run that ended without its result left behind.
+inline constexpr const char* kNothingChanged = "Nic nie zostało zmienione.";
+
+// How much a no-space failure needed, and where. `bytes` may be 0 when not known.
+std::string ProgramDirNoSpaceText(const std::string& program_dir, std::int64_t bytes, bool restore);
+std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes);
+
+// "63 pliki, 1 234 567 bajtów (1,2 MB)": the count and bytes of a set of files, with the
+// Polish plural forms.
+std::string FilesAndBytes(std::int64_t files, std::int64_t bytes);
+// "1,2 MB", "850 kB", "12 B".
+std::string ShortSize(std::int64_t bytes);
+// "3 s", "2 min 05 s", "1 h 02 min".
+std::string Duration(std::int64_t seconds);
+// The form of `word` for `n`: one, a few (2-4, not 12-14) or many.
+const char* PluralForm(std::int64_t n, const char* one, const char* few, const char* many);
+
 namespace backup_msg {
 enum Id {
   kAppCaption = 1,  // "Archiwizacja danych - Merolinta"
@@ -67,6 +102,20 @@ const std::string& Text(Id id);
 
 // Fixed where they are used, outside the table.
 inline constexpr const char* kFolderRequired = "Folder docelowy musi być podany.";
+
+// The outcome of a run, as the status bar and the command line's last line say it.
+// `where` is "w folderze X" or "na dyskietkach w stacji A".
+std::string SuccessOutcome(const std::string& where, std::int64_t files, std::int64_t bytes,
+                           std::int64_t seconds);
+// Nothing was written anywhere: the set was not packed.
+inline constexpr const char* kStoppedBeforeWriting =
+    "Archiwizacja przerwana. Nic nie zostało zmienione.";
+inline constexpr const char* kStoppedInFolder =
+    "Archiwizacja przerwana. Folder programu i wcześniejsza kopia w folderze docelowym pozostały "
+    "bez zmian.";
+inline constexpr const char* kStoppedOnDiskettes =
+    "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
+    "przebiegu nie tworzą pełnej kopii.";
 }  // namespace backup_msg
 
 namespace restore_msg {
@@ -100,6 +149,14 @@ inline constexpr const char* kWarning =
     "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
     "danymi z archiwum. Kontynuować?";
 inline constexpr const char* kFolderRequired = "Folder źródłowy musi być podany.";
+
+// The outcome of a run, as the status bar and the command line's last line say it.
+// `from` is "z folderu X" or "z dyskietek w stacji A".
+std::string SuccessOutcome(const std::string& program_dir, const std::string& from,
+                           std::int64_t files, std::int64_t bytes, std::int64_t seconds);
+inline constexpr const char* kDeclined = "Odtwarzanie anulowane. Nic nie zostało zmienione.";
+inline constexpr const char* kStopped =
+    "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
 }  // namespace restore_msg
 
 }  // namespace mero

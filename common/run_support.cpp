@@ -34,11 +34,56 @@ bool TakeFolder(const std::string& given, const char* empty_text, const char* mi
   if (!fs.DirExists(outcome.folder)) {
     // "Does not exist" would send the user looking for a folder that is there as a file.
     const std::string bare = outcome.folder.substr(0, outcome.folder.size() - 1);
-    ui.ShowMessage(fs.FileExists(bare) ? kNotAFolder + given : std::string(missing_text));
+    ui.ShowMessage(fs.FileExists(bare)
+                       ? kNotAFolder + given
+                       : missing_text + (kNoSuchFolder + given) + "." + kNoSuchFolderNext);
     return false;
   }
   outcome.folder_usable = true;
   return true;
+}
+
+RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui) {
+  // Without this, the first file tried would be named instead of the folder, or the
+  // lock would be taken for another run's.
+  if (!env.fs.DirExists(program_dir)) {
+    ui.ShowMessage(kProgramDirMissing + program_dir);
+    return;
+  }
+  if (!TakeRunLock(lock_, program_dir, ui)) return;
+  // A folder left half restored must never be saved as a backup, nor restored over.
+  if (!RecoverInterruptedCommit(program_dir, FolderRole::kProgram, env, ui)) return;
+  clean_up_.emplace(env.fs);
+  clean_up_->Watch(program_dir, FolderRole::kProgram);
+  running_.emplace(ui);
+  ready_ = true;
+}
+
+void RememberingUi::ShowMessage(const std::string& text) {
+  last_error_ = text;
+  inner_.ShowMessage(text);
+}
+
+void RememberingUi::ShowErrorBox(const std::string& text) {
+  last_error_ = text;
+  inner_.ShowErrorBox(text);
+}
+
+bool RememberingUi::AskYesNo(const std::string& text) {
+  const bool yes = inner_.AskYesNo(text);
+  if (!yes) {
+    // "Brak gotowości stacji: A - powtórzyć?" answered No: the drive was not ready.
+    std::string said = text;
+    if (const auto at = said.rfind("powtórzyć?"); at != std::string::npos) said.resize(at);
+    while (!said.empty() && (said.back() == ' ' || said.back() == '-')) said.pop_back();
+    last_error_ = said;
+  }
+  return yes;
+}
+
+std::int64_t SecondsSince(std::chrono::steady_clock::time_point start) {
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return std::chrono::round<std::chrono::seconds>(elapsed).count();
 }
 
 }  // namespace mero

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "common/platform/env.h"
 #include "common/platform/run_lock.h"
+#include "common/platform/stop_request.h"
+#include "common/recovery.h"
 #include "common/user_interface.h"
 
 namespace mero {
@@ -41,9 +45,9 @@ class MediumLock {
 };
 
 // Takes the folder the user gave as a Start does: one separator appended unless it ends
-// in one. False, after `empty_text` or `missing_text`, when it is empty or no folder of
-// that name exists (a file of that name is named as such); `outcome` records what was
-// taken either way.
+// in one. False, after `empty_text` or `missing_text` (followed by the folder's name and
+// what to do), when it is empty or no folder of that name exists (a file of that name is
+// named as such); `outcome` records what was taken either way.
 bool TakeFolder(const std::string& given, const char* empty_text, const char* missing_text,
                 UserInterface& ui, FileSystem& fs, RunOutcome& outcome);
 
@@ -58,5 +62,66 @@ class RunUnderWay {
  private:
   UserInterface& ui_;
 };
+
+// What every run does before its own work, undone when it ends however it ends: turns
+// Ctrl+C into a stop at the next block before any file is touched, checks that the
+// program folder is there before any file of it is tried, holds it, finishes or undoes
+// an interrupted replacement there, removes the working files a failure leaves, and
+// tells the user interface that a run is under way.
+class RunPreamble {
+ public:
+  RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui);
+  RunPreamble(const RunPreamble&) = delete;
+  RunPreamble& operator=(const RunPreamble&) = delete;
+
+  // False, after telling the user, when the run must not go on.
+  bool ready() const { return ready_; }
+  // For the folder of a transfer set the run goes on to hold.
+  WorkingFilesCleanUp& clean_up() { return *clean_up_; }
+
+ private:
+  // First, so that a request to stop ends the run by its failure path from the start.
+  const StopOnSignals stop_;
+  RunLock lock_;
+  std::optional<WorkingFilesCleanUp> clean_up_;
+  std::optional<RunUnderWay> running_;
+  bool ready_ = false;
+};
+
+// Passes every call on to the user interface it wraps, remembering what the user was
+// last told went wrong, so that a run's outcome can repeat it: the last message or
+// error, or the question a No ended.
+class RememberingUi : public UserInterface {
+ public:
+  explicit RememberingUi(UserInterface& inner) : inner_(inner) {}
+
+  void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
+  void StartProgress(std::int32_t min, std::int32_t max) override {
+    inner_.StartProgress(min, max);
+  }
+  void SetProgress(std::int32_t position) override { inner_.SetProgress(position); }
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  void ShowErrorBox(const std::string& text) override;
+  bool AskWarning(const std::string& caption, const std::string& text) override {
+    return inner_.AskWarning(caption, text);
+  }
+  void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
+  void RunStarted() override { inner_.RunStarted(); }
+  void RunEnded() override { inner_.RunEnded(); }
+  bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }
+  void ShowOutcome(const std::string& text, const std::string& error) override {
+    inner_.ShowOutcome(text, error);
+  }
+
+  const std::string& last_error() const { return last_error_; }
+
+ private:
+  UserInterface& inner_;
+  std::string last_error_;
+};
+
+// Seconds since `start`, rounded to the nearest.
+std::int64_t SecondsSince(std::chrono::steady_clock::time_point start);
 
 }  // namespace mero

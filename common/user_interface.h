@@ -39,6 +39,12 @@ class UserInterface {
     ShowMessage(text);
     return true;
   }
+  // How the run ended, said once it has, in a line that stays: `text`, and after a
+  // failure `error`, what the user was last told. A window puts both in its status bar;
+  // the command line, which has printed the error already, prints `text` alone.
+  virtual void ShowOutcome(const std::string& text, const std::string& error) {
+    SetStatus(error.empty() ? text : error + " - " + text);
+  }
 };
 
 }  // namespace mero

@@ -2,9 +2,20 @@
 
 #include "backup/core/backup_run.h"
 #include "common/cli/command_line.h"
+#include "common/messages.h"
 
 namespace mero {
 namespace {
+
+#ifdef _WIN32
+#define MERO_EXAMPLES                 \
+  "  Zabezpiecz --folder D:\\Kopie\n" \
+  "  Zabezpiecz --program-dir C:\\Merolinta --drive A:\n"
+#else
+#define MERO_EXAMPLES                    \
+  "  Zabezpiecz --folder /media/kopie\n" \
+  "  Zabezpiecz --program-dir /srv/merolinta --drive A\n"
+#endif
 
 const char* const kUsage =
     "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER\n"
@@ -12,7 +23,13 @@ const char* const kUsage =
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       zapis kopii do wybranego foldera\n"
-    "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA\n";
+    "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA (A albo A:)\n"
+    "  --version             wersja programu\n"
+    "  -h, --help, /?        ten opis\n"
+    "Przykłady:\n" MERO_EXAMPLES
+    "Kod wyjścia: 0 kopia zapisana, 1 kopia nie została zapisana (komunikat mówi\n"
+    "dlaczego), 2 błędne argumenty.\n";
+#undef MERO_EXAMPLES
 
 bool Backup(const CommandLineArgs& args, Env& env, UserInterface& ui) {
   return RunBackup({ChosenProgramDir(args), ChosenLocation(args)}, env, ui).done;
@@ -21,7 +38,7 @@ bool Backup(const CommandLineArgs& args, Env& env, UserInterface& ui) {
 }  // namespace
 
 int BackupCommandLine(int argc, char** argv) {
-  return CommandLineMain(argc, argv, false, kUsage, Backup);
+  return CommandLineMain(argc, argv, false, {kUsage, kBackupVersion}, Backup);
 }
 
 }  // namespace mero

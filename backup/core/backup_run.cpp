@@ -1,26 +1,71 @@
 #include "backup/core/backup_run.h"
 
+#include <chrono>
+
 #include "backup/core/backup.h"
+#include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
-#include "common/platform/stop_request.h"
+#include "common/platform/io_error.h"
 #include "common/recovery.h"
 
 namespace mero {
+namespace {
 
-RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui) {
-  // Before the first file is touched: a request to stop ends the run by its failure path.
-  const StopOnSignals stop_on_signals;
-  RunOutcome outcome;
-  RunLock lock;
-  if (!TakeRunLock(lock, request.program_dir, ui)) return outcome;
-  // A folder left half restored must never be saved as a backup.
-  if (!RecoverInterruptedCommit(request.program_dir, FolderRole::kProgram, env, ui)) {
-    return outcome;
+const char* const kNoSetFileHere =
+    " - w tym folderze nie ma żadnego z 63 plików programu Merolinta. Czy to na pewno folder "
+    "programu?";
+
+// The bytes of the staging file `name`, 0 when it is not there.
+std::int64_t StagingSize(const std::string& program_dir, const char* name, FileSystem& fs) {
+  const auto found = fs.Find(program_dir, name);
+  return found ? found->size : 0;
+}
+
+// The room the media's packing needs in the program folder: the set's files once more.
+std::int64_t PackingNeeds(const std::string& program_dir, FileSystem& fs) {
+  std::int64_t bytes = 0;
+  for (const auto& name : BackupSet()) {
+    if (const auto found = fs.Find(program_dir, name)) bytes += found->size;
+    bytes += static_cast<std::int64_t>(kRecordSize);
   }
-  WorkingFilesCleanUp clean_up(env.fs);
-  clean_up.Watch(request.program_dir, FolderRole::kProgram);
-  const RunUnderWay running(ui);
+  return bytes;
+}
+
+// A folder that holds none of the set is most likely not the program folder at all.
+bool HoldsAnyOfTheSet(const std::string& program_dir, UserInterface& ui, FileSystem& fs) {
+  for (const auto& name : BackupSet()) {
+    if (fs.Find(program_dir, name)) return true;
+  }
+  ui.ShowMessage(backup_msg::Text(backup_msg::kNoFile) + program_dir + BackupSet().front() +
+                 kNoSetFileHere);
+  return false;
+}
+
+// What the set being written onto media takes, measured from the staging pair the
+// packing left.
+PackedSet MeasurePacked(const std::string& program_dir, FileSystem& fs) {
+  PackedSet set;
+  const std::int64_t index = StagingSize(program_dir, kStagingIndexName, fs);
+  set.files = index / static_cast<std::int64_t>(kRecordSize);
+  set.data = StagingSize(program_dir, kStagingDataName, fs);
+  set.all = index + set.data + StagingSize(program_dir, kStagingSumsName, fs);
+  return set;
+}
+
+}  // namespace
+
+RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user) {
+  const auto started = std::chrono::steady_clock::now();
+  RunOutcome outcome;
+  RememberingUi ui(user);
+  const auto stopped = [&](const char* what) {
+    ui.ShowOutcome(what, ui.last_error());
+    return outcome;
+  };
+  RunPreamble preamble(request.program_dir, env, ui);
+  if (!preamble.ready()) return stopped(backup_msg::kStoppedBeforeWriting);
 
   const Location& to = request.destination;
   RunLock destination_lock;
@@ -28,17 +73,54 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui) 
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
                     backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
         !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
-      return outcome;
+      return stopped(backup_msg::kStoppedBeforeWriting);
     }
-    clean_up.Watch(outcome.folder, FolderRole::kTransfer);
+    preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
-  if (to.folder) {
-    outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs);
-  } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs)) {
-    ui.ShowProgressBar(true);
-    outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+  bool packed = false;  // the media's staging pair is whole
+  PackedSet set;
+  try {
+    if (HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+      if (to.folder) {
+        outcome.done =
+            WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs, &set);
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs)) {
+        packed = true;
+        set = MeasurePacked(request.program_dir, env.fs);
+        ui.ShowProgressBar(true);
+        outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+      }
+    }
+  } catch (IoError& error) {
+    // The error box says what failed; a full program folder also needs saying how much
+    // room the packing wants there, and that the earlier backup is untouched. Only the
+    // media's packing writes there.
+    if (error.NoSpace() && !to.folder && !packed &&
+        error.path().rfind(request.program_dir, 0) == 0) {
+      error.AddAdvice(ProgramDirNoSpaceText(request.program_dir,
+                                            PackingNeeds(request.program_dir, env.fs), false));
+    }
+    // The window's status bar shows the error, not the file last copied.
+    ui.SetStatus(DescribeIoError(error));
+    throw;
   }
   ui.ShowProgressBar(false);
+  if (outcome.done) {
+    const std::string where = to.folder ? "w folderze " + outcome.folder
+                                        : std::string("na dyskietkach w stacji ") + to.drive;
+    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
+                   "");
+    return outcome;
+  }
+  if (!to.folder) {
+    return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
+  }
+  if (!set.started) return stopped(backup_msg::kStoppedBeforeWriting);
+  const std::string error = ui.last_error();
+  if (error.find(kNoSpaceNote) != std::string::npos) {
+    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
+  }
+  ui.ShowOutcome(backup_msg::kStoppedInFolder, error);
   return outcome;
 }
 

@@ -16,7 +16,8 @@ struct BackupRequest {
 
 // One whole backup, as the window's Start and the command line run it: holds the program
 // folder, checks the destination folder, packs the backup set and writes it into the
-// folder or onto the media. Tells the user every failure and the success itself. An
+// folder or onto the media. Tells the user every failure, the success and the outcome
+// (where, how much, how long; or what was left unchanged) itself. An
 // IoError leaves it with the program folder released and the progress bar as it was.
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui);
 

@@ -100,21 +100,30 @@ class FolderWriter {
         volume_(backup_dir + kFirstVolumeName),
         sums_(backup_dir + SumsName(1)) {}
 
-  bool Run() {
+  bool Run(PackedSet& figures) {
     std::int64_t set_bytes = 0;
-    if (!SetReadyToPack(program_dir_, backup_set_, ui_, fs_, set_bytes) ||
-        !DestinationReplaceable()) {
-      return false;
-    }
+    if (!SetReadyToPack(program_dir_, backup_set_, ui_, fs_, set_bytes)) return false;
+    // What the destination must hold, for the advice when it has no room for it.
+    const auto files = static_cast<std::int64_t>(backup_set_.size());
+    figures = {files, set_bytes,
+               files * static_cast<std::int64_t>(kRecordSize) + set_bytes +
+                   static_cast<std::int64_t>(SumsLength(1, backup_set_.size())),
+               false};
+    if (!DestinationReplaceable()) return false;
     PendingFile new_index(fs_, index_copy_);
     PendingFile new_volume(fs_, volume_);
     PendingFile new_sums(fs_, sums_);
+    figures.started = true;
     if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
     if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(set_bytes));
     ui_.SetProgress(0);
     if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) return false;
+    figures.files = static_cast<std::int64_t>(packed_.set.files.size());
+    figures.data = volume_length_;
+    figures.all =
+        index_piece_length_ + volume_length_ + static_cast<std::int64_t>(sums_bytes_.size());
     std::vector<char> buffer(kBufferSize);
     if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return false;
     PutInPlace(new_index, new_volume, new_sums);
@@ -259,10 +268,12 @@ class FolderWriter {
 }  // namespace
 
 bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   const std::string& backup_dir, UserInterface& ui, FileSystem& fs) {
+                   const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
+                   PackedSet* packed) {
   FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs);
+  PackedSet unused;
   try {
-    return writer.Run();
+    return writer.Run(packed != nullptr ? *packed : unused);
   } catch (const IoError& error) {
     // Something that is no file, standing at a working file's name, is named itself.
     const std::string& shown =

@@ -1,5 +1,6 @@
 #include "common/cli/command_line.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 
@@ -17,6 +18,30 @@ namespace {
 
 bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// "A", "A:", "a:\" and "A:/" all name drive A, as a Windows user types it.
+std::optional<char> DriveLetter(const std::string& value) {
+  if (value.empty() || value.size() > 3 || !IsLetter(value[0])) return std::nullopt;
+  if (value.size() >= 2 && value[1] != ':') return std::nullopt;
+  if (value.size() == 3 && value[2] != '\\' && value[2] != '/') return std::nullopt;
+  const char letter = value[0];
+  return letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+const char* DriveKind(DriveType type) {
+  switch (type) {
+    case DriveType::Fixed:
+      return "dysk stały";
+    case DriveType::Remote:
+      return "dysk sieciowy";
+    case DriveType::CdRom:
+      return "napęd CD/DVD";
+    case DriveType::RamDisk:
+      return "dysk w pamięci";
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -37,8 +62,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         error = "Opcja nie przyjmuje wartości: " + name;
         return std::nullopt;
       }
-      if (name == "--help" || name == "-h") {
+      if (name == "--help" || name == "-h" || name == "/?") {
         parsed.help = true;
+      } else if (name == "--version") {
+        parsed.version = true;
       } else if (name == "--yes" && restore_options) {
         parsed.yes = true;
       } else if (name == "--check" && restore_options) {
@@ -74,15 +101,14 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         error = "Opcja podana więcej niż raz: " + name;
         return std::nullopt;
       }
-      if (value->size() != 1 || !IsLetter((*value)[0])) {
-        error = "Niepoprawna litera stacji dysków: " + *value;
+      parsed.drive = DriveLetter(*value);
+      if (!parsed.drive) {
+        error = "Niepoprawna litera stacji dysków: " + *value + " (podaj np. A albo A:)";
         return std::nullopt;
       }
-      const char letter = (*value)[0];
-      parsed.drive = letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter;
     }
   }
-  if (!parsed.help && parsed.folder.has_value() == parsed.drive.has_value()) {
+  if (!parsed.help && !parsed.version && parsed.folder.has_value() == parsed.drive.has_value()) {
     error = "Podaj jedną z opcji --folder albo --drive.";
     return std::nullopt;
   }
@@ -101,20 +127,44 @@ Location ChosenLocation(const CommandLineArgs& args) {
   return {args.folder, args.drive.value_or('A')};
 }
 
-int RunCommand(const std::vector<std::string>& args, bool restore_options, const char* usage,
-               const CommandRun& run, Env& env, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal) {
+std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {
+  const DriveType type = drives.GetDriveType(letter);
+  const std::string drive = std::string(1, letter) + ":";
+  if (const char* kind = DriveKind(type)) {
+    return "Stacja " + drive + " nie jest stacją dysków wymiennych (to " + kind +
+           "). Podaj literę stacji dyskietek, np. --drive A.";
+  }
+  // Only A and B stand for removable media where the system has no drive letters.
+  if (type == DriveType::NoRoot && letter != 'A' && letter != 'B') {
+    return "Nie ma stacji " + drive + " Podaj literę stacji dyskietek, np. --drive A.";
+  }
+  return std::nullopt;
+}
+
+int RunCommand(const std::vector<std::string>& args, bool restore_options,
+               const CommandTexts& texts, const CommandRun& run, Env& env, std::istream& in,
+               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns) {
   std::string error;
   const auto parsed = ParseCommandLine(args, restore_options, error);
   if (!parsed) {
-    err << error << '\n' << usage;
+    err << error << '\n' << texts.usage;
     return 2;
   }
   if (parsed->help) {
-    out << usage;
+    out << texts.usage;
     return 0;
   }
-  TerminalUi ui(in, err, err_is_terminal);
+  if (parsed->version) {
+    out << texts.version << '\n';
+    return 0;
+  }
+  if (parsed->drive) {
+    if (const auto refused = RefuseDrive(*parsed->drive, env.drives)) {
+      err << *refused << '\n';
+      return 2;
+    }
+  }
+  TerminalUi ui(in, err, err_is_terminal, std::chrono::steady_clock::now, columns);
   try {
     return run(*parsed, env, ui) ? 0 : 1;
   } catch (const IoError& e) {
@@ -125,13 +175,15 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options, const
   return 1;
 }
 
-int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
+int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
                     const CommandRun& run) {
   // From the start: a signal that comes before the run begins still only asks it to stop.
   const StopOnSignals stop_on_signals;
   SystemEnv system;
-  return RunCommand(ProgramArguments(argc, argv), accepts_yes, usage, run, system.env(), std::cin,
-                    StandardOutput(), StandardError(), StderrIsTerminal());
+  CommandTexts told = texts;
+  told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
+  return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), std::cin,
+                    StandardOutput(), StandardError(), StderrIsTerminal(), StderrColumns());
 }
 
 }  // namespace mero

@@ -20,12 +20,14 @@ struct CommandLineArgs {
   bool yes = false;
   bool check = false;
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
-// --folder DIR and --drive LETTER, and --yes and --check where `restore_options`;
-// "--name=value" works too. On a usage error returns nothing and puts the reason, in Polish, in
-// `error`.
+// --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes and
+// --check where `restore_options`; "--name=value" works too; --help (also -h and /?) and
+// --version need nothing else. On a usage error returns nothing and puts the reason, in
+// Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
                                                 bool restore_options, std::string& error);
 
@@ -36,17 +38,29 @@ std::string ChosenProgramDir(const CommandLineArgs& args);
 // The folder or the drive the arguments name.
 Location ChosenLocation(const CommandLineArgs& args);
 
-// Runs one program's command line: a usage error prints the reason and `usage` (exit 2),
-// --help prints `usage` (exit 0); otherwise `run` runs through the terminal, and an
-// error it raises is shown as the window's error box would show it. Exit 0 when it
-// returns true, else 1.
-using CommandRun = std::function<bool(const CommandLineArgs&, Env&, UserInterface&)>;
-int RunCommand(const std::vector<std::string>& args, bool restore_options, const char* usage,
-               const CommandRun& run, Env& env, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal);
+// A drive that is there and is no removable drive (a fixed disk, a network or CD drive)
+// is refused with the reason, before anything starts; a removable drive without its
+// medium yet, or one the system does not know, is left to the run's prompts.
+std::optional<std::string> RefuseDrive(char letter, DriveServices& drives);
 
-// RunCommand on the real machine and the process's own streams.
-int CommandLineMain(int argc, char** argv, bool accepts_yes, const char* usage,
+// What a program says of itself on its command line.
+struct CommandTexts {
+  std::string usage;    // for --help and after a usage error
+  std::string version;  // for --version, one line
+};
+
+// Runs one program's command line: a usage error prints the reason and the usage
+// (exit 2), --help prints the usage and --version the version (exit 0); otherwise `run`
+// runs through the terminal, and an error it raises is shown as the window's error box
+// would show it. Exit 0 when it returns true, else 1.
+using CommandRun = std::function<bool(const CommandLineArgs&, Env&, UserInterface&)>;
+int RunCommand(const std::vector<std::string>& args, bool restore_options,
+               const CommandTexts& texts, const CommandRun& run, Env& env, std::istream& in,
+               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns = 80);
+
+// RunCommand on the real machine and the process's own streams; the usage ends with where
+// the settings file is.
+int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
                     const CommandRun& run);
 
 }  // namespace mero

@@ -4,16 +4,21 @@
 #include <istream>
 #include <ostream>
 
+#include "common/messages.h"
+#include "common/platform/stop_request.h"
+
 namespace mero {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-constexpr std::size_t kBarWidth = 20;
-// The live line must fit one row of a common terminal, or "\r" cannot take it back.
-constexpr std::size_t kLineColumns = 79;
+// Speed and time left are guessed only once the copy has run this long.
+constexpr auto kSteadyAfter = std::chrono::seconds(1);
+
+const char* const kAnswerExpected = "Odpowiedz t (tak) albo n (nie).";
 
 const char* const kNoMediumGiven =
     "Przerwano: nie potwierdzono włożenia dyskietki (koniec danych wejściowych).";
+const char* const kStoppedAtPrompt = "Przerwano na żądanie (Ctrl+C).";
 
 std::size_t Columns(const std::string& text) {
   return static_cast<std::size_t>(
@@ -32,17 +37,32 @@ std::string TailColumns(const std::string& text, std::size_t columns) {
   return "…" + text.substr(at);
 }
 
-std::string Trimmed(const std::string& text) {
+// Without blanks around it, the ASCII letters in lower case.
+std::string Answer(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
+  std::string answer = text.substr(first, last - first + 1);
+  for (char& c : answer) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return answer;
 }
+
+// The most a status is given room for beside the progress: enough for a file's name.
+constexpr std::size_t kStatusRoom = 24;
+// A status with less room than this is dropped rather than shown as a stump.
+constexpr std::size_t kLeastStatus = 16;
 
 }  // namespace
 
-TerminalUi::TerminalUi(std::istream& in, std::ostream& out, bool live_line, Clock clock)
-    : in_(in), out_(out), live_(live_line), clock_(std::move(clock)) {}
+TerminalUi::TerminalUi(std::istream& in, std::ostream& out, bool live_line, Clock clock,
+                       int columns)
+    : in_(in),
+      out_(out),
+      live_(live_line),
+      clock_(std::move(clock)),
+      line_columns_(static_cast<std::size_t>(std::max(columns, 20) - 1)) {}
 
 TerminalUi::~TerminalUi() {
   ClearLive();
@@ -59,6 +79,7 @@ void TerminalUi::StartProgress(std::int32_t min, std::int32_t max) {
   min_ = min;
   max_ = max;
   position_ = 0;
+  progress_started_ = clock_();
   progress_shown_ = true;
   Redraw(true);
 }
@@ -93,15 +114,16 @@ bool TerminalUi::AskYesNo(const std::string& text) {
       out_ << "n\n" << std::flush;
       return false;
     }
-    const std::string answer = Trimmed(line);
-    if (answer == "t" || answer == "T" || answer == "y" || answer == "Y" || answer == "tak" ||
-        answer == "Tak" || answer == "TAK") {
-      return true;
-    }
-    if (answer == "n" || answer == "N" || answer == "nie" || answer == "Nie" || answer == "NIE") {
-      return false;
-    }
+    const std::string answer = Answer(line);
+    if (answer == "t" || answer == "tak" || answer == "y") return true;
+    if (answer == "n" || answer == "nie") return false;
+    out_ << kAnswerExpected << '\n';
   }
+}
+
+void TerminalUi::ShowOutcome(const std::string& text, const std::string& error) {
+  static_cast<void>(error);
+  ShowMessage(text);
 }
 
 bool TerminalUi::PromptForMedium(const std::string& text) {
@@ -110,7 +132,7 @@ bool TerminalUi::PromptForMedium(const std::string& text) {
   std::string line;
   if (!ReadLine(line)) {
     // Without this line a script's log would end at the prompt, as if it still waited.
-    out_ << '\n' << kNoMediumGiven << '\n' << std::flush;
+    out_ << '\n' << (StopRequested() ? kStoppedAtPrompt : kNoMediumGiven) << '\n' << std::flush;
     return false;
   }
   return true;
@@ -124,20 +146,44 @@ bool TerminalUi::ReadLine(std::string& line) {
   return true;
 }
 
+std::string TerminalUi::ProgressFigures(std::int64_t done, std::int64_t span) const {
+  const std::int64_t percent = span > 0 ? done * 100 / span : 0;
+  const std::string number = std::to_string(percent);
+  std::string text(3 - std::min<std::size_t>(3, number.size()), ' ');
+  text.append(number).append("% ").append(ShortSize(done)).append(" z ").append(ShortSize(span));
+  const auto elapsed = clock_() - progress_started_;
+  if (elapsed < kSteadyAfter || done <= 0 || line_columns_ < 50) return text;
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  const double speed = static_cast<double>(done) / seconds;
+  const auto left = static_cast<std::int64_t>(static_cast<double>(span - done) / speed + 0.5);
+  text.append(", ").append(ShortSize(static_cast<std::int64_t>(speed))).append("/s");
+  if (done < span) text.append(", zostało ").append(Duration(left));
+  return text;
+}
+
 std::string TerminalUi::LiveText() const {
   std::string text;
   if (progress_shown_) {
     const std::int64_t span = std::int64_t{max_} - min_;
     const std::int64_t done = std::clamp<std::int64_t>(std::int64_t{position_} - min_, 0, span);
-    const std::int64_t percent = span > 0 ? done * 100 / span : 0;
-    const auto filled =
-        static_cast<std::size_t>(span > 0 ? done * std::int64_t{kBarWidth} / span : 0);
-    // Appended piece by piece: GCC 12 at -O3 takes "[" + string for an overlapping copy.
-    text.append(1, '[').append(filled, '#').append(kBarWidth - filled, '.').append("] ");
-    const std::string number = std::to_string(percent);
-    text.append(3 - std::min<std::size_t>(3, number.size()), ' ').append(number).append("% ");
+    const std::string figures = ProgressFigures(done, span);
+    // The figures come first, then some room for the status; the bar takes what is left.
+    const std::size_t wanted = Columns(figures) + 1 + std::min(Columns(status_), kStatusRoom);
+    const std::size_t most = line_columns_ >= 99 ? 30 : 20;
+    std::size_t bar = wanted + 3 < line_columns_ ? std::min(most, line_columns_ - wanted - 3) : 0;
+    if (bar < 5) bar = 0;
+    if (bar > 0) {
+      const auto filled =
+          static_cast<std::size_t>(span > 0 ? done * static_cast<std::int64_t>(bar) / span : 0);
+      // Appended piece by piece: GCC 12 at -O3 takes "[" + string for an overlapping copy.
+      text.append(1, '[').append(filled, '#').append(bar - filled, '.').append("] ");
+    }
+    text.append(figures).append(" ");
   }
-  if (!status_.empty()) text += TailColumns(status_, kLineColumns - Columns(text));
+  const std::size_t used = Columns(text);
+  if (!status_.empty() && used + kLeastStatus <= line_columns_) {
+    text += TailColumns(status_, line_columns_ - used);
+  }
   return text;
 }
 

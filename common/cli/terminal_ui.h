@@ -10,17 +10,18 @@
 
 namespace mero {
 
-// The command line's UserInterface. Messages, errors and questions are lines on `out`;
-// answers are lines read from `in`. With `live_line` (a terminal) the status and a
-// progress bar share one line that is redrawn in place, at most every 100 ms; without
-// it they are not shown at all. Once `in` has ended every question is answered No and
-// every wait for a medium gives up, so a script never hangs.
+// The command line's UserInterface. Messages, errors, questions and the outcome are lines
+// on `out`; answers are lines read from `in`. With `live_line` (a terminal `columns`
+// wide) the status and the progress (a bar, the bytes done, the speed and the time left)
+// share one line that is redrawn in place, at most every 100 ms; without it they are
+// not shown at all. Once `in` has ended every question is answered No and every wait for
+// a medium gives up, so a script never hangs.
 class TerminalUi : public UserInterface {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   TerminalUi(std::istream& in, std::ostream& out, bool live_line,
-             Clock clock = std::chrono::steady_clock::now);
+             Clock clock = std::chrono::steady_clock::now, int columns = 80);
   ~TerminalUi() override;
   TerminalUi(const TerminalUi&) = delete;
   TerminalUi& operator=(const TerminalUi&) = delete;
@@ -30,11 +31,14 @@ class TerminalUi : public UserInterface {
   void SetProgress(std::int32_t position) override;
   void ShowProgressBar(bool shown) override;
   void ShowMessage(const std::string& text) override;
-  // Answered with t (tak) or y for Yes, n for No; anything else asks again.
+  // Answered with t, tak or y for Yes, n or nie for No, in any case; anything else is
+  // told what is expected and asked again.
   bool AskYesNo(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   // Waits for Enter; false when the input has ended.
   bool PromptForMedium(const std::string& text) override;
+  // A line of its own; the error before it has been printed already.
+  void ShowOutcome(const std::string& text, const std::string& error) override;
 
   // The live line as last drawn; empty when none is shown.
   const std::string& live_text() const { return drawn_; }
@@ -44,11 +48,14 @@ class TerminalUi : public UserInterface {
   void Redraw(bool force);
   void ClearLive();
   std::string LiveText() const;
+  std::string ProgressFigures(std::int64_t done, std::int64_t span) const;
 
   std::istream& in_;
   std::ostream& out_;
   bool live_;
   Clock clock_;
+  // The live line stays within one row, or "\r" cannot take it back.
+  std::size_t line_columns_;
   bool input_ended_ = false;
 
   std::string status_;
@@ -56,6 +63,7 @@ class TerminalUi : public UserInterface {
   std::int32_t min_ = 0;
   std::int32_t max_ = 0;
   std::int32_t position_ = 0;
+  std::chrono::steady_clock::time_point progress_started_{};
   std::string drawn_;
   std::chrono::steady_clock::time_point last_draw_{};
 };

@@ -5,14 +5,37 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 #include "common/platform/drive_services.h"
+#include "common/platform/text_win32.h"
 
 namespace mero {
 namespace {
 
 // ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
 constexpr unsigned long kDiskQuotaExceeded = 1295;
+
+// The system's own words for a Win32 error code: in Polish where Windows has them, else
+// in the user's language; empty when it has none.
+std::string Win32Text(unsigned long error) {
+  for (const DWORD language : {DWORD{MAKELANGID(LANG_POLISH, SUBLANG_DEFAULT)}, DWORD{0}}) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0) continue;
+    std::wstring text(buffer, length);
+    ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.')) {
+      text.pop_back();
+    }
+    if (!text.empty()) return Narrow(text);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -62,6 +85,13 @@ int ErrnoFromWin32(unsigned long error) {
 IoError Win32IoError(const std::string& path, unsigned long error) {
   const int code = ErrnoFromWin32(error);
   if (error == kDiskQuotaExceeded) return IoError(path, code, kQuotaExceededReason);
+  // A code with no Polish text of ours is told in the system's words, not as a bare
+  // device error.
+  if (code == EIO && error != ERROR_NOT_READY) {
+    if (std::string text = Win32Text(error); !text.empty()) {
+      return IoError(path, code, std::move(text));
+    }
+  }
   return IoError(path, code);
 }
 

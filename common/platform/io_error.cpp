@@ -1,7 +1,6 @@
 #include "common/platform/io_error.h"
 
 #include <cerrno>
-#include <system_error>
 
 namespace mero {
 
@@ -55,15 +54,24 @@ std::string SystemReason(int code) {
     case EDQUOT:
       return kQuotaExceededReason;
 #endif
+    case ENOTDIR:
+      return "część ścieżki nie jest folderem";
+    case EXDEV:
+      return "nie można przenieść pliku na inny dysk";
+    case EBADF:
+      return "plik nie jest otwarty";
+    case ENOMEM:
+      return "brak pamięci";
     default:
-      // The standard library's text: strerror is deprecated where it is not thread-safe.
-      return std::generic_category().message(code);
+      return SystemErrorText(code);
   }
 }
 
 std::string DescribeIoError(const IoError& error) {
   if (error.Stopped()) return "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).";
-  return "Błąd wejścia/wyjścia (" + error.reason() + "): " + error.path();
+  std::string text = "Błąd wejścia/wyjścia (" + error.reason() + "): " + error.path();
+  if (!error.advice().empty()) text += "\n" + error.advice();
+  return text;
 }
 
 }  // namespace mero

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace mero {
 
@@ -20,21 +21,30 @@ class IoError : public std::runtime_error {
   bool NoSpace() const;
   // The run was asked to stop (see stop_request.h); no call failed.
   bool Stopped() const;
+  // What the user should know besides the failure, said after it: where the room ran
+  // out and what that means for the data. Set where that is known, on the way out.
+  void AddAdvice(std::string advice) { advice_ = std::move(advice); }
+  const std::string& advice() const { return advice_; }
 
  private:
   std::string path_;
   int code_;
   std::string reason_;
+  std::string advice_;
 };
 
 // The reason given when the user's disk quota is used up.
 inline constexpr const char* kQuotaExceededReason = "przekroczony przydział miejsca na dysku";
 
-// The system's reason for an error code, in Polish where we know the code.
+// The system's reason for an error code, in Polish where we know the code, else in the
+// system's own words, translated where the system has Polish texts.
 std::string SystemReason(int code);
 
+// The system's own text for an errno code, in Polish where the system has it.
+std::string SystemErrorText(int code);
+
 // The text shown to the user for an I/O error: "Błąd wejścia/wyjścia (reason): path", or
-// that the run was stopped on request.
+// that the run was stopped on request; then, on a line of its own, any advice.
 std::string DescribeIoError(const IoError& error);
 
 }  // namespace mero

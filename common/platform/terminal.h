@@ -7,6 +7,9 @@ namespace mero {
 // True when the process's standard error is a terminal.
 bool StderrIsTerminal();
 
+// The width in columns of the terminal standard error is, 80 when it cannot be told.
+int StderrColumns();
+
 // For the window: a program started from the file manager gets a console window of its
 // own on Windows, which an office user would only close by mistake; it is let go. A
 // console shared with a shell that started the program stays. Nothing elsewhere.

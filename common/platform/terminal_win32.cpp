@@ -120,6 +120,15 @@ bool StderrIsTerminal() {
   return IsConsole(::GetStdHandle(STD_ERROR_HANDLE));
 }
 
+int StderrColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) {
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    if (width > 0) return width;
+  }
+  return 80;
+}
+
 bool DisplayConfigured() {
   return true;
 }

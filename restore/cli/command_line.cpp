@@ -1,10 +1,21 @@
 #include "restore/cli/command_line.h"
 
 #include "common/cli/command_line.h"
+#include "common/messages.h"
 #include "restore/core/restore_run.h"
 
 namespace mero {
 namespace {
+
+#ifdef _WIN32
+#define MERO_EXAMPLES              \
+  "  Odtworz --folder D:\\Kopie\n" \
+  "  Odtworz --drive A: --check\n"
+#else
+#define MERO_EXAMPLES                 \
+  "  Odtworz --folder /media/kopie\n" \
+  "  Odtworz --drive A --check\n"
+#endif
 
 const char* const kUsage =
     "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
@@ -12,10 +23,18 @@ const char* const kUsage =
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
-    "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA\n"
+    "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA (A albo A:)\n"
     "  --yes                 bez pytania o zastąpienie bieżących danych\n"
     "  --check               tylko sprawdzenie kopii i porównanie jej z folderem programu,\n"
-    "                        bez żadnych zmian\n";
+    "                        bez żadnych zmian\n"
+    "  --version             wersja programu\n"
+    "  -h, --help, /?        ten opis\n"
+    "Na pytanie odpowiedz t (tak) albo n (nie).\n"
+    "Przykłady:\n" MERO_EXAMPLES
+    "Kod wyjścia: 0 dane odtworzone (przy --check: sprawdzenie bez zastrzeżeń), 1 dane nie\n"
+    "zostały odtworzone lub kopia jest uszkodzona (komunikat mówi dlaczego), 2 błędne\n"
+    "argumenty.\n";
+#undef MERO_EXAMPLES
 
 bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes};
@@ -25,7 +44,7 @@ bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
 }  // namespace
 
 int RestoreCommandLine(int argc, char** argv) {
-  return CommandLineMain(argc, argv, true, kUsage, Restore);
+  return CommandLineMain(argc, argv, true, {kUsage, kRestoreVersion}, Restore);
 }
 
 }  // namespace mero

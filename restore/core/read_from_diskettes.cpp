@@ -22,6 +22,7 @@ constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooFewData = "Na 255 dyskietkach jest mniej danych, niż podaje indeks archiwum.";
 const char* const kChecking = "Sprawdzanie pliku: ";
+const char* const kNotTheFirstMedium = " - to nie jest pierwsza dyskietka kopii.";
 // Why a medium is taken for one whose backup did not end.
 const char* const kInterrupted = "archiwizacja została przerwana";
 const char* const kLengthDiffers = "długość danych nie zgadza się z indeksem";
@@ -119,6 +120,11 @@ class DisketteReader : StagingBuilder {
     if (fs_.Examine(index) == ENOENT &&
         (check_.checked() || fs_.Examine(root + VolumeName(1)) != ENOENT)) {
       return Refused(IncompleteMediumText(1, kInterrupted, index));
+    }
+    // A medium with nothing of a set is not the first one: asked for again, as later
+    // ones are.
+    if (!fs_.FileExists(index)) {
+      return Refused(Text(restore_msg::kNoFile) + index + kNotTheFirstMedium);
     }
     if (!ReadIndex(index, total)) return Medium::kGivenUp;
     // Only a set that is there can be said to lack its sums.

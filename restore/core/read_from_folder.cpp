@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "common/format/archive_format.h"
@@ -42,8 +43,8 @@ class FolderReader : StagingBuilder {
   }
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
-  // in place before every byte has matched its sums.
-  bool Restore() {
+  // in place before every byte has matched its sums and `agreed` has said yes.
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -58,6 +59,11 @@ class FolderReader : StagingBuilder {
       if (volume->Size() < total) {
         volume->Close();
         return Refuse(kVolumeTooShort + volume_);
+      }
+      // Said before a byte is written, when the length alone shows it.
+      if (check_.checked() && volume->Size() != check_.expected().volume.length) {
+        volume->Close();
+        return Refuse(kDamagedCopy + volume_);
       }
     }
     check_.StartVolume();
@@ -76,15 +82,17 @@ class FolderReader : StagingBuilder {
                         [&] {
                           // The block the data ends in.
                           if (shown < read) ShowPosition(read);
-                          return SetWhole(volume, total);
+                          if (!SetWhole(volume, total)) return false;
+                          if (reading != nullptr) *reading = {check_.checked(), check_.Files()};
+                          // The bar and the last file's name go before the question.
+                          ui_.ShowProgressBar(false);
+                          ui_.SetStatus("");
+                          return agreed();
                         }};
     if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
       return false;
     }
-    // Every file is in place; the bar goes before the success box, as after an unpacking.
-    ui_.ShowProgressBar(false);
-    ui_.SetStatus("");
     ui_.ShowMessage(Text(restore_msg::kSuccess));
     return true;
   }
@@ -167,8 +175,9 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 }
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
-                       UserInterface& ui, FileSystem& fs) {
-  return FolderReader(backup_dir, program_dir, ui, fs).Restore();
+                       UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
+                       SetReading* reading) {
+  return FolderReader(backup_dir, program_dir, ui, fs).Restore(agreed, reading);
 }
 
 }  // namespace mero

@@ -1,47 +1,108 @@
 #include "restore/core/restore_run.h"
 
+#include <chrono>
+#include <optional>
+
+#include "common/format/archive_format.h"
 #include "common/messages.h"
-#include "common/platform/stop_request.h"
+#include "common/platform/io_error.h"
 #include "common/recovery.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
+namespace {
 
-RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui) {
-  // Before the first file is touched: a request to stop ends the run by its failure path.
-  const StopOnSignals stop_on_signals;
+// The room a restore from `folder` wants in the program folder: the set's data once,
+// written out beside the files it replaces (the files it replaces are only renamed).
+// 0 when not known, as from media before the first is read.
+std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::string& taken,
+                          FileSystem& fs) {
+  if (!folder) return 0;
+  const auto volume = fs.Find(taken, kFirstVolumeName);
+  return volume ? volume->size : 0;
+}
+
+}  // namespace
+
+RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user) {
+  const auto started = std::chrono::steady_clock::now();
   RunOutcome outcome;
-  RunLock lock;
-  if (!TakeRunLock(lock, request.program_dir, ui)) return outcome;
-  if (!RecoverInterruptedCommit(request.program_dir, FolderRole::kProgram, env, ui)) {
+  RememberingUi ui(user);
+  const auto ended = [&](const char* what, const std::string& error) {
+    ui.ShowOutcome(what, error);
     return outcome;
-  }
-  if (!request.confirmed && !ui.AskWarning(restore_msg::kWarningCaption, restore_msg::kWarning)) {
-    return outcome;
-  }
-  WorkingFilesCleanUp clean_up(env.fs);
-  clean_up.Watch(request.program_dir, FolderRole::kProgram);
-  const RunUnderWay running(ui);
+  };
+  const auto confirmed = [&] {
+    return request.confirmed || ui.AskWarning(restore_msg::kWarningCaption, restore_msg::kWarning);
+  };
+  RunPreamble preamble(request.program_dir, env, ui);
+  if (!preamble.ready()) return ended(restore_msg::kStopped, ui.last_error());
 
   const Location& from = request.source;
+  // Nothing of a set on media can be read before its first medium: the warning comes
+  // first there.
+  if (!from.folder && !confirmed()) return ended(restore_msg::kDeclined, "");
   RunLock source_lock;
   if (from.folder) {
     // A backup cut short in the source folder is settled before its set is read.
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
                     outcome) ||
         !TakeTransferFolder(source_lock, outcome.folder, request.program_dir, env, ui)) {
-      return outcome;
+      return ended(restore_msg::kStopped, ui.last_error());
     }
-    clean_up.Watch(outcome.folder, FolderRole::kTransfer);
+    preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
+    const std::string index_copy = outcome.folder + kIndexCopyName;
+    if (!env.fs.FileExists(index_copy)) {
+      ui.ShowMessage(restore_msg::Text(restore_msg::kNoFile) + index_copy + kNoSetInFolder);
+      return ended(restore_msg::kStopped, ui.last_error());
+    }
   }
-  if (from.folder) {
-    outcome.done = RestoreFromFolder(outcome.folder, request.program_dir, ui, env.fs);
-    return outcome;
+  SetReading reading;
+  bool declined = false;
+  try {
+    if (from.folder) {
+      // The set is checked and its files written out beside their names before the user
+      // is asked to replace the data with it; a No removes them, leaving the program
+      // folder as it was.
+      const auto agreed = [&] {
+        declined = !confirmed();
+        return !declined;
+      };
+      outcome.done =
+          RestoreFromFolder(outcome.folder, request.program_dir, ui, env.fs, agreed, &reading);
+    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
+                                 &reading)) {
+      // The unpacking shows no progress; the bar of the fetch goes.
+      ui.ShowProgressBar(false);
+      outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
+    }
+    if (declined) return ended(restore_msg::kDeclined, "");
+    if (!outcome.done) {
+      const std::string error = ui.last_error();
+      if (error.find(kNoSpaceNote) != std::string::npos &&
+          error.find(request.program_dir) != std::string::npos) {
+        ui.ShowMessage(ProgramDirNoSpaceText(
+            request.program_dir, RestoreNeeds(from.folder, outcome.folder, env.fs), true));
+      }
+      return ended(restore_msg::kStopped, error);
+    }
+  } catch (IoError& error) {
+    if (error.NoSpace() && error.path().rfind(request.program_dir, 0) == 0) {
+      error.AddAdvice(ProgramDirNoSpaceText(
+          request.program_dir, RestoreNeeds(from.folder, outcome.folder, env.fs), true));
+    }
+    // The window's status bar shows the error, not the file last copied.
+    ui.SetStatus(DescribeIoError(error));
+    throw;
   }
-  if (!ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs)) return outcome;
-  // The unpacking shows no progress; the bar of the fetch goes.
-  ui.ShowProgressBar(false);
-  outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
+  std::int64_t bytes = 0;
+  for (const auto& file : reading.files) bytes += file.size;
+  const std::string source = from.folder ? "z kopii w folderze " + outcome.folder
+                                         : std::string("z dyskietek w stacji ") + from.drive;
+  ui.ShowOutcome(restore_msg::SuccessOutcome(request.program_dir, source,
+                                             static_cast<std::int64_t>(reading.files.size()), bytes,
+                                             SecondsSince(started)),
+                 "");
   return outcome;
 }
 

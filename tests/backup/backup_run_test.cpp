@@ -4,9 +4,14 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
+#include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "scripts/sample_set.h"
 #include "tests/support/run_scene.h"
@@ -29,56 +34,82 @@ struct Row {
   std::function<void(FaultyFileSystem&)> faults;  // none: the run goes through
   std::vector<std::string> story;                 // "@prog" and "@dest" stand for the folders
   RunOutcome outcome;                             // its folder with "@dest" expanded
+  std::string said;  // the outcome line, then " | " and the error it follows
   bool raises = false;
 };
 
+// The time a run took is the one figure a test cannot know.
+std::string WithoutTime(const std::string& line) {
+  return std::regex_replace(line, std::regex("czas: [0-9]+ s\\."), "czas: … s.");
+}
+
+const std::string kNotWritten = "Archiwizacja przerwana. Nic nie zostało zmienione.";
+
 TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
   const std::string success = "message: Archiwizacja danych zakończyła się pomyślnie";
+  const std::string saved = "Kopia zapisana w folderze @dest: @set, czas: … s.";
   const std::vector<Row> rows = {
       {"folder, success",
        true,
        "@dest",
        nullptr,
        {"run: started", "progress: shown", success, "progress: hidden", "run: ended"},
-       {true, "@dest", true}},
+       {true, "@dest", true},
+       saved},
       {"folder typed without its separator",
        true,
        "@bare",
        nullptr,
        {"run: started", "progress: shown", success, "progress: hidden", "run: ended"},
-       {true, "@dest", true}},
+       {true, "@dest", true},
+       saved},
       {"empty folder",
        true,
        "",
        nullptr,
        {"run: started", "message: Folder docelowy musi być podany.", "run: ended"},
-       {false, "", false}},
-      {"folder missing",
+       {false, "", false},
+       kNotWritten + " | Folder docelowy musi być podany."},
+      {"folder missing: named",
        true,
        "@destbrak",
        nullptr,
-       {"run: started", "message: Podana ścieżka nie istnieje.", "run: ended"},
-       {false, "@destbrak@sep", false}},
-      {"packing refuses: the folder is still remembered",
+       {"run: started",
+        "message: Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub "
+        "wybierz inny folder.",
+        "run: ended"},
+       {false, "@destbrak@sep", false},
+       kNotWritten +
+           " | Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub wybierz "
+           "inny folder."},
+      {"a folder with none of the set: the folder is still remembered",
        false,
        "@dest",
        nullptr,
-       {"run: started", "message: Brak pliku: @progMerolinta.exe", "progress: hidden",
-        "run: ended"},
-       {false, "@dest", true}},
-      {"diskettes, drive never ready",
+       {"run: started",
+        "message: Brak pliku: @progMerolinta.exe - w tym folderze nie ma żadnego z 63 plików "
+        "programu Merolinta. Czy to na pewno folder programu?",
+        "progress: hidden", "run: ended"},
+       {false, "@dest", true},
+       kNotWritten +
+           " | Brak pliku: @progMerolinta.exe - w tym folderze nie ma żadnego z 63 plików "
+           "programu Merolinta. Czy to na pewno folder programu?"},
+      {"diskettes, drive never ready: the retry's No says the run stopped",
        true,
        std::nullopt,
        nullptr,
        {"run: started", "progress: shown", "prompt: Włóż dyskietkę do stacji dysków A:",
         "ask: Brak gotowości stacji: A - powtórzyć?", "progress: hidden", "run: ended"},
-       {false, "", false}},
+       {false, "", false},
+       "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
+       "przebiegu nie tworzą pełnej kopii. | Brak gotowości stacji: A"},
       {"read error while packing: the bar stays, the run still ends",
        true,
        "@dest",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Ferno.db"); },
        {"run: started", "progress: shown", "run: ended"},
        {},
+       "",
        true},
   };
   for (const Row& row : rows) {
@@ -91,10 +122,79 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
     RunOutcome outcome;
     if (row.raises) {
       EXPECT_THROW(RunBackup(request, s.env, s.ui), IoError);
+      // The window's status bar shows the error, not the file last copied.
+      EXPECT_EQ(s.ui.status.rfind("Błąd wejścia/wyjścia (błąd urządzenia): ", 0), 0u);
     } else {
       outcome = RunBackup(request, s.env, s.ui);
     }
     s.Expect(outcome, row.outcome, row.story);
+    if (row.said.empty()) {
+      EXPECT_TRUE(s.ui.outcomes.empty());
+    } else {
+      // The count and bytes of the set as the program folder holds it.
+      std::int64_t bytes = 0;
+      for (const auto& [name, content] : Snapshot(s.program)) {
+        bytes += static_cast<std::int64_t>(content.size());
+      }
+      const std::string said =
+          std::regex_replace(row.said, std::regex("@set"), FilesAndBytes(63, bytes));
+      ASSERT_EQ(s.ui.outcomes.size(), 1u);
+      EXPECT_EQ(WithoutTime(s.ui.outcomes[0]), test::Expand(said, s.program, s.dest));
+    }
+  }
+}
+
+// No room: the user hears where, how much the backup needs there, and that the earlier
+// backup is intact.
+TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
+  const struct {
+    const char* label;
+    std::optional<std::string> folder;  // none: drive A
+    std::function<void(FaultyFileSystem&)> faults;
+    std::string error;   // the error box, or the last message, with "@prog" and "@dest"
+    std::string advice;  // what follows it
+  } rows[] = {
+      // Only the media's packing writes into the program folder: a folder backup packs
+      // straight into the destination.
+      {"the program folder's disk fills while packing for the media", std::nullopt,
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(1000, "Merolinta.000"); },
+       "Błąd wejścia/wyjścia (brak miejsca na nośniku): @progMerolinta.000",
+       "W folderze programu @prog zabrakło miejsca na pliki robocze (potrzeba około @need kB "
+       "wolnego miejsca). Zwolnij miejsce na tym dysku i uruchom archiwizację ponownie. "
+       "Wcześniejsza kopia nie została zmieniona."},
+      {"the destination has room for one set, not two", "@dest",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(100, ".tmp"); },
+       "Błąd zapisu do pliku: @destMerolinta.001 (brak miejsca na nośniku)",
+       "W folderze @dest zabrakło miejsca na nową kopię (@all). Nowa kopia jest zapisywana "
+       "obok wcześniejszej i zastępuje ją dopiero po sprawdzeniu, więc folder musi pomieścić "
+       "obie naraz. Wcześniejsza kopia pozostała nienaruszona. Zwolnij miejsce albo wybierz "
+       "inny folder."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    RunScene s;
+    WriteSampleProgramDir(s.program, 6000);
+    const BackupRequest request{s.program, s.At(row.folder)};
+    row.faults(s.fs);
+    std::string error;
+    try {
+      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done);
+      const auto boxes = s.ui.Boxes();
+      ASSERT_GE(boxes.size(), 2u);
+      error = boxes[boxes.size() - 2].substr(9) + "\n" + boxes.back().substr(9);
+    } catch (const IoError& e) {
+      error = DescribeIoError(e);
+    }
+    // The destination must hold the whole new set: its index, data and sums.
+    std::int64_t all =
+        63 * static_cast<std::int64_t>(kRecordSize) + static_cast<std::int64_t>(SumsLength(1, 63));
+    for (const auto& [name, content] : Snapshot(s.program)) {
+      all += static_cast<std::int64_t>(content.size());
+    }
+    const std::string advice = std::regex_replace(row.advice, std::regex("@all"), ShortSize(all));
+    // The program folder's figure depends on the sample; that there is one is what counts.
+    EXPECT_EQ(std::regex_replace(error, std::regex("około [0-9]+,[0-9] kB"), "około @need kB"),
+              test::Expand(row.error + "\n" + advice, s.program, s.dest));
   }
 }
 

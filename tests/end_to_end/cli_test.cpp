@@ -5,9 +5,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "common/messages.h"
+#include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
 #include "scripts/sample_set.h"
 #include "tests/support/private_mounts.h"
@@ -24,23 +27,9 @@ using test::WriteFile;
 
 using Files = std::map<std::string, std::string>;
 
-const std::string kBackupUsage =
-    "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER\n"
-    "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
-    "Bez argumentów program otwiera swoje okno.\n"
-    "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
-    "  --folder FOLDER       zapis kopii do wybranego foldera\n"
-    "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA\n";
+const std::string kBackupUsage = "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER";
 const std::string kRestoreUsage =
-    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
-    "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
-    "Bez argumentów program otwiera swoje okno.\n"
-    "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
-    "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
-    "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA\n"
-    "  --yes                 bez pytania o zastąpienie bieżących danych\n"
-    "  --check               tylko sprawdzenie kopii i porównanie jej z folderem programu,\n"
-    "                        bez żadnych zmian\n";
+    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]";
 const std::string kWarning =
     "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
     "danymi z archiwum. Kontynuować? [t/n] ";
@@ -57,6 +46,14 @@ Outcome Restore(const std::vector<std::string>& args,
   return RunProgram(ODTWORZ_EXE, args, input);
 }
 
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 std::string NoSeparator(const std::string& dir) {
   return dir.substr(0, dir.size() - 1);
 }
@@ -71,18 +68,22 @@ TEST(CommandLine, BackupToAFolderThenRestoreReproducesTheSet) {
 
   const Outcome backed_up = Backup({"--program-dir", program, "--folder", NoSeparator(backup)});
   EXPECT_EQ(backed_up.code, 0);
-  EXPECT_EQ(backed_up.err, "Archiwizacja danych zakończyła się pomyślnie\n");
+  EXPECT_TRUE(StartsWith(backed_up.err, "Archiwizacja danych zakończyła się pomyślnie\n"))
+      << backed_up.err;
   EXPECT_EQ(Snapshot(program), set) << "the staging pair is gone";
 
   const Outcome confirmed = Restore({"--program-dir", restored, "--folder", backup}, "t\n");
   EXPECT_EQ(confirmed.code, 0);
-  EXPECT_EQ(confirmed.err, kWarning + "Odtworzenie danych zakończyło się pomyślnie.\n");
+  EXPECT_TRUE(
+      StartsWith(confirmed.err, kWarning + "Odtworzenie danych zakończyło się pomyślnie.\n"))
+      << confirmed.err;
   EXPECT_EQ(Snapshot(restored), set);
 
   const std::string again = root.Sub("znowu");
   const Outcome forced = Restore({"--program-dir", again, "--folder", backup, "--yes"});
   EXPECT_EQ(forced.code, 0);
-  EXPECT_EQ(forced.err, "Odtworzenie danych zakończyło się pomyślnie.\n");
+  EXPECT_TRUE(StartsWith(forced.err, "Odtworzenie danych zakończyło się pomyślnie.\n"))
+      << forced.err;
   EXPECT_EQ(Snapshot(again), set);
 }
 
@@ -98,15 +99,16 @@ TEST(CommandLine, FoldersNamedWithAnyLettersWork) {
 
   const Outcome backed_up = Backup({"--program-dir", program, "--folder", backup});
   EXPECT_EQ(backed_up.code, 0);
-  EXPECT_EQ(backed_up.err, "Archiwizacja danych zakończyła się pomyślnie\n");
+  EXPECT_TRUE(StartsWith(backed_up.err, "Archiwizacja danych zakończyła się pomyślnie\n"))
+      << backed_up.err;
   const Outcome back = Restore({"--program-dir", restored, "--folder", backup, "--yes"});
   EXPECT_EQ(back.code, 0);
-  EXPECT_EQ(back.err, "Odtworzenie danych zakończyło się pomyślnie.\n");
+  EXPECT_TRUE(StartsWith(back.err, "Odtworzenie danych zakończyło się pomyślnie.\n")) << back.err;
   EXPECT_EQ(Snapshot(restored), Snapshot(program));
 
   const Outcome none = Restore({"--program-dir", restored, "--folder", empty, "--yes"});
   EXPECT_EQ(none.code, 1);
-  EXPECT_EQ(none.err, "Brak pliku: " + empty + "Merolinta#.001\n");
+  EXPECT_TRUE(StartsWith(none.err, "Brak pliku: " + empty + "Merolinta#.001 - ")) << none.err;
 }
 
 // A program folder with the current data and, in the chosen folder, a backup of it.
@@ -128,102 +130,217 @@ struct Row {
   std::function<void(Scene&)> arrange;
   std::function<Outcome(const Scene&)> run;
   int code;
-  std::function<std::string(const Scene&)> err;
+  // The first line printed, and the last one when it differs from the first ("" for
+  // none: the outcome line follows the message only once a run has started).
+  std::function<std::string(const Scene&)> first;
+  std::string last = "";
 };
 
-// Whatever ends a run early, the current data and the backup stay as they were.
+const std::string kBackupStopped = "Archiwizacja przerwana. Nic nie zostało zmienione.";
+const std::string kRestoreStopped =
+    "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+const std::string kRestoreDeclined = "Odtwarzanie anulowane. Nic nie zostało zmienione.";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type at = 0;
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The time a run took is the one figure a test cannot know.
+std::string WithoutTime(const std::string& line) {
+  return std::regex_replace(line, std::regex("czas: [0-9]+ s\\.$"), "czas: … s.");
+}
+
+// Whatever ends a run early, the current data and the backup stay as they were; the
+// first line says what happened and the last one that nothing was changed.
 TEST(CommandLine, ExitCodesAndMessages) {
   const auto nothing = [](Scene&) {};
+  const auto corrupt_volume = [](Scene& s) {
+    std::string volume = ReadFile(s.backup + "Merolinta.001");
+    volume[volume.size() / 2] ^= 0x01;
+    WriteFile(s.backup + "Merolinta.001", volume);
+  };
+#ifdef _WIN32
+  const std::string fixed_drive =
+      "Stacja C: nie jest stacją dysków wymiennych (to dysk stały). Podaj literę stacji "
+      "dyskietek, np. --drive A.";
+#else
+  const std::string fixed_drive = "Nie ma stacji C: Podaj literę stacji dyskietek, np. --drive A.";
+#endif
   const Row rows[] = {
       {"backup: an option without its value", nothing,
        [](const Scene&) { return Backup({"--folder"}); }, 2,
-       [](const Scene&) { return "Brak wartości opcji: --folder\n" + kBackupUsage; }},
+       [](const Scene&) { return std::string("Brak wartości opcji: --folder"); }},
       {"backup: an option only the restore takes", nothing,
        [](const Scene& s) {
          return Backup({"--yes", "--folder", s.backup});
        },
-       2, [](const Scene&) { return "Nieznana opcja: --yes\n" + kBackupUsage; }},
+       2, [](const Scene&) { return std::string("Nieznana opcja: --yes"); }},
       {"restore: a drive that is not one letter", nothing,
        [](const Scene&) {
          return Restore({"--drive", "AB", "--yes"});
        },
-       2, [](const Scene&) { return "Niepoprawna litera stacji dysków: AB\n" + kRestoreUsage; }},
+       2,
+       [](const Scene&) {
+         return std::string("Niepoprawna litera stacji dysków: AB (podaj np. A albo A:)");
+       }},
+      {"backup: a drive that is no removable drive, before anything starts", nothing,
+       [](const Scene& s) {
+         return Backup({"--program-dir", s.program, "--drive", "C:"});
+       },
+       2, [&](const Scene&) { return fixed_drive; }},
+      {"restore: a drive as Windows writes it, the warning answered No", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--drive", "a:"}, "NIE\n");
+       },
+       1,
+       [](const Scene&) {
+         return std::string("Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych");
+       },
+       kRestoreDeclined},
       {"restore: a check cannot be agreed to beforehand", nothing,
        [](const Scene& s) {
          return Restore({"--folder", s.backup, "--check", "--yes"});
        },
-       2, [](const Scene&) { return "Opcje --yes i --check wykluczają się.\n" + kRestoreUsage; }},
+       2, [](const Scene&) { return std::string("Opcje --yes i --check wykluczają się."); }},
       {"backup: no check of its own", nothing,
        [](const Scene& s) {
          return Backup({"--folder", s.backup, "--check"});
        },
-       2, [](const Scene&) { return "Nieznana opcja: --check\n" + kBackupUsage; }},
-      {"check: a damaged set",
-       [](Scene& s) {
-         std::string volume = ReadFile(s.backup + "Merolinta.001");
-         volume[volume.size() / 2] ^= 0x01;
-         WriteFile(s.backup + "Merolinta.001", volume);
-       },
+       2, [](const Scene&) { return std::string("Nieznana opcja: --check"); }},
+      {"check: a damaged set", corrupt_volume,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.backup, "--check"});
        },
        1,
        [](const Scene& s) {
          return "Suma kontrolna się nie zgadza, plik jest uszkodzony: " + s.backup +
-                "Merolinta.001\n";
+                "Merolinta.001";
        }},
       {"check: no set in the folder", nothing,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.empty, "--check"});
        },
-       1, [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001\n"; }},
+       1, [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001"; }},
       {"restore: both a folder and a drive", nothing,
        [](const Scene& s) {
          return Restore({"--folder", s.backup, "--drive", "A"});
        },
-       2,
-       [](const Scene&) { return "Podaj jedną z opcji --folder albo --drive.\n" + kRestoreUsage; }},
+       2, [](const Scene&) { return std::string("Podaj jedną z opcji --folder albo --drive."); }},
       {"backup: a folder that does not exist", nothing,
        [](const Scene& s) {
          return Backup({"--program-dir", s.program, "--folder", s.missing});
        },
-       1, [](const Scene&) { return std::string("Podana ścieżka nie istnieje.\n"); }},
-      {"restore: a folder that does not exist", nothing,
+       1,
        [](const Scene& s) {
-         return Restore({"--program-dir", s.program, "--folder", s.missing, "--yes"});
+         return "Podana ścieżka nie istnieje. Nie ma foldera: " + s.missing +
+                ". Sprawdź nazwę lub wybierz inny folder.";
        },
-       1, [](const Scene&) { return std::string("Podana ścieżka nie istnieje.\n"); }},
+       kBackupStopped},
+      {"restore: a folder that does not exist, before the warning", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.missing}, "t\n");
+       },
+       1,
+       [](const Scene& s) {
+         return "Podana ścieżka nie istnieje. Nie ma foldera: " + s.missing +
+                ". Sprawdź nazwę lub wybierz inny folder.";
+       },
+       kRestoreStopped},
+      {"backup: a program folder that does not exist, named before any file", nothing,
+       [](const Scene& s) {
+         return Backup({"--program-dir", s.missing, "--folder", s.backup});
+       },
+       1,
+       [](const Scene& s) {
+         return "Nie znaleziono foldera programu Merolinta: " + WithTrailingSeparator(s.missing);
+       },
+       kBackupStopped},
+      {"restore: into a program folder that does not exist", nothing,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.missing, "--folder", s.backup, "--yes"});
+       },
+       1,
+       [](const Scene& s) {
+         return "Nie znaleziono foldera programu Merolinta: " + WithTrailingSeparator(s.missing);
+       },
+       kRestoreStopped},
+      {"backup: a folder that holds none of the set", nothing,
+       [](const Scene& s) {
+         return Backup({"--program-dir", s.empty, "--folder", s.backup});
+       },
+       1,
+       [](const Scene& s) {
+         return "Brak pliku: " + s.empty +
+                "Merolinta.exe - w tym folderze nie ma żadnego z 63 plików programu Merolinta. "
+                "Czy to na pewno folder programu?";
+       },
+       kBackupStopped},
       {"backup: an empty folder", nothing,
        [](const Scene& s) {
          return Backup({"--program-dir", s.program, "--folder", ""});
        },
-       1, [](const Scene&) { return std::string("Folder docelowy musi być podany.\n"); }},
-      {"restore: an empty folder, checked after the warning", nothing,
+       1, [](const Scene&) { return std::string("Folder docelowy musi być podany."); },
+       kBackupStopped},
+      {"restore: an empty folder, before the warning", nothing,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder="}, "t\n");
        },
-       1, [](const Scene&) { return kWarning + "Folder źródłowy musi być podany.\n"; }},
+       1, [](const Scene&) { return std::string("Folder źródłowy musi być podany."); },
+       kRestoreStopped},
       {"restore: the warning answered by the end of input", nothing,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.backup});
        },
-       1, [](const Scene&) { return kWarning + "n\n"; }},
-      {"restore: the warning answered No", nothing,
+       1,
+       [](const Scene&) {
+         return std::string("Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych");
+       },
+       kRestoreDeclined},
+      {"restore: the warning answered No after a wrong answer", nothing,
        [](const Scene& s) {
          return Restore({"--program-dir", s.program, "--folder", s.backup}, "x\nn\n");
        },
-       1, [](const Scene&) { return kWarning + kWarning; }},
+       1,
+       [](const Scene&) {
+         return std::string("Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych");
+       },
+       kRestoreDeclined},
       {"backup: a file of the set missing",
        [](Scene& s) { std::filesystem::remove(s.program + "Ferno.px"); },
        [](const Scene& s) {
          return Backup({"--program-dir", s.program, "--folder", s.backup});
        },
-       1, [](const Scene& s) { return "Brak pliku: " + s.program + "Ferno.px\n"; }},
-      {"restore: no set in the folder", nothing,
+       1, [](const Scene& s) { return "Brak pliku: " + s.program + "Ferno.px"; },
+       "Archiwizacja przerwana. Nic nie zostało zmienione."},
+      {"restore: no set in the folder, before the warning", nothing,
        [](const Scene& s) {
-         return Restore({"--program-dir", s.program, "--folder", s.empty, "--yes"});
+         return Restore({"--program-dir", s.program, "--folder", s.empty}, "t\n");
        },
-       1, [](const Scene& s) { return "Brak pliku: " + s.empty + "Merolinta#.001\n"; }},
+       1,
+       [](const Scene& s) {
+         return "Brak pliku: " + s.empty +
+                "Merolinta#.001 - w tym folderze nie ma kopii danych. Wskaż folder, do którego "
+                "zapisano kopię.";
+       },
+       kRestoreStopped},
+      {"restore: a damaged set, before the warning", corrupt_volume,
+       [](const Scene& s) {
+         return Restore({"--program-dir", s.program, "--folder", s.backup}, "t\n");
+       },
+       1,
+       [](const Scene& s) {
+         return "Suma kontrolna się nie zgadza, plik jest uszkodzony: " + s.backup +
+                "Merolinta.001";
+       },
+       kRestoreStopped},
       {"restore: a volume shorter than its index",
        [](Scene& s) {
          const std::string volume = ReadFile(s.backup + "Merolinta.001");
@@ -234,8 +351,9 @@ TEST(CommandLine, ExitCodesAndMessages) {
        },
        1,
        [](const Scene& s) {
-         return "Plik jest krótszy, niż podaje indeks archiwum: " + s.backup + "Merolinta.001\n";
-       }},
+         return "Plik jest krótszy, niż podaje indeks archiwum: " + s.backup + "Merolinta.001";
+       },
+       kRestoreStopped},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -245,9 +363,87 @@ TEST(CommandLine, ExitCodesAndMessages) {
     const Files backup = Snapshot(s.backup);
     const Outcome outcome = row.run(s);
     EXPECT_EQ(outcome.code, row.code);
-    EXPECT_EQ(outcome.err, row.err(s));
+    const auto lines = Lines(outcome.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), row.first(s)) << outcome.err;
+    // An answer read from a file is not echoed: the outcome follows the question.
+    if (!row.last.empty()) {
+      EXPECT_TRUE(EndsWith(lines.back(), row.last)) << outcome.err;
+    }
     EXPECT_EQ(Snapshot(s.program), program);
     EXPECT_EQ(Snapshot(s.backup), backup);
+  }
+}
+
+// A wrong answer is told what is expected; the warning then comes again.
+TEST(CommandLine, AWrongAnswerIsToldWhatIsExpected) {
+  Scene s;
+  const Outcome outcome = Restore({"--program-dir", s.program, "--folder", s.backup}, "x\nNie\n");
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.err,
+            kWarning + "Odpowiedz t (tak) albo n (nie).\n" + kWarning + kRestoreDeclined + "\n");
+}
+
+// Success names where the set went or came from, how many files and bytes, how long.
+TEST(CommandLine, SuccessSaysWhereHowMuchAndHowLong) {
+  Scene s;
+  const std::string restored = s.root.Sub("odtworzony");
+  const Outcome backed_up = Backup({"--program-dir", s.program, "--folder", s.backup});
+  EXPECT_EQ(backed_up.code, 0);
+  const auto backup_lines = Lines(backed_up.err);
+  ASSERT_EQ(backup_lines.size(), 2u) << backed_up.err;
+  EXPECT_EQ(backup_lines[0], "Archiwizacja danych zakończyła się pomyślnie");
+  std::int64_t bytes = 0;
+  for (const auto& [name, content] : Snapshot(s.program)) {
+    bytes += static_cast<std::int64_t>(content.size());
+  }
+  const std::string how_much = FilesAndBytes(63, bytes);
+  EXPECT_EQ(WithoutTime(backup_lines[1]),
+            "Kopia zapisana w folderze " + s.backup + ": " + how_much + ", czas: … s.");
+
+  const Outcome back = Restore({"--program-dir", restored, "--folder", s.backup}, "TAK\n");
+  EXPECT_EQ(back.code, 0);
+  const auto restore_lines = Lines(back.err);
+  ASSERT_GE(restore_lines.size(), 2u) << back.err;
+  EXPECT_TRUE(EndsWith(restore_lines[restore_lines.size() - 2],
+                       "[t/n] Odtworzenie danych zakończyło się pomyślnie."));
+  EXPECT_EQ(WithoutTime(restore_lines.back()), "Odtworzono dane w folderze " + restored +
+                                                   " z kopii w folderze " + s.backup + ": " +
+                                                   how_much + ", czas: … s.");
+}
+
+// --help, -h and /? alike; --version; both on standard output.
+TEST(CommandLine, HelpAndVersion) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool restore;
+    std::string first;
+  } rows[] = {
+      {"backup --version",
+       {"--version"},
+       false,
+       "Zabezpiecz - Merolinta, moduł \"Archiwizacja danych\", Wersja 4.0"},
+      {"restore --version",
+       {"--version"},
+       true,
+       "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja 4.0"},
+      {"backup /?", {"/?"}, false, kBackupUsage},
+      {"restore -h", {"-h"}, true, kRestoreUsage},
+      {"restore --help", {"--help"}, true, kRestoreUsage},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = row.restore ? Restore(row.args) : Backup(row.args);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Lines(outcome.out).front(), row.first);
+    if (row.args.front() != "--version") {
+      EXPECT_NE(outcome.out.find("Kod wyjścia: 0 "), std::string::npos);
+      EXPECT_NE(outcome.out.find("Przykłady:\n"), std::string::npos);
+      EXPECT_NE(outcome.out.find("\nPlik ustawień: "), std::string::npos);
+      EXPECT_NE(outcome.out.find("MeroBackRes.Ini\n"), std::string::npos);
+    }
   }
 }
 
@@ -289,7 +485,7 @@ TEST(CommandLine, ASecondRunOverTheSameProgramFolderStopsAtOnce) {
          {Backup({"--program-dir", s.program, "--folder", s.backup}),
           Restore({"--program-dir", s.program, "--folder", s.backup, "--yes"})}) {
       EXPECT_EQ(second.code, 1);
-      EXPECT_EQ(second.err, busy);
+      EXPECT_TRUE(StartsWith(second.err, busy)) << second.err;
     }
   }
   EXPECT_EQ(Snapshot(s.program), program);
@@ -351,9 +547,17 @@ TEST(CommandLine, ABackupThatFillsTheMediumKeepsTheEarlierSet) {
     WriteSampleProgramDir(program, 500 * 1024);
     const Outcome full = Backup({"--program-dir", program, "--folder", backup});
     if (full.code != 1) return "second backup ended with " + std::to_string(full.code);
-    const std::string expected =
-        "Błąd zapisu do pliku: " + backup + "Merolinta.001 (brak miejsca na nośniku)\n";
-    if (full.err != expected) return "second backup said: " + full.err;
+    // What failed, how much room is needed where, and that the earlier set is intact.
+    const auto lines = Lines(full.err);
+    if (lines.size() != 3 ||
+        lines[0] != "Błąd zapisu do pliku: " + backup + "Merolinta.001 (brak miejsca na nośniku)" ||
+        !StartsWith(lines[1], "W folderze " + backup + " zabrakło miejsca na nową kopię (") ||
+        lines[1].find("Wcześniejsza kopia pozostała nienaruszona.") == std::string::npos ||
+        lines[2] !=
+            "Archiwizacja przerwana. Folder programu i wcześniejsza kopia w folderze "
+            "docelowym pozostały bez zmian.") {
+      return "second backup said: " + full.err;
+    }
     if (Snapshot(backup) != set) return "the earlier set changed";
     const Outcome back = Restore({"--program-dir", restored, "--folder", backup, "--yes"});
     if (back.code != 0) return "restore said: " + back.err;

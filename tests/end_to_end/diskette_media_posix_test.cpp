@@ -272,11 +272,14 @@ TEST(DisketteMedia, CommandLineGivesUpWhenTheInputEnds) {
       {"backup",
        ZABEZPIECZ_EXE,
        {"--program-dir", trip.program, "--drive", "a"},
-       Prompted("Włóż dyskietkę do stacji dysków A:") + kGaveUp},
+       Prompted("Włóż dyskietkę do stacji dysków A:") + kGaveUp +
+           "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w "
+           "tym przebiegu nie tworzą pełnej kopii.\n"},
       {"restore",
        ODTWORZ_EXE,
        {"--program-dir", trip.restored, "--drive", "A", "--yes"},
-       Prompted("Włóż dyskietkę nr 1 do stacji dyskietek.") + kGaveUp},
+       Prompted("Włóż dyskietkę nr 1 do stacji dyskietek.") + kGaveUp +
+           "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -303,7 +306,8 @@ TEST(DisketteMedia, CommandLineSwapsMediaAtEachPrompt) {
     std::string expected = Prompted("Włóż dyskietkę do stacji dysków A:");
     for (int n = 2; n <= used; ++n) expected += Prompted("Włóż dyskietkę do stacji dysków A");
     expected += "Archiwizacja danych zakończyła się pomyślnie\n";
-    if (backup.code != 0 || backup.err != expected) {
+    expected += "Kopia zapisana na dyskietkach w stacji A: 63 pliki, ";
+    if (backup.code != 0 || backup.err.rfind(expected, 0) != 0) {
       return "backup ended with " + std::to_string(backup.code) + ": " + swap_error + "\n" +
              backup.err;
     }
@@ -320,7 +324,9 @@ TEST(DisketteMedia, CommandLineSwapsMediaAtEachPrompt) {
       expected += Prompted("Włóż dyskietkę nr " + std::to_string(n) + " do stacji dyskietek.");
     }
     expected += "Odtworzenie danych zakończyło się pomyślnie.\n";
-    if (restore.code != 0 || restore.err != expected) {
+    expected +=
+        "Odtworzono dane w folderze " + trip.restored + " z dyskietek w stacji A: 63 pliki, ";
+    if (restore.code != 0 || restore.err.rfind(expected, 0) != 0) {
       return "restore ended with " + std::to_string(restore.code) + ": " + swap_error + "\n" +
              restore.err;
     }

@@ -265,7 +265,8 @@ TEST(Refusals, WhatIsNoFileIsNamedAndLeftAlone) {
       }
     }
     EXPECT_EQ(ran.code, row.code) << ran.err;
-    EXPECT_EQ(ran.err, said);
+    // What was refused comes first; the line that says how the run ended follows it.
+    EXPECT_EQ(ran.err.substr(0, said.size()), said) << ran.err;
     if (row.left) {
       EXPECT_EQ(row.left(scene), "");
     }

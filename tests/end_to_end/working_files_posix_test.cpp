@@ -127,7 +127,8 @@ TEST(WorkingFiles, NoneIsMadeThroughALinkOrInPlaceOfAnotherThing) {
       }
     }
     EXPECT_EQ(ran.code, 1);
-    EXPECT_EQ(ran.err, err + "\n");
+    // The outcome line follows what went wrong.
+    EXPECT_EQ(ran.err.rfind(err + "\n", 0), 0u) << ran.err;
     EXPECT_EQ(ReadFile(s.victim), kVictimText);
     EXPECT_FALSE(fs::exists(s.victim + ".nowy"));
     EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << "what stood there was removed";
@@ -287,7 +288,7 @@ TEST(WorkingFiles, ATransferFolderAnotherRunHoldsIsLeftAlone) {
       "\n";
   for (const Ran& ran : {s.Backup(), s.Restore()}) {
     EXPECT_EQ(ran.code, 1);
-    EXPECT_EQ(ran.err, busy);
+    EXPECT_EQ(ran.err.rfind(busy, 0), 0u) << ran.err;
   }
   ::close(held);
   EXPECT_EQ(Snapshot(s.program), program);
@@ -340,7 +341,8 @@ TEST(WorkingFiles, MessagesNameTheUsersFileAndTheRealCause) {
     const Files program = Snapshot(s.program);
     const Ran ran = row.run(s);
     EXPECT_EQ(ran.code, 1);
-    EXPECT_EQ(ran.err, row.err(s));
+    // The outcome line follows what went wrong.
+    EXPECT_EQ(ran.err.rfind(row.err(s), 0), 0u) << ran.err;
     EXPECT_EQ(Snapshot(s.program), program);
   }
 }
@@ -357,7 +359,7 @@ TEST(WorkingFiles, AWriteProtectedDestinationIsNamedAsSuch) {
     const Ran ran = s.Backup();
     const std::string expected =
         "Nie można utworzyć pliku: " + s.transfer + "Merolinta#.001 (nośnik tylko do odczytu)\n";
-    if (ran.code != 1 || ran.err != expected) return "the backup said: " + ran.err;
+    if (ran.code != 1 || ran.err.rfind(expected, 0) != 0) return "the backup said: " + ran.err;
     return "";
   });
   if (!outcome) GTEST_SKIP() << "a read-only medium needs root to mount";

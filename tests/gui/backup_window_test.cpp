@@ -93,8 +93,10 @@ TEST_F(BackupWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
     EXPECT_EQ(w->BackupDir(), dest);
     EXPECT_EQ(w->EdLok->text().toStdString(), typed);
     // The program folder is empty, so the packing refuses; the folder is kept all the same.
-    EXPECT_EQ(dialogs.Lines(), (std::vector<std::string>{"Zabezpiecz | Brak pliku: " + program_dir +
-                                                         "Merolinta.exe"}));
+    EXPECT_EQ(dialogs.Lines(),
+              (std::vector<std::string>{"Zabezpiecz | Brak pliku: " + program_dir +
+                                        "Merolinta.exe - w tym folderze nie ma żadnego z 63 plików "
+                                        "programu Merolinta. Czy to na pewno folder programu?"}));
     EXPECT_EQ(SavedBackupDir(), dest);
   }
 }
@@ -110,6 +112,7 @@ struct Ending {
   std::vector<std::string> buttons;  // Start/exit at each box
   bool saved;                        // the settings file holds the destination
   bool bar_shown_after;
+  std::string status = "";  // how the status bar starts once the run has ended
 };
 
 TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyPastItsChecks) {
@@ -122,13 +125,15 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
        {"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie"},
        {"off/off"},
        true,
-       false},
+       false,
+       "Kopia zapisana w folderze @dest: 63 pliki, "},
       {"packing refuses",
        false,
        1,
        "@dest",
        nullptr,
-       {"Zabezpiecz | Brak pliku: @progMerolinta.exe"},
+       {"Zabezpiecz | Brak pliku: @progMerolinta.exe - w tym folderze nie ma żadnego z 63 plików "
+        "programu Merolinta. Czy to na pewno folder programu?"},
        {"off/off"},
        true,
        false},
@@ -146,7 +151,8 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
        1,
        "@destbrak",
        nullptr,
-       {"Zabezpiecz | Podana ścieżka nie istnieje."},
+       {"Zabezpiecz | Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub "
+        "wybierz inny folder."},
        {"off/off"},
        false,
        false},
@@ -167,7 +173,8 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
        {"Zabezpiecz | Błąd wejścia/wyjścia (błąd urządzenia): @progFerno.db"},
        {"on/on"},
        false,
-       true},
+       true,
+       "Błąd wejścia/wyjścia (błąd urządzenia): @progFerno.db"},
       {"diskettes, drive never ready",
        true,
        0,
@@ -177,7 +184,8 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
         "Potwierdzenie | Brak gotowości stacji: A - powtórzyć?"},
        {"off/off", "off/off"},
        false,
-       false},
+       false,
+       "Brak gotowości stacji: A - Archiwizacja przerwana. Folder programu pozostał bez zmian"},
   };
   for (const Ending& row : rows) {
     SCOPED_TRACE(row.name);
@@ -205,6 +213,8 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
     EXPECT_TRUE(w->StartBtn->isEnabled());
     EXPECT_TRUE(w->ExitBtn->isEnabled());
     EXPECT_EQ(!w->ProgressBar->isHidden(), row.bar_shown_after);
+    const std::string status = w->StatusBar->text().toStdString();
+    EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
     EXPECT_EQ(fs.OpenFiles(), 0);
     if (row.saved) {
       EXPECT_EQ(SavedBackupDir(), dest);

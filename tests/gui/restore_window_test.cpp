@@ -92,7 +92,7 @@ TEST_F(RestoreWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
   const std::string bare = source.substr(0, source.size() - 1);
   for (const std::string& typed : {bare, source}) {
     SCOPED_TRACE(typed);
-    dialogs.Answer({true});
+    // The folder holds no set, which is said before any warning.
     auto w = OpenRestore();
     w->OdtworzSrc->SetItemIndex(1);
     w->EdLok->setText(QString::fromStdString(typed));
@@ -111,23 +111,38 @@ struct Ending {
   bool transfer_set;  // "@dest" holds a backup of the sample
   const char* typed;
   std::function<void(FaultyFileSystem&)> faults;
-  std::vector<std::string> boxes;    // after the warning
-  std::vector<std::string> buttons;  // Start/close at each box, the warning's first
+  std::vector<std::string> boxes;    // kWarningLine where the warning comes
+  std::vector<std::string> buttons;  // Start/close at each box
   bool restored;
+  std::string status;  // how the status bar starts once the run has ended
 };
 
+// From a folder the set is found and read before the warning; from a diskette the
+// warning comes first. The status bar ends with the outcome, or the error.
 TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverWritten) {
+  const std::string stopped =
+      " - Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
   const std::vector<Ending> rows = {
-      {"warning declined", false, 1, true, "@dest", nullptr, {}, {"on/on"}, false},
+      {"warning declined once the set is read",
+       false,
+       1,
+       true,
+       "@dest",
+       nullptr,
+       {kWarningLine},
+       {"off/off"},
+       false,
+       "Odtwarzanie anulowane. Nic nie zostało zmienione."},
       {"success",
        true,
        1,
        true,
        "@dest",
        nullptr,
-       {"Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie."},
-       {"on/on", "off/off"},
-       true},
+       {kWarningLine, "Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie."},
+       {"off/off", "off/off"},
+       true,
+       "Odtworzono dane w folderze @prog z kopii w folderze @dest: 63 pliki, "},
       {"empty folder field",
        true,
        1,
@@ -135,26 +150,31 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
        "",
        nullptr,
        {"Odtwarzanie danych z kopii | Folder źródłowy musi być podany."},
-       {"on/on", "off/off"},
-       false},
+       {"off/off"},
+       false,
+       "Folder źródłowy musi być podany." + stopped},
       {"folder missing",
        true,
        1,
        true,
        "@destbrak",
        nullptr,
-       {"Odtwarzanie danych z kopii | Podana ścieżka nie istnieje."},
-       {"on/on", "off/off"},
-       false},
+       {"Odtwarzanie danych z kopii | Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. "
+        "Sprawdź nazwę lub wybierz inny folder."},
+       {"off/off"},
+       false,
+       "Podana ścieżka nie istnieje."},
       {"no archive in the folder",
        true,
        1,
        false,
        "@dest",
        nullptr,
-       {"Odtwarzanie danych z kopii | Brak pliku: @destMerolinta#.001"},
-       {"on/on", "off/off"},
-       false},
+       {"Odtwarzanie danych z kopii | Brak pliku: @destMerolinta#.001 - w tym folderze nie ma "
+        "kopii danych. Wskaż folder, do którego zapisano kopię."},
+       {"off/off"},
+       false,
+       "Brak pliku: @destMerolinta#.001"},
       {"read error while fetching",
        true,
        1,
@@ -163,18 +183,20 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.001"); },
        {"Odtwarzanie danych z kopii | Błąd wejścia/wyjścia (błąd urządzenia): "
         "@destMerolinta.001"},
-       {"on/on", "on/on"},
-       false},
+       {"on/on"},
+       false,
+       "Błąd wejścia/wyjścia (błąd urządzenia): @destMerolinta.001"},
       {"diskette, drive never ready",
        true,
        0,
        true,
        "",
        nullptr,
-       {"Odtwarzanie danych z kopii | Włóż dyskietkę nr 1 do stacji dyskietek.",
+       {kWarningLine, "Odtwarzanie danych z kopii | Włóż dyskietkę nr 1 do stacji dyskietek.",
         "Potwierdzenie | Brak gotowości stacji: A powtórzyć?"},
-       {"on/on", "off/off", "off/off"},
-       false},
+       {"off/off", "off/off", "off/off"},
+       false,
+       "Brak gotowości stacji: A" + stopped},
   };
   const std::string settings = "[Config]\nBackupDir=/srv/kopie/\n";
   for (const Ending& row : rows) {
@@ -194,7 +216,7 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     WriteFile(settings_file, settings);
     dialogs.shown.clear();
     buttons_at_boxes.clear();
-    dialogs.Answer({row.warning_answer});
+    if (row.boxes.front() == kWarningLine) dialogs.Answer({row.warning_answer});
     FaultyFileSystem fs;
     if (row.faults) row.faults(fs);
 
@@ -204,11 +226,16 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     w->EdLok->setText(QString::fromStdString(Expand(row.typed, program_dir, dest)));
     w->StartBtn->click();
 
-    std::vector<std::string> expected{kWarningLine};
+    std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
     EXPECT_EQ(dialogs.Lines(), expected);
-    EXPECT_EQ(dialogs.shown.front().kind, BoxKind::kStopQuestion);
+    if (row.boxes.front() == kWarningLine) {
+      EXPECT_EQ(dialogs.shown.front().kind, BoxKind::kStopQuestion);
+    }
     EXPECT_EQ(buttons_at_boxes, row.buttons);
+    EXPECT_EQ(w->StatusBar->text().toStdString().rfind(Expand(row.status, program_dir, dest), 0),
+              0u)
+        << w->StatusBar->text().toStdString();
     EXPECT_TRUE(w->StartBtn->isEnabled());
     EXPECT_TRUE(w->CloseBtn->isEnabled());
     EXPECT_EQ(fs.OpenFiles(), 0);

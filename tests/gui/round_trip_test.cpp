@@ -62,7 +62,10 @@ TEST_F(RoundTripTest, ThroughAFolder) {
         (std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie"}));
     EXPECT_TRUE(locked_with_bar);
     EXPECT_TRUE(w->ProgressBar->isHidden());
-    EXPECT_EQ(w->StatusBar->text(), "");
+    // The status bar says where the backup went and how much it holds.
+    EXPECT_TRUE(w->StatusBar->text().startsWith(
+        QString::fromStdString("Kopia zapisana w folderze " + dest + ": 63 pliki, ")))
+        << w->StatusBar->text().toStdString();
     // The staging pair has moved into the folder.
     EXPECT_EQ(Snapshot(program_dir), original);
     EXPECT_TRUE(std::filesystem::exists(dest + "Merolinta#.001"));

@@ -221,12 +221,11 @@ TEST_F(WindowTest, ReturnPressesTheFocusedButtonElseStart) {
       ASSERT_EQ(w->focusWidget(), control);
       QTest::keyClick(control, row.key);
 
-      // Start with an empty field: the backup says so, the restore warns first (No).
+      // Start with an empty field: both say so, the restore before any warning.
       const std::vector<std::string> start_boxes =
           backup ? std::vector<std::string>{"Zabezpiecz | Folder docelowy musi być podany."}
                  : std::vector<std::string>{
-                       "Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących "
-                       "danych\ndanymi z archiwum. Kontynuować?"};
+                       "Odtwarzanie danych z kopii | Folder źródłowy musi być podany."};
       EXPECT_EQ(dialogs.Lines(), row.pressed == kStart ? start_boxes : std::vector<std::string>{});
       EXPECT_EQ(dialogs.folder_pickers.size(), row.pressed == kPicker ? 1u : 0u);
       EXPECT_EQ(about_shown, row.pressed == kAbout);

@@ -65,7 +65,15 @@ struct FolderRead {
   std::string StagingIndex() const { return program + "Merolinta#.000"; }
   std::string StagingData() const { return program + "Merolinta.000"; }
   bool Read() { return ReadFromFolder(backup, program, ui, fs, &reading); }
-  bool Restore() { return RestoreFromFolder(backup, program, ui, fs); }
+  // The restore, agreed to when asked; `at_question` gets the program folder as the
+  // question finds it.
+  bool Restore(bool agree = true) {
+    return RestoreFromFolder(backup, program, ui, fs, [&] {
+      ++asked;
+      at_question = Snapshot(program);
+      return agree;
+    });
+  }
   // The program folder after a restore of the set: its two files replaced, the rest kept.
   Files Restored() const {
     Files files = program_before;
@@ -85,6 +93,8 @@ struct FolderRead {
   FakeUi ui;
   FaultyFileSystem fs;
   SetReading reading;
+  int asked = 0;
+  Files at_question;
 };
 
 TEST(ReadFromFolder, RebuildsTheStagingPairFromTheSet) {
@@ -240,6 +250,7 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
       const Files source = Snapshot(r.backup);
       EXPECT_FALSE(r.Run(restore));
       EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
+      EXPECT_EQ(r.asked, 0);
       // Nothing of a staging pair that was not read whole stays to be unpacked, and a
       // restore replaces nothing.
       EXPECT_EQ(Snapshot(r.program), r.program_before);
@@ -311,6 +322,8 @@ TEST(ReadFromFolder, AChangedByteAnywhereInASetIsFoundAndNamed) {
       const Files source = Snapshot(r.backup);
       EXPECT_FALSE(r.Run(restore));
       EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
+      // A damaged set is said, never offered.
+      EXPECT_EQ(r.asked, 0);
       EXPECT_EQ(Snapshot(r.program), r.program_before);
       EXPECT_EQ(Snapshot(r.backup), source);
       EXPECT_EQ(r.fs.OpenFiles(), 0);
@@ -383,6 +396,40 @@ TEST(RestoreFromFolder, UnpacksStraightFromTheSetWithoutAStagingPair) {
     EXPECT_EQ(r.ui.positions, (std::vector<std::int32_t>{2048, 4096, 5000}));
     EXPECT_EQ(r.fs.OpenFiles(), 0);
   }
+}
+
+// The question comes once every file is written beside its name and the whole set has
+// matched its sums, with nothing yet replaced; a No removes what was written.
+TEST(RestoreFromFolder, AsksOnlyOnceTheSetIsWrittenOutAndWholeAndANoChangesNothing) {
+  for (const bool agree : {true, false}) {
+    SCOPED_TRACE(agree ? "yes" : "no");
+    FolderRead r;
+    const Files source = Snapshot(r.backup);
+    EXPECT_EQ(r.Restore(agree), agree);
+    EXPECT_EQ(r.asked, 1);
+    Files written = r.program_before;
+    written["Merolinta.exe.~odt"] = r.volume.substr(0, r.volume.size() / 3);
+    written["Ferno.db.~odt"] = r.volume.substr(r.volume.size() / 3);
+    EXPECT_EQ(r.at_question, written);
+    EXPECT_EQ(Snapshot(r.program), agree ? r.Restored() : r.program_before);
+    EXPECT_EQ(Snapshot(r.backup), source);
+    EXPECT_EQ(r.fs.OpenFiles(), 0);
+    // The bar goes before the question; the success is said only after a yes.
+    EXPECT_EQ(r.ui.Boxes(), agree ? std::vector<std::string>{"message: Odtworzenie danych "
+                                                             "zakończyło się pomyślnie."}
+                                  : std::vector<std::string>{});
+  }
+}
+
+// A volume whose length alone differs from its sums is refused before a file is written.
+TEST(RestoreFromFolder, AVolumeOfAnotherLengthIsRefusedBeforeAnythingIsWritten) {
+  FolderRead r;
+  WriteFile(r.Volume(), r.volume + "x");
+  EXPECT_FALSE(r.Restore());
+  EXPECT_EQ(r.fs.Calls(Op::kCreate), 0);
+  EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: Suma kontrolna się nie zgadza, plik "
+                                                   "jest uszkodzony: " +
+                                                   r.Volume()});
 }
 
 TEST(RestoreFromFolder, ASetOfEmptyFilesNeedsNoVolume) {

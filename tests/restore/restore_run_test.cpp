@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,24 +54,49 @@ struct Row {
   std::vector<std::string> story;
   RunOutcome outcome;  // its folder with "@dest" expanded
   bool restored;
+  std::string said;  // the outcome line, then " | " and the error it follows
   bool raises = false;
+  bool damaged = false;  // a byte of the set's volume changed
 };
 
-TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
+// The time a run took is the one figure a test cannot know.
+std::string WithoutTime(const std::string& line) {
+  return std::regex_replace(line, std::regex("czas: [0-9]+ s\\."), "czas: … s.");
+}
+
+// From a folder the set is found and read before the warning, so that the user is never
+// asked to replace the data with a set that is not there; from media the warning comes
+// first, as nothing can be read before the first medium.
+TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
   const std::string warning =
       "warn: Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
       "danymi z archiwum. Kontynuować?";
   const std::string success = "message: Odtworzenie danych zakończyło się pomyślnie.";
+  const std::string declined = "Odtwarzanie anulowane. Nic nie zostało zmienione.";
+  const std::string stopped =
+      "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+  const std::string restored =
+      "Odtworzono dane w folderze @prog z kopii w folderze @dest: 2 pliki, 30 bajtów, czas: … "
+      "s.";
   const std::vector<Row> rows = {
-      {"warning declined", false, {false}, "@dest", nullptr, {warning}, {false, "", false}, false},
+      {"warning declined once the set is read",
+       false,
+       {false},
+       "@dest",
+       nullptr,
+       {"run: started", "progress: hidden", warning, "run: ended"},
+       {false, "@dest", true},
+       false,
+       declined},
       {"success",
        false,
        {true},
        "@dest",
        nullptr,
-       {warning, "run: started", "progress: hidden", success, "run: ended"},
+       {"run: started", "progress: hidden", warning, success, "run: ended"},
        {true, "@dest", true},
-       true},
+       true,
+       restored},
       {"agreed beforehand: no warning",
        true,
        {},
@@ -78,48 +104,85 @@ TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
        nullptr,
        {"run: started", "progress: hidden", success, "run: ended"},
        {true, "@dest", true},
-       true},
-      {"empty folder: the warning comes first",
+       true,
+       restored},
+      {"empty folder: said before the warning",
        false,
        {true},
        "",
        nullptr,
-       {warning, "run: started", "message: Folder źródłowy musi być podany.", "run: ended"},
+       {"run: started", "message: Folder źródłowy musi być podany.", "run: ended"},
        {false, "", false},
-       false},
-      {"folder missing",
+       false,
+       stopped + " | Folder źródłowy musi być podany."},
+      {"folder missing: named, before the warning",
        false,
        {true},
        "@destbrak",
        nullptr,
-       {warning, "run: started", "message: Podana ścieżka nie istnieje.", "run: ended"},
+       {"run: started",
+        "message: Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub "
+        "wybierz inny folder.",
+        "run: ended"},
        {false, "@destbrak@sep", false},
-       false},
-      {"no set in the folder: the bar stays as the fetch left it",
+       false,
+       stopped +
+           " | Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub wybierz "
+           "inny folder."},
+      {"no set in the folder: said before the warning",
        false,
        {true},
        "@prog",
        nullptr,
-       {warning, "run: started", "message: Brak pliku: @progMerolinta#.001", "run: ended"},
+       {"run: started",
+        "message: Brak pliku: @progMerolinta#.001 - w tym folderze nie ma kopii danych. Wskaż "
+        "folder, do którego zapisano kopię.",
+        "run: ended"},
        {false, "@prog", true},
-       false},
-      {"diskette, drive never ready",
+       false,
+       stopped + " | Brak pliku: @progMerolinta#.001 - w tym folderze nie ma kopii danych. Wskaż "
+                 "folder, do którego zapisano kopię."},
+      {"a damaged set: said before the warning",
+       false,
+       {true},
+       "@dest",
+       nullptr,
+       {"run: started",
+        "message: Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
+        "run: ended"},
+       {false, "@dest", true},
+       false,
+       stopped + " | Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
+       false,
+       true},
+      {"diskette: the warning first",
+       false,
+       {false},
+       std::nullopt,
+       nullptr,
+       {"run: started", warning, "run: ended"},
+       {false, "", false},
+       false,
+       declined},
+      {"diskette, drive never ready: the retry's No says the run stopped",
        false,
        {true, false},
        std::nullopt,
        nullptr,
-       {warning, "run: started", "prompt: Włóż dyskietkę nr 1 do stacji dyskietek.",
+       {"run: started", warning, "prompt: Włóż dyskietkę nr 1 do stacji dyskietek.",
         "ask: Brak gotowości stacji: A powtórzyć?", "run: ended"},
        {false, "", false},
-       false},
+       false,
+       stopped + " | Brak gotowości stacji: A"},
       {"read error while fetching: the run still ends",
        false,
        {true},
        "@dest",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.001"); },
-       {warning, "run: started", "run: ended"},
+       {"run: started", "run: ended"},
        {},
        false,
+       "",
        true},
   };
   for (const Row& row : rows) {
@@ -127,16 +190,29 @@ TEST(RestoreRun, WarnsThenChecksTheFolderThenFetchesAndUnpacks) {
     RunScene s;
     for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
     WriteTransferSet(s.dest, kBackedUp);
+    if (row.damaged) {
+      std::string volume = test::ReadFile(s.dest + kFirstVolumeName);
+      volume[3] ^= 0x20;
+      WriteFile(s.dest + kFirstVolumeName, volume);
+    }
     if (row.faults) row.faults(s.fs);
     for (const bool answer : row.answers) s.ui.Answer({answer});
     const RestoreRequest request{s.program, s.At(row.folder), row.confirmed};
     RunOutcome outcome;
     if (row.raises) {
       EXPECT_THROW(RunRestore(request, s.env, s.ui), IoError);
+      // The window's status bar shows the error, not the file last copied.
+      EXPECT_EQ(s.ui.status.rfind("Błąd wejścia/wyjścia (błąd urządzenia): ", 0), 0u);
     } else {
       outcome = RunRestore(request, s.env, s.ui);
     }
     s.Expect(outcome, row.outcome, row.story);
+    if (row.said.empty()) {
+      EXPECT_TRUE(s.ui.outcomes.empty());
+    } else {
+      ASSERT_EQ(s.ui.outcomes.size(), 1u);
+      EXPECT_EQ(WithoutTime(s.ui.outcomes[0]), test::Expand(row.said, s.program, s.dest));
+    }
     // However the run ends, it leaves no working file of its own.
     EXPECT_EQ(Snapshot(s.program), row.restored ? kBackedUp : kCurrent);
   }
@@ -183,6 +259,53 @@ TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     EXPECT_EQ(Snapshot(s.program), kCurrent);
     EXPECT_EQ(Snapshot(s.dest), set);
     EXPECT_EQ(s.fs.OpenFiles(), 0);
+  }
+}
+
+// No room in the program folder: the user hears where, about how much is needed there
+// (from a folder, the set's data once: it is written beside the files it replaces; from
+// media, not known before they are read), and that the data there is unchanged.
+TEST(RestoreRun, NoRoomSaysWhereHowMuchAndThatTheDataIsUnchanged) {
+  const std::string advice =
+      "W folderze programu @prog zabrakło miejsca na pliki robocze@need. Zwolnij miejsce na tym "
+      "dysku i uruchom odtwarzanie ponownie. Dane w folderze programu nie zostały zmienione.";
+  const struct {
+    const char* label;
+    std::optional<std::string> folder;  // none: drive A, with the set on medium 1
+    std::function<void(FaultyFileSystem&)> faults;
+    std::string error;  // the error box, or the last message
+    std::string need;   // what the advice says is needed
+  } rows[] = {
+      {"while the set is read from the media", std::nullopt,
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(4, "Merolinta.000"); },
+       "Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)", ""},
+      {"while the files are written from a folder", "@dest",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(8, ".~odt"); },
+       "Błąd wejścia/wyjścia (brak miejsca na nośniku): @progFerno.db",
+       " (potrzeba około 30 B wolnego miejsca)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    RunScene s;
+    for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+    WriteTransferSet(s.dest, kBackedUp);
+    const int medium = s.drives.AddMedium();
+    WriteTransferSet(s.drives.MediumPath(medium), kBackedUp);
+    s.ui.on_prompt = s.drives.InsertInTurn({medium});
+    row.faults(s.fs);
+    std::string said;
+    try {
+      EXPECT_FALSE(RunRestore({s.program, s.At(row.folder), true}, s.env, s.ui).done);
+      const auto boxes = s.ui.Boxes();
+      ASSERT_GE(boxes.size(), 2u);
+      said = boxes[boxes.size() - 2].substr(9) + "\n" + boxes.back().substr(9);
+    } catch (const IoError& e) {
+      said = DescribeIoError(e);
+    }
+    const std::string expected =
+        std::regex_replace(row.error + "\n" + advice, std::regex("@need"), row.need);
+    EXPECT_EQ(said, test::Expand(expected, s.program, s.dest));
+    EXPECT_EQ(Snapshot(s.program), kCurrent);
   }
 }
 

@@ -52,6 +52,10 @@ void FakeUi::RunEnded() {
   calls.push_back("run: ended");
 }
 
+void FakeUi::ShowOutcome(const std::string& text, const std::string& error) {
+  outcomes.push_back(error.empty() ? text : text + " | " + error);
+}
+
 bool FakeUi::PromptForMedium(const std::string& text) {
   calls.push_back("prompt: " + text);
   return on_prompt ? on_prompt(text) : true;

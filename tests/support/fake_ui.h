@@ -26,6 +26,8 @@ class FakeUi : public UserInterface {
   void ShowProgressBar(bool shown) override;
   void RunStarted() override;
   void RunEnded() override;
+  // Kept apart from `calls`: "outcome: text" or "outcome: text | error".
+  void ShowOutcome(const std::string& text, const std::string& error) override;
 
   // Answers for the next questions, in order.
   void Answer(std::initializer_list<bool> answers) { answers_.insert(answers_.end(), answers); }
@@ -41,6 +43,7 @@ class FakeUi : public UserInterface {
   std::vector<std::string> Story() const;
 
   std::vector<std::string> calls;
+  std::vector<std::string> outcomes;
   std::vector<std::int32_t> positions;
   std::string status;
 

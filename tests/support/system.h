@@ -27,11 +27,12 @@ std::string WhyReadOnlyFilesAreWritable();
 struct Outcome {
   int code = -1;
   std::string err;
+  std::string out;
 };
 
 // Runs the program `exe` with `args`, `input` as its standard input (nothing: an input
-// that has already ended). Standard output is dropped; standard error comes back. Both
-// go to files, so neither can fill up and block the program.
+// that has already ended). Standard error and standard output come back. Both go to
+// files, so neither can fill up and block the program.
 Outcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
                    const std::optional<std::string>& input = std::nullopt);
 

@@ -100,10 +100,11 @@ Outcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
   const std::string in_path = input ? io.path() + "in" : "NUL";
   if (input) WriteFile(in_path, *input);
   const std::string err_path = io.path() + "err";
+  const std::string out_path = io.path() + "out";
   Outcome outcome;
   {
     const Handle in(Inheritable(in_path, GENERIC_READ, OPEN_EXISTING));
-    const Handle out(Inheritable("NUL", GENERIC_WRITE, OPEN_EXISTING));
+    const Handle out(Inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS));
     const Handle err(Inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS));
     if (!in.ok() || !out.ok() || !err.ok()) return outcome;
     std::wstring command = Quoted(Widen(exe));
@@ -126,6 +127,7 @@ Outcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
     if (::GetExitCodeProcess(child.get(), &code)) outcome.code = static_cast<int>(code);
   }
   outcome.err = ReadFile(err_path);
+  outcome.out = ReadFile(out_path);
   return outcome;
 }
 

@@ -82,7 +82,9 @@ std::optional<Files> RestoredFromFolder(const std::string& folder, const std::st
   TempDir empty;
   const std::string& into = program.empty() ? empty.path() : program;
   FakeUi ui;
-  if (!RestoreFromFolder(folder, into, ui, FileSystem::Default())) return std::nullopt;
+  if (!RestoreFromFolder(folder, into, ui, FileSystem::Default(), [] { return true; })) {
+    return std::nullopt;
+  }
   return Snapshot(into);
 }
 

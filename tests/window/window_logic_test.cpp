@@ -236,7 +236,9 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
        {"on/on"},
        "C:\\Merolinta\\",  // the run raised before it said what it took
        "<none>"},
-      {"restore, warning answered No",
+      // From a folder the set is found and read before the warning, while the run is
+      // under way.
+      {"restore, warning answered No once the set is read",
        false,
        "@dest",
        true,
@@ -244,17 +246,17 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
        nullptr,
        {"Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
         "danymi z archiwum. Kontynuować?"},
-       {"on/on"},
-       "C:\\Wertalo\\",
+       {"off/off"},
+       "@dest",
        "<none>"},
-      {"restore, empty field",
+      {"restore, empty field: said before any warning",
        false,
        "",
        false,
-       {true},
+       {},
        nullptr,
-       {"Uwaga | …", "Odtwarzanie danych z kopii | Folder źródłowy musi być podany."},
-       {"on/on", "off/off"},
+       {"Odtwarzanie danych z kopii | Folder źródłowy musi być podany."},
+       {"off/off"},
        "C:\\Wertalo\\",
        "<none>"},
       {"restore from a folder",
@@ -264,7 +266,7 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
        {true},
        nullptr,
        {"Uwaga | …", "Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie.…"},
-       {"on/on", "off/off"},
+       {"off/off", "off/off"},
        "@dest",
        "<none>"},
   };

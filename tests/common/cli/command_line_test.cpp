@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_drives.h"
+#include "tests/support/temp_dir.h"
+
 namespace mero {
 namespace {
 
@@ -15,6 +18,7 @@ struct Parsed {
   std::optional<char> drive = std::nullopt;
   bool yes = false;
   bool help = false;
+  bool version = false;
 };
 
 TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
@@ -27,6 +31,11 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
   } rows[] = {
       {"a folder", {"--folder", "/k"}, false, {.folder = "/k"}, ""},
       {"a drive, upper-cased", {"--drive", "a"}, false, {.drive = 'A'}, ""},
+      {"a drive as Windows writes it", {"--drive", "A:"}, false, {.drive = 'A'}, ""},
+      {"a drive's root, lower case", {"--drive=b:\\"}, false, {.drive = 'B'}, ""},
+      {"a drive's root with a slash", {"--drive", "a:/"}, false, {.drive = 'A'}, ""},
+      {"/? alone", {"/?"}, false, {.help = true}, ""},
+      {"--version alone", {"--version"}, true, {.version = true}, ""},
       {"values after an equals sign",
        {"--program-dir=/p", "--folder=/k"},
        false,
@@ -78,12 +87,17 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        {"--drive", "AB"},
        false,
        {},
-       "Niepoprawna litera stacji dysków: AB"},
+       "Niepoprawna litera stacji dysków: AB (podaj np. A albo A:)"},
       {"a drive that is no letter",
        {"--drive", "1"},
        false,
        {},
-       "Niepoprawna litera stacji dysków: 1"},
+       "Niepoprawna litera stacji dysków: 1 (podaj np. A albo A:)"},
+      {"a letter with something else after its colon",
+       {"--drive", "A:x"},
+       false,
+       {},
+       "Niepoprawna litera stacji dysków: A:x (podaj np. A albo A:)"},
       {"neither folder nor drive", {}, true, {}, "Podaj jedną z opcji --folder albo --drive."},
       {"both folder and drive",
        {"--folder", "/k", "--drive", "A"},
@@ -106,6 +120,36 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
     EXPECT_EQ(parsed->drive, row.parsed.drive);
     EXPECT_EQ(parsed->yes, row.parsed.yes);
     EXPECT_EQ(parsed->help, row.parsed.help);
+    EXPECT_EQ(parsed->version, row.parsed.version);
+  }
+}
+
+// A letter that names a drive that is there but is not removable is refused before the
+// run starts; one without its medium yet is left to the run's prompts.
+TEST(RefuseDrive, RefusesWhatIsThereAndIsNoRemovableDrive) {
+  const struct {
+    const char* name;
+    char letter;
+    DriveType type;
+    std::string refusal;  // "" when taken
+  } rows[] = {
+      {"a removable drive", 'A', DriveType::Removable, ""},
+      {"A without its medium yet", 'A', DriveType::NoRoot, ""},
+      {"a fixed disk", 'C', DriveType::Fixed,
+       "Stacja C: nie jest stacją dysków wymiennych (to dysk stały). Podaj literę stacji "
+       "dyskietek, np. --drive A."},
+      {"a network drive", 'N', DriveType::Remote,
+       "Stacja N: nie jest stacją dysków wymiennych (to dysk sieciowy). Podaj literę stacji "
+       "dyskietek, np. --drive A."},
+      {"a letter no drive has", 'Q', DriveType::NoRoot,
+       "Nie ma stacji Q: Podaj literę stacji dyskietek, np. --drive A."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const test::TempDir base;
+    test::FakeDrives drives(base.path());
+    drives.types = {{row.letter, row.type}};
+    EXPECT_EQ(RefuseDrive(row.letter, drives).value_or(""), row.refusal);
   }
 }
 

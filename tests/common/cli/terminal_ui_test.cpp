@@ -5,25 +5,32 @@
 #include <sstream>
 #include <string>
 
+#include "common/platform/stop_request.h"
+
 namespace mero {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(TerminalUi, QuestionsTakeTakOrYesAndAskAgainOnAnythingElse) {
+TEST(TerminalUi, QuestionsTakeTakOrNieInAnyCaseAndSayWhatIsExpectedOtherwise) {
+  const std::string again = "Odpowiedz t (tak) albo n (nie).\n";
   const struct {
     const char* name;
     const char* input;
     bool answer;
-    const char* shown;
+    std::string shown;
   } rows[] = {
       {"t", "t\n", true, "Dalej? [t/n] "},
       {"y with blanks", "  Y \n", true, "Dalej? [t/n] "},
       {"tak", "tak\n", true, "Dalej? [t/n] "},
+      {"TaK", "TaK\n", true, "Dalej? [t/n] "},
       {"n", "n\n", false, "Dalej? [t/n] "},
-      {"nonsense first", "x\n\nt\n", true, "Dalej? [t/n] Dalej? [t/n] Dalej? [t/n] "},
+      {"NIE", "NIE\n", false, "Dalej? [t/n] "},
+      {"nIe", "nIe\r\n", false, "Dalej? [t/n] "},
+      {"nonsense first", "x\n\nt\n", true,
+       "Dalej? [t/n] " + again + "Dalej? [t/n] " + again + "Dalej? [t/n] "},
       {"end of input", "", false, "Dalej? [t/n] n\n"},
-      {"end of input after nonsense", "x", false, "Dalej? [t/n] Dalej? [t/n] n\n"},
+      {"end of input after nonsense", "x", false, "Dalej? [t/n] " + again + "Dalej? [t/n] n\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -49,6 +56,21 @@ TEST(TerminalUi, OnceInputHasEndedNothingWaits) {
             "Dalej? [t/n] n\n");
 }
 
+// Ctrl+C at a prompt ends the input too; it is told as what it was.
+TEST(TerminalUi, CtrlCAtAPromptIsToldAsSuch) {
+  std::istringstream in;
+  std::ostringstream out;
+  TerminalUi ui(in, out, false);
+  {
+    const StopOnSignals stop_on_signals;
+    RequestStop();
+    EXPECT_FALSE(ui.PromptForMedium("Włóż dyskietkę nr 1 do stacji dyskietek."));
+  }
+  EXPECT_EQ(out.str(),
+            "Włóż dyskietkę nr 1 do stacji dyskietek.\nNaciśnij Enter, aby kontynuować. \n"
+            "Przerwano na żądanie (Ctrl+C).\n");
+}
+
 TEST(TerminalUi, WithoutATerminalOnlyMessagesAreShown) {
   std::istringstream in;
   std::ostringstream out;
@@ -59,10 +81,12 @@ TEST(TerminalUi, WithoutATerminalOnlyMessagesAreShown) {
     ui.SetProgress(50);
     ui.ShowMessage("Archiwizacja danych zakończyła się pomyślnie");
     ui.ShowErrorBox("Błąd wejścia/wyjścia (błąd urządzenia): /k/Merolinta.001");
+    ui.ShowOutcome("Archiwizacja przerwana.", "Błąd wejścia/wyjścia");
   }
   EXPECT_EQ(out.str(),
             "Archiwizacja danych zakończyła się pomyślnie\n"
-            "Błąd wejścia/wyjścia (błąd urządzenia): /k/Merolinta.001\n");
+            "Błąd wejścia/wyjścia (błąd urządzenia): /k/Merolinta.001\n"
+            "Archiwizacja przerwana.\n");
 }
 
 // Redrawn in place at most every 100 ms, so a copy of many blocks costs few writes.
@@ -75,17 +99,20 @@ TEST(TerminalUi, OnATerminalTheLiveLineIsRedrawnAtMostEvery100Ms) {
   EXPECT_EQ(ui.live_text(), "Kopiowanie pliku: /k/Merolinta.001");
   ui.StartProgress(0, 1000);
   for (int position = 1; position <= 500; ++position) ui.SetProgress(position);
-  EXPECT_EQ(ui.live_text(), "[....................]   0% Kopiowanie pliku: /k/Merolinta.001");
+  EXPECT_EQ(ui.live_text(),
+            "[....................]   0% 0 B z 1000 B Kopiowanie pliku: /k/Merolinta.001");
   now += 100ms;
   ui.SetProgress(500);
-  EXPECT_EQ(ui.live_text(), "[##########..........]  50% Kopiowanie pliku: /k/Merolinta.001");
+  EXPECT_EQ(ui.live_text(),
+            "[##########..........]  50% 500 B z 1000 B Kopiowanie pliku: /k/Merolinta.001");
   const auto written = out.str().size();
   now += 50ms;
   ui.SetProgress(999);
   ui.SetStatus("");
   EXPECT_EQ(out.str().size(), written) << "too soon to redraw";
   ui.SetProgress(1000);
-  EXPECT_EQ(ui.live_text(), "[####################] 100% ") << "the end is always shown";
+  EXPECT_EQ(ui.live_text(), "[####################] 100% 1000 B z 1000 B ")
+      << "the end is always shown";
 
   ui.ShowMessage("Gotowe");
   EXPECT_EQ(ui.live_text(), "");
@@ -105,6 +132,39 @@ TEST(TerminalUi, ALongStatusKeepsItsEndWithinOneRow) {
   EXPECT_EQ(line.substr(line.size() - 14), "/Merolinta.001");
   EXPECT_NE(line.find("…"), std::string::npos);
   EXPECT_EQ(line.size() - 2, 79u) << "the ellipsis takes 3 bytes and one column";
+}
+
+// Once a copy has run a second, the line shows its speed and the time left, and it is
+// sized to the terminal: a narrow one drops the bar and the speed before the figures.
+TEST(TerminalUi, ProgressShowsBytesSpeedAndTimeLeftSizedToTheTerminal) {
+  const struct {
+    const char* name;
+    int columns;
+    std::string line;
+  } rows[] = {
+      {"wide", 120,
+       "[##########....................]  33% 10,0 MB z 30,0 MB, 5,0 MB/s, zostało 4 s "
+       "Kopiowanie pliku: /k/Merolinta.001"},
+      {"common: a shorter bar, the status keeps its end", 80,
+       "[##....]  33% 10,0 MB z 30,0 MB, 5,0 MB/s, zostało 4 s …pliku: /k/Merolinta.001"},
+      {"narrow: the figures alone", 60, " 33% 10,0 MB z 30,0 MB, 5,0 MB/s, zostało 4 s "},
+      {"very narrow: without the speed", 40, " 33% 10,0 MB z 30,0 MB …k/Merolinta.001"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::istringstream in;
+    std::ostringstream out;
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    TerminalUi ui(
+        in, out, true, [&] { return now; }, row.columns);
+    ui.StartProgress(0, 30 << 20);
+    ui.SetStatus("Kopiowanie pliku: /k/Merolinta.001");
+    now += 2s;
+    ui.SetProgress(10 << 20);
+    EXPECT_EQ(ui.live_text(), row.line);
+    // Within one row: the Polish letters and the ellipsis take more bytes than columns.
+    EXPECT_LT(ui.live_text().size(), static_cast<std::size_t>(row.columns) + 5);
+  }
 }
 
 }  // namespace

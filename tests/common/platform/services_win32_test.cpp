@@ -110,6 +110,11 @@ TEST(Win32Errors, SystemCodesMapToTheFileLayersReasons) {
     EXPECT_EQ(DescribeIoError(error),
               "Błąd wejścia/wyjścia (" + row.reason + "): A:\\Merolinta.001");
   }
+  // A code with no text of ours is told in the system's own words, not as a device error.
+  const IoError crc = Win32IoError("A:\\Merolinta.001", ERROR_CRC);
+  EXPECT_EQ(crc.code(), EIO);
+  EXPECT_FALSE(crc.reason().empty());
+  EXPECT_NE(crc.reason(), "błąd urządzenia");
 }
 
 TEST(Win32Errors, EveryUnformattedMediumCodeAsksTheSameQuestion) {
