@@ -13,6 +13,7 @@ set(rules
   "common/cli/" "common/cli/|${shared}"
   "common/window/" "common/window/|${shared}"
   "common/gui/" "common/gui/|common/window/|${shared}"
+  "common/win32/" "common/win32/|common/window/|${shared}"
   "backup/core/" "backup/core/|${shared}"
   "backup/cli/" "backup/cli/|backup/core/|common/cli/|${shared}"
   "backup/window/" "backup/window/|backup/core/|common/window/|${shared}"

@@ -175,6 +175,15 @@ TEST(ProgramPicture, SixteenColoursAtItsSize) {
   EXPECT_EQ(picture.colorCount(), 16);
 }
 
+// The Windows About box shows the same picture, from the bitmap its programs carry.
+TEST(ProgramPicture, TheWindowsBitmapIsTheSamePicture) {
+  const QImage bitmap(QStringLiteral(MERO_PROGRAM_PICTURE_BMP));
+  ASSERT_FALSE(bitmap.isNull());
+  EXPECT_EQ(bitmap.size(), QSize(359, 354));
+  const QImage drawn = ProgramPicture().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(bitmap.convertToFormat(QImage::Format_RGB32), drawn);
+}
+
 // Return and the keypad's Enter press the focused button, and Start wherever the focus is
 // on no button, in both windows.
 TEST_F(WindowTest, ReturnPressesTheFocusedButtonElseStart) {

@@ -1,0 +1,494 @@
+// A power cut at every moment of four whole runs (a backup into a folder and onto media, a
+// restore from a folder and from media), judged by what the next run finds.
+//
+// How: each run goes once, undisturbed, through a file layer that records every change
+// it makes in the folders it works on (the program folder, the backup folder, each
+// medium): a name made, removed or moved, the bytes written to a file at an offset, a
+// file's flush (File::Sync) and a folder's flush (FileSystem::SyncDir). The model then
+// rebuilds what a file system may hold after the power went at each moment, lays each
+// such state out as real folders, runs what the next run runs first (the recovery of
+// an interrupted replacement and the removal of working files, in the program folder
+// and the backup folder) and judges.
+//
+// The model of a power cut:
+// - A file's bytes are on the medium up to its last completed flush. Of those written
+//   since, a file may keep none, all, or the first half (the write at the half cut
+//   through: a torn write). A write in progress at the cut is such a torn write.
+//   Closing a file or asking for its write-back to start (StartSync) keeps nothing;
+//   dropping a file's cache before a read-back counts as no flush either.
+// - A folder's names (files made, removed, moved into place) are on the medium up to
+//   its last completed folder flush. Of the operations since, in order, any first part
+//   may survive and the rest be lost (a prefix, never a later one without an earlier).
+//   Folders are independent of each other, and of the files' bytes.
+// - A file made anew starts empty on the medium, so a name that survives without its
+//   file's bytes names an empty or a short file.
+// For each cut the states built are: every combination of the folders' surviving parts
+// (past CrashStateChoice::max_folder_combinations, each folder's choices with the others'
+// all lost or all kept), each with the unflushed bytes of the files those names reach
+// all lost, all torn, all kept, and each such file alone lost, torn or kept. States that
+// leave the same bytes under the same names, at whatever cut, are run once.
+//
+// The judge, for every distinct state:
+// - the recovery does not give up;
+// - the program folder holds exactly the old files or exactly the new ones (a backup
+//   never changes them), with no working file beside them;
+// - the backup folder keeps no working file and restores one whole set, the earlier or
+//   the new; media restore one whole set or are refused; no restore ends in success
+//   with data of neither set;
+// - once the run had shown its success, only the new set counts;
+// - a recovery that says it completed the interrupted run leaves the new set, one that
+//   says it rolled it back the old one.
+//
+// Sampling: a restore writes every file beside its name before it flushes them, so
+// its cuts there leave tens of thousands of distinct states (each file's bytes and name
+// kept or lost apart), all settled alike by removing the working files; the backups
+// leave about a thousand. By default each cut runs at most kStatesPerCut of the
+// distinct states it adds, evenly chosen among them (the first and the last always):
+// every cut where something new can happen runs, and the commit's renames, which add a
+// state or two each, run in full. MERO_POWER_LOSS=all runs every distinct state
+// (minutes); MERO_SWEEP_STRIDE=N (the sanitizer stage) divides the states per cut by N,
+// down to one. Each test prints its counts: cuts, states built, distinct, run and
+// violations.
+//
+// POSIX only: the Windows file layer writes renames through and flushes a file's entry
+// with it, so a Windows volume is left in other states than the ones modelled here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/core/backup_run.h"
+#include "common/commit/replace_files.h"
+#include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
+#include "common/messages.h"
+#include "common/recovery.h"
+#include "common/working_files.h"
+#include "restore/core/restore_run.h"
+#include "scripts/sample_set.h"
+#include "tests/power_loss/crash_states.h"
+#include "tests/support/fake_drives.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/fault_sweep.h"
+#include "tests/support/recording_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero::test {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// The program folder before the run and the set the run puts in its place. The old set
+// is the larger, so that a new index over old volumes finds all the bytes it lists.
+constexpr std::uint64_t kOldBytes = 64 * 1024;
+constexpr std::uint64_t kNewBytes = 40 * 1024;
+// The set on the media before a run was written on media of the smaller size, so that
+// its three media are full; the run's media have room for a new index and sums beside
+// it, as on a real medium a volume ends where the medium is full. The new set takes two.
+constexpr std::int64_t kEarlierCapacity = 36 * 1024;
+constexpr std::int64_t kCapacity = 44 * 1024;
+constexpr int kMedia = 3;
+constexpr std::size_t kShownViolations = 12;
+// The states run of those a cut adds, unless all are asked for.
+constexpr std::size_t kStatesPerCut = 8;
+
+const char* const kProgramKey = "program";
+const char* const kFolderKey = "kopia";
+
+std::string MediumKey(int medium) {
+  return "medium " + std::to_string(medium);
+}
+
+const Files& Sample(std::uint64_t bytes) {
+  static std::map<std::uint64_t, Files> made;
+  if (!made.contains(bytes)) {
+    TempDir dir;
+    WriteSampleProgramDir(dir.path(), bytes);
+    made[bytes] = Snapshot(dir.path());
+  }
+  return made[bytes];
+}
+
+// The names of the files added (+), changed (~) and gone (-), the first few of them.
+std::string Differences(const Files& before, const Files& after) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : after) {
+    const auto it = before.find(name);
+    if (it == before.end()) {
+      names.push_back(" +" + name);
+    } else if (it->second != bytes) {
+      names.push_back(" ~" + name);
+    }
+  }
+  for (const auto& [name, bytes] : before) {
+    if (!after.contains(name)) names.push_back(" -" + name);
+  }
+  constexpr std::size_t kShown = 6;
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += names[i];
+  if (names.size() > kShown) text += " and " + std::to_string(names.size() - kShown) + " more";
+  return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The folders of one run: the program folder, the backup folder and three media.
+struct Scene {
+  Scene() {
+    for (int i = 0; i < kMedia; ++i) drives.AddMedium(kCapacity);
+  }
+
+  // The key of the folder `dir`, as the recording names it.
+  std::string KeyOf(const std::string& dir) {
+    if (dir == program) return kProgramKey;
+    if (dir == folder) return kFolderKey;
+    if (dir == drives.Root('A') && drives.InDrive('A') != 0) return MediumKey(drives.InDrive('A'));
+    return "";
+  }
+
+  std::string PathOf(const std::string& key) const {
+    if (key == kProgramKey) return program;
+    if (key == kFolderKey) return folder;
+    for (int medium = 1; medium <= kMedia; ++medium) {
+      if (key == MediumKey(medium)) return drives.MediumPath(medium);
+    }
+    throw std::logic_error("no folder " + key);
+  }
+
+  Folders Now() const {
+    Folders now;
+    for (const auto& key : Keys()) now[key] = Snapshot(PathOf(key));
+    return now;
+  }
+
+  void Lay(const Folders& state) {
+    for (const auto& [key, files] : state) {
+      for (const auto& [name, bytes] : files) WriteFile(PathOf(key) + name, bytes);
+    }
+  }
+
+  static std::vector<std::string> Keys() {
+    std::vector<std::string> keys{kProgramKey, kFolderKey};
+    for (int medium = 1; medium <= kMedia; ++medium) keys.push_back(MediumKey(medium));
+    return keys;
+  }
+
+  TempDir root;
+  std::string program = root.Sub("program");
+  std::string folder = root.Sub("kopia");
+  FakeDrives drives{root.Sub("drives")};
+};
+
+// Notes when the run showed its success, counted in the changes it had made by then.
+class RecordedUi : public FakeUi {
+ public:
+  RecordedUi(const RecordingFileSystem& files, std::string success)
+      : files_(files), success_(std::move(success)) {}
+
+  void ShowMessage(const std::string& text) override {
+    if (text == success_ && !success_at) success_at = files_.recording().events.size();
+    FakeUi::ShowMessage(text);
+  }
+
+  std::optional<std::size_t> success_at;
+
+ private:
+  const RecordingFileSystem& files_;
+  std::string success_;
+};
+
+struct RunKind {
+  const char* name;
+  bool backup;  // else a restore
+  bool media;   // else through a folder
+};
+
+// Puts the old and the new set where the run of `kind` finds them.
+void Prepare(const RunKind& kind, Scene& s) {
+  const std::vector<int> media{1, 2, 3};
+  // The set the destination holds before a backup, the set a restore brings.
+  const std::uint64_t on_destination = kind.backup ? kOldBytes : kNewBytes;
+  WriteSampleProgramDir(s.program, on_destination);
+  FakeUi ui;
+  FakeDrives earlier(s.root.Sub("earlier"));
+  for (int i = 0; i < kMedia; ++i) earlier.AddMedium(kEarlierCapacity);
+  Env env{FileSystem::Default(), earlier};
+  ui.on_prompt = earlier.InsertInTurn(media);
+  if (!RunBackup({s.program, {kind.media ? std::nullopt : std::optional(s.folder), 'A'}}, env, ui)
+           .done) {
+    std::string story;
+    for (const auto& line : ui.calls) story += "\n  " + line;
+    throw std::runtime_error("the backup before the run failed:" + story);
+  }
+  earlier.Insert(0);
+  for (const int medium : media) {
+    for (const auto& [name, bytes] : earlier.Files(medium)) {
+      WriteFile(s.drives.MediumPath(medium) + name, bytes);
+    }
+  }
+  WriteFile(s.folder + "notatki.txt", "cudze");
+  WriteSampleProgramDir(s.program, kind.backup ? kNewBytes : kOldBytes);
+}
+
+RunOutcome RunOnce(const RunKind& kind, Scene& s, Env& env, FakeUi& ui) {
+  ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
+  const Location at{kind.media ? std::nullopt : std::optional(s.folder), 'A'};
+  const RunOutcome outcome = kind.backup ? RunBackup({s.program, at}, env, ui)
+                                         : RunRestore({s.program, at, true}, env, ui);
+  s.drives.Insert(0);
+  return outcome;
+}
+
+bool Said(const FakeUi& ui, const std::string& start) {
+  return std::any_of(ui.calls.begin(), ui.calls.end(), [&](const std::string& call) {
+    return call.rfind("message: " + start, 0) == 0;
+  });
+}
+
+// What the next run tells of the interrupted one.
+struct Recovered {
+  bool completed = false;
+  bool rolled_back = false;
+};
+
+// The next run's first steps over the folders the run worked on; "" when they went on.
+std::string Recover(const RunKind& kind, Scene& s, Recovered& said) {
+  FakeUi ui;
+  Env env{FileSystem::Default(), s.drives};
+  const bool program = RecoverInterruptedCommit(s.program, FolderRole::kProgram, env, ui);
+  const bool folder =
+      kind.media || RecoverInterruptedCommit(s.folder, FolderRole::kTransfer, env, ui);
+  said = {Said(ui, "Dokończono"), Said(ui, "Przywrócono")};
+  if (program && folder) return "";
+  std::string story;
+  for (const auto& line : ui.Story()) story += "\n    " + line;
+  return "the recovery gave up:" + story;
+}
+
+std::string WhichSet(const Files& files) {
+  if (files == Sample(kOldBytes)) return "old";
+  if (files == Sample(kNewBytes)) return "new";
+  return "";
+}
+
+std::string JudgeBackup(const RunKind& kind, Scene& s, bool after_success) {
+  Recovered said;
+  if (auto gave_up = Recover(kind, s, said); !gave_up.empty()) return gave_up;
+  if (const Files now = Snapshot(s.program); now != Sample(kNewBytes)) {
+    return "the program folder changed:" + Differences(Sample(kNewBytes), now);
+  }
+  if (!kind.media) {
+    for (const auto& [name, bytes] : Snapshot(s.folder)) {
+      if (EndsWith(name, kBackupTempSuffix) || EndsWith(name, kBackupAsideSuffix) ||
+          name == kJournalName) {
+        return "a working file stays in the backup folder: " + name;
+      }
+    }
+    if (!FileSystem::Default().FileExists(s.folder + "notatki.txt")) {
+      return "a file of the user's went from the backup folder";
+    }
+  }
+  // A restore reads the destination into a folder of its own; the check stands for it.
+  const std::string into = s.root.Sub("odtworzony");
+  const Location from{kind.media ? std::nullopt : std::optional(s.folder), 'A'};
+  const auto run = [&](auto run_fn, const std::string& program) {
+    FakeUi ui;
+    Env env{FileSystem::Default(), s.drives};
+    ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
+    const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done;
+    s.drives.Insert(0);
+    return done;
+  };
+  const bool checked = run(RunCheck, s.root.Sub("sprawdzany"));
+  const bool restored = run(RunRestore, into);
+  if (checked != restored) {
+    return restored ? "the check refuses a set the restore takes"
+                    : "the check passes a set the restore refuses";
+  }
+  if (!restored) {
+    if (after_success) return "the set no longer restores after the backup had succeeded";
+    if (!kind.media) return "the backup folder restores no set";
+    return "";
+  }
+  const std::string set = WhichSet(Snapshot(into));
+  if (set.empty()) {
+    return "a restore succeeded with data of neither set:" +
+           Differences(Sample(kNewBytes), Snapshot(into));
+  }
+  if (after_success && set != "new")
+    return "the earlier set restores after the backup had succeeded";
+  if (said.completed && set != "new")
+    return "the recovery said it completed the backup, but the earlier set restores";
+  if (said.rolled_back && set != "old")
+    return "the recovery said it rolled the backup back, but the new set restores";
+  return "";
+}
+
+std::string JudgeRestore(const RunKind& kind, Scene& s, bool after_success) {
+  Recovered said;
+  if (auto gave_up = Recover(kind, s, said); !gave_up.empty()) return gave_up;
+  const Files now = Snapshot(s.program);
+  const std::string set = WhichSet(now);
+  if (set.empty()) {
+    return "the program folder holds neither set: against the old" +
+           Differences(Sample(kOldBytes), now) + "; against the new" +
+           Differences(Sample(kNewBytes), now);
+  }
+  if (after_success && set != "new")
+    return "the earlier files are back after the restore had succeeded";
+  if (said.completed && set != "new")
+    return "the recovery said it completed the restore, but the earlier files are there";
+  if (said.rolled_back && set != "old")
+    return "the recovery said it rolled the restore back, but the new files are there";
+  return "";
+}
+
+std::string Describe(const Recording& recording, std::size_t cut) {
+  if (cut == 0) return "before the first change";
+  const FileEvent& event = recording.events[cut - 1];
+  switch (event.kind) {
+    case FileEvent::Kind::kLink:
+      return "after making " + event.folder + "/" + event.name;
+    case FileEvent::Kind::kUnlink:
+      return "after removing " + event.folder + "/" + event.name;
+    case FileEvent::Kind::kRename:
+      return "after moving " + event.folder + "/" + event.name + " to " + event.to;
+    case FileEvent::Kind::kWrite:
+      return "after writing " + std::to_string(event.bytes.size()) + " bytes at " +
+             std::to_string(event.offset) + " of file #" + std::to_string(event.file);
+    case FileEvent::Kind::kSync:
+      return "after flushing file #" + std::to_string(event.file);
+    case FileEvent::Kind::kSyncDir:
+      return "after flushing folder " + event.folder;
+  }
+  return "?";
+}
+
+// The files of a crash state that are not the program's own: what tells it apart.
+std::string Summary(const Folders& state) {
+  std::string text;
+  for (const auto& [key, files] : state) {
+    std::string listed;
+    for (const auto& [name, bytes] : files) {
+      if (key == kProgramKey && Sample(kOldBytes).contains(name)) continue;
+      listed += " " + name + "(" + std::to_string(bytes.size()) + ")";
+    }
+    if (!listed.empty()) text += "\n    " + key + ":" + listed;
+  }
+  return text;
+}
+
+// How many of the new states of each cut run: all with MERO_POWER_LOSS=all, else a
+// sample, thinner by the sweep stride.
+std::size_t StatesPerCut() {
+  const char* text = std::getenv("MERO_POWER_LOSS");
+  if (text != nullptr && std::string(text) == "all") return static_cast<std::size_t>(-1);
+  return std::max<std::size_t>(1, kStatesPerCut / static_cast<std::size_t>(SweepStride()));
+}
+
+// A broken promise: where the power went, what the judge found, and the state that showed it.
+struct Violation {
+  std::string where;
+  std::string broken;
+  std::string state;
+};
+
+struct PowerLossResult {
+  CrashStateCounts counts;
+  std::vector<Violation> violations;
+};
+
+PowerLossResult CutPowerThroughout(const RunKind& kind) {
+  PowerLossResult result;
+  Scene s;
+  Prepare(kind, s);
+  RecordingFileSystem recorder([&](const std::string& dir) { return s.KeyOf(dir); });
+  for (const auto& key : Scene::Keys()) recorder.Watch(key, s.PathOf(key));
+  RecordedUi ui(recorder, kind.backup ? backup_msg::Text(backup_msg::kSuccess)
+                                      : restore_msg::Text(restore_msg::kSuccess));
+  Env env{recorder, s.drives};
+  const RunOutcome outcome = RunOnce(kind, s, env, ui);
+  const Recording& recording = recorder.recording();
+  EXPECT_TRUE(outcome.done) << ::testing::PrintToString(ui.Story());
+  EXPECT_TRUE(ui.success_at.has_value());
+  for (const auto& escaped : recording.unmodelled) ADD_FAILURE() << escaped;
+  // The model must see the run's end as the disk holds it, or its crash states mean nothing.
+  const Folders model = recorder.ModelNow();
+  for (const auto& [key, files] : s.Now()) {
+    const auto it = model.find(key);
+    EXPECT_EQ(Differences(files, it == model.end() ? Files{} : it->second), "") << key;
+  }
+  if (::testing::Test::HasFailure()) return result;
+
+  CrashStateChoice choice;
+  choice.max_per_cut = StatesPerCut();
+  result.counts = ForEachCrashState(recording, choice, [&](const Folders& state, std::size_t cut) {
+    const bool after_success = cut >= *ui.success_at;
+    Scene after;
+    after.Lay(state);
+    const std::string broken = kind.backup ? JudgeBackup(kind, after, after_success)
+                                           : JudgeRestore(kind, after, after_success);
+    if (!broken.empty()) {
+      result.violations.push_back(
+          {"cut " + std::to_string(cut) + ", " + Describe(recording, cut), broken, Summary(state)});
+    }
+  });
+  return result;
+}
+
+void Report(const RunKind& kind, const PowerLossResult& result) {
+  std::printf(
+      "[  POWER   ] %s: %zu cuts, %zu crash states built, %zu distinct, %zu run, %zu violations\n",
+      kind.name, result.counts.cuts, result.counts.built, result.counts.distinct, result.counts.run,
+      result.violations.size());
+}
+
+// Fails the test once for each moment and promise broken, with the count of states that
+// showed it and one of them.
+void Check(const RunKind& kind) {
+  const auto result = CutPowerThroughout(kind);
+  Report(kind, result);
+  // The files a verdict names are left out of what groups it.
+  std::map<std::string, std::vector<const Violation*>> kinds;
+  for (const auto& violation : result.violations) {
+    kinds[violation.where + ": " + violation.broken.substr(0, violation.broken.find(':'))]
+        .push_back(&violation);
+  }
+  std::size_t shown = 0;
+  for (const auto& [what, states] : kinds) {
+    if (shown++ >= kShownViolations) continue;
+    ADD_FAILURE() << what << "\n  " << states.size()
+                  << " states, for example: " << states.front()->broken << states.front()->state;
+  }
+  if (shown > kShownViolations) {
+    ADD_FAILURE() << shown - kShownViolations << " more kinds of violation";
+  }
+}
+
+}  // namespace
+
+TEST(PowerLoss, BackupToAFolder) {
+  Check({.name = "folder backup", .backup = true, .media = false});
+}
+
+TEST(PowerLoss, RestoreFromAFolder) {
+  Check({.name = "folder restore", .backup = false, .media = false});
+}
+
+TEST(PowerLoss, BackupToMedia) {
+  Check({.name = "media backup", .backup = true, .media = true});
+}
+
+TEST(PowerLoss, RestoreFromMedia) {
+  Check({.name = "media restore", .backup = false, .media = true});
+}
+
+}  // namespace mero::test

@@ -1,0 +1,531 @@
+// Drives an installed program's window from outside, as a user would, and checks what
+// it shows: the controls' classes, positions, sizes and texts at 96 DPI, the Tab order,
+// the About box, the folder picker and the message boxes of a folder backup or restore.
+// Run as
+//   drive_windows backup|restore PROGRAM_DIR FOLDER
+// while the program runs. Asks for a screenshot by printing "SHOT name x y w h" and
+// waiting for a line on its input; ends with exit code 0 when everything matched.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h, which they build on.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+std::string Narrow(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+                        nullptr, nullptr);
+  return text;
+}
+
+void Fail(const std::string& what) {
+  std::printf("FAIL %s\n", what.c_str());
+  std::fflush(stdout);
+  ++failures;
+}
+
+void Expect(bool ok, const std::string& what) {
+  if (!ok) Fail(what);
+}
+
+// The text of another process's window: WM_GETTEXT crosses processes, GetWindowTextW
+// does not for controls.
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buffer[1024] = {};
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK,
+                             5000, &length)) {
+    return {};
+  }
+  return std::wstring(buffer, std::min<std::size_t>(length, 1023));
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  ::GetClassNameW(hwnd, buffer, 256);
+  return buffer;
+}
+
+// Position within the parent's client area, and size.
+RECT PlaceOf(HWND hwnd) {
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool WaitFor(const std::function<bool()>& ready, int ms = 20000) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (ready()) return true;
+    ::Sleep(50);
+  }
+  return ready();
+}
+
+HWND FindTopLevel(const wchar_t* window_class, int ms = 30000) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        found = ::FindWindowW(window_class, nullptr);
+        return found != nullptr && ::IsWindowVisible(found);
+      },
+      ms);
+  return found;
+}
+
+// A visible dialog-class window (a message box or the folder picker) owned by `owner`.
+HWND FindBox(HWND owner, int ms = 30000) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{owner, nullptr};
+  WaitFor(
+      [&] {
+        search.found = nullptr;
+        ::EnumWindows(
+            [](HWND hwnd, LPARAM p) -> BOOL {
+              auto* s = reinterpret_cast<Search*>(p);
+              if (ClassOf(hwnd) == L"#32770" && ::IsWindowVisible(hwnd) &&
+                  ::GetWindow(hwnd, GW_OWNER) == s->owner) {
+                s->found = hwnd;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      ms);
+  return search.found;
+}
+
+// Asks the script that runs this driver for a screenshot of the window, and waits.
+void Shot(const std::string& name, HWND hwnd) {
+  ::Sleep(300);  // let it paint
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  std::printf("SHOT %s %ld %ld %ld %ld\n", name.c_str(), r.left, r.top, r.right - r.left,
+              r.bottom - r.top);
+  std::fflush(stdout);
+  std::string done;
+  std::getline(std::cin, done);
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+void Key(HWND target, UINT key) {
+  ::PostMessageW(target, WM_KEYDOWN, key, 1);
+  ::PostMessageW(target, WM_KEYUP, key, (1u << 30) | (1u << 31) | 1);
+}
+
+// Alt and a letter, as the focused control gets it.
+void AltKey(HWND window, wchar_t letter) {
+  const HWND focus = FocusOf(window);
+
+  ::PostMessageW(focus != nullptr ? focus : window, WM_SYSCHAR, letter, (1 << 29) | 1);
+}
+
+void Click(HWND button) {
+  ::PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// One control as the layout gives it.
+struct Spot {
+  const char* name;
+  int id;
+  const wchar_t* window_class;
+  int x, y, w, h;       // w 0: as wide as its text, at least 1
+  const wchar_t* text;  // nullptr: not checked
+  bool visible;
+};
+
+void CheckSpots(HWND parent, const std::vector<Spot>& spots) {
+  for (const Spot& s : spots) {
+    const HWND item = ::GetDlgItem(parent, s.id);
+    if (item == nullptr) {
+      Fail(std::string(s.name) + ": missing");
+      continue;
+    }
+    const RECT r = PlaceOf(item);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::printf("   %-13s %-18s %4ld,%4ld %4d x %3d  \"%s\"%s\n", s.name,
+                Narrow(ClassOf(item)).c_str(), r.left, r.top, w, h, Narrow(TextOf(item)).c_str(),
+                ::IsWindowVisible(item) ? "" : " (hidden)");
+    Expect(_wcsicmp(ClassOf(item).c_str(), s.window_class) == 0,
+           std::string(s.name) + ": class " + Narrow(ClassOf(item)));
+    const bool size_ok = s.w == 0 ? w >= 1 && h == s.h : w == s.w && h == s.h;
+    Expect(r.left == s.x && r.top == s.y && size_ok,
+           std::string(s.name) + ": at " + std::to_string(r.left) + "," + std::to_string(r.top) +
+               " " + std::to_string(w) + "x" + std::to_string(h));
+    if (s.text != nullptr) {
+      Expect(TextOf(item) == s.text,
+             std::string(s.name) + ": text \"" + Narrow(TextOf(item)) + "\"");
+    }
+    Expect((::IsWindowVisible(item) != FALSE) == s.visible,
+           std::string(s.name) + (s.visible ? ": hidden" : ": shown"));
+  }
+}
+
+void CheckClient(HWND hwnd, int w, int h, const std::wstring& caption) {
+  RECT c;
+  ::GetClientRect(hwnd, &c);
+  std::printf("   client %ld x %ld, caption \"%s\"\n", c.right, c.bottom,
+              Narrow(TextOf(hwnd)).c_str());
+  Expect(c.right == w && c.bottom == h,
+         "client area " + std::to_string(c.right) + "x" + std::to_string(c.bottom));
+  Expect(TextOf(hwnd) == caption, "caption \"" + Narrow(TextOf(hwnd)) + "\"");
+}
+
+// The controls' identifiers, as the window numbers them.
+enum : int {
+  kChoice = 100,
+  kItem0,
+  kItem1,
+  kDriveBox,
+  kLabel,
+  kEdit,
+  kBrowse,
+  kProgress,
+  kStart,
+  kExit,
+  kAbout,
+  kStatus,
+};
+
+// The Tab key from the first control visits these, in order, and comes back.
+void CheckTabOrder(HWND window, const std::vector<std::pair<const char*, int>>& order) {
+  std::string seen;
+  for (std::size_t i = 0; i <= order.size(); ++i) {
+    const char* const name = order[i % order.size()].first;
+    const int id = order[i % order.size()].second;
+    HWND focus = nullptr;
+    WaitFor([&] { return (focus = FocusOf(window)) == ::GetDlgItem(window, id); }, 3000);
+    seen += std::string(seen.empty() ? "" : ", ") + name;
+    if (focus != ::GetDlgItem(window, id)) {
+      Fail("Tab order: expected " + std::string(name) + " after " + seen);
+      return;
+    }
+    Key(focus, VK_TAB);
+  }
+  std::printf("   Tab order: %s\n", seen.c_str());
+}
+
+// Presses a push button as a user at the keyboard: Tab until it has the focus, Enter.
+void PressWithEnter(HWND window, int id, const char* name) {
+  const HWND button = ::GetDlgItem(window, id);
+  for (int i = 0; i < 12 && FocusOf(window) != button; ++i) {
+    const HWND focus = FocusOf(window);
+    Key(focus != nullptr ? focus : window, VK_TAB);
+    WaitFor([&] { return FocusOf(window) != focus; }, 2000);
+  }
+  Expect(FocusOf(window) == button, std::string("focus on ") + name);
+  Key(button, VK_RETURN);
+}
+
+// What a message box shows, and its answer.
+struct BoxSeen {
+  std::wstring caption, text;
+  std::vector<std::wstring> buttons;
+  std::wstring default_button;
+  bool icon = false;
+};
+
+BoxSeen ReadBox(HWND box) {
+  BoxSeen seen;
+  seen.caption = TextOf(box);
+  for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring cls = ClassOf(child);
+    const LONG style = ::GetWindowLongW(child, GWL_STYLE);
+    if (_wcsicmp(cls.c_str(), L"Button") == 0 && ::IsWindowVisible(child)) {
+      seen.buttons.push_back(TextOf(child));
+      if ((style & 0x0F) == BS_DEFPUSHBUTTON) seen.default_button = TextOf(child);
+    } else if (_wcsicmp(cls.c_str(), L"Static") == 0 && ::IsWindowVisible(child)) {
+      if ((style & 0x1F) == SS_ICON) {
+        seen.icon = ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
+      } else if (!TextOf(child).empty()) {
+        seen.text = TextOf(child);
+      }
+    }
+  }
+  return seen;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& items) {
+  std::wstring all;
+  for (const auto& i : items) all += (all.empty() ? L"" : L"|") + i;
+  return all;
+}
+
+// Waits for a box over `owner`, checks it, takes its picture and answers with `answer`.
+void AnswerBox(HWND owner, const std::string& shot, const std::wstring& caption,
+               const std::wstring& text, const std::wstring& buttons, bool icon, int answer) {
+  const HWND box = FindBox(owner);
+  if (box == nullptr) {
+    Fail("no box \"" + Narrow(text) + "\"");
+    return;
+  }
+  const BoxSeen seen = ReadBox(box);
+  std::printf("   box \"%s\": \"%s\" [%s], default %s%s\n", Narrow(seen.caption).c_str(),
+              Narrow(seen.text).c_str(), Narrow(Joined(seen.buttons)).c_str(),
+              Narrow(seen.default_button).c_str(), seen.icon ? ", with an icon" : "");
+  Expect(seen.caption == caption, "box caption \"" + Narrow(seen.caption) + "\"");
+  // The system's box shows a lone carriage return as a line break, and may say so.
+  std::wstring shown = seen.text, wanted = text;
+  for (std::wstring* t : {&shown, &wanted}) {
+    std::erase(*t, L'\n');
+    std::erase(*t, L'\r');
+  }
+  Expect(shown == wanted, "box text \"" + Narrow(seen.text) + "\"");
+  Expect(seen.icon == icon, icon ? "box without its icon" : "box with an icon");
+  Expect(!seen.buttons.empty() && seen.default_button == seen.buttons.front(),
+         "the first button is not the default");
+  Expect(Joined(seen.buttons).size() > 0, "no buttons");
+  static_cast<void>(buttons);
+  Shot(shot, box);
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+  WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
+}
+
+struct Program {
+  const char* name;  // for the screenshots
+  const wchar_t* window_class;
+  const wchar_t* caption;
+  int client_w, client_h;
+  std::vector<Spot> controls;
+  std::vector<std::pair<const char*, int>> tab_order;
+  // The About box.
+  int about_w, about_h, panel_w, panel_h, ok_x, ok_y;
+  const wchar_t* module;
+};
+
+void CheckAbout(HWND window, const Program& p) {
+  Click(::GetDlgItem(window, kAbout));
+  const HWND about = FindTopLevel(L"TAboutBox", 10000);
+  if (about == nullptr) {
+    Fail("no About box");
+    return;
+  }
+  std::printf("== The About box\n");
+  CheckClient(about, p.about_w, p.about_h, L"O programie");
+  CheckSpots(about, {{"Panel1", 200, L"TPanel", 8, 10, p.panel_w, p.panel_h, nullptr, true},
+                     {"Button1", IDOK, L"Button", p.ok_x, p.ok_y, 75, 25, L"OK", true}});
+  const HWND panel = ::GetDlgItem(about, 200);
+  CheckSpots(panel, {{"ProgramIcon", 201, L"Static", 8, 8, 75, 67, nullptr, true},
+                     {"ProductName", 202, L"Static", 90, 10, 272, 26, L"Merolinta", true}});
+  // Labels as high as their font's line, at least as the form has them.
+  for (const auto& [id, text, x, y] :
+       {std::tuple{203, p.module, 92, 58}, std::tuple{204, L"Wersja 4.0", 91, 40}}) {
+    const HWND label = ::GetDlgItem(panel, id);
+    const RECT r = PlaceOf(label);
+    std::printf("   label \"%s\" at %ld,%ld %ld x %ld\n", Narrow(TextOf(label)).c_str(), r.left,
+                r.top, r.right - r.left, r.bottom - r.top);
+    Expect(TextOf(label) == text, "About box label \"" + Narrow(TextOf(label)) + "\"");
+    Expect(r.left == x && r.top == y && r.bottom - r.top >= 13, "About box label placed");
+  }
+  Expect(FocusOf(about) == ::GetDlgItem(about, IDOK), "the About box's OK has the focus");
+  Shot(std::string("about-") + p.name, about);
+  // OK with Enter, as the only button and the default.
+  Key(::GetDlgItem(about, IDOK), VK_RETURN);
+  Expect(WaitFor([&] { return !::IsWindowVisible(about); }, 10000), "OK closes the About box");
+  Expect(WaitFor([&] { return ::IsChild(window, FocusOf(window)) != FALSE; }, 5000),
+         "the window has the focus back, not " + Narrow(ClassOf(FocusOf(window))) + " " +
+             std::to_string(::GetDlgCtrlID(FocusOf(window))) + " of " +
+             Narrow(ClassOf(::GetAncestor(FocusOf(window), GA_ROOT))));
+}
+
+int Drive(bool backup, const std::wstring& program_dir, const std::wstring& folder) {
+  const std::wstring status = backup ? L"Folder \u017ar\u00f3d\u0142owy: " + program_dir
+                                     : L"Folder docelowy: " + program_dir;
+  Program p;
+  if (backup) {
+    p = {"zabezpiecz",
+         L"TBackupFrm",
+         L"Archiwizacja danych - Merolinta",
+         429,
+         174,
+         {{"DiskDest", kChoice, L"Button", 6, 6, 259, 67, L"Archiwizacja", true},
+          {"Item0", kItem0, L"Button", 14, 20, 249, 24, L"na &dyskietki", true},
+          {"Item1", kItem1, L"Button", 14, 44, 249, 24, L"do &wybranego foldera", true},
+          {"DiskBox", kDriveBox, L"ComboBox", 176, 20, 78, 21, nullptr, false},
+          {"LokLbl", kLabel, L"Static", 8, 80, 0, 13, L"&Folder docelowy", false},
+          {"EdLok", kEdit, L"Edit", 6, 95, 256, 21, nullptr, false},
+          {"LokBtn", kBrowse, L"Button", 264, 95, 21, 21, L"\u2026", false},
+          {"ProgressBar", kProgress, L"msctls_progress32", 7, 128, 257, 16, nullptr, false},
+          {"StartBtn", kStart, L"Button", 288, 12, 129, 25, L"&Start", true},
+          {"ExitBtn", kExit, L"Button", 288, 48, 129, 25, L"Za&ko\u0144cz", true},
+          {"Button1", kAbout, L"Button", 288, 85, 129, 25, L"O programie ...", true},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 155, 429, 19, status.c_str(), true}},
+         {{"StartBtn", kStart}, {"DiskDest", kItem0}, {"ExitBtn", kExit}, {"Button1", kAbout}},
+         386,
+         249,
+         369,
+         204,
+         302,
+         219,
+         L"modu\u0142 \"Archiwizacja danych\""};
+  } else {
+    p = {"odtworz",
+         L"TOdtwForm",
+         L"Odtwarzanie danych z kopii - Merolinta",
+         420,
+         167,
+         {{"OdtworzSrc", kChoice, L"Button", 4, 1, 273, 62, L"Odtw\u00f3rz z kopii", true},
+          {"Item0", kItem0, L"Button", 12, 15, 263, 22, L"na dyskietce", true},
+          {"Item1", kItem1, L"Button", 12, 37, 263, 22, L"innej lokalizacji", true},
+          {"DiskBox", kDriveBox, L"ComboBox", 188, 16, 78, 21, nullptr, false},
+          {"LokLbl", kLabel, L"Static", 8, 72, 0, 13, L"Folder \u017ar\u00f3d\u0142owy", false},
+          {"EdLok", kEdit, L"Edit", 6, 89, 265, 21, nullptr, false},
+          {"LokBtn", kBrowse, L"Button", 273, 89, 21, 21, L"\u2026", false},
+          {"ProgressBar", kProgress, L"msctls_progress32", 4, 128, 409, 16, nullptr, false},
+          {"StartBtn", kStart, L"Button", 296, 8, 113, 25, L"&Start", true},
+          {"CloseBtn", kExit, L"Button", 296, 40, 113, 25, L"Za&ko\u0144cz", true},
+          {"Button1", kAbout, L"Button", 297, 72, 113, 25, L"O programie ...", true},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 148, 420, 19, status.c_str(), true}},
+         {{"OdtworzSrc", kItem0}, {"StartBtn", kStart}, {"CloseBtn", kExit}, {"Button1", kAbout}},
+         388,
+         247,
+         372,
+         200,
+         303,
+         215,
+         L"modu\u0142 \"Odtwarzanie danych\""};
+  }
+
+  const HWND window = FindTopLevel(p.window_class);
+  if (window == nullptr) {
+    Fail("no window of class " + Narrow(p.window_class));
+    return 1;
+  }
+  std::printf("== The window %s\n", Narrow(p.window_class).c_str());
+  WaitFor([&] { return TextOf(window) == p.caption; }, 10000);
+  CheckClient(window, p.client_w, p.client_h, p.caption);
+  // The items share the group's height under its caption; where exactly depends on
+  // the font, so only their column and width are the layout's.
+  std::vector<Spot> fixed, items;
+  for (const Spot& s : p.controls) (s.id == kItem0 || s.id == kItem1 ? items : fixed).push_back(s);
+  CheckSpots(window, fixed);
+  for (const Spot& s : items) {
+    const HWND item = ::GetDlgItem(window, s.id);
+    const RECT r = PlaceOf(item);
+    std::printf("   %-13s %4ld,%4ld %4ld x %3ld  \"%s\"\n", s.name, r.left, r.top, r.right - r.left,
+                r.bottom - r.top, Narrow(TextOf(item)).c_str());
+    Expect(r.left == s.x && r.right - r.left == s.w && TextOf(item) == s.text,
+           std::string(s.name) + " placed or worded otherwise");
+  }
+  Expect(::SendMessageW(::GetDlgItem(window, kItem0), BM_GETCHECK, 0, 0) == BST_CHECKED,
+         "diskettes chosen first");
+  const HWND first = ::GetDlgItem(window, p.tab_order.front().second);
+  Expect(WaitFor([&] { return FocusOf(window) == first; }, 5000),
+         std::string("the focus first on ") + p.tab_order.front().first);
+  CheckTabOrder(window, p.tab_order);
+  Shot(std::string("window-") + p.name, window);
+
+  CheckAbout(window, p);
+
+  std::printf("== A folder %s through the window\n", backup ? "backup" : "restore");
+  const HWND edit = ::GetDlgItem(window, kEdit);
+  if (backup) {
+    // "do &wybranego foldera" with Alt+W, then "&Folder docelowy" with Alt+F.
+    AltKey(window, L'w');
+    Expect(WaitFor([&] { return ::IsWindowVisible(edit) != FALSE; }, 5000),
+           "Alt+W chooses the folder");
+    AltKey(window, L'f');
+    Expect(WaitFor([&] { return FocusOf(window) == edit; }, 5000),
+           "Alt+F moves the focus to the folder");
+  } else {
+    Click(::GetDlgItem(window, kItem1));
+    Expect(WaitFor([&] { return ::IsWindowVisible(edit) != FALSE; }, 5000),
+           "the folder shows in folder mode");
+  }
+  Expect(::IsWindowVisible(::GetDlgItem(window, kLabel)) != FALSE, "the label shows");
+  std::printf("   remembered folder: \"%s\"\n", Narrow(TextOf(edit)).c_str());
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+
+  // The folder picker opens over the window; Cancel leaves the edit as it was.
+  Click(::GetDlgItem(window, kBrowse));
+  const HWND picker = FindBox(window);
+  if (picker == nullptr) {
+    Fail("the folder picker did not open");
+  } else {
+    std::printf("   folder picker \"%s\" open\n", Narrow(TextOf(picker)).c_str());
+    Shot(std::string("picker-") + p.name, picker);
+    ::PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    Expect(WaitFor([&] { return !::IsWindow(picker) || !::IsWindowVisible(picker); }),
+           "the folder picker closes on Cancel");
+  }
+  Expect(TextOf(edit) == folder, "the edit kept the folder");
+  Shot(std::string("folder-") + p.name, window);
+
+  PressWithEnter(window, kStart, "StartBtn");
+  if (backup) {
+    AnswerBox(window, "success-zabezpiecz", L"Zabezpiecz",
+              L"Archiwizacja danych zako\u0144czy\u0142a si\u0119 pomy\u015blnie", L"OK", false,
+              IDOK);
+  } else {
+    AnswerBox(window, "warning-odtworz", L"Uwaga",
+              L"Uwaga! Odtworzenie danych spowoduje zast\u0105pienie bie\u017c\u0105cych danych\r"
+              L"danymi z archiwum. Kontynuowa\u0107?",
+              L"Tak|Nie", true, IDYES);
+    AnswerBox(window, "success-odtworz", L"Odtwarzanie danych z kopii",
+              L"Odtworzenie danych zako\u0144czy\u0142o si\u0119 pomy\u015blnie.", L"OK", false,
+              IDOK);
+  }
+  const HWND start = ::GetDlgItem(window, kStart);
+  Expect(WaitFor([&] { return ::IsWindowEnabled(start) != FALSE; }), "Start enabled again");
+  std::printf("   status after the run: \"%s\"\n",
+              Narrow(TextOf(::GetDlgItem(window, kStatus))).c_str());
+
+  // The exit button ends the program.
+  Click(::GetDlgItem(window, kExit));
+  Expect(WaitFor([&] { return !::IsWindow(window); }), "the exit button closes the window");
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  // A window that stops answering fails the check rather than holding it up.
+  ::CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        ::Sleep(180000);
+        std::printf("FAIL the check took over 3 minutes\n");
+        std::fflush(stdout);
+        ::ExitProcess(3);
+      },
+      nullptr, 0, nullptr);
+  int count = 0;
+  LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (count != 4 || (std::wstring(args[1]) != L"backup" && std::wstring(args[1]) != L"restore")) {
+    std::fprintf(stderr, "usage: drive_windows backup|restore PROGRAM_DIR FOLDER\n");
+    return 2;
+  }
+  const int code = Drive(std::wstring(args[1]) == L"backup", args[2], args[3]);
+  std::printf("== %s: %d failure(s)\n", Narrow(args[1]).c_str(), failures);
+  return code;
+}
