@@ -22,11 +22,17 @@ bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buf
 
 bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer,
                  std::initializer_list<Hasher*> sums) {
+  return CopyExactly(from, to, size, buffer, sums, {});
+}
+
+bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer,
+                 std::initializer_list<Hasher*> sums, const CopiedChunk& on_chunk) {
   for (std::int64_t left = size; left > 0;) {
     const std::size_t want = Chunk(left, buffer);
     const std::size_t got = from.Read(buffer.data(), want);
     for (Hasher* sum : sums) sum->Add(buffer.data(), got);
     if (got > 0 && to.Write(buffer.data(), got) < got) throw IoError(to.path(), ENOSPC);
+    if (on_chunk && got > 0) on_chunk(buffer.data(), got);
     if (got < want) return false;
     left -= static_cast<std::int64_t>(got);
   }

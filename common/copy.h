@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buf
 // The same, adding every byte copied to each of `sums`.
 bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer,
                  std::initializer_list<Hasher*> sums);
+// The same, showing `on_chunk` every chunk once it is written.
+using CopiedChunk = std::function<void(const char* bytes, std::size_t n)>;
+bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buffer,
+                 std::initializer_list<Hasher*> sums, const CopiedChunk& on_chunk);
 
 // True when `copy`, read again from its medium from the start, holds exactly the next
 // `length` bytes of `original` and nothing more. The caller puts `copy` on the medium

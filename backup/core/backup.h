@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,28 @@ namespace mero {
 // IoError from a read, write or close it does not test itself leaves it, with every
 // file it opened closed. Folder paths end in a separator.
 
-// Packs the files of `backup_set` from `program_dir` into the staging pair there.
+// Packs the files of `backup_set` from `program_dir` into the staging pair there, for
+// the media.
 bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
                    UserInterface& ui, FileSystem& fs);
 
-// Moves the staging pair into `backup_dir` as a transfer set of one volume, replacing
-// an earlier set there only once the new one is verified on the medium.
-bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir, UserInterface& ui,
-                   FileSystem& fs);
+// What a set being written takes.
+struct PackedSet {
+  std::int64_t files = 0;
+  std::int64_t data = 0;
+  std::int64_t all = 0;  // the index, the data and the sums
+  // Something of the new set was written at the destination, and removed again if the
+  // run failed.
+  bool started = false;
+};
+
+// Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a
+// transfer set of one volume, replacing an earlier set there only once the new one is
+// verified on the medium. No staging pair is made. `packed`, when given, gets what the
+// set takes: as its files are found before the packing, as written once it is packed.
+bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
+                   PackedSet* packed = nullptr);
 
 // Spreads the staging pair over removable media in drive `letter`, one volume per medium.
 bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,

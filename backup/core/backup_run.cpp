@@ -23,7 +23,7 @@ std::int64_t StagingSize(const std::string& program_dir, const char* name, FileS
   return found ? found->size : 0;
 }
 
-// The room the packing needs in the program folder: the set's files once more.
+// The room the media's packing needs in the program folder: the set's files once more.
 std::int64_t PackingNeeds(const std::string& program_dir, FileSystem& fs) {
   std::int64_t bytes = 0;
   for (const auto& name : BackupSet()) {
@@ -43,13 +43,8 @@ bool HoldsAnyOfTheSet(const std::string& program_dir, UserInterface& ui, FileSys
   return false;
 }
 
-// What the set being written takes, measured from the staging pair the packing left.
-struct PackedSet {
-  std::int64_t files = 0;
-  std::int64_t data = 0;
-  std::int64_t all = 0;  // the index, the data and the sums
-};
-
+// What the set being written onto media takes, measured from the staging pair the
+// packing left.
 PackedSet MeasurePacked(const std::string& program_dir, FileSystem& fs) {
   PackedSet set;
   const std::int64_t index = StagingSize(program_dir, kStagingIndexName, fs);
@@ -82,22 +77,26 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
-  bool packed = false;
+  bool packed = false;  // the media's staging pair is whole
   PackedSet set;
   try {
-    packed = HoldsAnyOfTheSet(request.program_dir, ui, env.fs) &&
-             PackBackupSet(request.program_dir, BackupSet(), ui, env.fs);
-    if (packed) {
-      set = MeasurePacked(request.program_dir, env.fs);
-      ui.ShowProgressBar(true);
-      outcome.done = to.folder
-                         ? WriteToFolder(request.program_dir, outcome.folder, ui, env.fs)
-                         : WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+    if (HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+      if (to.folder) {
+        outcome.done =
+            WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs, &set);
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs)) {
+        packed = true;
+        set = MeasurePacked(request.program_dir, env.fs);
+        ui.ShowProgressBar(true);
+        outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+      }
     }
   } catch (IoError& error) {
     // The error box says what failed; a full program folder also needs saying how much
-    // room the packing wants there, and that the earlier backup is untouched.
-    if (error.NoSpace() && !packed && error.path().rfind(request.program_dir, 0) == 0) {
+    // room the packing wants there, and that the earlier backup is untouched. Only the
+    // media's packing writes there.
+    if (error.NoSpace() && !to.folder && !packed &&
+        error.path().rfind(request.program_dir, 0) == 0) {
       error.AddAdvice(ProgramDirNoSpaceText(request.program_dir,
                                             PackingNeeds(request.program_dir, env.fs), false));
     }
@@ -113,8 +112,10 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
                    "");
     return outcome;
   }
-  if (!packed) return stopped(backup_msg::kStoppedBeforeWriting);
-  if (!to.folder) return stopped(backup_msg::kStoppedOnDiskettes);
+  if (!to.folder) {
+    return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
+  }
+  if (!set.started) return stopped(backup_msg::kStoppedBeforeWriting);
   const std::string error = ui.last_error();
   if (error.find(kNoSpaceNote) != std::string::npos) {
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));

@@ -1,10 +1,12 @@
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "backup/core/backup.h"
+#include "backup/core/packing.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
@@ -51,14 +53,6 @@ bool SizesFit(const std::string& program_dir, const std::vector<std::string>& ba
   return true;
 }
 
-// The checksums of a packing, made from the bytes as they pass.
-struct PackSums {
-  Hasher index;
-  Hasher data;
-  Hasher file;
-  SetSums set;
-};
-
 // A file of the set that the search does not find: missing, or something else stands at
 // its name, which is named as what it is.
 void ReportNotFound(const std::string& path, UserInterface& ui, FileSystem& fs) {
@@ -67,69 +61,11 @@ void ReportNotFound(const std::string& path, UserInterface& ui, FileSystem& fs) 
                                      : Text(backup_msg::kNoFile) + path);
 }
 
-enum class Outcome {
-  kPacked,
-  kStopped,      // reported
-  kIndexBroken,  // reported; the index promises bytes the data file does not hold
-};
-
-// Writes a record and the contents of each file of the set into the open pair.
-Outcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                  UserInterface& ui, FileSystem& fs, File& index, File& data, PackSums& sums) {
-  std::vector<char> buffer(kCopyBlock);
-  std::int64_t total = 0;
-  for (const auto& name : backup_set) {
-    const std::string path = program_dir + name;
-    const auto stored = fs.Find(program_dir, name);
-    if (!stored) {
-      ReportNotFound(path, ui, fs);
-      return Outcome::kStopped;
-    }
-    // Only read: a backup must not need the right to change what it saves.
-    FilePtr file;
-    if (fs.Open(program_dir + stored->name, Access::Read, file) != 0) {
-      ui.ShowMessage(Text(backup_msg::kOpenError) + path);
-      return Outcome::kStopped;
-    }
-    const auto found = fs.Find(program_dir, name);
-    if (!found) {
-      file->Close();
-      continue;
-    }
-    // The sizes were checked before; a file that grew past the limit since has changed.
-    total += found->size;
-    if (found->size > kMaxArchiveBytes || total > kMaxArchiveBytes) {
-      ui.ShowMessage(kFileChanged + path);
-      return Outcome::kIndexBroken;
-    }
-    const RecordBytes record = EncodeRecord(found->name, static_cast<std::int32_t>(found->size));
-    if (index.Write(record.data(), record.size()) < record.size()) {
-      ui.ShowMessage(Text(backup_msg::kWriteError) + index.path());
-      return Outcome::kIndexBroken;
-    }
-    sums.index.Add(record.data(), record.size());
-    ui.SetStatus(Text(backup_msg::kAppending) + path);
-    sums.file.Reset();
-    if (!CopyExactly(*file, data, found->size, buffer, {&sums.file, &sums.data})) {
-      ui.ShowMessage(kFileChanged + path);
-      return Outcome::kIndexBroken;
-    }
-    sums.set.files.push_back({found->size, sums.file.Result()});
-    file->DoneReading();
-    file->Close();
-    ui.SetStatus("");
-  }
-  return Outcome::kPacked;
-}
-
 // The sums of the packed pair, for the writers to put beside the transfer set. False
 // after telling the user; the caller removes what was written.
 bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t index_length,
                       std::int64_t data_length, UserInterface& ui, FileSystem& fs) {
-  sums.set.set = NewSetIdentity();
-  sums.set.index = {index_length, sums.index.Result()};
-  sums.set.volume = {data_length, sums.data.Result()};
-  const std::string bytes = EncodeSums(sums.set);
+  const std::string bytes = EncodeSums(FinishSums(sums, index_length, data_length));
   FilePtr file;
   if (const int code = fs.Create(path, file)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + path, code));
@@ -145,9 +81,10 @@ bool WriteStagingSums(const std::string& path, PackSums& sums, std::int64_t inde
 
 }  // namespace
 
-bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   UserInterface& ui, FileSystem& fs) {
+bool SetReadyToPack(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                    UserInterface& ui, FileSystem& fs, std::int64_t& total) {
   std::vector<std::int64_t> sizes;
+  total = 0;
   for (const auto& name : backup_set) {
     const auto found = fs.Find(program_dir, name);
     if (!found) {
@@ -155,8 +92,79 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
       return false;
     }
     sizes.push_back(found->size);
+    total += found->size;
   }
-  if (!SizesFit(program_dir, backup_set, sizes, ui)) return false;
+  return SizesFit(program_dir, backup_set, sizes, ui);
+}
+
+PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                      UserInterface& ui, FileSystem& fs, PackTarget& target, PackSums& sums) {
+  File& index = target.index;
+  std::vector<char> buffer(kCopyBlock);
+  std::int64_t total = 0;
+  std::int64_t written = 0;
+  CopiedChunk on_chunk;
+  if (target.on_data) {
+    on_chunk = [&](const char*, std::size_t n) {
+      written += static_cast<std::int64_t>(n);
+      target.on_data(written);
+    };
+  }
+  for (const auto& name : backup_set) {
+    const std::string path = program_dir + name;
+    const auto stored = fs.Find(program_dir, name);
+    if (!stored) {
+      ReportNotFound(path, ui, fs);
+      return PackOutcome::kStopped;
+    }
+    // Only read: a backup must not need the right to change what it saves.
+    FilePtr file;
+    if (fs.Open(program_dir + stored->name, Access::Read, file) != 0) {
+      ui.ShowMessage(Text(backup_msg::kOpenError) + path);
+      return PackOutcome::kStopped;
+    }
+    const auto found = fs.Find(program_dir, name);
+    if (!found) {
+      file->Close();
+      continue;
+    }
+    // The sizes were checked before; a file that grew past the limit since has changed.
+    total += found->size;
+    if (found->size > kMaxArchiveBytes || total > kMaxArchiveBytes) {
+      ui.ShowMessage(kFileChanged + path);
+      return PackOutcome::kIndexBroken;
+    }
+    const RecordBytes record = EncodeRecord(found->name, static_cast<std::int32_t>(found->size));
+    if (index.Write(record.data(), record.size()) < record.size()) {
+      ui.ShowMessage(target.index_short_text);
+      return PackOutcome::kIndexBroken;
+    }
+    sums.index.Add(record.data(), record.size());
+    ui.SetStatus(Text(backup_msg::kAppending) + path);
+    sums.file.Reset();
+    if (!CopyExactly(*file, target.data, found->size, buffer, {&sums.file, &sums.data}, on_chunk)) {
+      ui.ShowMessage(kFileChanged + path);
+      return PackOutcome::kIndexBroken;
+    }
+    sums.set.files.push_back({found->size, sums.file.Result()});
+    file->DoneReading();
+    file->Close();
+    ui.SetStatus("");
+  }
+  return PackOutcome::kPacked;
+}
+
+const SetSums& FinishSums(PackSums& sums, std::int64_t index_length, std::int64_t data_length) {
+  sums.set.set = NewSetIdentity();
+  sums.set.index = {index_length, sums.index.Result()};
+  sums.set.volume = {data_length, sums.data.Result()};
+  return sums.set;
+}
+
+bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   UserInterface& ui, FileSystem& fs) {
+  std::int64_t set_bytes = 0;
+  if (!SetReadyToPack(program_dir, backup_set, ui, fs, set_bytes)) return false;
 
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
@@ -189,19 +197,20 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   fs.ClearWorkingName(sums_path);
 
   PackSums sums;
-  const Outcome outcome = PackFiles(program_dir, backup_set, ui, fs, *index, *data, sums);
-  if (outcome == Outcome::kIndexBroken) {
+  PackTarget target{*index, *data, Text(backup_msg::kWriteError) + index_path, {}};
+  const PackOutcome outcome = PackFiles(program_dir, backup_set, ui, fs, target, sums);
+  if (outcome == PackOutcome::kIndexBroken) {
     index.reset();
     data.reset();
     DeleteIndex(made, index_path);
     return false;
   }
-  if (outcome == Outcome::kPacked) ui.SetStatus("");
+  if (outcome == PackOutcome::kPacked) ui.SetStatus("");
   const std::int64_t index_length = index->Size();
   const std::int64_t data_length = data->Size();
   index->Close();
   data->Close();
-  if (outcome != Outcome::kPacked ||
+  if (outcome != PackOutcome::kPacked ||
       !WriteStagingSums(sums_path, sums, index_length, data_length, ui, fs)) {
     return false;
   }

@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "backup/core/backup.h"
-#include "backup/core/staging_sums.h"
+#include "backup/core/packing.h"
 #include "common/commit/replace_files.h"
 #include "common/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/messages.h"
-#include "common/open_or_report.h"
 #include "common/platform/io_error.h"
 #include "common/sums_file.h"
 #include "common/working_files.h"
@@ -25,7 +24,9 @@ using backup_msg::Text;
 constexpr std::int64_t kBlock = 2048;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // How much is written before the medium is asked to start taking it, so that it works
-// while the copy goes on instead of all at the flush.
+// while the packing goes on instead of all at the flush. Measured against one flush at
+// the end and a flush of the whole file system (bench/folder_bench.sh): starting early
+// keeps the disk busy while the sources are read, and only this run's files are waited for.
 constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 
 // The new file is written beside its final name; the earlier one waits beside it while
@@ -74,30 +75,6 @@ class PendingFile {
   bool placed_ = false;
 };
 
-// Copies `from` from its read position to its end; false when the medium filled.
-// `on_block` gets the bytes put so far at the end of every 2048-byte block.
-template <typename OnBlock>
-bool CopyToEnd(File& from, File& to, std::vector<char>& buffer, OnBlock on_block) {
-  std::int64_t total = 0;
-  std::int64_t unsynced = 0;
-  for (;;) {
-    const std::size_t got = from.Read(buffer.data(), buffer.size());
-    if (got == 0) return true;
-    const std::size_t put = to.Write(buffer.data(), got);
-    const std::int64_t end = total + static_cast<std::int64_t>(put);
-    unsynced += static_cast<std::int64_t>(put);
-    if (unsynced >= kWritebackStep) {
-      to.StartSync();
-      unsynced = 0;
-    }
-    while (total < end) {
-      total = std::min(total + kBlock, end);
-      on_block(total);
-    }
-    if (put != got) return false;
-  }
-}
-
 // An earlier file at the destination that may not be written, as a read-only one, is
 // left alone rather than replaced by a rename.
 // 0, or the code that opening it for writing gives.
@@ -107,46 +84,49 @@ int MayReplace(FileSystem& fs, const std::string& path) {
   return fs.Open(path, Access::ReadWrite, existing);
 }
 
+// Packs the set straight into the destination, beside the earlier set, and puts it in
+// place once it reads back as packed. The staging pair is for media only, where the whole
+// set must be packed before the first medium is asked for.
 class FolderWriter {
  public:
-  FolderWriter(const std::string& program_dir, const std::string& backup_dir, UserInterface& ui,
-               FileSystem& fs)
+  FolderWriter(const std::string& program_dir, const std::vector<std::string>& backup_set,
+               const std::string& backup_dir, UserInterface& ui, FileSystem& fs)
       : ui_(ui),
         fs_(fs),
         program_dir_(program_dir),
+        backup_set_(backup_set),
         backup_dir_(backup_dir),
-        staging_index_(program_dir + kStagingIndexName),
-        staging_data_(program_dir + kStagingDataName),
-        staging_sums_(program_dir + kStagingSumsName),
         index_copy_(backup_dir + kIndexCopyName),
         volume_(backup_dir + kFirstVolumeName),
         sums_(backup_dir + SumsName(1)) {}
 
-  bool Run() {
-    FilePtr index;
-    FilePtr data;
-    // The copies must give the checksums the packing made.
-    if (!OpenStaging(index, data) || !ReadStagingSums(program_dir_, ui_, fs_, sums_of_set_) ||
-        !DestinationReplaceable()) {
-      return false;
-    }
-    std::vector<char> buffer(kBufferSize);
+  bool Run(PackedSet& figures) {
+    std::int64_t set_bytes = 0;
+    if (!SetReadyToPack(program_dir_, backup_set_, ui_, fs_, set_bytes)) return false;
+    // What the destination must hold, for the advice when it has no room for it.
+    const auto files = static_cast<std::int64_t>(backup_set_.size());
+    figures = {files, set_bytes,
+               files * static_cast<std::int64_t>(kRecordSize) + set_bytes +
+                   static_cast<std::int64_t>(SumsLength(1, backup_set_.size())),
+               false};
+    if (!DestinationReplaceable()) return false;
     PendingFile new_index(fs_, index_copy_);
     PendingFile new_volume(fs_, volume_);
     PendingFile new_sums(fs_, sums_);
-    if (!WriteIndex(*index, new_index, buffer) || !WriteVolume(*data, new_volume, buffer) ||
-        !WriteSums(new_sums)) {
-      return false;
-    }
-    index->Close();
-    data->Close();
+    figures.started = true;
+    if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
+    if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
+    ui_.ShowProgressBar(true);
+    ui_.StartProgress(0, ProgressValue(set_bytes));
+    ui_.SetProgress(0);
+    if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) return false;
+    figures.files = static_cast<std::int64_t>(packed_.set.files.size());
+    figures.data = volume_length_;
+    figures.all =
+        index_piece_length_ + volume_length_ + static_cast<std::int64_t>(sums_bytes_.size());
+    std::vector<char> buffer(kBufferSize);
     if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return false;
     PutInPlace(new_index, new_volume, new_sums);
-    index.reset();
-    data.reset();
-    fs_.Delete(staging_index_);
-    fs_.Delete(staging_data_);
-    fs_.Delete(staging_sums_);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
@@ -175,12 +155,6 @@ class FolderWriter {
     return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
   }
 
-  // Both staging files are opened before anything at the destination is touched.
-  bool OpenStaging(FilePtr& index, FilePtr& data) {
-    return OpenOrReport(fs_, ui_, staging_index_, Access::ReadWrite, index) &&
-           OpenOrReport(fs_, ui_, staging_data_, Access::ReadWrite, data);
-  }
-
   bool DestinationReplaceable() {
     for (const auto* path : {&index_copy_, &volume_, &sums_}) {
       if (const int code = MayReplace(fs_, *path)) {
@@ -194,33 +168,44 @@ class FolderWriter {
     return true;
   }
 
-  bool WriteIndex(File& index, PendingFile& new_index, std::vector<char>& buffer) {
-    if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
-    if (!CopyToEnd(index, new_index.file(), buffer, [](std::int64_t) {})) {
-      return Refuse(NoSpaceText(index_copy_));
+  // Packs the set into the new index and volume, showing the position after every
+  // 2048-byte block of data.
+  bool Pack(PendingFile& new_index, PendingFile& new_volume) {
+    File& volume = new_volume.file();
+    std::int64_t shown = 0;
+    std::int64_t unsynced = 0;
+    PackTarget target{new_index.file(), volume, NoSpaceText(index_copy_),
+                      [&](std::int64_t written) {
+                        unsynced += written - shown;
+                        if (unsynced >= kWritebackStep) {
+                          volume.StartSync();
+                          unsynced = 0;
+                        }
+                        // One position for every 2048-byte block of the volume.
+                        while ((shown / kBlock + 1) * kBlock <= written) {
+                          shown = (shown / kBlock + 1) * kBlock;
+                          ui_.SetProgress(ProgressValue(shown));
+                        }
+                      }};
+    PackOutcome outcome;
+    try {
+      outcome = PackFiles(program_dir_, backup_set_, ui_, fs_, target, packed_);
+    } catch (const IoError& error) {
+      if (error.path() == volume.path() && error.NoSpace()) return Refuse(NoSpaceText(volume_));
+      throw;
     }
-    return true;
-  }
-
-  bool WriteVolume(File& data, PendingFile& new_volume, std::vector<char>& buffer) {
-    ui_.StartProgress(0, ProgressValue(data.Size()));
-    ui_.SetProgress(0);
-    if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
-    ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
-    std::int64_t total = 0;
-    const bool complete = CopyToEnd(data, new_volume.file(), buffer, [&](std::int64_t put) {
-      total = put;
-      ui_.SetProgress(ProgressValue(total));
-    });
-    // The last pass, which finds the end, shows the position once more.
-    ui_.SetProgress(ProgressValue(total));
-    if (!complete) return Refuse(NoSpaceText(volume_));
+    if (outcome != PackOutcome::kPacked) return false;
+    volume_length_ = volume.Size();
+    // The block the data ends in, then the end once more, as a copy that finds it does.
+    if (shown < volume_length_) ui_.SetProgress(ProgressValue(volume_length_));
+    ui_.SetProgress(ProgressValue(volume_length_));
+    index_piece_length_ = new_index.file().Size();
     return true;
   }
 
   // The sums of the set as its first and only medium carries them.
   bool WriteSums(PendingFile& new_sums) {
-    SetSums sums = sums_of_set_;
+    SetSums sums = FinishSums(packed_, index_piece_length_, volume_length_);
     sums.medium = 1;
     sums_bytes_ = EncodeSums(sums);
     if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
@@ -230,39 +215,26 @@ class FolderWriter {
     return true;
   }
 
-  // Flushes the new files, then checks what the medium gives back against the sums the
-  // packing made from the files themselves: that proves the medium and the staging pair
-  // at once, without reading the pair again.
+  // Flushes the new files, then checks what the medium gives back against the sums made
+  // from the files as they were packed.
   bool VerifiedOnMedium(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums,
                         std::vector<char>& buffer) {
-    new_index.file().Sync();
+    // The volume first: it holds nearly all the bytes, and the others' flushes then find
+    // the journal of the file system already written.
     new_volume.file().Sync();
+    new_index.file().Sync();
     new_sums.file().Sync();
     fs_.SyncDir(backup_dir_);
-    // The one volume is the whole data file.
-    if (!VerifiedAgainst(new_index, sums_of_set_.index, staging_index_, buffer) ||
-        !VerifiedAgainst(new_volume, sums_of_set_.volume, staging_data_, buffer)) {
-      return false;
+    const SetSums& sums = packed_.set;
+    if (!ReadsBackAs(new_index.file(), sums.index, buffer)) {
+      return Refuse(kVerifyError + index_copy_);
     }
+    if (!ReadsBackAs(new_volume.file(), sums.volume, buffer)) return Refuse(kVerifyError + volume_);
     if (!ReadsBackAs(new_sums.file(), sums_bytes_)) return Refuse(kVerifyError + sums_);
     new_index.Close();
     new_volume.Close();
     new_sums.Close();
     return true;
-  }
-
-  // Only when the copy does not give the packing's sum is the staging file read again, to
-  // tell a medium that changed the bytes from a staging file changed since the packing.
-  bool VerifiedAgainst(PendingFile& pending, const Piece& packed, const std::string& original_path,
-                       std::vector<char>& buffer) {
-    if (ReadsBackAs(pending.file(), packed, buffer)) return true;
-    FilePtr original;
-    if (!OpenOrReport(fs_, ui_, original_path, Access::Read, original)) return false;
-    std::vector<char> other(buffer.size());
-    if (ReadsBackAs(pending.file(), *original, original->Size(), buffer, other)) {
-      return Refuse(kChangedSincePacking + original_path);
-    }
-    return Refuse(kVerifyError + pending.final_path());
   }
 
   // The earlier index goes aside first and the new index comes last, so the folder
@@ -282,24 +254,26 @@ class FolderWriter {
   UserInterface& ui_;
   FileSystem& fs_;
   std::string program_dir_;
+  const std::vector<std::string>& backup_set_;
   std::string backup_dir_;
-  std::string staging_index_;
-  std::string staging_data_;
-  std::string staging_sums_;
   std::string index_copy_;
   std::string volume_;
   std::string sums_;
-  SetSums sums_of_set_;
+  PackSums packed_;
+  std::int64_t index_piece_length_ = 0;
+  std::int64_t volume_length_ = 0;
   std::string sums_bytes_;
 };
 
 }  // namespace
 
-bool WriteToFolder(const std::string& program_dir, const std::string& backup_dir, UserInterface& ui,
-                   FileSystem& fs) {
-  FolderWriter writer(program_dir, backup_dir, ui, fs);
+bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
+                   PackedSet* packed) {
+  FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs);
+  PackedSet unused;
   try {
-    return writer.Run();
+    return writer.Run(packed != nullptr ? *packed : unused);
   } catch (const IoError& error) {
     // Something that is no file, standing at a working file's name, is named itself.
     const std::string& shown =

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/io_error.h"
+
 namespace mero {
 
 enum class Access { Read, ReadWrite };
@@ -109,6 +111,16 @@ class FileSystem {
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   // Raising. Puts the folder's entries (renames, creations) on the medium.
   virtual void SyncDir(const std::string& dir) = 0;
+  // Raising. Puts the files at `paths`, written and closed, on the medium, as a Sync of
+  // each would; a platform may flush their whole file system at once instead.
+  virtual void SyncFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      FilePtr file;
+      if (const int code = Open(path, Access::ReadWrite, file)) throw IoError(path, code);
+      file->Sync();
+      file->Close();
+    }
+  }
 };
 
 }  // namespace mero

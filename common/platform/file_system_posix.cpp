@@ -123,6 +123,9 @@ int OpenFd(const std::string& path, int flags, FilePtr& out) {
     ::close(fd);
     return code;
   }
+  // What is opened only to be read is read once from start to end: a wider read-ahead
+  // keeps a cold disk streaming.
+  if ((flags & O_ACCMODE) == O_RDONLY) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   out = std::make_unique<PosixFile>(path, fd);
   return 0;
 }
@@ -236,6 +239,31 @@ class PosixFileSystem final : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) throw IoError(to, errno);
   }
+
+#ifdef __linux__
+  // Files of one folder share its file system: one flush of that instead of one per file.
+  // Each fsync waits for a flush of the disk's cache of its own, and a restore writes 63
+  // files (512 MiB in 63 files, cold, flushed after all were written: 1.57-1.79 s with an
+  // fsync each, 0.82-1.27 s with one syncfs). Since Linux 5.8 syncfs reports a failed
+  // write-back as fsync does.
+  void SyncFiles(const std::vector<std::string>& paths) override {
+    if (paths.empty()) return;
+    const std::string dir = paths.front().substr(0, paths.front().rfind('/') + 1);
+    for (const std::string& path : paths) {
+      if (path.size() <= dir.size() || path.compare(0, dir.size(), dir) != 0 ||
+          path.find('/', dir.size()) != std::string::npos) {
+        FileSystem::SyncFiles(paths);
+        return;
+      }
+    }
+    const int fd = ::open(paths.front().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throw IoError(paths.front(), errno);
+    const int rc = ::syncfs(fd);
+    const int code = errno;
+    ::close(fd);
+    if (rc != 0) throw IoError(dir.empty() ? "." : dir, code);
+  }
+#endif
 
   void SyncDir(const std::string& dir) override {
     const std::string path = dir.empty() ? "." : dir;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "common/format/archive_format.h"
@@ -5,6 +7,7 @@
 #include "common/messages.h"
 #include "common/sums_file.h"
 #include "restore/core/staging_builder.h"
+#include "restore/core/unpacking.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
@@ -15,6 +18,7 @@ using restore_msg::Text;
 // The user sees one progress step per 2048-byte block; the system is asked for fewer,
 // larger transfers.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr std::int64_t kBlock = 2048;
 
 const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks archiwum: ";
 
@@ -23,6 +27,7 @@ class FolderReader : StagingBuilder {
   FolderReader(const std::string& backup_dir, const std::string& program_dir, UserInterface& ui,
                FileSystem& fs)
       : StagingBuilder(program_dir, ui, fs),
+        program_dir_(program_dir),
         index_copy_(backup_dir + kIndexCopyName),
         volume_(backup_dir + kFirstVolumeName),
         sums_(backup_dir + SumsName(1)) {}
@@ -35,6 +40,61 @@ class FolderReader : StagingBuilder {
     if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums_);
     if (!check_.IndexWhole()) return Refuse(kDamagedCopy + index_copy_);
     return ReadData(total) && FilesWhole(reading);
+  }
+
+  // Unpacks straight from the set in the folder, checking it on the way: nothing is put
+  // in place before every byte has matched its sums and `agreed` has said yes.
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading) {
+    if (!FindSums()) return false;
+    std::int64_t total = 0;
+    std::vector<IndexRecord> records;
+    if (!ReadIndexInPlace(index_copy_, total, records)) return false;
+    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums_);
+    if (!check_.IndexWhole()) return Refuse(kDamagedCopy + index_copy_);
+    ui_.StartProgress(0, static_cast<std::int32_t>(total));
+    // A set whose files are all empty needs no volume.
+    FilePtr volume;
+    if (total > 0) {
+      if (!OpenSource(volume_, volume)) return false;
+      if (volume->Size() < total) {
+        volume->Close();
+        return Refuse(kVolumeTooShort + volume_);
+      }
+      // Said before a byte is written, when the length alone shows it.
+      if (check_.checked() && volume->Size() != check_.expected().volume.length) {
+        volume->Close();
+        return Refuse(kDamagedCopy + volume_);
+      }
+    }
+    check_.StartVolume();
+    std::int64_t read = 0;
+    std::int64_t shown = 0;
+    UnpackSource source{index_copy_, volume.get(),
+                        [&](const char* bytes, std::size_t n) {
+                          check_.AddData(bytes, n);
+                          // One position for every 2048-byte block of the volume.
+                          read += static_cast<std::int64_t>(n);
+                          while ((shown / kBlock + 1) * kBlock <= read) {
+                            shown = (shown / kBlock + 1) * kBlock;
+                            ShowPosition(shown);
+                          }
+                        },
+                        [&] {
+                          // The block the data ends in.
+                          if (shown < read) ShowPosition(read);
+                          if (!SetWhole(volume, total)) return false;
+                          if (reading != nullptr) *reading = {check_.checked(), check_.Files()};
+                          // The bar and the last file's name go before the question.
+                          ui_.ShowProgressBar(false);
+                          ui_.SetStatus("");
+                          return agreed();
+                        }};
+    if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
+      if (volume) volume->Close();
+      return false;
+    }
+    ui_.ShowMessage(Text(restore_msg::kSuccess));
+    return true;
   }
 
  private:
@@ -81,6 +141,27 @@ class FolderReader : StagingBuilder {
     return true;
   }
 
+  // Once the files are written: the rest of the volume, which its checksum covers too,
+  // then the verdict of the sums. False after telling the user.
+  bool SetWhole(FilePtr& volume, std::int64_t total) {
+    if (volume) {
+      if (check_.checked()) {
+        std::vector<char> buffer(kBufferSize);
+        for (std::size_t got; (got = volume->Read(buffer.data(), buffer.size())) > 0;) {
+          check_.AddData(buffer.data(), got);
+        }
+      }
+      volume->DoneReading();
+      volume->Close();
+    }
+    if (check_.checked() && total > 0 && check_.VolumeRead() != check_.expected().volume) {
+      return Refuse(kDamagedCopy + volume_);
+    }
+    if (const auto name = check_.DamagedFile()) return Refuse(kDamagedFileInSet + *name);
+    return true;
+  }
+
+  const std::string program_dir_;
   const std::string index_copy_;
   const std::string volume_;
   const std::string sums_;
@@ -91,6 +172,12 @@ class FolderReader : StagingBuilder {
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
                     UserInterface& ui, FileSystem& fs, SetReading* reading) {
   return FolderReader(backup_dir, program_dir, ui, fs).Run(reading);
+}
+
+bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
+                       UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
+                       SetReading* reading) {
+  return FolderReader(backup_dir, program_dir, ui, fs).Restore(agreed, reading);
 }
 
 }  // namespace mero

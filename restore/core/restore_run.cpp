@@ -12,13 +12,14 @@
 namespace mero {
 namespace {
 
-// The room a restore from `folder` wants in the program folder: the set's data twice,
-// once rebuilt and once written out beside the files it replaces. 0 when not known.
+// The room a restore from `folder` wants in the program folder: the set's data once,
+// written out beside the files it replaces (the files it replaces are only renamed).
+// 0 when not known, as from media before the first is read.
 std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::string& taken,
                           FileSystem& fs) {
   if (!folder) return 0;
   const auto volume = fs.Find(taken, kFirstVolumeName);
-  return volume ? 2 * volume->size : 0;
+  return volume ? volume->size : 0;
 }
 
 }  // namespace
@@ -57,14 +58,26 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
     }
   }
   SetReading reading;
+  bool declined = false;
   try {
-    // From a folder the whole set is read and checked before the user is asked to
-    // replace the data with it; a No leaves the program folder as it was.
-    const bool fetched =
-        from.folder
-            ? ReadFromFolder(outcome.folder, request.program_dir, ui, env.fs, &reading)
-            : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs, &reading);
-    if (!fetched) {
+    if (from.folder) {
+      // The set is checked and its files written out beside their names before the user
+      // is asked to replace the data with it; a No removes them, leaving the program
+      // folder as it was.
+      const auto agreed = [&] {
+        declined = !confirmed();
+        return !declined;
+      };
+      outcome.done =
+          RestoreFromFolder(outcome.folder, request.program_dir, ui, env.fs, agreed, &reading);
+    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
+                                 &reading)) {
+      // The unpacking shows no progress; the bar of the fetch goes.
+      ui.ShowProgressBar(false);
+      outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
+    }
+    if (declined) return ended(restore_msg::kDeclined, "");
+    if (!outcome.done) {
       const std::string error = ui.last_error();
       if (error.find(kNoSpaceNote) != std::string::npos &&
           error.find(request.program_dir) != std::string::npos) {
@@ -73,10 +86,6 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       }
       return ended(restore_msg::kStopped, error);
     }
-    // The unpacking shows no progress; the bar of the fetch goes.
-    ui.ShowProgressBar(false);
-    if (from.folder && !confirmed()) return ended(restore_msg::kDeclined, "");
-    outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
   } catch (IoError& error) {
     if (error.NoSpace() && error.path().rfind(request.program_dir, 0) == 0) {
       error.AddAdvice(ProgramDirNoSpaceText(
@@ -86,7 +95,6 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
     ui.SetStatus(DescribeIoError(error));
     throw;
   }
-  if (!outcome.done) return ended(restore_msg::kStopped, ui.last_error());
   std::int64_t bytes = 0;
   for (const auto& file : reading.files) bytes += file.size;
   const std::string source = from.folder ? "z kopii w folderze " + outcome.folder

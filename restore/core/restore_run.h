@@ -16,12 +16,13 @@ struct RestoreRequest {
 };
 
 // One whole restore, as the window's Start and the command line run it: holds the
-// program folder, checks the source folder, rebuilds the archive from the folder or the
-// media and recreates its files. The warning comes before anything of the program
-// folder's data is replaced: from a folder once the set is found and read whole, so that
-// a folder without a set or with a damaged one is said first; from media before the
-// first medium. Tells the user every failure, the success and the outcome itself. An
-// IoError leaves it with the program folder released.
+// program folder, checks the source folder, and recreates the set's files straight from
+// the folder, or from the archive it rebuilds from the media. The warning comes before
+// anything of the program folder's data is replaced: from a folder once the set is found
+// and read whole and its files are written beside their names, so that a folder without
+// a set or with a damaged one is said first; from media before the first medium. Tells the user
+// every failure, the success and the outcome itself. An IoError leaves it with the program folder
+// released.
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui);
 
 // A check without restoring, as the command line runs it: holds the program folder and

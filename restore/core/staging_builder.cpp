@@ -23,10 +23,10 @@ constexpr std::size_t kRecordsPerBlock = 4096;
 constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
-// Copies the whole records of `from` into `to` in blocks, decoding them into `records`
-// and adding up their sizes into `total`, and shows each to `check`. More records than an
-// archive holds is damage, refused before anything is read.
-Copied CopyIndex(File& from, File& to, std::vector<IndexRecord>& records, std::int64_t& total,
+// Copies the whole records of `from` into `to` in blocks (when `to` is not null), decoding
+// them into `records` and adding up their sizes into `total`, and shows each to `check`.
+// More records than an archive holds is damage, refused before anything is read.
+Copied CopyIndex(File& from, File* to, std::vector<IndexRecord>& records, std::int64_t& total,
                  SetCheck& check) {
   const std::int64_t length = from.Size();
   std::int64_t left = length / static_cast<std::int64_t>(kRecordSize);
@@ -46,7 +46,7 @@ Copied CopyIndex(File& from, File& to, std::vector<IndexRecord>& records, std::i
       total += records.back().size;
       check.AddRecord(block.data() + at, records.back());
     }
-    if (to.Write(block.data(), bytes) != bytes) return Copied::kNoSpace;
+    if (to != nullptr && to->Write(block.data(), bytes) != bytes) return Copied::kNoSpace;
     left -= static_cast<std::int64_t>(count);
   }
   check.IndexRead(length);
@@ -69,12 +69,23 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   FilePtr index;
   if (!CreateStaging(staging_index_, index)) return false;
   std::vector<IndexRecord> records;
-  const Copied copied = CopyIndex(*source, *index, records, total, check_);
+  const Copied copied = CopyIndex(*source, index.get(), records, total, check_);
   source->Close();
   index->Close();
   if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
   if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
   // Refused here, before any data is read, by the tests the unpacking runs again.
+  if (const auto refusal = IndexRefusal(records, index_copy, program_dir_)) return Refuse(*refusal);
+  return true;
+}
+
+bool StagingBuilder::ReadIndexInPlace(const std::string& index_copy, std::int64_t& total,
+                                      std::vector<IndexRecord>& records) {
+  FilePtr source;
+  if (!OpenSource(index_copy, source)) return false;
+  const Copied copied = CopyIndex(*source, nullptr, records, total, check_);
+  source->Close();
+  if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
   if (const auto refusal = IndexRefusal(records, index_copy, program_dir_)) return Refuse(*refusal);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
 #include "common/user_interface.h"
 #include "common/working_files.h"
@@ -24,6 +25,11 @@ class StagingBuilder {
   // it lists into `total`. False after a reported failure, also for an index the
   // unpacking would refuse.
   bool ReadIndex(const std::string& index_copy, std::int64_t& total);
+
+  // Reads the index copy at `index_copy` as ReadIndex does, into `records` instead of a
+  // staging index.
+  bool ReadIndexInPlace(const std::string& index_copy, std::int64_t& total,
+                        std::vector<IndexRecord>& records);
 
   enum class FirstSums { kFound, kNone, kDamaged, kCannotOpen, kUnfinished };
   // Reads the sums file of a set's first medium at `path` into the check; with none

@@ -12,6 +12,7 @@
 #include "common/platform/io_error.h"
 #include "common/working_files.h"
 #include "restore/core/index_rules.h"
+#include "restore/core/unpacking.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
@@ -37,20 +38,6 @@ struct Target {
   bool temp_made = false;
 };
 
-// Every whole record of the index; nothing when there are more than an archive holds.
-std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
-  if (index.Size() / static_cast<std::int64_t>(kRecordSize) > kMaxRecords) return std::nullopt;
-  std::vector<IndexRecord> records;
-  std::vector<unsigned char> block(kRecordSize * kRecordsPerBlock);
-  for (;;) {
-    const std::size_t got = index.Read(block.data(), block.size());
-    for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
-      records.push_back(DecodeRecord(block.data() + at));
-    }
-    if (got < block.size()) return records;
-  }
-}
-
 std::string ReplacementName(const std::string& name, const char* suffix) {
   return name + suffix;
 }
@@ -59,9 +46,9 @@ std::string ReplacementName(const std::string& name, const char* suffix) {
 // file the folder stores in another case is the one replaced, as on a folder that does
 // not tell case apart.
 bool CheckArchive(const std::string& program_dir, const std::vector<IndexRecord>& records,
-                  File& index, File& data, UserInterface& ui, FileSystem& fs,
+                  const std::string& index_path, File* data, UserInterface& ui, FileSystem& fs,
                   std::vector<Target>& targets) {
-  if (const auto refusal = IndexRefusal(records, index.path(), program_dir)) {
+  if (const auto refusal = IndexRefusal(records, index_path, program_dir)) {
     ui.ShowMessage(*refusal);
     return false;
   }
@@ -73,8 +60,8 @@ bool CheckArchive(const std::string& program_dir, const std::vector<IndexRecord>
     targets.push_back(
         {name, program_dir + name, program_dir + ReplacementName(name, kTempSuffix), record.size});
   }
-  if (data.Size() < total) {
-    ui.ShowMessage(kDataTooShort + data.path());
+  if (total > 0 && (data == nullptr || data->Size() < total)) {
+    ui.ShowMessage(kDataTooShort + (data != nullptr ? data->path() : index_path));
     return false;
   }
   return true;
@@ -112,7 +99,9 @@ bool CheckTargets(const std::vector<Target>& targets, UserInterface& ui, FileSys
 }
 
 // Writes every target in full beside its final name. False after a reported failure.
-bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, FileSystem& fs) {
+bool WriteTemps(std::vector<Target>& targets, UnpackSource& source, UserInterface& ui,
+                FileSystem& fs) {
+  File* data = source.data;
   std::vector<char> buffer(kCopyBlock);
   for (auto& target : targets) {
     FilePtr out;
@@ -124,8 +113,8 @@ bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, Fil
     target.temp_made = true;
     ui.SetStatus(Text(restore_msg::kCreating) + target.path);
     try {
-      if (!CopyExactly(data, *out, target.size, buffer)) {
-        ui.ShowMessage(kDataTooShort + data.path());
+      if (target.size > 0 && !CopyExactly(*data, *out, target.size, buffer, {}, source.on_data)) {
+        ui.ShowMessage(kDataTooShort + data->path());
         return false;
       }
       out->StartSync();
@@ -140,17 +129,15 @@ bool WriteTemps(std::vector<Target>& targets, File& data, UserInterface& ui, Fil
 // Waited for only once all are written: waiting for each file right after writing it
 // leaves the medium idle while the next one is copied.
 void SyncTemps(const std::vector<Target>& targets, FileSystem& fs) {
-  for (const auto& target : targets) {
-    try {
-      FilePtr file;
-      if (const int code = fs.Open(target.temp, Access::ReadWrite, file)) {
-        throw IoError(target.temp, code);
-      }
-      file->Sync();
-      file->Close();
-    } catch (const IoError& error) {
-      RaiseForTarget(error, target);
+  std::vector<std::string> temps;
+  for (const auto& target : targets) temps.push_back(target.temp);
+  try {
+    fs.SyncFiles(temps);
+  } catch (const IoError& error) {
+    for (const auto& target : targets) {
+      if (error.path() == target.temp) RaiseForTarget(error, target);
     }
+    throw;
   }
 }
 
@@ -171,6 +158,42 @@ std::vector<Replacement> Replacements(const std::vector<Target>& targets) {
 
 }  // namespace
 
+std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
+  if (index.Size() / static_cast<std::int64_t>(kRecordSize) > kMaxRecords) return std::nullopt;
+  std::vector<IndexRecord> records;
+  std::vector<unsigned char> block(kRecordSize * kRecordsPerBlock);
+  for (;;) {
+    const std::size_t got = index.Read(block.data(), block.size());
+    for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
+      records.push_back(DecodeRecord(block.data() + at));
+    }
+    if (got < block.size()) return records;
+  }
+}
+
+bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord>& records,
+                   UnpackSource& source, UserInterface& ui, FileSystem& fs) {
+  std::vector<Target> targets;
+  if (!CheckArchive(program_dir, records, source.index_path, source.data, ui, fs, targets) ||
+      !CheckTargets(targets, ui, fs)) {
+    return false;
+  }
+  try {
+    if (!WriteTemps(targets, source, ui, fs) || !source.before_commit()) {
+      DeleteTemps(targets, fs);
+      return false;
+    }
+    SyncTemps(targets, fs);
+  } catch (...) {
+    DeleteTemps(targets, fs);
+    throw;
+  }
+  // From here the replacement owns the written files: it removes them when it undoes
+  // everything, and keeps them for the next run when it cannot.
+  ReplaceFiles(program_dir, ReplaceKind::kRestore, Replacements(targets), fs);
+  return true;
+}
+
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
@@ -181,35 +204,18 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
     index->Close();
     return false;
   }
-
-  std::vector<Target> targets;
   const auto records = ReadRecords(*index);
   if (!records) ui.ShowMessage(kTooManyRecords + index_path);
-  if (!records || !CheckArchive(program_dir, *records, *index, *data, ui, fs, targets) ||
-      !CheckTargets(targets, ui, fs)) {
+  UnpackSource source{index_path, data.get(), {}, [&] {
+                        data->Close();
+                        index->Close();
+                        return true;
+                      }};
+  if (!records || !UnpackRecords(program_dir, *records, source, ui, fs)) {
     data->Close();
     index->Close();
     return false;
   }
-
-  try {
-    if (!WriteTemps(targets, *data, ui, fs)) {
-      DeleteTemps(targets, fs);
-      data->Close();
-      index->Close();
-      return false;
-    }
-    data->Close();
-    index->Close();
-    SyncTemps(targets, fs);
-  } catch (...) {
-    DeleteTemps(targets, fs);
-    throw;
-  }
-  // From here the replacement owns the written files: it removes them when it undoes
-  // everything, and keeps them for the next run when it cannot.
-  ReplaceFiles(program_dir, ReplaceKind::kRestore, Replacements(targets), fs);
-
   fs.Delete(index_path);
   fs.Delete(data_path);
   ui.SetStatus("");

@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/messages.h"
 #include "common/platform/io_error.h"
 #include "scripts/sample_set.h"
@@ -100,10 +103,10 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
        {false, "", false},
        "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
        "przebiegu nie tworzą pełnej kopii. | Brak gotowości stacji: A"},
-      {"read error while copying: the bar stays, the run still ends",
+      {"read error while packing: the bar stays, the run still ends",
        true,
        "@dest",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); },
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Ferno.db"); },
        {"run: started", "progress: shown", "run: ended"},
        {},
        "",
@@ -146,20 +149,23 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
 TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
   const struct {
     const char* label;
+    std::optional<std::string> folder;  // none: drive A
     std::function<void(FaultyFileSystem&)> faults;
     std::string error;   // the error box, or the last message, with "@prog" and "@dest"
     std::string advice;  // what follows it
   } rows[] = {
-      {"the program folder's disk fills while packing",
+      // Only the media's packing writes into the program folder: a folder backup packs
+      // straight into the destination.
+      {"the program folder's disk fills while packing for the media", std::nullopt,
        [](FaultyFileSystem& fs) { fs.NoSpaceAfter(1000, "Merolinta.000"); },
        "Błąd wejścia/wyjścia (brak miejsca na nośniku): @progMerolinta.000",
        "W folderze programu @prog zabrakło miejsca na pliki robocze (potrzeba około @need kB "
        "wolnego miejsca). Zwolnij miejsce na tym dysku i uruchom archiwizację ponownie. "
        "Wcześniejsza kopia nie została zmieniona."},
-      {"the destination has room for one set, not two",
+      {"the destination has room for one set, not two", "@dest",
        [](FaultyFileSystem& fs) { fs.NoSpaceAfter(100, ".tmp"); },
-       "Błąd zapisu do pliku: @destMerolinta#.001 (brak miejsca na nośniku)",
-       "W folderze @dest zabrakło miejsca na nową kopię (@need kB). Nowa kopia jest zapisywana "
+       "Błąd zapisu do pliku: @destMerolinta.001 (brak miejsca na nośniku)",
+       "W folderze @dest zabrakło miejsca na nową kopię (@all). Nowa kopia jest zapisywana "
        "obok wcześniejszej i zastępuje ją dopiero po sprawdzeniu, więc folder musi pomieścić "
        "obie naraz. Wcześniejsza kopia pozostała nienaruszona. Zwolnij miejsce albo wybierz "
        "inny folder."},
@@ -168,7 +174,7 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
     SCOPED_TRACE(row.label);
     RunScene s;
     WriteSampleProgramDir(s.program, 6000);
-    const BackupRequest request{s.program, s.At("@dest")};
+    const BackupRequest request{s.program, s.At(row.folder)};
     row.faults(s.fs);
     std::string error;
     try {
@@ -179,9 +185,16 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
     } catch (const IoError& e) {
       error = DescribeIoError(e);
     }
-    // The figure depends on the sample; that there is one is what counts.
-    EXPECT_EQ(std::regex_replace(error, std::regex("[0-9]+,[0-9] kB"), "@need kB"),
-              test::Expand(row.error + "\n" + row.advice, s.program, s.dest));
+    // The destination must hold the whole new set: its index, data and sums.
+    std::int64_t all =
+        63 * static_cast<std::int64_t>(kRecordSize) + static_cast<std::int64_t>(SumsLength(1, 63));
+    for (const auto& [name, content] : Snapshot(s.program)) {
+      all += static_cast<std::int64_t>(content.size());
+    }
+    const std::string advice = std::regex_replace(row.advice, std::regex("@all"), ShortSize(all));
+    // The program folder's figure depends on the sample; that there is one is what counts.
+    EXPECT_EQ(std::regex_replace(error, std::regex("około [0-9]+,[0-9] kB"), "około @need kB"),
+              test::Expand(row.error + "\n" + advice, s.program, s.dest));
   }
 }
 
@@ -193,13 +206,13 @@ TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     std::function<void(FaultyFileSystem&)> faults;
     bool raises;
   } rows[] = {
-      {"the program folder's disk fills while packing",
-       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(1000, "Merolinta.000"); }, true},
+      {"the new volume cannot be flushed",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kSync, 1, EIO, "Merolinta.001.tmp"); }, true},
       {"the new volume does not read back",
        [](FaultyFileSystem& fs) { fs.CorruptReadBack("Merolinta.001.tmp"); }, false},
       {"the destination fills", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(100, ".tmp"); }, false},
-      {"a read of the staging data fails",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); }, true},
+      {"a read of a file of the set fails",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Ferno.db"); }, true},
       {"the new index cannot be put in place",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 4, EIO); }, true},
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -46,15 +47,15 @@ std::vector<std::int32_t> PositionsFor(std::int32_t size) {
   return positions;
 }
 
-// A staging pair with its sums in the program folder and, in the chosen folder, the
-// set of an earlier backup with a file of someone else beside it.
+// A program folder of two files and, in the chosen folder, the set of an earlier backup
+// with a file of someone else beside it.
 struct FolderWrite {
   explicit FolderWrite(std::size_t data_size = 5000, bool earlier_set = true) {
     index = IndexOf(data_size);
     data = PatternBytes(data_size, 7);
-    WriteFile(program + "Merolinta#.000", index);
-    WriteFile(program + "Merolinta.000", data);
-    WriteFile(program + kStagingSumsName, EncodeSums(test::SumsOf(index, data)));
+    const std::size_t first = data_size / 3;
+    WriteFile(program + "Merolinta.exe", data.substr(0, first));
+    WriteFile(program + "Ferno.db", data.substr(first));
     if (earlier_set) {
       WriteFile(IndexCopy(), IndexOf(300));
       WriteFile(Volume(), PatternBytes(300, 99));
@@ -67,11 +68,16 @@ struct FolderWrite {
   std::string IndexCopy() const { return backup + "Merolinta#.001"; }
   std::string Volume() const { return backup + "Merolinta.001"; }
   std::string Sums() const { return backup + "Merolinta-sumy.001"; }
-  bool Write() { return WriteToFolder(program, backup, ui, fs); }
+  bool Write() { return WriteToFolder(program, set, backup, ui, fs); }
+  // What the user sees of one file packed.
+  std::vector<std::string> Packed(const std::string& name) const {
+    return {"status: Dołączanie pliku: " + program + name, "status: "};
+  }
 
   TempDir root;
   std::string program = root.Sub("program");
   std::string backup = root.Sub("kopia");
+  std::vector<std::string> set{"Merolinta.exe", "Ferno.db"};
   std::string index;
   std::string data;
   std::map<std::string, std::string> program_before;
@@ -80,31 +86,43 @@ struct FolderWrite {
   FaultyFileSystem fs;
 };
 
-TEST(WriteToFolder, ReplacesTheEarlierSetWithTheStagingPairAndDeletesThePair) {
+// The set's own identity is new at every packing; the rest of its sums is fixed.
+std::string SumsAsWritten(const std::string& written, const std::string& index,
+                          const std::string& data) {
+  const auto sums = DecodeSums(written);
+  if (!sums) return "not a sums file";
+  auto expected = *DecodeSums(test::MediaSums(index, {data})[0]);
+  expected.set = sums->set;
+  return *sums == expected ? "as packed" : "other sums";
+}
+
+TEST(WriteToFolder, PacksStraightIntoTheFolderInPlaceOfTheEarlierSet) {
   FolderWrite w;
   ASSERT_TRUE(w.Write());
   EXPECT_EQ(ReadFile(w.IndexCopy()), w.index);
   EXPECT_EQ(ReadFile(w.Volume()), w.data);
-  EXPECT_EQ(ReadFile(w.Sums()), test::MediaSums(w.index, {w.data})[0]);
+  EXPECT_EQ(SumsAsWritten(ReadFile(w.Sums()), w.index, w.data), "as packed");
   EXPECT_EQ(Snapshot(w.backup).size(), 4u) << "only the set and the file beside it";
   EXPECT_EQ(ReadFile(w.backup + "Merolinta.002"), "not ours");
-  EXPECT_TRUE(Snapshot(w.program).empty());
-  EXPECT_EQ(w.ui.Shown(), (std::vector<std::string>{
-                              "status: Kopiowanie pliku: " + w.Volume(),
-                              "status: ",
-                              "message: Archiwizacja danych zakończyła się pomyślnie",
-                          }));
+  EXPECT_EQ(Snapshot(w.program), w.program_before) << "no staging pair, nothing left";
+  std::vector<std::string> shown = w.Packed("Merolinta.exe");
+  for (const auto& line : w.Packed("Ferno.db")) shown.push_back(line);
+  shown.push_back("status: ");
+  shown.push_back("message: Archiwizacja danych zakończyła się pomyślnie");
+  EXPECT_EQ(w.ui.Shown(), shown);
   EXPECT_EQ(w.fs.OpenFiles(), 0);
 }
 
 TEST(WriteToFolder, TheProgramFolderItselfCanTakeTheSet) {
   FolderWrite w;
-  ASSERT_TRUE(WriteToFolder(w.program, w.program, w.ui, w.fs));
-  EXPECT_EQ(Snapshot(w.program),
-            (std::map<std::string, std::string>{
-                {"Merolinta#.001", w.index},
-                {"Merolinta.001", w.data},
-                {"Merolinta-sumy.001", test::MediaSums(w.index, {w.data})[0]}}));
+  ASSERT_TRUE(WriteToFolder(w.program, w.set, w.program, w.ui, w.fs));
+  auto after = Snapshot(w.program);
+  EXPECT_EQ(SumsAsWritten(after["Merolinta-sumy.001"], w.index, w.data), "as packed");
+  after.erase("Merolinta-sumy.001");
+  auto expected = w.program_before;
+  expected["Merolinta#.001"] = w.index;
+  expected["Merolinta.001"] = w.data;
+  EXPECT_EQ(after, expected);
 }
 
 TEST(WriteToFolder, ShowsThePositionAfterEvery2048ByteBlock) {
@@ -123,7 +141,9 @@ TEST(WriteToFolder, ShowsThePositionAfterEvery2048ByteBlock) {
     ASSERT_TRUE(w.Write());
     const auto size = static_cast<std::int32_t>(row.size);
     EXPECT_EQ(w.ui.positions, PositionsFor(size));
-    EXPECT_EQ(w.ui.calls.front(), "progress: 0.." + std::to_string(size));
+    const auto start = std::find(w.ui.calls.begin(), w.ui.calls.end(), "progress: shown");
+    ASSERT_NE(start, w.ui.calls.end());
+    EXPECT_EQ(*std::next(start), "progress: 0.." + std::to_string(size));
     EXPECT_EQ(ReadFile(w.Volume()), w.data);
   }
 }
@@ -135,28 +155,19 @@ struct Refusal {
 };
 
 // Every reported failure leaves the earlier set byte for byte, no file of ours beside
-// it, and the staging pair as it was.
-TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
+// it, and the program folder as it was.
+TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheProgramFolder) {
   const std::string no_space = " (brak miejsca na nośniku)";
   const Refusal rows[] = {
-      {"staging index missing",
+      {"a file of the set missing",
        [](FolderWrite& w) {
-         w.fs.Delete(w.program + "Merolinta#.000");
-         w.program_before.erase("Merolinta#.000");
+         w.fs.Delete(w.program + "Ferno.db");
+         w.program_before.erase("Ferno.db");
        },
-       [](const FolderWrite& w) { return "Brak pliku: " + w.program + "Merolinta#.000"; }},
-      {"staging index cannot be opened",
-       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta#.000"); },
-       [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta#.000"; }},
-      {"staging data missing",
-       [](FolderWrite& w) {
-         w.fs.Delete(w.program + "Merolinta.000");
-         w.program_before.erase("Merolinta.000");
-       },
-       [](const FolderWrite& w) { return "Brak pliku: " + w.program + "Merolinta.000"; }},
-      {"staging data cannot be opened",
-       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta.000"); },
-       [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta.000"; }},
+       [](const FolderWrite& w) { return "Brak pliku: " + w.program + "Ferno.db"; }},
+      {"a file of the set cannot be opened",
+       [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "program/Ferno.db"); },
+       [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Ferno.db"; }},
       {"read-only index copy",
        [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "Merolinta#.001"); },
        [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.IndexCopy(); }},
@@ -186,45 +197,6 @@ TEST(WriteToFolder, AFailureLeavesTheEarlierSetAndTheStagingPair) {
       {"volume differs on the medium",
        [](FolderWrite& w) { w.fs.CorruptReadBack("Merolinta.001"); },
        [](const FolderWrite& w) { return "Błąd weryfikacji pliku: " + w.Volume(); }},
-      {"staging data cannot be opened again to tell which of the two changed",
-       [](FolderWrite& w) {
-         w.fs.CorruptReadBack("Merolinta.001");
-         w.fs.FailNth(Op::kOpen, 2, EACCES, "program/Merolinta.000");
-       },
-       [](const FolderWrite& w) { return "Błąd otwarcia pliku: " + w.program + "Merolinta.000"; }},
-      {"staging sums missing",
-       [](FolderWrite& w) {
-         w.fs.Delete(w.program + kStagingSumsName);
-         w.program_before.erase(kStagingSumsName);
-       },
-       [](const FolderWrite& w) { return "Brak pliku: " + w.program + kStagingSumsName; }},
-      {"staging sums damaged",
-       [](FolderWrite& w) {
-         std::string& sums = w.program_before[kStagingSumsName];
-         sums[40] ^= 1;
-         WriteFile(w.program + kStagingSumsName, sums);
-       },
-       [](const FolderWrite& w) {
-         return "Uszkodzony plik sum kontrolnych: " + w.program + kStagingSumsName;
-       }},
-      {"staging index changed since the packing",
-       [](FolderWrite& w) {
-         std::string& index = w.program_before["Merolinta#.000"];
-         index[5] ^= 1;
-         WriteFile(w.program + "Merolinta#.000", index);
-       },
-       [](const FolderWrite& w) {
-         return "Plik zmienił się podczas archiwizacji: " + w.program + "Merolinta#.000";
-       }},
-      {"staging data changed since the packing",
-       [](FolderWrite& w) {
-         std::string& data = w.program_before["Merolinta.000"];
-         data[4999] ^= 1;
-         WriteFile(w.program + "Merolinta.000", data);
-       },
-       [](const FolderWrite& w) {
-         return "Plik zmienił się podczas archiwizacji: " + w.program + "Merolinta.000";
-       }},
       {"read-only sums file",
        [](FolderWrite& w) { w.fs.FailNth(Op::kOpen, 1, EACCES, "kopia/Merolinta-sumy.001"); },
        [](const FolderWrite& w) { return "Nie można utworzyć pliku: " + w.Sums(); }},
@@ -256,9 +228,12 @@ struct Raised {
 
 TEST(WriteToFolder, AnErrorRaisedAtAnyStepLeavesTheEarlierSet) {
   const Raised rows[] = {
-      {"reading the staging data",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.000"); },
-       [](const FolderWrite& w) { return w.program + "Merolinta.000"; }},
+      {"reading a file of the set",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "program/Ferno.db"); },
+       [](const FolderWrite& w) { return w.program + "Ferno.db"; }},
+      {"writing the new volume",
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kWrite, 1, EIO, "kopia/Merolinta.001"); },
+       [](const FolderWrite& w) { return w.Volume(); }},
       {"flushing the new volume",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kSync, 1, EIO, "Merolinta.001"); },
        [](const FolderWrite& w) { return w.Volume(); }},

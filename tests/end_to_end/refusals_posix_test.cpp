@@ -193,14 +193,16 @@ TEST(Refusals, WhatIsNoFileIsNamedAndLeftAlone) {
        .code = 1,
        .said = "Błąd otwarcia pliku: @pBalto.db.~old" + link_reason,
        .left = [](Scene& s) { return IsLink(s.program + "Balto.db.~old") ? "" : "the link went"; }},
-      {.label = "link at the staging sums' name",
+      // Only a media backup makes the staging pair and its sums; a folder backup packs
+      // straight into the folder.
+      {.label = "link at the staging sums' name, in a media backup",
        .make =
            [](Scene& s) {
              return ::symlink("elsewhere", (s.program + "Merolinta-sumy.000").c_str()) == 0
                         ? ""
                         : "symlink";
            },
-       .run = [](Scene& s) { return s.Backup(); },
+       .run = [](Scene& s) { return s.ToMedium(); },
        .code = 1,
        .said = "Błąd otwarcia pliku: @pMerolinta-sumy.000" + link_reason,
        .left =

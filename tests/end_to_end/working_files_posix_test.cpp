@@ -95,12 +95,6 @@ TEST(WorkingFiles, NoneIsMadeThroughALinkOrInPlaceOfAnotherThing) {
     std::string err;  // with "P:" or "T:" for the folder
   };
   const Row rows[] = {
-      {"backup: staging index", true, "P:Merolinta#.000", Planted::kLinkToFile,
-       "Błąd otwarcia pliku: P:Merolinta#.000" + link},
-      {"backup: staging data", true, "P:Merolinta.000", Planted::kLinkToFile,
-       "Błąd otwarcia pliku: P:Merolinta.000" + link},
-      {"backup: staging data, a link to nowhere", true, "P:Merolinta.000", Planted::kDanglingLink,
-       "Błąd otwarcia pliku: P:Merolinta.000" + link},
       {"backup: new index copy", true, "T:Merolinta#.001.tmp", Planted::kLinkToFile,
        "Nie można utworzyć pliku: T:Merolinta#.001.tmp" + link},
       {"backup: new volume", true, "T:Merolinta.001.tmp", Planted::kLinkToFile,
@@ -111,10 +105,6 @@ TEST(WorkingFiles, NoneIsMadeThroughALinkOrInPlaceOfAnotherThing) {
        "Nie można utworzyć pliku: T:Merolinta#.001.old" + link},
       {"backup: the plan", true, "T:Merolinta#.jrn", Planted::kLinkToFile,
        "Nie można użyć pliku T:Merolinta#.jrn" + link + ". Usuń go i uruchom program ponownie."},
-      {"restore: staging index", false, "P:Merolinta#.000", Planted::kLinkToFile,
-       "Błąd utworzenia zbioru: P:Merolinta#.000" + link},
-      {"restore: staging data, a named pipe", false, "P:Merolinta.000", Planted::kPipe,
-       "Błąd utworzenia zbioru: P:Merolinta.000 (to nie jest zwykły plik)"},
       {"restore: a file written beside its name", false, "P:Ferno.db.~odt", Planted::kLinkToFile,
        "Błąd otwarcia pliku: P:Ferno.db.~odt" + link},
       {"restore: a current file set aside", false, "P:Ferno.db.~old", Planted::kLinkToFile,
@@ -144,6 +134,33 @@ TEST(WorkingFiles, NoneIsMadeThroughALinkOrInPlaceOfAnotherThing) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << "what stood there was removed";
     EXPECT_EQ(Snapshot(s.program), program);
     EXPECT_EQ(Snapshot(s.transfer), transfer);
+  }
+}
+
+// A folder run makes no staging pair: what stands at its names in the program folder is
+// neither written through nor removed, and the run goes on.
+TEST(WorkingFiles, AFolderRunLeavesWhatStandsAtTheStagingNames) {
+  const struct {
+    const char* label;
+    bool backup;
+    const char* name;
+    Planted kind;
+  } rows[] = {
+      {"backup: a link at the staging index", true, "P:Merolinta#.000", Planted::kLinkToFile},
+      {"backup: a link to nowhere at the staging data", true, "P:Merolinta.000",
+       Planted::kDanglingLink},
+      {"restore: a link at the staging index", false, "P:Merolinta#.000", Planted::kLinkToFile},
+      {"restore: a named pipe at the staging data", false, "P:Merolinta.000", Planted::kPipe},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Scene s;
+    const std::string path = s.In(row.name);
+    Plant(path, row.kind, s.victim);
+    const Ran ran = row.backup ? s.Backup() : s.Restore();
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(ReadFile(s.victim), kVictimText);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << "what stood there was removed";
   }
 }
 
@@ -361,8 +378,9 @@ TEST(WorkingFiles, AStoppedRunRemovesWhatItMade) {
     const char* signal;
     int nth_write;
   };
-  const Row rows[] = {{"backup, Ctrl+C while packing", true, "SIGINT", 20},
-                      {"backup, SIGTERM while writing the volume", true, "SIGTERM", 127},
+  // A folder backup packs straight into the new volume: its records and data alternate.
+  const Row rows[] = {{"backup, Ctrl+C early in the packing", true, "SIGINT", 20},
+                      {"backup, SIGTERM late in the packing", true, "SIGTERM", 100},
                       {"restore, Ctrl+C while writing the files", false, "SIGINT", 10}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

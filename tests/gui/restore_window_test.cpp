@@ -211,8 +211,7 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     WriteSampleProgramDir(other.path(), 2 * kDefaultSampleBytes);
     if (row.transfer_set) {
       FakeUi ui;
-      ASSERT_TRUE(PackBackupSet(other.path(), BackupSet(), ui, FileSystem::Default()));
-      ASSERT_TRUE(WriteToFolder(other.path(), dest, ui, FileSystem::Default()));
+      ASSERT_TRUE(WriteToFolder(other.path(), BackupSet(), dest, ui, FileSystem::Default()));
     }
     WriteFile(settings_file, settings);
     dialogs.shown.clear();

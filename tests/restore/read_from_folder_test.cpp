@@ -55,6 +55,9 @@ struct FolderRead {
     WriteFile(IndexCopy(), index);
     WriteFile(Volume(), volume);
     if (with_sums) WriteFile(Sums(), test::MediaSums(index, {volume})[0]);
+    WriteFile(program + "Merolinta.exe", "the current program");
+    WriteFile(program + "notatki.txt", "not in the set");
+    program_before = Snapshot(program);
   }
   std::string IndexCopy() const { return backup + "Merolinta#.001"; }
   std::string Volume() const { return backup + "Merolinta.001"; }
@@ -62,22 +65,46 @@ struct FolderRead {
   std::string StagingIndex() const { return program + "Merolinta#.000"; }
   std::string StagingData() const { return program + "Merolinta.000"; }
   bool Read() { return ReadFromFolder(backup, program, ui, fs, &reading); }
+  // The restore, agreed to when asked; `at_question` gets the program folder as the
+  // question finds it.
+  bool Restore(bool agree = true) {
+    return RestoreFromFolder(backup, program, ui, fs, [&] {
+      ++asked;
+      at_question = Snapshot(program);
+      return agree;
+    });
+  }
+  // The program folder after a restore of the set: its two files replaced, the rest kept.
+  Files Restored() const {
+    Files files = program_before;
+    files["Merolinta.exe"] = volume.substr(0, volume.size() / 3);
+    files["Ferno.db"] = volume.substr(volume.size() / 3);
+    return files;
+  }
+  // Runs the check's read, or the restore.
+  bool Run(bool restore) { return restore ? Restore() : Read(); }
 
   TempDir root;
   std::string backup = root.Sub("kopia");
   std::string program = root.Sub("program");
   std::string index;
   std::string volume;
+  Files program_before;
   FakeUi ui;
   FaultyFileSystem fs;
   SetReading reading;
+  int asked = 0;
+  Files at_question;
 };
 
 TEST(ReadFromFolder, RebuildsTheStagingPairFromTheSet) {
   FolderRead r;
   const Files source = Snapshot(r.backup);
   ASSERT_TRUE(r.Read());
-  EXPECT_EQ(Snapshot(r.program), (Files{{"Merolinta#.000", r.index}, {"Merolinta.000", r.volume}}));
+  Files staged = r.program_before;
+  staged["Merolinta#.000"] = r.index;
+  staged["Merolinta.000"] = r.volume;
+  EXPECT_EQ(Snapshot(r.program), staged);
   EXPECT_EQ(Snapshot(r.backup), source);
   EXPECT_EQ(r.ui.calls.front(), "progress: 0..5000");
   EXPECT_EQ(r.ui.Shown(),
@@ -143,7 +170,9 @@ TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
       std::remove(r.Volume().c_str());
     }
     EXPECT_TRUE(r.Read());
-    EXPECT_EQ(Snapshot(r.program), row.staged);
+    Files staged = r.program_before;
+    staged.insert(row.staged.begin(), row.staged.end());
+    EXPECT_EQ(Snapshot(r.program), staged);
     EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: Nie można sprawdzić kopii, brak "
                                                      "pliku sum kontrolnych: " +
                                                      r.Sums()});
@@ -157,8 +186,10 @@ struct Refusal {
   const char* name;
   std::function<void(FolderRead&)> arrange;
   std::function<std::string(const FolderRead&)> message;
+  bool staging_only = false;  // about the staging pair, which a restore does not make
 };
 
+// The read of a check and the restore refuse alike; neither leaves a file it made.
 TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
   const std::string no_space = " (brak miejsca na nośniku)";
   const Refusal rows[] = {
@@ -169,10 +200,10 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
        [](const FolderRead& r) { return "Błąd otwarcia pliku: " + r.IndexCopy(); }},
       {"staging index cannot be created",
        [](FolderRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta#.000"); },
-       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingIndex(); }},
+       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingIndex(); }, true},
       {"staging data cannot be created",
        [](FolderRead& r) { r.fs.FailNth(Op::kCreate, 1, EACCES, "Merolinta.000"); },
-       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingData(); }},
+       [](const FolderRead& r) { return "Błąd utworzenia zbioru: " + r.StagingData(); }, true},
       {"volume missing", [](FolderRead& r) { std::remove(r.Volume().c_str()); },
        [](const FolderRead& r) { return "Brak pliku: " + r.Volume(); }},
       {"volume cannot be opened",
@@ -190,12 +221,14 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
       {"staging data written short", [](FolderRead& r) { r.fs.ShortWriteNth(1, "Merolinta.000"); },
        [no_space](const FolderRead& r) {
          return "Błąd zapisu do pliku: " + r.StagingData() + no_space;
-       }},
+       },
+       true},
       {"staging index written short",
        [](FolderRead& r) { r.fs.ShortWriteNth(1, "Merolinta#.000"); },
        [no_space](const FolderRead& r) {
          return "Błąd zapisu do pliku: " + r.StagingIndex() + no_space;
-       }},
+       },
+       true},
       {"a record with a negative size",
        [](FolderRead& r) {
          WriteFile(r.IndexCopy(), Record("Merolinta.exe", 5001) + Record("Ferno.db", -1));
@@ -210,22 +243,27 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
        },
        [](const FolderRead& r) { return "Uszkodzony indeks archiwum: " + r.IndexCopy(); }},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    FolderRead r;
-    row.arrange(r);
-    const Files source = Snapshot(r.backup);
-    EXPECT_FALSE(r.Read());
-    EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
-    // Nothing of a staging pair that was not read whole stays to be unpacked.
-    EXPECT_EQ(Snapshot(r.program), Files{});
-    EXPECT_EQ(Snapshot(r.backup), source);
-    EXPECT_EQ(r.fs.OpenFiles(), 0);
+  for (const bool restore : {false, true}) {
+    for (const auto& row : rows) {
+      if (restore && row.staging_only) continue;
+      SCOPED_TRACE(std::string(restore ? "restore: " : "read: ") + row.name);
+      FolderRead r;
+      row.arrange(r);
+      const Files source = Snapshot(r.backup);
+      EXPECT_FALSE(r.Run(restore));
+      EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
+      EXPECT_EQ(r.asked, 0);
+      // Nothing of a staging pair that was not read whole stays to be unpacked, and a
+      // restore replaces nothing.
+      EXPECT_EQ(Snapshot(r.program), r.program_before);
+      EXPECT_EQ(Snapshot(r.backup), source);
+      EXPECT_EQ(r.fs.OpenFiles(), 0);
+    }
   }
 }
 
 // A set with sums is checked as it is read: a changed byte anywhere in it is found and
-// named, and no staging pair stays to be unpacked.
+// named, no staging pair stays to be unpacked, and a restore replaces nothing.
 TEST(ReadFromFolder, AChangedByteAnywhereInASetIsFoundAndNamed) {
   const auto flip = [](const std::string& path, std::size_t at) {
     std::string bytes = ReadFile(path);
@@ -278,16 +316,20 @@ TEST(ReadFromFolder, AChangedByteAnywhereInASetIsFoundAndNamed) {
                 "Ferno.db";
        }},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    FolderRead r;
-    row.arrange(r);
-    const Files source = Snapshot(r.backup);
-    EXPECT_FALSE(r.Read());
-    EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
-    EXPECT_EQ(Snapshot(r.program), Files{});
-    EXPECT_EQ(Snapshot(r.backup), source);
-    EXPECT_EQ(r.fs.OpenFiles(), 0);
+  for (const bool restore : {false, true}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(restore ? "restore: " : "read: ") + row.name);
+      FolderRead r;
+      row.arrange(r);
+      const Files source = Snapshot(r.backup);
+      EXPECT_FALSE(r.Run(restore));
+      EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: " + row.message(r)});
+      // A damaged set is said, never offered.
+      EXPECT_EQ(r.asked, 0);
+      EXPECT_EQ(Snapshot(r.program), r.program_before);
+      EXPECT_EQ(Snapshot(r.backup), source);
+      EXPECT_EQ(r.fs.OpenFiles(), 0);
+    }
   }
 }
 
@@ -311,19 +353,98 @@ TEST(ReadFromFolder, ADamagedIndexIsRefusedBeforeTheVolumeIsOpened) {
   EXPECT_TRUE(r.ui.positions.empty());
 }
 
-TEST(ReadFromFolder, AReadErrorLeavesNoFileOpenAndNoStagingFile) {
+TEST(ReadFromFolder, AReadErrorLeavesNoFileOpenAndNoWorkingFile) {
   const struct {
     const char* name;
+    Op op;
     const char* path_part;
-  } rows[] = {{"in the index copy", "Merolinta#.001"}, {"in the volume", "kopia/Merolinta.001"}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    FolderRead r;
-    r.fs.FailNth(Op::kRead, 1, EIO, row.path_part);
-    EXPECT_THROW(r.Read(), IoError);
-    EXPECT_EQ(r.fs.OpenFiles(), 0);
-    EXPECT_EQ(Snapshot(r.program), Files{});
+    bool restore_only;
+  } rows[] = {
+      {"reading the index copy", Op::kRead, "Merolinta#.001", false},
+      {"reading the volume", Op::kRead, "kopia/Merolinta.001", false},
+      {"writing a restored file", Op::kWrite, "Ferno.db", true},
+      {"flushing a restored file", Op::kSync, "Ferno.db", true},
+  };
+  for (const bool restore : {false, true}) {
+    for (const auto& row : rows) {
+      if (!restore && row.restore_only) continue;
+      SCOPED_TRACE(std::string(restore ? "restore: " : "read: ") + row.name);
+      FolderRead r;
+      r.fs.FailNth(row.op, 1, EIO, row.path_part);
+      EXPECT_THROW(r.Run(restore), IoError);
+      EXPECT_EQ(r.fs.OpenFiles(), 0);
+      EXPECT_EQ(Snapshot(r.program), r.program_before);
+    }
   }
+}
+
+TEST(RestoreFromFolder, UnpacksStraightFromTheSetWithoutAStagingPair) {
+  for (const bool with_sums : {true, false}) {
+    SCOPED_TRACE(with_sums ? "with sums" : "a set of the earlier kind");
+    FolderRead r(5000, with_sums);
+    const Files source = Snapshot(r.backup);
+    ASSERT_TRUE(r.Restore());
+    EXPECT_EQ(Snapshot(r.program), r.Restored());
+    EXPECT_EQ(Snapshot(r.backup), source);
+    std::vector<std::string> shown;
+    if (!with_sums) shown.push_back("message: " + std::string(kUncheckedSet) + r.Sums());
+    shown.push_back("status: Tworzenie pliku: " + r.program + "Merolinta.exe");
+    shown.push_back("status: Tworzenie pliku: " + r.program + "Ferno.db");
+    shown.push_back("status: ");
+    shown.push_back("message: Odtworzenie danych zakończyło się pomyślnie.");
+    EXPECT_EQ(r.ui.Shown(), shown);
+    EXPECT_EQ(r.ui.calls.front(), with_sums ? "progress: 0..5000" : shown.front());
+    // One position per 2048-byte block of the volume.
+    EXPECT_EQ(r.ui.positions, (std::vector<std::int32_t>{2048, 4096, 5000}));
+    EXPECT_EQ(r.fs.OpenFiles(), 0);
+  }
+}
+
+// The question comes once every file is written beside its name and the whole set has
+// matched its sums, with nothing yet replaced; a No removes what was written.
+TEST(RestoreFromFolder, AsksOnlyOnceTheSetIsWrittenOutAndWholeAndANoChangesNothing) {
+  for (const bool agree : {true, false}) {
+    SCOPED_TRACE(agree ? "yes" : "no");
+    FolderRead r;
+    const Files source = Snapshot(r.backup);
+    EXPECT_EQ(r.Restore(agree), agree);
+    EXPECT_EQ(r.asked, 1);
+    Files written = r.program_before;
+    written["Merolinta.exe.~odt"] = r.volume.substr(0, r.volume.size() / 3);
+    written["Ferno.db.~odt"] = r.volume.substr(r.volume.size() / 3);
+    EXPECT_EQ(r.at_question, written);
+    EXPECT_EQ(Snapshot(r.program), agree ? r.Restored() : r.program_before);
+    EXPECT_EQ(Snapshot(r.backup), source);
+    EXPECT_EQ(r.fs.OpenFiles(), 0);
+    // The bar goes before the question; the success is said only after a yes.
+    EXPECT_EQ(r.ui.Boxes(), agree ? std::vector<std::string>{"message: Odtworzenie danych "
+                                                             "zakończyło się pomyślnie."}
+                                  : std::vector<std::string>{});
+  }
+}
+
+// A volume whose length alone differs from its sums is refused before a file is written.
+TEST(RestoreFromFolder, AVolumeOfAnotherLengthIsRefusedBeforeAnythingIsWritten) {
+  FolderRead r;
+  WriteFile(r.Volume(), r.volume + "x");
+  EXPECT_FALSE(r.Restore());
+  EXPECT_EQ(r.fs.Calls(Op::kCreate), 0);
+  EXPECT_EQ(r.ui.Boxes(), std::vector<std::string>{"message: Suma kontrolna się nie zgadza, plik "
+                                                   "jest uszkodzony: " +
+                                                   r.Volume()});
+}
+
+TEST(RestoreFromFolder, ASetOfEmptyFilesNeedsNoVolume) {
+  FolderRead r;
+  const std::string index = Record("Merolinta.exe", 0) + Record("Ferno.db", 0);
+  WriteFile(r.IndexCopy(), index);
+  WriteFile(r.Sums(), test::MediaSums(index, {""})[0]);
+  std::remove(r.Volume().c_str());
+  ASSERT_TRUE(r.Restore());
+  Files expected = r.program_before;
+  expected["Merolinta.exe"] = "";
+  expected["Ferno.db"] = "";
+  EXPECT_EQ(Snapshot(r.program), expected);
 }
 
 // A write-protected medium holds a set like any other: the set is only read.

@@ -264,39 +264,49 @@ TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
   }
 }
 
-// No room in the program folder: the user hears where, about how much is needed there,
-// and that the data there is unchanged.
+// No room in the program folder: the user hears where, about how much is needed there
+// (from a folder, the set's data once: it is written beside the files it replaces; from
+// media, not known before they are read), and that the data there is unchanged.
 TEST(RestoreRun, NoRoomSaysWhereHowMuchAndThatTheDataIsUnchanged) {
   const std::string advice =
-      "W folderze programu @prog zabrakło miejsca na pliki robocze (potrzeba około 60 B wolnego "
-      "miejsca). Zwolnij miejsce na tym dysku i uruchom odtwarzanie ponownie. Dane w folderze "
-      "programu nie zostały zmienione.";
+      "W folderze programu @prog zabrakło miejsca na pliki robocze@need. Zwolnij miejsce na tym "
+      "dysku i uruchom odtwarzanie ponownie. Dane w folderze programu nie zostały zmienione.";
   const struct {
     const char* label;
+    std::optional<std::string> folder;  // none: drive A, with the set on medium 1
     std::function<void(FaultyFileSystem&)> faults;
     std::string error;  // the error box, or the last message
+    std::string need;   // what the advice says is needed
   } rows[] = {
-      {"while the set is read", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(4, "Merolinta.000"); },
-       "Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)"},
-      {"while the files are written", [](FaultyFileSystem& fs) { fs.NoSpaceAfter(8, ".~odt"); },
-       "Błąd wejścia/wyjścia (brak miejsca na nośniku): @progFerno.db"},
+      {"while the set is read from the media", std::nullopt,
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(4, "Merolinta.000"); },
+       "Błąd zapisu do pliku: @progMerolinta.000 (brak miejsca na nośniku)", ""},
+      {"while the files are written from a folder", "@dest",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(8, ".~odt"); },
+       "Błąd wejścia/wyjścia (brak miejsca na nośniku): @progFerno.db",
+       " (potrzeba około 30 B wolnego miejsca)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     RunScene s;
     for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
     WriteTransferSet(s.dest, kBackedUp);
+    const int medium = s.drives.AddMedium();
+    WriteTransferSet(s.drives.MediumPath(medium), kBackedUp);
+    s.ui.on_prompt = s.drives.InsertInTurn({medium});
     row.faults(s.fs);
     std::string said;
     try {
-      EXPECT_FALSE(RunRestore({s.program, s.At("@dest"), true}, s.env, s.ui).done);
+      EXPECT_FALSE(RunRestore({s.program, s.At(row.folder), true}, s.env, s.ui).done);
       const auto boxes = s.ui.Boxes();
       ASSERT_GE(boxes.size(), 2u);
       said = boxes[boxes.size() - 2].substr(9) + "\n" + boxes.back().substr(9);
     } catch (const IoError& e) {
       said = DescribeIoError(e);
     }
-    EXPECT_EQ(said, test::Expand(row.error + "\n" + advice, s.program, s.dest));
+    const std::string expected =
+        std::regex_replace(row.error + "\n" + advice, std::regex("@need"), row.need);
+    EXPECT_EQ(said, test::Expand(expected, s.program, s.dest));
     EXPECT_EQ(Snapshot(s.program), kCurrent);
   }
 }

@@ -49,18 +49,15 @@ TEST(EveryCallFailed, Packing) {
   }));
 }
 
-// A staging pair in the program folder, and in the destination folder the set of an
-// earlier backup beside a file of someone else.
+// The program folder with its files, and in the destination folder the set of an
+// earlier backup beside a file of someone else. The set is packed straight into the
+// destination: the program folder never changes.
 TEST(EveryCallFailed, WritingToAFolder) {
   const std::string success = backup_msg::Text(backup_msg::kSuccess);
   const Files& earlier = SampleFiles(kEarlierBytes);
   const Files& pair = SampleStagingPair(kCurrentBytes);
   SetSums sums = *DecodeSums(SampleStagingSums(kCurrentBytes));
   sums.medium = 1;
-  const Files written = {{kIndexCopyName, pair.at(kStagingIndexName)},
-                         {kFirstVolumeName, pair.at(kStagingDataName)},
-                         {SumsName(1), EncodeSums(sums)},
-                         {"notatki.txt", "cudze"}};
   Report(Sweep([&](FaultyFileSystem& files, const Fault* fault) -> Verdict {
     TempDir root;
     const std::string program = root.Sub("program");
@@ -69,30 +66,37 @@ TEST(EveryCallFailed, WritingToAFolder) {
     BackUpToFolder(program, folder);
     WriteFile(folder + "notatki.txt", "cudze");
     WriteSampleProgramDir(program, kCurrentBytes);
-    for (const auto& [name, bytes] : pair) WriteFile(program + name, bytes);
-    WriteFile(program + kStagingSumsName, SampleStagingSums(kCurrentBytes));
     const Files program_before = Snapshot(program);
     const Files folder_before = Snapshot(folder);
     FakeUi ui;
-    const Ran ran = RunCatching([&] { return WriteToFolder(program, folder, ui, files); });
+    const Ran ran =
+        RunCatching([&] { return WriteToFolder(program, BackupSet(), folder, ui, files); });
     if (auto broken = CheckReported(ran, ui, success, files); !broken.empty()) return {broken};
-    const Files program_after = Snapshot(program);
-    const Files folder_after = Snapshot(folder);
+    if (auto kept = SameAsBefore(program_before, Snapshot(program), "the program folder changed");
+        !kept.broken.empty()) {
+      return kept;
+    }
+    Files folder_after = Snapshot(folder);
     if (ran.result) {
+      // Each packing names its set anew; the rest of its sums is the same every time.
+      if (auto written_sums = DecodeSums(folder_after[SumsName(1)])) {
+        written_sums->set = sums.set;
+        if (*written_sums == sums) folder_after[SumsName(1)] = EncodeSums(sums);
+      }
+      const Files written = {{kIndexCopyName, pair.at(kStagingIndexName)},
+                             {kFirstVolumeName, pair.at(kStagingDataName)},
+                             {SumsName(1), EncodeSums(sums)},
+                             {"notatki.txt", "cudze"}};
       if (folder_after != written && !OnlyADeletionFailed(fault)) {
         return {"the folder does not hold the new set alone"};
       }
       if (RestoredFromFolder(folder) != SampleFiles(kCurrentBytes)) {
         return {"the new set does not restore"};
       }
-      if (program_after != WithoutStagingPair(program_before) && !OnlyADeletionFailed(fault)) {
-        return {"the staging pair stayed"};
-      }
       return {};
     }
     if (folder_after != folder_before) return {"the destination changed"};
-    if (RestoredFromFolder(folder) != earlier) return {"the earlier set does not restore"};
-    return SameAsBefore(program_before, program_after, "the program folder changed");
+    return {RestoredFromFolder(folder) == earlier ? "" : "the earlier set does not restore"};
   }));
 }
 

@@ -109,8 +109,10 @@ TEST(EveryCallFailed, Unpacking) {
     }
     Verdict verdict = SameAsBefore(before, after, "the program folder changed");
     if (!verdict.broken.empty()) return verdict;
-    // The folder left must take the set again.
-    return {RestoredFromFolder(folder, program) == SampleFiles(kEarlierBytes)
+    // The folder left must take the set again. A restore from a folder makes no staging
+    // pair, so it leaves the one planted here as it found it.
+    const auto again = RestoredFromFolder(folder, program);
+    return {again && WithoutStagingPair(*again) == SampleFiles(kEarlierBytes)
                 ? ""
                 : "the earlier set no longer restores"};
   }));

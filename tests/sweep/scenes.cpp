@@ -63,8 +63,7 @@ const std::string& SampleStagingSums(std::uint64_t bytes) {
 
 void BackUpToFolder(const std::string& program, const std::string& folder) {
   FakeUi ui;
-  if (!PackBackupSet(program, BackupSet(), ui, FileSystem::Default()) ||
-      !WriteToFolder(program, folder, ui, FileSystem::Default())) {
+  if (!WriteToFolder(program, BackupSet(), folder, ui, FileSystem::Default())) {
     throw std::runtime_error("the backup to a folder failed");
   }
 }
@@ -83,9 +82,9 @@ std::optional<Files> RestoredFromFolder(const std::string& folder, const std::st
   TempDir empty;
   const std::string& into = program.empty() ? empty.path() : program;
   FakeUi ui;
-  if (!ReadFromFolder(folder, into, ui, FileSystem::Default()) ||
-      !UnpackArchive(into, ui, FileSystem::Default()))
+  if (!RestoreFromFolder(folder, into, ui, FileSystem::Default(), [] { return true; })) {
     return std::nullopt;
+  }
   return Snapshot(into);
 }
 

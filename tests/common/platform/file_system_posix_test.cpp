@@ -109,3 +109,39 @@ TEST_F(PosixFileSystemTest, AStopRequestEndsTheNextReadOrWrite) {
 
 }  // namespace
 }  // namespace mero
+
+namespace mero {
+namespace {
+
+// The files of one folder are flushed together; a file that is gone, or a link standing
+// at one's name, is an error, never a flush of something else.
+TEST(PosixFileSystemSync, SyncFilesTakesTheFilesOfOneFolderOrOfSeveral) {
+  TempDir temp;
+  FileSystem& files = FileSystem::Default();
+  const std::string a = temp.path() + "a.db";
+  const std::string b = temp.Sub("inny") + "b.db";
+  WriteFile(a, "a");
+  WriteFile(b, "b");
+  EXPECT_NO_THROW(files.SyncFiles({}));
+  EXPECT_NO_THROW(files.SyncFiles({a}));
+  EXPECT_NO_THROW(files.SyncFiles({a, b}));
+  const struct {
+    const char* label;
+    std::vector<std::string> paths;
+  } rows[] = {{"one folder, the first gone", {temp.path() + "nie-ma", a}},
+              {"two folders, the last gone", {a, b, temp.path() + "nie-ma"}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    try {
+      files.SyncFiles(row.paths);
+      ADD_FAILURE() << "no error raised";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), ENOENT);
+    }
+  }
+  fs::create_symlink(a, temp.path() + "link.db");
+  EXPECT_THROW(files.SyncFiles({temp.path() + "link.db"}), IoError);
+}
+
+}  // namespace
+}  // namespace mero

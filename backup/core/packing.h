@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/format/checksum.h"
+#include "common/format/set_sums.h"
+#include "common/platform/file_system.h"
+#include "common/user_interface.h"
+
+namespace mero {
+
+// The steps of a packing that the staging pair and the folder backup share.
+
+// Every file of `backup_set` is in `program_dir` and the index can describe them all;
+// false after telling the user. `total` gets the sum of their sizes.
+bool SetReadyToPack(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                    UserInterface& ui, FileSystem& fs, std::int64_t& total);
+
+// The checksums of a packing, made from the bytes as they pass.
+struct PackSums {
+  Hasher index;
+  Hasher data;
+  Hasher file;
+  SetSums set;
+};
+
+// Where a packing goes: an open index and data file.
+struct PackTarget {
+  File& index;
+  File& data;
+  // Shown when a record does not fit into the index.
+  std::string index_short_text;
+  // Gets the bytes of data written so far after every block; may be empty.
+  std::function<void(std::int64_t)> on_data;
+};
+
+enum class PackOutcome {
+  kPacked,
+  kStopped,      // reported
+  kIndexBroken,  // reported; the index promises bytes the data file does not hold
+};
+
+// Writes a record and the contents of each file of the set into `target`, adding them to
+// `sums`. A data file that takes less than it is given raises IoError with "no space".
+PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                      UserInterface& ui, FileSystem& fs, PackTarget& target, PackSums& sums);
+
+// The sums of a finished packing of `index_length` and `data_length` bytes, under a new
+// set identity.
+const SetSums& FinishSums(PackSums& sums, std::int64_t index_length, std::int64_t data_length);
+
+}  // namespace mero

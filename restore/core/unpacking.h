@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/copy.h"
+#include "common/format/archive_format.h"
+#include "common/platform/file_system.h"
+#include "common/user_interface.h"
+
+namespace mero {
+
+// The unpacking as the staging pair and the folder restore share it.
+
+// Every whole record of `index`; nothing when there are more than an archive holds.
+std::optional<std::vector<IndexRecord>> ReadRecords(File& index);
+
+// Where an unpacking takes its files from.
+struct UnpackSource {
+  std::string index_path;  // named in the messages about the index
+  // Read from its position, file after file; may be null when the records list no bytes.
+  File* data;
+  // Sees every chunk of data as it is written into a file; may be empty.
+  CopiedChunk on_data;
+  // Runs once every file is written beside its name, before any is put in place; false
+  // (after telling the user) refuses the set and removes what was written.
+  std::function<bool()> before_commit;
+};
+
+// Recreates every file of `records` in `program_dir` from `source`, all or nothing: each
+// is written and flushed beside its name, then all are put in place through the plan.
+// False after a reported failure, with the program folder as it was.
+bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord>& records,
+                   UnpackSource& source, UserInterface& ui, FileSystem& fs);
+
+}  // namespace mero
