@@ -46,7 +46,7 @@ inline constexpr const char* kBackupVersion =
 inline constexpr const char* kRestoreVersion =
     "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja 4.0";
 
-// Texts added after the specified ones, so that a message names the thing and the next
+// Texts added after the programs' original ones, so that a message names the thing and the next
 // step, and the outcome of a run, said in one line once it has ended.
 
 // Leads the folder named in a Start that does not exist; follows kPathMissingText.

@@ -40,40 +40,40 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   // The captions until activation are the controls' names; activation replaces them.
   setWindowTitle(QString::fromLatin1(layout.name));
 
-  for (const ControlSpec& spec : FormControls(layout)) {
+  for (const FormControl& item : FormControls(layout)) {
     QWidget* widget = nullptr;
-    switch (spec.control) {
+    switch (item.control) {
       case Control::kChoice:
-        choice_->setTitle(Q(spec.text));
+        choice_->setTitle(Q(item.text));
         widget = choice_;
         break;
       case Control::kFirstItem:
       case Control::kSecondItem:
-        choice_->Item(spec.control == Control::kFirstItem ? 0 : 1)->setText(Q(spec.text));
+        choice_->Item(item.control == Control::kFirstItem ? 0 : 1)->setText(Q(item.text));
         continue;
       case Control::kExit:
-        exit_->setText(Q(spec.text));
+        exit_->setText(Q(item.text));
         widget = exit_;
         break;
       case Control::kStart:
-        widget = StartBtn = new QPushButton(Q(spec.text), this);
+        widget = StartBtn = new QPushButton(Q(item.text), this);
         break;
       case Control::kLabel:
-        widget = LokLbl = new QLabel(Q(spec.text), this);
+        widget = LokLbl = new QLabel(Q(item.text), this);
         break;
       case Control::kEdit:
-        widget = EdLok = new QLineEdit(Q(spec.text), this);
+        widget = EdLok = new QLineEdit(Q(item.text), this);
         break;
       case Control::kBrowse:
         widget = LokBtn = new QToolButton(this);
-        LokBtn->setText(Q(spec.text));
+        LokBtn->setText(Q(item.text));
         break;
       case Control::kProgress:
         widget = ProgressBar = new QProgressBar(this);
         ProgressBar->setTextVisible(false);
         break;
       case Control::kStatus:
-        widget = StatusBar = new QLabel(Q(spec.text), this);
+        widget = StatusBar = new QLabel(Q(item.text), this);
         StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusBar->setIndent(2);
         break;
@@ -81,14 +81,14 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
         widget = DiskBox = new QComboBox(this);
         break;
       case Control::kAbout:
-        widget = Button1 = new QPushButton(Q(spec.text), this);
+        widget = Button1 = new QPushButton(Q(item.text), this);
         break;
       case Control::kWindow:
         continue;
     }
-    widget->setObjectName(QString::fromLatin1(spec.name));
-    widget->setGeometry(ToQRect(spec.rect));
-    if (!spec.shown) widget->hide();
+    widget->setObjectName(QString::fromLatin1(item.name));
+    widget->setGeometry(ToQRect(item.rect));
+    if (!item.shown) widget->hide();
   }
   LokLbl->setBuddy(EdLok);
 

@@ -138,17 +138,17 @@ MainWindow::~MainWindow() {
 
 void MainWindow::CreateControls() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  const std::vector<ControlSpec> form = FormControls(layout_);
+  const std::vector<FormControl> form = FormControls(layout_);
   for (const Control c : CreationOrder(layout_)) {
-    const auto spec = std::find_if(form.begin(), form.end(),
-                                   [c](const ControlSpec& s) { return s.control == c; });
+    const auto item = std::find_if(form.begin(), form.end(),
+                                   [c](const FormControl& s) { return s.control == c; });
     const ControlKind kind = KindOf(c);
     // Each control starts a group of its own but the second item, so that the arrow
     // keys move only between the two items.
     const DWORD group = c == Control::kSecondItem ? 0 : WS_GROUP;
-    const bool shown = spec == form.end() || spec->shown;
+    const bool shown = item == form.end() || item->shown;
     ::CreateWindowExW(kind.ex_style, kind.window_class,
-                      spec == form.end() ? L"" : Widen(spec->text).c_str(),
+                      item == form.end() ? L"" : Widen(item->text).c_str(),
                       WS_CHILD | (shown ? WS_VISIBLE : 0) | group | kind.style, 0, 0, 0, 0, hwnd_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(c))), instance, nullptr);
   }
@@ -169,8 +169,8 @@ void MainWindow::Layout() {
   ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  for (const ControlSpec& spec : FormControls(layout_)) {
-    if (spec.rect.width > 0 && spec.control != Control::kLabel) place(spec.control, spec.rect);
+  for (const FormControl& item : FormControls(layout_)) {
+    if (item.rect.width > 0 && item.control != Control::kLabel) place(item.control, item.rect);
   }
   // The items share what the caption leaves of the group, one above the other.
   const Rect& g = layout_.choice;

@@ -2,7 +2,7 @@
 
 namespace mero {
 
-std::vector<ControlSpec> FormControls(const WindowLayout& l) {
+std::vector<FormControl> FormControls(const WindowLayout& l) {
   const Rect browse{l.edit.Right() + 3, l.edit.top, l.edit.height, l.edit.height};
   return {
       {Control::kChoice, l.choice_name, l.choice, l.choice_name, true},

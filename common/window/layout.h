@@ -69,7 +69,7 @@ struct WindowLayout {
 };
 
 // One control as a face creates it before activation.
-struct ControlSpec {
+struct FormControl {
   Control control;
   const char* name;  // its object name
   Rect rect;         // empty for the group's items, which the group lays out
@@ -79,7 +79,7 @@ struct ControlSpec {
 
 // Every control but the window itself, in the order a face creates them: later ones lie
 // over earlier ones, so the drive list comes after the group it lies over.
-std::vector<ControlSpec> FormControls(const WindowLayout& layout);
+std::vector<FormControl> FormControls(const WindowLayout& layout);
 
 // What tells one program's About box from the other's.
 struct AboutBoxLayout {
