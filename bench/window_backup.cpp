@@ -10,7 +10,7 @@
 #include "backup/gui/backup_main.h"
 #include "common/gui/radio_group.h"
 #include "common/platform/paths.h"
-#include "common/system_env.h"
+#include "common/run/system_env.h"
 
 namespace {
 

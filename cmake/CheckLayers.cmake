@@ -3,13 +3,14 @@
 # The window logic's folders also may not include a toolkit's or the system's window
 # headers. Each rule: a folder (its own files only, not its sub-folders) and the folders whose
 # headers its files may include.
-set(shared "common/[^/]+\\.h|common/platform/|common/format/|common/commit/|common/settings/")
+set(shared "common/run/|common/ui/|common/platform/|common/format/|common/commit/|common/settings/")
 set(rules
   "common/platform/" "common/platform/"
   "common/format/" "common/format/"
-  "common/commit/" "common/commit/|common/platform/|common/format/|common/user_interface.h"
+  "common/ui/" "common/ui/|common/platform/"
+  "common/commit/" "common/commit/|common/platform/|common/format/|common/ui/"
   "common/settings/" "common/settings/|common/platform/|common/commit/"
-  "common/" "${shared}"
+  "common/run/" "${shared}"
   "common/cli/" "common/cli/|${shared}"
   "common/window/" "common/window/|${shared}"
   "common/gui/" "common/gui/|common/window/|${shared}"

@@ -2,7 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/cli/command_line.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/platform/drive_services.h"
 #include "common/platform/file_system.h"
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/platform/env.h"
-#include "common/run_support.h"
-#include "common/user_interface.h"
+#include "common/run/run_support.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

@@ -4,7 +4,7 @@
 
 #include "common/format/set_sums.h"
 #include "common/platform/file_system.h"
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

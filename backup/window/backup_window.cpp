@@ -1,7 +1,7 @@
 #include "backup/window/backup_window.h"
 
 #include "backup/core/backup_run.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/settings/settings.h"
 
 namespace mero {

@@ -11,7 +11,7 @@
 #include "common/platform/program_path.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
-#include "common/system_env.h"
+#include "common/run/system_env.h"
 
 namespace mero {
 namespace {

@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/platform/stop_request.h"
 
 namespace mero {

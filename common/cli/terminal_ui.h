@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/platform/file_system.h"
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

@@ -4,7 +4,7 @@
 #include "common/gui/dialogs.h"
 #include "common/gui/frm_about.h"
 #include "common/platform/program_path.h"
-#include "common/system_env.h"
+#include "common/run/system_env.h"
 #include "common/window/window_env.h"
 
 namespace mero {

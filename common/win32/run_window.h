@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/platform/program_path.h"
-#include "common/system_env.h"
+#include "common/run/system_env.h"
 #include "common/win32/main_window.h"
 #include "common/window/layout.h"
 #include "common/window/window_env.h"

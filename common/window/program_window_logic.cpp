@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/drive_ready.h"
+#include "common/ui/drive_ready.h"
 #include "common/settings/settings.h"
 #include "common/window/app_title.h"
 #include "common/window/error_text.h"

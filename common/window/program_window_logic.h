@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/run_support.h"
-#include "common/user_interface.h"
+#include "common/run/run_support.h"
+#include "common/ui/user_interface.h"
 #include "common/window/layout.h"
 #include "common/window/window_env.h"
 #include "common/window/window_ui.h"

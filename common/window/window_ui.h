@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 #include "common/window/window_view.h"
 
 namespace mero {

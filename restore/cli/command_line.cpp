@@ -1,7 +1,7 @@
 #include "restore/cli/command_line.h"
 
 #include "common/cli/command_line.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 
 namespace mero {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
-#include "common/open_or_report.h"
+#include "common/ui/messages.h"
+#include "common/run/open_or_report.h"
 #include "common/platform/io_error.h"
-#include "common/sums_file.h"
+#include "common/run/sums_file.h"
 #include "restore/core/index_rules.h"
 
 namespace mero {

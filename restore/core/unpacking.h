@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "common/copy.h"
+#include "common/run/copy.h"
 #include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

@@ -1,6 +1,6 @@
 #include "restore/window/restore_window.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/settings/settings.h"
 #include "restore/core/restore_run.h"
 

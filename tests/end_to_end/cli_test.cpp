@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
 #include "scripts/sample_set.h"

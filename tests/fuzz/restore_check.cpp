@@ -9,7 +9,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/checksum.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/restore_run.h"
 #include "tests/support/fake_drives.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero::test {
 

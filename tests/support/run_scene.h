@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/platform/env.h"
-#include "common/run_support.h"
+#include "common/run/run_support.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"

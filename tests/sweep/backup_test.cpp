@@ -5,7 +5,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "scripts/sample_set.h"
 #include "tests/support/temp_dir.h"
 #include "tests/sweep/scenes.h"

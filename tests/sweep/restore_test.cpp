@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/format/archive_format.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "restore/core/wczytaj.h"
 #include "scripts/sample_set.h"
 #include "tests/support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/format/archive_format.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"

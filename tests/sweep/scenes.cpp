@@ -6,7 +6,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
 #include "restore/core/wczytaj.h"
 #include "scripts/sample_set.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/platform/io_error.h"
-#include "common/working_files.h"
+#include "common/run/working_files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"

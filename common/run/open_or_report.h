@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/platform/file_system.h"
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

@@ -1,6 +1,6 @@
-#include "common/run_support.h"
+#include "common/run/run_support.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "common/platform/paths.h"
 
 namespace mero {

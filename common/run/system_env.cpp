@@ -1,4 +1,4 @@
-#include "common/system_env.h"
+#include "common/run/system_env.h"
 
 namespace mero {
 

@@ -1,4 +1,4 @@
-#include "common/working_files.h"
+#include "common/run/working_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
 #include <gtest/gtest.h>
 

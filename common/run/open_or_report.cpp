@@ -1,6 +1,6 @@
-#include "common/open_or_report.h"
+#include "common/run/open_or_report.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 

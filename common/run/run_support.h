@@ -8,8 +8,8 @@
 #include "common/platform/env.h"
 #include "common/platform/run_lock.h"
 #include "common/platform/stop_request.h"
-#include "common/recovery.h"
-#include "common/user_interface.h"
+#include "common/run/recovery.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

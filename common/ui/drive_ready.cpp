@@ -1,4 +1,4 @@
-#include "common/drive_ready.h"
+#include "common/ui/drive_ready.h"
 
 namespace mero {
 namespace {

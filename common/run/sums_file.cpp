@@ -1,4 +1,4 @@
-#include "common/sums_file.h"
+#include "common/run/sums_file.h"
 
 #include <cerrno>
 #include <cstdint>

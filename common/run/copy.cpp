@@ -1,4 +1,4 @@
-#include "common/copy.h"
+#include "common/run/copy.h"
 
 #include <algorithm>
 #include <cerrno>

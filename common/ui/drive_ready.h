@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/platform/drive_services.h"
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 

@@ -4,7 +4,7 @@
 
 #include "common/platform/env.h"
 #include "common/platform/run_lock.h"
-#include "common/user_interface.h"
+#include "common/ui/user_interface.h"
 
 namespace mero {
 
