@@ -6,9 +6,9 @@
 #include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "backup/core/backup.h"
 #include "backup/core/packing.h"
-#include "common/run/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
+#include "common/run/copy.h"
 #include "common/run/working_files.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

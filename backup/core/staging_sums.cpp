@@ -1,7 +1,7 @@
 #include "backup/core/staging_sums.h"
 
-#include "common/ui/messages.h"
 #include "common/run/sums_file.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 

@@ -5,16 +5,16 @@
 
 #include "backup/core/backup.h"
 #include "backup/core/staging_sums.h"
-#include "common/run/copy.h"
-#include "common/ui/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
-#include "common/run/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/run/copy.h"
+#include "common/run/open_or_report.h"
 #include "common/run/run_support.h"
 #include "common/run/sums_file.h"
 #include "common/run/working_files.h"
+#include "common/ui/drive_ready.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

@@ -6,13 +6,13 @@
 #include "backup/core/backup.h"
 #include "backup/core/packing.h"
 #include "common/commit/replace_files.h"
-#include "common/run/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
+#include "common/run/copy.h"
 #include "common/run/sums_file.h"
 #include "common/run/working_files.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

@@ -1,8 +1,8 @@
 #include "backup/window/backup_window.h"
 
 #include "backup/core/backup_run.h"
-#include "common/ui/messages.h"
 #include "common/settings/settings.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 

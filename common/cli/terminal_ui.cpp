@@ -4,8 +4,8 @@
 #include <istream>
 #include <ostream>
 
-#include "common/ui/messages.h"
 #include "common/platform/stop_request.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

@@ -1,8 +1,8 @@
 #include "common/run/recovery.h"
 
 #include "common/commit/replace_files.h"
-#include "common/ui/messages.h"
 #include "common/run/working_files.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

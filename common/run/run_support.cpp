@@ -1,7 +1,7 @@
 #include "common/run/run_support.h"
 
-#include "common/ui/messages.h"
 #include "common/platform/paths.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "common/ui/drive_ready.h"
 #include "common/settings/settings.h"
+#include "common/ui/drive_ready.h"
 #include "common/window/app_title.h"
 #include "common/window/error_text.h"
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "common/commit/replace_files.h"
-#include "common/run/copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/text_helpers.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
+#include "common/run/copy.h"
 #include "common/run/recovery.h"
 #include "common/run/working_files.h"
+#include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 #include "restore/core/wczytaj.h"
 

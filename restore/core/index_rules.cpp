@@ -8,8 +8,8 @@
 #include "common/commit/replace_files.h"
 #include "common/format/set_sums.h"
 #include "common/format/text_helpers.h"
-#include "common/ui/messages.h"
 #include "common/run/working_files.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {

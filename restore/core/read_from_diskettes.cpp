@@ -1,13 +1,13 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/run/copy.h"
-#include "common/ui/drive_ready.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
+#include "common/run/copy.h"
 #include "common/run/run_support.h"
 #include "common/run/sums_file.h"
+#include "common/ui/drive_ready.h"
+#include "common/ui/messages.h"
 #include "restore/core/staging_builder.h"
 #include "restore/core/wczytaj.h"
 

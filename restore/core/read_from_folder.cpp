@@ -4,8 +4,8 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
 #include "common/run/sums_file.h"
+#include "common/ui/messages.h"
 #include "restore/core/staging_builder.h"
 #include "restore/core/unpacking.h"
 #include "restore/core/wczytaj.h"

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "common/format/archive_format.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
+#include "common/ui/messages.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/ui/messages.h"
-#include "common/run/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/run/open_or_report.h"
 #include "common/run/sums_file.h"
+#include "common/ui/messages.h"
 #include "restore/core/index_rules.h"
 
 namespace mero {

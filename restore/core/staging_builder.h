@@ -7,8 +7,8 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
-#include "common/ui/user_interface.h"
 #include "common/run/working_files.h"
+#include "common/ui/user_interface.h"
 #include "restore/core/set_check.h"
 #include "restore/core/wczytaj.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "common/commit/replace_files.h"
-#include "common/run/copy.h"
 #include "common/format/archive_format.h"
-#include "common/ui/messages.h"
-#include "common/run/open_or_report.h"
 #include "common/platform/io_error.h"
+#include "common/run/copy.h"
+#include "common/run/open_or_report.h"
 #include "common/run/working_files.h"
+#include "common/ui/messages.h"
 #include "restore/core/index_rules.h"
 #include "restore/core/unpacking.h"
 #include "restore/core/wczytaj.h"

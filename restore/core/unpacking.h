@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/run/copy.h"
 #include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
+#include "common/run/copy.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {

@@ -1,7 +1,7 @@
 #include "restore/window/restore_window.h"
 
-#include "common/ui/messages.h"
 #include "common/settings/settings.h"
+#include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 
 namespace mero {

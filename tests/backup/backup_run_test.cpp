@@ -11,8 +11,8 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
+#include "common/ui/messages.h"
 #include "scripts/sample_set.h"
 #include "tests/support/run_scene.h"
 

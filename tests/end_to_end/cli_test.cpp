@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/ui/messages.h"
 #include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
+#include "common/ui/messages.h"
 #include "scripts/sample_set.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/system.h"

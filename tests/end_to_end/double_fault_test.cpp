@@ -9,8 +9,8 @@
 
 #include "backup/core/backup_run.h"
 #include "common/commit/replace_files.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
+#include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"

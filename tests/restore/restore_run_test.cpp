@@ -13,8 +13,8 @@
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
+#include "common/ui/messages.h"
 #include "tests/support/run_scene.h"
 #include "tests/support/set_sums.h"
 

@@ -2,8 +2,8 @@
 
 #include "backup/core/backup_run.h"
 #include "common/format/archive_format.h"
-#include "common/ui/messages.h"
 #include "common/platform/io_error.h"
+#include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/temp_dir.h"
