@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format/set_info.h"
 #include "common/platform/drive_services.h"
 #include "common/platform/file_system.h"
 #include "common/ui/user_interface.h"
@@ -15,9 +16,10 @@ namespace mero {
 // file it opened closed. Folder paths end in a separator.
 
 // Packs the files of `backup_set` from `program_dir` into the staging pair there, for
-// the media.
+// the media. The sums record what the set is when `info` is given; without it, they are
+// as earlier versions wrote them.
 bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   UserInterface& ui, FileSystem& fs);
+                   UserInterface& ui, FileSystem& fs, const SetInfo* info = nullptr);
 
 // What a set being written takes.
 struct PackedSet {
@@ -33,9 +35,10 @@ struct PackedSet {
 // transfer set of one volume, replacing an earlier set there only once the new one is
 // verified on the medium. No staging pair is made. `packed`, when given, gets what the
 // set takes: as its files are found before the packing, as written once it is packed.
+// `info` as for PackBackupSet.
 bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
                    const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
-                   PackedSet* packed = nullptr);
+                   PackedSet* packed = nullptr, const SetInfo* info = nullptr);
 
 // Spreads the staging pair over removable media in drive `letter`, one volume per medium.
 bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,

@@ -54,6 +54,19 @@ PackedSet MeasurePacked(const std::string& program_dir, FileSystem& fs) {
   return set;
 }
 
+// What the new set is: made now, here, from this program folder.
+SetInfo DescribeNewSet(const std::string& program_dir, Machine& machine) {
+  SetInfo info;
+  info.made = machine.Now();
+  info.utc_offset_minutes = machine.UtcOffsetMinutes(info.made);
+  info.source = program_dir;
+  info.source_resolved = machine.ResolvedFolder(program_dir);
+  info.machine = machine.Name();
+  info.program = "Zabezpiecz";
+  info.version = kVersionNumber;
+  return info;
+}
+
 }  // namespace
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user) {
@@ -81,10 +94,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   PackedSet set;
   try {
     if (HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+      const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.done =
-            WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs, &set);
-      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs)) {
+        outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                     &set, &info);
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         ui.ShowProgressBar(true);

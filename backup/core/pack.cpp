@@ -158,11 +158,16 @@ const SetSums& FinishSums(PackSums& sums, std::int64_t index_length, std::int64_
   sums.set.set = NewSetIdentity();
   sums.set.index = {index_length, sums.index.Result()};
   sums.set.volume = {data_length, sums.data.Result()};
+  sums.set.info = sums.info;
+  if (sums.set.info) {
+    sums.set.info->files = static_cast<std::int64_t>(sums.set.files.size());
+    sums.set.info->bytes = data_length;
+  }
   return sums.set;
 }
 
 bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   UserInterface& ui, FileSystem& fs) {
+                   UserInterface& ui, FileSystem& fs, const SetInfo* info) {
   std::int64_t set_bytes = 0;
   if (!SetReadyToPack(program_dir, backup_set, ui, fs, set_bytes)) return false;
 
@@ -197,6 +202,7 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   fs.ClearWorkingName(sums_path);
 
   PackSums sums;
+  if (info != nullptr) sums.info = *info;
   PackTarget target{*index, *data, Text(backup_msg::kWriteError) + index_path, {}};
   const PackOutcome outcome = PackFiles(program_dir, backup_set, ui, fs, target, sums);
   if (outcome == PackOutcome::kIndexBroken) {

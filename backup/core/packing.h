@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct PackSums {
   Hasher data;
   Hasher file;
   SetSums set;
+  // What the set is, when the run says so; its counts are filled in at the end.
+  std::optional<SetInfo> info;
 };
 
 // Where a packing goes: an open index and data file.
@@ -49,7 +52,7 @@ PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::str
                       UserInterface& ui, FileSystem& fs, PackTarget& target, PackSums& sums);
 
 // The sums of a finished packing of `index_length` and `data_length` bytes, under a new
-// set identity.
+// set identity; with `info`, when given, completed with the count of files and bytes.
 const SetSums& FinishSums(PackSums& sums, std::int64_t index_length, std::int64_t data_length);
 
 }  // namespace mero

@@ -21,6 +21,7 @@ bool ReadStagingSums(const std::string& program_dir, UserInterface& ui, FileSyst
       return false;
     case SumsRead::kDamaged:
     case SumsRead::kUnfinished:
+    case SumsRead::kNewer:
       text = kDamagedSums;
       break;
   }

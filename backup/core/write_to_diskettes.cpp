@@ -94,8 +94,8 @@ class DisketteWriter {
     if (!ReadStagingSums(program_dir_, ui_, fs_, sums_of_set_)) return false;
     const std::int64_t index_size = index->Size();
     // The first medium also takes its sums file.
-    const auto needed =
-        index_size + static_cast<std::int64_t>(SumsLength(1, sums_of_set_.files.size()));
+    const auto needed = index_size + static_cast<std::int64_t>(SumsLength(
+                                         1, sums_of_set_.files.size(), sums_of_set_.info));
     for (;;) {
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_ + ":")) return false;
       if (!Ready()) return false;
@@ -266,7 +266,9 @@ class DisketteWriter {
   // created, `cannot_create_` says why.
   Placed PlaceSums(int volume) {
     const std::string path = SumsPath(volume);
-    const std::size_t length = SumsLength(volume, volume == 1 ? sums_of_set_.files.size() : 0);
+    const std::size_t length = volume == 1
+                                   ? SumsLength(1, sums_of_set_.files.size(), sums_of_set_.info)
+                                   : SumsLength(volume, 0);
     FilePtr file;
     if (const int code = fs_.Create(path, file)) {
       cannot_create_ = WithCause(Text(backup_msg::kCannotCreate) + path, code);
@@ -297,6 +299,8 @@ class DisketteWriter {
     if (volume == 1) {
       sums.index = sums_of_set_.index;
       sums.files = sums_of_set_.files;
+      // What the set is goes with the index, on the first medium.
+      sums.info = sums_of_set_.info;
     }
     const std::string bytes = EncodeSums(sums);
     const std::string path = SumsPath(volume);

@@ -90,7 +90,8 @@ int MayReplace(FileSystem& fs, const std::string& path) {
 class FolderWriter {
  public:
   FolderWriter(const std::string& program_dir, const std::vector<std::string>& backup_set,
-               const std::string& backup_dir, UserInterface& ui, FileSystem& fs)
+               const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
+               const SetInfo* info)
       : ui_(ui),
         fs_(fs),
         program_dir_(program_dir),
@@ -98,7 +99,9 @@ class FolderWriter {
         backup_dir_(backup_dir),
         index_copy_(backup_dir + kIndexCopyName),
         volume_(backup_dir + kFirstVolumeName),
-        sums_(backup_dir + SumsName(1)) {}
+        sums_(backup_dir + SumsName(1)) {
+    if (info != nullptr) packed_.info = *info;
+  }
 
   bool Run(PackedSet& figures) {
     std::int64_t set_bytes = 0;
@@ -107,7 +110,7 @@ class FolderWriter {
     const auto files = static_cast<std::int64_t>(backup_set_.size());
     figures = {files, set_bytes,
                files * static_cast<std::int64_t>(kRecordSize) + set_bytes +
-                   static_cast<std::int64_t>(SumsLength(1, backup_set_.size())),
+                   static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), packed_.info)),
                false};
     if (!DestinationReplaceable()) return false;
     PendingFile new_index(fs_, index_copy_);
@@ -269,8 +272,8 @@ class FolderWriter {
 
 bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
                    const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
-                   PackedSet* packed) {
-  FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs);
+                   PackedSet* packed, const SetInfo* info) {
+  FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs, info);
   PackedSet unused;
   try {
     return writer.Run(packed != nullptr ? *packed : unused);

@@ -3,7 +3,10 @@
 namespace mero {
 namespace {
 
+constexpr std::string_view kMagic = "MEROLINTA-SUMY ";
 constexpr std::string_view kHeader = "MEROLINTA-SUMY 1\n";
+// Sums that also say what the set is.
+constexpr std::string_view kHeaderWithInfo = "MEROLINTA-SUMY 2\n";
 constexpr int kLengthDigits = 10;
 constexpr int kCountDigits = 5;
 constexpr int kMaxMedium = 255;
@@ -20,6 +23,48 @@ std::string Padded(std::int64_t number, int width) {
 std::string PieceLine(std::string_view key, const Piece& piece) {
   return std::string(key) + " " + Padded(piece.length, kLengthDigits) + " " + piece.sum.Hex() +
          "\n";
+}
+
+// A text of the set's description on one line: control characters, DEL and '%' as "%XX",
+// so that no folder name can end a line or look like another field.
+std::string Escaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '%') {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hex(text[i + 1]);
+    const int low = hex(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
 }
 
 // Reads the fixed lines of a sums file, front to back.
@@ -65,6 +110,52 @@ std::optional<Piece> PieceOf(std::optional<std::string_view> text) {
   return Piece{*length, *sum};
 }
 
+std::string InfoLines(const SetInfo& info) {
+  std::string text;
+  text += "made " + UtcText(info.made) + "\n";
+  text += "local " + LocalText(info.made, info.utc_offset_minutes) + "\n";
+  text += "source " + Escaped(info.source) + "\n";
+  text += "resolved " + Escaped(info.source_resolved) + "\n";
+  text += "machine " + Escaped(info.machine) + "\n";
+  text += "program " + Escaped(info.program) + "\n";
+  text += "version " + Escaped(info.version) + "\n";
+  text += "set-files " + Padded(info.files, kCountDigits) + "\n";
+  text += "set-bytes " + Padded(info.bytes, kLengthDigits) + "\n";
+  return text;
+}
+
+std::optional<SetInfo> InfoOf(Lines& lines) {
+  SetInfo info;
+  const auto made = lines.Next("made");
+  if (!made) return std::nullopt;
+  const auto made_at = ParseUtcText(*made);
+  if (!made_at) return std::nullopt;
+  info.made = *made_at;
+  const auto local = lines.Next("local");
+  if (!local) return std::nullopt;
+  const auto local_at = ParseLocalText(*local);
+  // The two times name one moment.
+  if (!local_at || local_at->first != info.made) return std::nullopt;
+  info.utc_offset_minutes = local_at->second;
+  for (auto [key, field] :
+       {std::pair{"source", &info.source}, std::pair{"resolved", &info.source_resolved},
+        std::pair{"machine", &info.machine}, std::pair{"program", &info.program},
+        std::pair{"version", &info.version}}) {
+    const auto text = lines.Next(key);
+    auto value = text ? Unescaped(*text) : std::nullopt;
+    if (!value) return std::nullopt;
+    *field = std::move(*value);
+  }
+  const auto files = lines.Next("set-files");
+  const auto file_count = files ? Number(*files, kCountDigits) : std::nullopt;
+  const auto bytes = lines.Next("set-bytes");
+  const auto byte_count = bytes ? Number(*bytes, kLengthDigits) : std::nullopt;
+  if (!file_count || !byte_count) return std::nullopt;
+  info.files = *file_count;
+  info.bytes = *byte_count;
+  return info;
+}
+
 }  // namespace
 
 std::string SumsName(int medium) {
@@ -72,9 +163,10 @@ std::string SumsName(int medium) {
 }
 
 std::string EncodeSums(const SetSums& sums) {
-  std::string text(kHeader);
+  std::string text(sums.info ? kHeaderWithInfo : kHeader);
   text += "set " + sums.set.Hex() + "\n";
   text += "medium " + Padded(sums.medium, 3) + "\n";
+  if (sums.info) text += InfoLines(*sums.info);
   if (sums.First()) text += PieceLine("index", sums.index);
   text += PieceLine("volume", sums.volume);
   if (sums.First()) {
@@ -86,7 +178,8 @@ std::string EncodeSums(const SetSums& sums) {
 }
 
 std::optional<SetSums> DecodeSums(std::string_view bytes) {
-  if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
+  const bool with_info = bytes.substr(0, kHeaderWithInfo.size()) == kHeaderWithInfo;
+  if (!with_info && bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
   Lines lines(bytes.substr(kHeader.size()));
   SetSums sums;
   const auto set = lines.Next("set");
@@ -96,6 +189,10 @@ std::optional<SetSums> DecodeSums(std::string_view bytes) {
   if (!set_sum || !medium_number || *medium_number > kMaxMedium) return std::nullopt;
   sums.set = *set_sum;
   sums.medium = static_cast<int>(*medium_number);
+  if (with_info) {
+    sums.info = InfoOf(lines);
+    if (!sums.info) return std::nullopt;
+  }
   if (sums.First()) {
     const auto index = PieceOf(lines.Next("index"));
     if (!index) return std::nullopt;
@@ -123,9 +220,22 @@ std::optional<SetSums> DecodeSums(std::string_view bytes) {
   return sums;
 }
 
-std::size_t SumsLength(int medium, std::size_t files) {
+std::optional<int> SumsVersion(std::string_view bytes) {
+  if (bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
+  int version = 0;
+  std::size_t at = kMagic.size();
+  for (; at < bytes.size() && at < kMagic.size() + 6 && bytes[at] >= '0' && bytes[at] <= '9';
+       ++at) {
+    version = version * 10 + (bytes[at] - '0');
+  }
+  if (at == kMagic.size() || at >= bytes.size() || bytes[at] != '\n') return std::nullopt;
+  return version;
+}
+
+std::size_t SumsLength(int medium, std::size_t files, const std::optional<SetInfo>& info) {
   SetSums sums;
   sums.medium = medium;
+  sums.info = info;
   sums.files.resize(sums.First() ? files : 0);
   return EncodeSums(sums).size();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/format/checksum.h"
+#include "common/format/set_info.h"
 
 namespace mero {
 
@@ -34,19 +35,27 @@ struct SetSums {
   Piece index;               // first medium only
   Piece volume;              // the volume on this medium; the whole data file in the staging copy
   std::vector<Piece> files;  // first medium only
+  // What the set is; none in the sums of earlier versions, which did not record it.
+  std::optional<SetInfo> info;
 
   bool operator==(const SetSums&) const = default;
   bool First() const { return medium <= 1; }
 };
 
-// The file's bytes: fixed-width fields, so the length depends only on the kind of
-// medium and the number of files, and a last line with the checksum of all before it.
+// The file's bytes: fixed-width fields for the sums, so the length depends only on the
+// kind of medium, the number of files and what the set is (its texts), and a last line
+// with the checksum of all before it. Sums without `info` are written as the earlier
+// version wrote them.
 std::string EncodeSums(const SetSums& sums);
-// Nothing when `bytes` are not a whole sums file of this version, or do not add up to
-// their own checksum.
+// Nothing when `bytes` are not a whole sums file of a version this program knows, or do
+// not add up to their own checksum.
 std::optional<SetSums> DecodeSums(std::string_view bytes);
+// The version a sums file says it is, when it begins as sums files begin; a later
+// version than this program writes is one it cannot check, not a damaged file.
+std::optional<int> SumsVersion(std::string_view bytes);
+inline constexpr int kSumsVersion = 2;
 // The length EncodeSums gives, without the sums themselves.
-std::size_t SumsLength(int medium, std::size_t files);
+std::size_t SumsLength(int medium, std::size_t files, const std::optional<SetInfo>& info = {});
 
 // What a medium's sums file holds from the moment a backup starts writing the medium
 // until its sums are known: `length` bytes of filler, so that the room for the sums stays

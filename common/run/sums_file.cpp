@@ -6,6 +6,9 @@
 namespace mero {
 
 const char* const kDamagedSums = "Uszkodzony plik sum kontrolnych: ";
+const char* const kNewerSums =
+    " - sumy kontrolne zapisała nowsza wersja programu, której ta wersja nie zna; kopia "
+    "zostanie odtworzona bez ich sprawdzenia.";
 const char* const kChangedSincePacking = "Plik zmienił się podczas archiwizacji: ";
 
 SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out, int* cause) {
@@ -27,7 +30,11 @@ SumsRead ReadSumsFile(FileSystem& fs, const std::string& path, SetSums& out, int
   bytes.resize(file->Read(bytes.data(), bytes.size()));
   file->Close();
   const auto sums = DecodeSums(bytes);
-  if (!sums) return LooksUnfinished(bytes) ? SumsRead::kUnfinished : SumsRead::kDamaged;
+  if (!sums) {
+    const auto version = SumsVersion(bytes);
+    if (version && *version > kSumsVersion) return SumsRead::kNewer;
+    return LooksUnfinished(bytes) ? SumsRead::kUnfinished : SumsRead::kDamaged;
+  }
   out = *sums;
   return SumsRead::kRead;
 }

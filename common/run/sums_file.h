@@ -9,6 +9,8 @@ namespace mero {
 
 // Leads the path of a sums file that cannot be read as one.
 extern const char* const kDamagedSums;
+// Follows the path of a sums file of a later version: the set is taken as one without sums.
+extern const char* const kNewerSums;
 // Leads the path of a staging file that no longer holds the bytes that were packed.
 extern const char* const kChangedSincePacking;
 
@@ -18,6 +20,7 @@ enum class SumsRead {
   kCannotOpen,  // there, but not a plain file, or one that cannot be opened
   kDamaged,     // not a sums file this program can read, or one that lost bytes
   kUnfinished,  // the filler a backup puts there until it knows the sums: it never ended
+  kNewer,       // sums of a later version than this program knows: the set is not checked
 };
 
 // Reads the sums file at `path` into `out`. For kCannotOpen, `cause` (when given) gets the

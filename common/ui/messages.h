@@ -41,6 +41,8 @@ inline constexpr const char* kVerifyError = "Błąd weryfikacji pliku: ";
 std::string WithCause(const std::string& text, int code);
 
 // What --version prints.
+// The programs' version, as a backup set records what made it.
+inline constexpr const char* kVersionNumber = "4.0";
 inline constexpr const char* kBackupVersion =
     "Zabezpiecz - Merolinta, moduł \"Archiwizacja danych\", Wersja 4.0";
 inline constexpr const char* kRestoreVersion =

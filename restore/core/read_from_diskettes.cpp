@@ -128,7 +128,7 @@ class DisketteReader : StagingBuilder {
     }
     if (!ReadIndex(index, total)) return Medium::kGivenUp;
     // Only a set that is there can be said to lack its sums.
-    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums);
+    if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums));
     if (!check_.IndexWhole()) {
       return Refused(DamagedMediumText(1, kSumDiffers, index));
     }
@@ -151,6 +151,7 @@ class DisketteReader : StagingBuilder {
       case SumsRead::kCannotOpen:
         return Refused(WithCause(DamagedMediumText(volume, kSumsUnreadable, sums_path), cause));
       case SumsRead::kDamaged:
+      case SumsRead::kNewer:  // the first medium's were this version's
         return Refused(DamagedMediumText(volume, kSumsUnreadable, sums_path));
       case SumsRead::kUnfinished:
         return Refused(IncompleteMediumText(volume, kInterrupted, sums_path));

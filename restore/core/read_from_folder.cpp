@@ -37,7 +37,7 @@ class FolderReader : StagingBuilder {
     std::int64_t total = 0;
     if (!ReadIndex(index_copy_, total)) return false;
     // Only a set that is there can be said to lack its sums.
-    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums_);
+    if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums_));
     if (!check_.IndexWhole()) return Refuse(kDamagedCopy + index_copy_);
     return ReadData(total) && FilesWhole(reading);
   }
@@ -49,7 +49,7 @@ class FolderReader : StagingBuilder {
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
     if (!ReadIndexInPlace(index_copy_, total, records)) return false;
-    if (!check_.checked()) ui_.ShowMessage(kUncheckedSet + sums_);
+    if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums_));
     if (!check_.IndexWhole()) return Refuse(kDamagedCopy + index_copy_);
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
     // A set whose files are all empty needs no volume.

@@ -5,6 +5,7 @@
 namespace mero {
 
 const char* const kUncheckedSet = "Nie można sprawdzić kopii, brak pliku sum kontrolnych: ";
+const char* const kUncheckedNewerSet = "Nie można sprawdzić kopii: ";
 const char* const kDamagedCopy = "Suma kontrolna się nie zgadza, plik jest uszkodzony: ";
 const char* const kDamagedFileInSet =
     "Plik w kopii jest uszkodzony (suma kontrolna się nie zgadza): ";

@@ -99,6 +99,9 @@ StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
   switch (found) {
     case SumsRead::kMissing:
       return FirstSums::kNone;
+    case SumsRead::kNewer:
+      newer_sums_ = true;
+      return FirstSums::kNone;
     case SumsRead::kCannotOpen:
       return FirstSums::kCannotOpen;
     case SumsRead::kUnfinished:
@@ -108,6 +111,10 @@ StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
       break;
   }
   return FirstSums::kDamaged;
+}
+
+std::string StagingBuilder::UncheckedText(const std::string& path) const {
+  return newer_sums_ ? kUncheckedNewerSet + path + kNewerSums : kUncheckedSet + path;
 }
 
 bool StagingBuilder::FilesWhole(SetReading* reading) {

@@ -36,6 +36,8 @@ class StagingBuilder {
   // there, the set is read unchecked. On kCannotOpen, `sums_cause_` holds the system's
   // code.
   FirstSums LookForSums(const std::string& path);
+  // What the user is told of a set read unchecked, whose first sums file is `path`.
+  std::string UncheckedText(const std::string& path) const;
 
   // After a whole set was read: the verdict on its files, and, when `reading` is given,
   // what was read. False after telling the user which file is damaged; on true the
@@ -63,6 +65,8 @@ class StagingBuilder {
   WorkingFilesGuard made_;
   SetCheck check_;
   int sums_cause_ = 0;
+  // The first sums file is of a later version: the set is read as one without sums.
+  bool newer_sums_ = false;
   const std::string program_dir_;
   const std::string staging_index_;
   const std::string staging_data_;

@@ -146,6 +146,37 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
 
 // No room: the user hears where, how much the backup needs there, and that the earlier
 // backup is intact.
+// Folder or media, the set's sums say when, where and by what it was made, and how much
+// it holds.
+TEST(BackupRun, TheSetSaysWhatItIs) {
+  for (const bool to_folder : {true, false}) {
+    SCOPED_TRACE(to_folder ? "folder" : "media");
+    RunScene s;
+    WriteSampleProgramDir(s.program, 3000);
+    s.machine.offset_minutes = -90;
+    s.drives.Insert(s.drives.AddMedium());
+    const BackupRequest request{
+        s.program, s.At(to_folder ? std::optional<std::string>("@dest") : std::nullopt)};
+    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+    const std::string sums_path = (to_folder ? s.dest : s.drives.Root('A')) + SumsName(1);
+    const auto sums = DecodeSums(test::ReadFile(sums_path));
+    ASSERT_TRUE(sums && sums->info);
+    std::int64_t bytes = 0;
+    for (const auto& [name, content] : Snapshot(s.program)) {
+      bytes += static_cast<std::int64_t>(content.size());
+    }
+    EXPECT_EQ(*sums->info, (SetInfo{.made = TestMachineClock::kStart,
+                                    .utc_offset_minutes = -90,
+                                    .source = s.program,
+                                    .source_resolved = s.program,
+                                    .machine = "stanowisko-1",
+                                    .program = "Zabezpiecz",
+                                    .version = "4.0",
+                                    .files = 63,
+                                    .bytes = bytes}));
+  }
+}
+
 TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
   const struct {
     const char* label;
@@ -185,9 +216,15 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
     } catch (const IoError& e) {
       error = DescribeIoError(e);
     }
-    // The destination must hold the whole new set: its index, data and sums.
-    std::int64_t all =
-        63 * static_cast<std::int64_t>(kRecordSize) + static_cast<std::int64_t>(SumsLength(1, 63));
+    // The destination must hold the whole new set: its index, data and sums, which say
+    // what the set is.
+    SetInfo info{.source = s.program,
+                 .source_resolved = s.program,
+                 .machine = "stanowisko-1",
+                 .program = "Zabezpiecz",
+                 .version = kVersionNumber};
+    std::int64_t all = 63 * static_cast<std::int64_t>(kRecordSize) +
+                       static_cast<std::int64_t>(SumsLength(1, 63, info));
     for (const auto& [name, content] : Snapshot(s.program)) {
       all += static_cast<std::int64_t>(content.size());
     }

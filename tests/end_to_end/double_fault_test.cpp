@@ -17,6 +17,7 @@
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 
 namespace mero {
 namespace {
@@ -45,12 +46,12 @@ struct Folders {
   }
   bool Backup(const std::string& program, const std::string& into, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));
-    Env env{fs, drives};
+    Env env{fs, drives, TestMachine()};
     return RunBackup({program, {into, 'A'}}, env, ui).done;
   }
   bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));
-    Env env{fs, drives};
+    Env env{fs, drives, TestMachine()};
     return RunRestore({program, {from, 'A'}, true}, env, ui).done;
   }
   // Which state `files` are, or what is wrong with them.

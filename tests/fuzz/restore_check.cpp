@@ -18,6 +18,7 @@
 #include "tests/support/path_log.h"
 #include "tests/support/set_sums.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 
 namespace mero::fuzz {
 namespace {
@@ -261,7 +262,7 @@ class Scene {
 
   // True when the restore reported success; false after a reported refusal.
   bool Restore(test::FakeUi& ui, FileSystem& files) {
-    Env env{files, drives_};
+    Env env{files, drives_, TestMachine()};
     try {
       return RunRestore(Request(ui), env, ui).done;
     } catch (const IoError&) {
@@ -271,7 +272,7 @@ class Scene {
 
   // The check reports an IoError itself.
   bool Check(test::FakeUi& ui, FileSystem& files) {
-    Env env{files, drives_};
+    Env env{files, drives_, TestMachine()};
     return RunCheck(Request(ui), env, ui).done;
   }
 

@@ -15,6 +15,7 @@
 #include "tests/gui/gui_support.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 
 namespace mero::test {
 
@@ -26,8 +27,10 @@ class WindowTest : public ::testing::Test {
 
   // What a window of the program `file` reaches: this test's folders and drives, `fs`.
   WindowEnv EnvOf(const char* file, FileSystem& fs) {
-    return WindowEnv{
-        program_dir, std::string("/opt/merolinta/") + file, {settings_file, ""}, Env{fs, drives}};
+    return WindowEnv{program_dir,
+                     std::string("/opt/merolinta/") + file,
+                     {settings_file, ""},
+                     Env{fs, drives, TestMachine()}};
   }
 
   std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {

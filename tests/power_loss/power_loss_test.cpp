@@ -77,6 +77,7 @@
 #include "tests/support/fault_sweep.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 
 namespace mero::test {
 namespace {
@@ -220,7 +221,7 @@ void Prepare(const RunKind& kind, Scene& s) {
   FakeUi ui;
   FakeDrives earlier(s.root.Sub("earlier"));
   for (int i = 0; i < kMedia; ++i) earlier.AddMedium(kEarlierCapacity);
-  Env env{FileSystem::Default(), earlier};
+  Env env{FileSystem::Default(), earlier, TestMachine()};
   ui.on_prompt = earlier.InsertInTurn(media);
   if (!RunBackup({s.program, {kind.media ? std::nullopt : std::optional(s.folder), 'A'}}, env, ui)
            .done) {
@@ -262,7 +263,7 @@ struct Recovered {
 // The next run's first steps over the folders the run worked on; "" when they went on.
 std::string Recover(const RunKind& kind, Scene& s, Recovered& said) {
   FakeUi ui;
-  Env env{FileSystem::Default(), s.drives};
+  Env env{FileSystem::Default(), s.drives, TestMachine()};
   const bool program = RecoverInterruptedCommit(s.program, FolderRole::kProgram, env, ui);
   const bool folder =
       kind.media || RecoverInterruptedCommit(s.folder, FolderRole::kTransfer, env, ui);
@@ -301,7 +302,7 @@ std::string JudgeBackup(const RunKind& kind, Scene& s, bool after_success) {
   const Location from{kind.media ? std::nullopt : std::optional(s.folder), 'A'};
   const auto run = [&](auto run_fn, const std::string& program) {
     FakeUi ui;
-    Env env{FileSystem::Default(), s.drives};
+    Env env{FileSystem::Default(), s.drives, TestMachine()};
     ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
     const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done;
     s.drives.Insert(0);
@@ -419,7 +420,7 @@ PowerLossResult CutPowerThroughout(const RunKind& kind) {
   for (const auto& key : Scene::Keys()) recorder.Watch(key, s.PathOf(key));
   RecordedUi ui(recorder, kind.backup ? backup_msg::Text(backup_msg::kSuccess)
                                       : restore_msg::Text(restore_msg::kSuccess));
-  Env env{recorder, s.drives};
+  Env env{recorder, s.drives, TestMachine()};
   const RunOutcome outcome = RunOnce(kind, s, env, ui);
   const Recording& recording = recorder.recording();
   EXPECT_TRUE(outcome.done) << ::testing::PrintToString(ui.Story());

@@ -13,6 +13,7 @@
 #include "tests/support/path_log.h"
 #include "tests/support/run_scene.h"
 #include "tests/support/set_sums.h"
+#include "tests/support/test_machine.h"
 
 namespace mero {
 namespace {
@@ -133,7 +134,7 @@ Ran Run(const std::string& hostile, bool sums, bool check) {
   const auto before = Snapshot(s.program);
 
   PathLog log(s.fs);
-  Env env{log, s.drives};
+  Env env{log, s.drives, TestMachine()};
   const RestoreRequest request{s.program, s.At("@dest"), true};
   Ran ran;
   ran.done = (check ? RunCheck(request, env, s.ui) : RunRestore(request, env, s.ui)).done;

@@ -220,6 +220,24 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
   }
 }
 
+// Sums a later version wrote are no sign of damage: the set is restored as one without
+// sums, and the user is told why it was not checked.
+TEST(RestoreRun, ASetWithSumsOfALaterVersionIsRestoredUncheckedAndSaysSo) {
+  RunScene s;
+  for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+  WriteTransferSet(s.dest, kBackedUp);
+  WriteFile(s.dest + SumsName(1), "MEROLINTA-SUMY 3\nsomething new\n");
+  s.ui.Answer({true});
+  const RunOutcome outcome = RunRestore({s.program, s.At("@dest"), false}, s.env, s.ui);
+  EXPECT_TRUE(outcome.done);
+  EXPECT_EQ(s.ui.Boxes().front(),
+            test::Expand("message: Nie można sprawdzić kopii: @destMerolinta-sumy.001 - sumy "
+                         "kontrolne zapisała nowsza wersja programu, której ta wersja nie zna; "
+                         "kopia zostanie odtworzona bez ich sprawdzenia.",
+                         s.program, s.dest));
+  EXPECT_EQ(Snapshot(s.program), kBackedUp);
+}
+
 // A restore refused, failed or stopped partway leaves the program folder and the set as
 // they were: no staging pair, no file written beside its name, none set aside.
 TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {

@@ -10,6 +10,7 @@
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 
 namespace mero::test {
 
@@ -29,7 +30,8 @@ struct RunScene {
   std::string dest = root.Sub("kopia");
   FakeDrives drives{root.Sub("drives")};
   FaultyFileSystem fs;
-  Env env{fs, drives};
+  TestMachineClock machine;
+  Env env{fs, drives, machine};
   FakeUi ui;
 };
 

@@ -7,6 +7,7 @@
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 #include "tests/sweep/scenes.h"
 
 namespace mero::test {
@@ -60,7 +61,7 @@ TEST(EveryCallFailed, BackupRunToAFolder) {
     WriteSampleProgramDir(s.program, kCurrentBytes);
     const Files program_before = Snapshot(s.program);
     const Files folder_before = Snapshot(s.folder);
-    Env env{files, s.drives};
+    Env env{files, s.drives, TestMachine()};
     const Ran ran = RunWhole([&] { return RunBackup({s.program, {s.folder, 'A'}}, env, s.ui); });
     if (auto broken = CheckReported(ran, s.ui, success, files); !broken.empty()) return {broken};
     if (auto kept = ProgramFolderKept(program_before, Snapshot(s.program), fault);
@@ -83,7 +84,7 @@ TEST(EveryCallFailed, BackupRunToMedia) {
     for (int i = 0; i < 3; ++i) s.media.push_back(s.drives.AddMedium(kCapacity));
     WriteSampleProgramDir(s.program, kCurrentBytes);
     const Files program_before = Snapshot(s.program);
-    Env env{files, s.drives};
+    Env env{files, s.drives, TestMachine()};
     s.ui.on_prompt = s.drives.InsertInTurn(s.media);
     const Ran ran = RunWhole([&] {
       return RunBackup({s.program, {std::nullopt, 'A'}}, env, s.ui);
@@ -128,7 +129,7 @@ TEST(EveryCallFailed, RestoreRunFromAFolder) {
     WriteSampleProgramDir(s.program, kCurrentBytes);
     const Files program_before = Snapshot(s.program);
     const Files folder_before = Snapshot(s.folder);
-    Env env{files, s.drives};
+    Env env{files, s.drives, TestMachine()};
     const Ran ran = RunWhole([&] {
       return RunRestore({s.program, {s.folder, 'A'}, true}, env, s.ui);
     });
@@ -149,7 +150,7 @@ TEST(EveryCallFailed, RestoreRunFromMedia) {
     const Files program_before = Snapshot(s.program);
     std::vector<Files> media_before;
     for (const int medium : s.media) media_before.push_back(s.drives.Files(medium));
-    Env env{files, s.drives};
+    Env env{files, s.drives, TestMachine()};
     s.ui.on_prompt = s.drives.InsertInTurn(s.media);
     const Ran ran = RunWhole([&] {
       return RunRestore({s.program, {std::nullopt, 'A'}, true}, env, s.ui);

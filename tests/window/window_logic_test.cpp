@@ -15,6 +15,7 @@
 #include "tests/support/fake_drives.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 #include "tests/window/fake_view.h"
 
 namespace mero::test {
@@ -27,7 +28,8 @@ class WindowLogicTest : public ::testing::Test {
   WindowLogicTest() : drives(tmp.Sub("drives")) {}
 
   WindowEnv EnvOf(const char* file, FileSystem& fs) {
-    return WindowEnv{program_dir, program_dir + file, {settings_file, ""}, Env{fs, drives}};
+    return WindowEnv{
+        program_dir, program_dir + file, {settings_file, ""}, Env{fs, drives, TestMachine()}};
   }
   // The window before its first activation.
   std::unique_ptr<ProgramWindowLogic> Make(bool backup, FileSystem& fs = FileSystem::Default()) {

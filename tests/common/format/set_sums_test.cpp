@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/format/checksum.h"
 
@@ -46,6 +48,21 @@ SetSums FirstMedium() {
   return sums;
 }
 
+// Texts as a program folder may have them: a line end, a tab, the escape sign, Polish.
+SetSums FirstMediumWithInfo() {
+  SetSums sums = FirstMedium();
+  sums.info = SetInfo{.made = 1797431405,
+                      .utc_offset_minutes = -150,
+                      .source = "../Łódź\n100%\nx\tmade 2026\n",
+                      .source_resolved = "/srv/Łódź/",
+                      .machine = "",
+                      .program = "Zabezpiecz",
+                      .version = "4.0",
+                      .files = 3,
+                      .bytes = 3000};
+  return sums;
+}
+
 TEST(SetSums, WritesFixedWidthLinesEndedByTheirOwnChecksum) {
   SetSums later;
   later.set = ChecksumOf("set");
@@ -62,6 +79,18 @@ TEST(SetSums, WritesFixedWidthLinesEndedByTheirOwnChecksum) {
   EXPECT_EQ(EncodeSums(later), body + "end " + ChecksumOf(body).Hex() + "\n");
   EXPECT_EQ(EncodeSums(later).size(), SumsLength(12, 0));
   EXPECT_EQ(EncodeSums(FirstMedium()).size(), SumsLength(1, 3));
+  EXPECT_EQ(EncodeSums(FirstMediumWithInfo()).size(), SumsLength(1, 3, FirstMediumWithInfo().info));
+}
+
+TEST(SetSums, SaysWhatTheSetIsOnLinesOfItsOwn) {
+  const std::string bytes = EncodeSums(FirstMediumWithInfo());
+  EXPECT_EQ(bytes.substr(0, 17), "MEROLINTA-SUMY 2\n");
+  for (const char* line :
+       {"\nmade 2026-12-16T14:30:05Z\n", "\nlocal 2026-12-16T12:00:05-02:30\n",
+        "\nsource ../Łódź%0A100%25%0Ax%09made 2026%0A\n", "\nresolved /srv/Łódź/\n", "\nmachine \n",
+        "\nset-files 00003\n", "\nset-bytes 0000003000\n"}) {
+    EXPECT_NE(bytes.find(line), std::string::npos) << line;
+  }
 }
 
 TEST(SetSums, ReadsBackWhatItWrote) {
@@ -69,17 +98,16 @@ TEST(SetSums, ReadsBackWhatItWrote) {
   later.set = ChecksumOf("other set");
   later.medium = 255;
   later.volume = {0, ChecksumOf("")};
-  SetSums staging = FirstMedium();
+  SetSums staging = FirstMediumWithInfo();
   staging.medium = 0;
-  for (const SetSums& sums : {FirstMedium(), later, staging}) {
+  for (const SetSums& sums : {FirstMedium(), later, staging, FirstMediumWithInfo()}) {
     SCOPED_TRACE(sums.medium);
     EXPECT_EQ(DecodeSums(EncodeSums(sums)), sums);
   }
 }
 
 // A sums file that lost or changed any byte is never taken for a good one.
-TEST(SetSums, RefusesEveryCutAndEveryChangedByte) {
-  const std::string bytes = EncodeSums(FirstMedium());
+void RefusesEveryCutAndEveryChangedByteOf(const std::string& bytes) {
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     EXPECT_FALSE(DecodeSums(bytes.substr(0, length))) << "cut to " << length;
   }
@@ -89,6 +117,11 @@ TEST(SetSums, RefusesEveryCutAndEveryChangedByte) {
     changed[at] ^= 0x01;
     EXPECT_FALSE(DecodeSums(changed)) << "byte " << at << " changed";
   }
+}
+
+TEST(SetSums, RefusesEveryCutAndEveryChangedByte) {
+  RefusesEveryCutAndEveryChangedByteOf(EncodeSums(FirstMedium()));
+  RefusesEveryCutAndEveryChangedByteOf(EncodeSums(FirstMediumWithInfo()));
 }
 
 TEST(SetSums, RefusesAnotherVersionAndFieldsOutOfRange) {
@@ -102,7 +135,9 @@ TEST(SetSums, RefusesAnotherVersionAndFieldsOutOfRange) {
     std::string bytes;
   };
   const Row rows[] = {
-      {"a later version", resealed("MEROLINTA-SUMY 2\n" + set + "medium 002\n" + volume)},
+      {"a later version", resealed("MEROLINTA-SUMY 3\n" + set + "medium 002\n" + volume)},
+      {"the second version without what the set is",
+       resealed("MEROLINTA-SUMY 2\n" + set + "medium 002\n" + volume)},
       {"a medium past 255", resealed("MEROLINTA-SUMY 1\n" + set + "medium 256\n" + volume)},
       {"a number with a sign", resealed("MEROLINTA-SUMY 1\n" + set + "medium -02\n" + volume)},
       {"a first medium without its files",
@@ -117,6 +152,44 @@ TEST(SetSums, RefusesAnotherVersionAndFieldsOutOfRange) {
     SCOPED_TRACE(row.label);
     EXPECT_FALSE(DecodeSums(row.bytes));
   }
+}
+
+// A version it does not know is told apart from a damaged file, which has none.
+TEST(SetSums, TellsTheVersionOfAnySumsFile) {
+  struct Row {
+    std::string bytes;
+    std::optional<int> version;
+  };
+  const Row rows[] = {
+      {EncodeSums(FirstMedium()), 1},
+      {EncodeSums(FirstMediumWithInfo()), 2},
+      {"MEROLINTA-SUMY 17\nwhatever follows", 17},
+      {"MEROLINTA-SUMY 3", std::nullopt},
+      {"MEROLINTA-SUMY x\n", std::nullopt},
+      {"MEROLINTA-SUMY 1234567\n", std::nullopt},
+      {std::string(100, '-'), std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes.substr(0, 20));
+    EXPECT_EQ(SumsVersion(row.bytes), row.version);
+  }
+}
+
+TEST(SetInfoTimes, ReadBackOnlyTheirOwnForms) {
+  for (const int offset : {0, 60, -150, 14 * 60}) {
+    SCOPED_TRACE(offset);
+    const std::string local = LocalText(1797431405, offset);
+    EXPECT_EQ(ParseLocalText(local), std::make_pair(std::int64_t{1797431405}, offset));
+  }
+  EXPECT_EQ(UtcText(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(ParseUtcText("2026-12-16T14:30:05Z"), 1797431405);
+  EXPECT_EQ(LocalShortText(1797431405, 60), "2026-12-16 15:30");
+  for (const char* bad : {"2026-02-30T10:00:00Z", "2026-12-16T24:00:00Z", "2026-12-16 14:30:05Z",
+                          "2026-12-16T14:30:05", "+026-12-16T14:30:05Z"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseUtcText(bad));
+  }
+  EXPECT_FALSE(ParseLocalText("2026-12-16T14:30:05+1:00"));
 }
 
 TEST(SetSums, NamesNoNameOfTheArchiveCanTake) {

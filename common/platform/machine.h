@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mero {
+
+// What a run asks of the machine beyond its files and drives: the time, the machine's
+// name, and where a folder really is. Tests hand in a fixed one.
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // Seconds since 1970-01-01 00:00 UTC.
+  virtual std::int64_t Now() = 0;
+  // How far the local time is ahead of UTC at `when`, in minutes.
+  virtual int UtcOffsetMinutes(std::int64_t when) = 0;
+  // The machine's name on the network, "" when it has none.
+  virtual std::string Name() = 0;
+  // `folder` (ending in a separator) as an absolute path with its links resolved, ending
+  // in a separator; `folder` itself where that cannot be found out.
+  virtual std::string ResolvedFolder(const std::string& folder) = 0;
+
+  // The machine the program runs on.
+  static Machine& Default();
+};
+
+}  // namespace mero

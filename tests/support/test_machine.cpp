@@ -1,0 +1,10 @@
+#include "tests/support/test_machine.h"
+
+namespace mero {
+
+Machine& TestMachine() {
+  static TestMachineClock machine;
+  return machine;
+}
+
+}  // namespace mero

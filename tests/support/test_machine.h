@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/platform/machine.h"
+
+namespace mero {
+
+// A machine whose clock starts at a fixed moment and moves one minute at each reading,
+// so that runs in a row are made at distinct, known times.
+class TestMachineClock : public Machine {
+ public:
+  explicit TestMachineClock(std::int64_t start = kStart) : now_(start) {}
+
+  std::int64_t Now() override {
+    const std::int64_t now = now_;
+    now_ += step;
+    return now;
+  }
+  int UtcOffsetMinutes(std::int64_t) override { return offset_minutes; }
+  std::string Name() override { return name; }
+  std::string ResolvedFolder(const std::string& folder) override { return folder; }
+
+  // 2026-12-16 14:30:00 UTC.
+  static constexpr std::int64_t kStart = 1797431400;
+  std::int64_t step = 60;
+  int offset_minutes = 60;
+  std::string name = "stanowisko-1";
+
+ private:
+  std::int64_t now_;
+};
+
+// The machine tests hand their runs unless they need one of their own.
+Machine& TestMachine();
+
+}  // namespace mero
