@@ -19,13 +19,16 @@ struct CommandLineArgs {
   std::optional<char> drive;  // upper-case
   bool yes = false;
   bool check = false;
+  bool list = false;               // list the sets of the folder
+  std::optional<std::string> set;  // the set to restore or check, as given
   bool help = false;
   bool version = false;
 };
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
-// --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes and
-// --check where `restore_options`; "--name=value" works too; --help (also -h and /?) and
+// --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
+// --list and --set NAME (the last two with a folder) where `restore_options`;
+// "--name=value" works too; --help (also -h and /?) and
 // --version need nothing else. On a usage error returns nothing and puts the reason, in
 // Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,

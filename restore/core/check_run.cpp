@@ -11,6 +11,7 @@
 #include "common/run/recovery.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
+#include "restore/core/chosen_set.h"
 #include "restore/core/restore_run.h"
 #include "restore/core/wczytaj.h"
 
@@ -174,12 +175,14 @@ struct Findings {
 };
 
 Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, RunOutcome& outcome) {
+  const Location& from = request.source;
+  if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return {};
   RunLock lock;
   if (!TakeRunLock(lock, request.program_dir, ui)) return {};
   const RunUnderWay running(ui);
 
-  const Location& from = request.source;
   RunLock source_lock;
+  std::string set_dir;
   if (from.folder) {
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
                     outcome)) {
@@ -190,8 +193,11 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
       ui.ShowMessage(kTransferBusy + outcome.folder);
       return {};
     }
+    const auto taken = TakeSetFolder(request.set, outcome.folder, env.fs, ui);
+    if (!taken) return {};
+    set_dir = *taken;
     // In the restore's words for a folder without a set.
-    const std::string index_copy = outcome.folder + kIndexCopyName;
+    const std::string index_copy = set_dir + kIndexCopyName;
     if (!env.fs.FileExists(index_copy)) {
       ui.ShowMessage(Text(restore_msg::kNoFile) + index_copy + kNoSetInFolder);
       return {};
@@ -208,7 +214,7 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
   SetReading reading;
   const bool read =
       from.folder
-          ? ReadFromFolder(outcome.folder, request.program_dir, ui, fs, &reading)
+          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading)
           : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
   if (!read) return {};
   ui.ShowProgressBar(false);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/platform/env.h"
+#include "common/run/backup_sets.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
 
@@ -13,6 +14,9 @@ struct RestoreRequest {
   std::string program_dir;  // the folder whose files are replaced, ending in a separator
   Location source;
   bool confirmed = false;  // the user agreed beforehand: the warning is not asked
+  // From a folder: the set to read, "" or kLatestSetName for the latest, else the name of
+  // one of its generations.
+  std::string set;
 };
 
 // One whole restore, as the window's Start and the command line run it: holds the
@@ -33,5 +37,13 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui
 // an IoError, which it reports itself. `done` when the set passed and the program
 // folder matches it.
 RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui);
+
+// The sets of the backup folder the request names, newest first, one line each: its name for
+// --set, when and where it was made, how much it holds and whether its sums check, quickly
+// (the lengths) or, with `every_byte`, reading all of it. Holds the folder, changes
+// nothing. False, after telling the user, when the folder holds no set or cannot be used.
+bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInterface& ui);
+// One line of that listing.
+std::string SetLine(const BackupSet& set, const std::string& program_dir, Machine& machine);
 
 }  // namespace mero
