@@ -63,23 +63,26 @@ void Look(FileSystem& fs, BackupSet& set, bool every_byte) {
   set.info = sums.info;
   const auto volume = fs.Find(set.dir, kFirstVolumeName);
   // A set whose files are all empty has no volume.
-  if (!volume && sums.volume.length > 0) return Damaged(set, kNoVolume + std::string(kFirstVolumeName));
+  if (!volume && sums.volume.length > 0)
+    return Damaged(set, kNoVolume + std::string(kFirstVolumeName));
   if (index->size != sums.index.length) return Damaged(set, kOtherLength + index->name);
   if ((volume ? volume->size : 0) != sums.volume.length) {
     return Damaged(set, kOtherLength + volume->name);
   }
   set.verdict = SetVerdict::kLengthsMatch;
   if (!every_byte) return;
-  if (PieceOf(fs, set.dir + index->name) != sums.index) return Damaged(set, kOtherBytes + index->name);
+  if (PieceOf(fs, set.dir + index->name) != sums.index)
+    return Damaged(set, kOtherBytes + index->name);
   if (volume && PieceOf(fs, set.dir + volume->name) != sums.volume) {
     return Damaged(set, kOtherBytes + volume->name);
   }
   set.verdict = SetVerdict::kBytesMatch;
 }
 
-BackupSet Looked(FileSystem& fs, const std::string& name, const std::string& dir,
-                 bool every_byte) {
-  BackupSet set{name, dir};
+BackupSet Looked(FileSystem& fs, const std::string& name, const std::string& dir, bool every_byte) {
+  BackupSet set;
+  set.name = name;
+  set.dir = dir;
   try {
     Look(fs, set, every_byte);
   } catch (const IoError& error) {
@@ -101,9 +104,8 @@ std::vector<BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir, bo
   if (fs.Find(dir, kIndexCopyName)) sets.push_back(Looked(fs, kLatestSetName, dir, every_byte));
   std::vector<std::string> names = fs.ListFolders(dir + kGenerationsFolder + kSeparator);
   std::erase_if(names, [](const std::string& name) { return !IsGenerationName(name); });
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return NewerGeneration(a, b);
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NewerGeneration(a, b); });
   for (const std::string& name : names) {
     sets.push_back(Looked(fs, name, SetFolder(dir, name), every_byte));
   }

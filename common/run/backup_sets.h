@@ -20,8 +20,8 @@ enum class SetVerdict {
 
 // One set of a backup folder.
 struct BackupSet {
-  std::string name;  // kLatestSetName for the latest, else the generation's folder name
-  std::string dir;   // its folder, ending in a separator
+  std::string name;             // kLatestSetName for the latest, else the generation's folder name
+  std::string dir;              // its folder, ending in a separator
   std::optional<SetInfo> info;  // none where its sums do not record it
   SetVerdict verdict = SetVerdict::kDamaged;
   std::string problem;  // in Polish, for kDamaged

@@ -8,16 +8,16 @@ namespace mero {
 namespace {
 
 #ifdef _WIN32
-#define MERO_EXAMPLES                                     \
-  "  Odtworz --folder D:\\Kopie\n"                        \
-  "  Odtworz --folder D:\\Kopie --list\n"                 \
-  "  Odtworz --folder D:\\Kopie --set 2026-12-16_1530\n"  \
+#define MERO_EXAMPLES                                    \
+  "  Odtworz --folder D:\\Kopie\n"                       \
+  "  Odtworz --folder D:\\Kopie --list\n"                \
+  "  Odtworz --folder D:\\Kopie --set 2026-12-16_1530\n" \
   "  Odtworz --drive A: --check\n"
 #else
-#define MERO_EXAMPLES                                        \
-  "  Odtworz --folder /media/kopie\n"                        \
-  "  Odtworz --folder /media/kopie --list\n"                 \
-  "  Odtworz --folder /media/kopie --set 2026-12-16_1530\n"  \
+#define MERO_EXAMPLES                                       \
+  "  Odtworz --folder /media/kopie\n"                       \
+  "  Odtworz --folder /media/kopie --list\n"                \
+  "  Odtworz --folder /media/kopie --set 2026-12-16_1530\n" \
   "  Odtworz --drive A --check\n"
 #endif
 

@@ -199,10 +199,9 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
 
   StagingNowhere fs(env.fs, request.program_dir);
   SetReading reading;
-  const bool read =
-      from.folder
-          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading)
-          : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
+  const bool read = from.folder ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading)
+                                : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives,
+                                                    fs, &reading);
   if (!read) return {};
   ui.ShowProgressBar(false);
   ui.ShowMessage(reading.checked ? restore_msg::kSetWhole : restore_msg::kSetReadUnchecked);

@@ -16,8 +16,8 @@ std::string ListingHint(const std::string& folder) {
 }
 
 std::string NoSuchSetText(const std::string& name, const std::string& folder) {
-  return "W folderze " + folder + " nie ma kopii " + name + " (" + kGenerationsFolder + "/" +
-         name + ")." + ListingHint(folder);
+  return "W folderze " + folder + " nie ma kopii " + name + " (" + kGenerationsFolder + "/" + name +
+         ")." + ListingHint(folder);
 }
 
 }  // namespace

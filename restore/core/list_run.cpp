@@ -38,16 +38,17 @@ std::string SetLine(const BackupSet& set, const std::string& program_dir, Machin
       line += ", uwaga: z innego foldera programu niż " + program_dir;
     }
   } else {
-    line += "bez opisu (kopia zapisana przez starszą wersję programu)";
+    line += set.verdict == SetVerdict::kNoSums
+                ? "bez opisu (kopia zapisana przez starszą wersję programu)"
+                : "bez opisu";
   }
   return line + " - " + VerdictText(set);
 }
 
 bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInterface& ui) {
   RunOutcome outcome;
-  if (!request.source.folder ||
-      !TakeFolder(*request.source.folder, restore_msg::kFolderRequired, kPathMissingText, ui,
-                  env.fs, outcome)) {
+  if (!request.source.folder || !TakeFolder(*request.source.folder, restore_msg::kFolderRequired,
+                                            kPathMissingText, ui, env.fs, outcome)) {
     return false;
   }
   // A backup that moves the sets meanwhile would show some twice or not at all.
@@ -62,8 +63,9 @@ bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInter
     return false;
   }
   ui.ShowMessage("Kopie w folderze " + outcome.folder + ", od najnowszej (" +
-                 (every_byte ? "sprawdzony każdy bajt" : "sprawdzone sumy i długości plików; "
-                                                         "każdy bajt sprawdza --list --check") +
+                 (every_byte ? "sprawdzony każdy bajt"
+                             : "sprawdzone sumy i długości plików; "
+                               "każdy bajt sprawdza --list --check") +
                  "); nazwę podaj w --set:");
   for (const BackupSet& set : sets) ui.ShowMessage(SetLine(set, request.program_dir, env.machine));
   return true;

@@ -79,8 +79,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         declined = !confirmed();
         return !declined;
       };
-      outcome.done =
-          RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading);
+      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
@@ -92,15 +91,15 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       const std::string error = ui.last_error();
       if (error.find(kNoSpaceNote) != std::string::npos &&
           error.find(request.program_dir) != std::string::npos) {
-        ui.ShowMessage(ProgramDirNoSpaceText(
-            request.program_dir, RestoreNeeds(from.folder, set_dir, env.fs), true));
+        ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
+                                             RestoreNeeds(from.folder, set_dir, env.fs), true));
       }
       return ended(restore_msg::kStopped, error);
     }
   } catch (IoError& error) {
     if (error.NoSpace() && error.path().rfind(request.program_dir, 0) == 0) {
-      error.AddAdvice(ProgramDirNoSpaceText(
-          request.program_dir, RestoreNeeds(from.folder, set_dir, env.fs), true));
+      error.AddAdvice(ProgramDirNoSpaceText(request.program_dir,
+                                            RestoreNeeds(from.folder, set_dir, env.fs), true));
     }
     // The window's status bar shows the error, not the file last copied.
     ui.SetStatus(DescribeIoError(error));
@@ -108,8 +107,9 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   }
   std::int64_t bytes = 0;
   for (const auto& file : reading.files) bytes += file.size;
-  const std::string source = from.folder ? RestoredSetText(request.set, reading.info, outcome.folder)
-                                         : std::string("z dyskietek w stacji ") + from.drive;
+  const std::string source = from.folder
+                                 ? RestoredSetText(request.set, reading.info, outcome.folder)
+                                 : std::string("z dyskietek w stacji ") + from.drive;
   ui.ShowOutcome(restore_msg::SuccessOutcome(request.program_dir, source,
                                              static_cast<std::int64_t>(reading.files.size()), bytes,
                                              SecondsSince(started)),

@@ -16,7 +16,7 @@ struct RestoreRequest {
   bool confirmed = false;  // the user agreed beforehand: the warning is not asked
   // From a folder: the set to read, "" or kLatestSetName for the latest, else the name of
   // one of its generations.
-  std::string set;
+  std::string set = {};
 };
 
 // One whole restore, as the window's Start and the command line run it: holds the
