@@ -20,6 +20,7 @@
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
+#include "tests/support/generations.h"
 #include "tests/support/run_scene.h"
 #include "tests/support/system.h"
 
@@ -74,17 +75,7 @@ struct Generations : ::testing::Test {
     EXPECT_TRUE(RunBackup({program, {s.dest}}, s.env, s.ui).done)
         << ::testing::PrintToString(s.ui.calls);
     if (name == "-") return kLatestSetName;
-    SetSums sums;
-    if (name.empty() && ReadSumsFile(s.fs, s.dest + SumsName(1), sums) == SumsRead::kRead) {
-      name = GenerationName(*sums.info);
-    }
-    const std::string to = SetFolder(s.dest, name);
-    fs::create_directories(to);
-    for (const std::string file : {kIndexCopyName, kFirstVolumeName}) {
-      fs::rename(s.dest + file, to + file);
-    }
-    if (fs::exists(s.dest + SumsName(1))) fs::rename(s.dest + SumsName(1), to + SumsName(1));
-    return name;
+    return test::MoveIntoGenerations(s.dest, name);
   }
 
   void SetUp() override {
