@@ -189,6 +189,30 @@ TEST_F(Generations, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
   EXPECT_EQ(Tree(s.dest), before);
 }
 
+// The backup folder is the one held, settled and cleaned, never the set's own folder:
+// another run holding the backup folder stops the restore of a generation at once, and
+// a backup's leftovers go from the backup folder while the generation keeps every file.
+TEST_F(Generations, TheBackupFolderIsHeldAndCleanedTheGenerationOnlyRead) {
+  const std::string target = s.root.Sub("odtworzony");
+  const std::string set_dir = SetFolder(s.dest, older);
+  {
+    test::FolderHeldElsewhere held(s.dest);
+    ASSERT_TRUE(held.held());
+    EXPECT_FALSE(RunRestore(Request(target, s.dest, older), s.env, s.ui).done);
+    EXPECT_EQ(s.ui.Boxes(),
+              std::vector<std::string>{"message: " + std::string(kTransferBusy) + s.dest});
+    EXPECT_TRUE(Snapshot(target).empty());
+  }
+  WriteFile(s.dest + kFirstVolumeName + std::string(".tmp"), "a backup's leftover");
+  WriteFile(set_dir + kFirstVolumeName + std::string(".tmp"), "not a working file here");
+  const Files generation = Snapshot(set_dir);
+  s.ui = {};
+  EXPECT_TRUE(RunRestore(Request(target, s.dest, older), s.env, s.ui).done);
+  EXPECT_EQ(Snapshot(target), third);
+  EXPECT_FALSE(fs::exists(s.dest + kFirstVolumeName + std::string(".tmp")));
+  EXPECT_EQ(Snapshot(set_dir), generation);
+}
+
 // A name that is no set's is refused before anything: no lock, no recovery, no question,
 // nothing of the program folder touched.
 TEST_F(Generations, ANameThatIsNoSetIsRefusedBeforeAnything) {
