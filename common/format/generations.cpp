@@ -1,56 +1,52 @@
 #include "common/format/generations.h"
 
-#include <tuple>
-
 namespace mero {
 namespace {
 
-constexpr std::string_view kUndescribed = "_bez-opisu";
-constexpr std::size_t kTimeLength = 15;  // "YYYY-MM-DD_HHMM"
-
-bool Digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
+bool Digits(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
   }
   return true;
 }
 
-// The number after the time; 1 for none.
-long long NumberOf(std::string_view name) {
-  std::string_view rest = name.substr(kTimeLength);
-  if (rest.ends_with(kUndescribed)) rest.remove_suffix(kUndescribed.size());
-  if (rest.empty()) return 1;
-  long long n = 0;
-  for (const char c : rest.substr(1)) n = n * 10 + (c - '0');
-  return n;
-}
-
 }  // namespace
 
-std::string GenerationName(const SetInfo& info) {
-  // "2026-12-16 15:30" as "2026-12-16_1530".
-  const std::string local = LocalShortText(info.made, info.utc_offset_minutes);
-  return local.substr(0, 10) + "_" + local.substr(11, 2) + local.substr(14, 2);
+std::string GenerationStamp(std::int64_t when, int utc_offset_minutes) {
+  // "2026-12-16 15:30" without what a folder name had better not hold.
+  std::string text = LocalShortText(when, utc_offset_minutes);
+  text[10] = '_';
+  text.erase(13, 1);
+  return text;
+}
+
+std::string FreeGenerationName(const std::string& stamp, bool without_info,
+                               const std::function<bool(const std::string&)>& taken) {
+  const std::string tail = without_info ? kWithoutInfoSuffix : "";
+  std::string name = stamp + tail;
+  for (int n = 2; taken(name); ++n) name = stamp + "_" + std::to_string(n) + tail;
+  return name;
 }
 
 bool IsGenerationName(std::string_view name) {
-  if (name.size() < kTimeLength) return false;
-  const std::string_view time = name.substr(0, kTimeLength);
-  if (!Digits(time.substr(0, 4)) || time[4] != '-' || !Digits(time.substr(5, 2)) ||
-      time[7] != '-' || !Digits(time.substr(8, 2)) || time[10] != '_' ||
-      !Digits(time.substr(11, 4))) {
+  // YYYY-MM-DD_HHMM, then _N, then _bez-opisu, each optional.
+  if (!Digits(name, 0, 4) || name.size() < 15 || name[4] != '-' || !Digits(name, 5, 2) ||
+      name[7] != '-' || !Digits(name, 8, 2) || name[10] != '_' || !Digits(name, 11, 4)) {
     return false;
   }
-  std::string_view rest = name.substr(kTimeLength);
-  if (rest.ends_with(kUndescribed)) rest.remove_suffix(kUndescribed.size());
-  // Short of 19 digits, so that the number always fits.
-  return rest.empty() || (rest[0] == '_' && rest.size() <= 19 && Digits(rest.substr(1)));
+  std::string_view rest = name.substr(15);
+  const std::string_view tail = kWithoutInfoSuffix;
+  if (rest.size() >= tail.size() && rest.substr(rest.size() - tail.size()) == tail) {
+    rest.remove_suffix(tail.size());
+  }
+  if (rest.empty()) return true;
+  if (rest[0] != '_' || rest.size() < 2) return false;
+  return Digits(rest, 1, rest.size() - 1);
 }
 
-bool NewerGeneration(std::string_view a, std::string_view b) {
-  return std::make_tuple(a.substr(0, kTimeLength), NumberOf(a), a) >
-         std::make_tuple(b.substr(0, kTimeLength), NumberOf(b), b);
+bool SameSource(const SetInfo& a, const SetInfo& b) {
+  return a.source_resolved == b.source_resolved && a.machine == b.machine;
 }
 
 }  // namespace mero

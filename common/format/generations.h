@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,23 +9,29 @@
 
 namespace mero {
 
-// The sub-folder of a backup folder that holds its older sets, one folder each, beside the
-// latest set, which stays where it always was.
+// Older sets of a backup folder wait in this sub-folder, each in a folder of its own named
+// by the local time the set was made, with the same file names as the latest set.
 inline constexpr const char* kGenerationsFolder = "Poprzednie";
-// What the user calls the latest set where a generation's name would go.
-inline constexpr const char* kLatestSetName = "najnowsza";
+// A generation is assembled under the first dot-name and dropped under the second, so
+// that a folder under a generation's name always holds a whole set.
+inline constexpr const char* kNewGenerationPrefix = ".nowa-";
+inline constexpr const char* kDroppedGenerationPrefix = ".usuwana-";
+// Ends the name of a set that does not record when it was made.
+inline constexpr const char* kWithoutInfoSuffix = "_bez-opisu";
 
-// The name of the folder of an older set: its local time of making, "2026-12-16_1530".
-std::string GenerationName(const SetInfo& info);
+// "2026-12-16_1530": the local time of `when`, as generations are named.
+std::string GenerationStamp(std::int64_t when, int utc_offset_minutes);
 
-// True for the names of generations only: "YYYY-MM-DD_HHMM", then perhaps "_2", "_3", ...
-// for a name already taken, then perhaps "_bez-opisu" for a set that did not record what
-// it is. Everything else in the folder of generations (a folder being made or removed
-// starts with a dot) is no generation.
+// The name for a set made at `stamp`, with "_2", "_3", ... added while `taken` says the
+// name is in use, and kWithoutInfoSuffix last for a set without info.
+std::string FreeGenerationName(const std::string& stamp, bool without_info,
+                               const std::function<bool(const std::string&)>& taken);
+
+// True for a name of the form of FreeGenerationName: a generation, never a folder being
+// made or dropped.
 bool IsGenerationName(std::string_view name);
 
-// The order of generations: true when `a` was made after `b`, by the time in the name,
-// then by its number (a later set of the same minute took the next one).
-bool NewerGeneration(std::string_view a, std::string_view b);
+// Whether two sets were made from the same program folder on the same machine.
+bool SameSource(const SetInfo& a, const SetInfo& b);
 
 }  // namespace mero

@@ -6,6 +6,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/checksum.h"
 #include "common/format/generations.h"
+#include "common/format/set_names.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"

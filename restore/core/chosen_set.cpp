@@ -1,6 +1,7 @@
 #include "restore/core/chosen_set.h"
 
 #include "common/format/generations.h"
+#include "common/format/set_names.h"
 #include "common/platform/paths.h"
 #include "common/run/backup_sets.h"
 

@@ -1,6 +1,7 @@
 #include "restore/window/restore_window.h"
 
 #include "common/format/generations.h"
+#include "common/format/set_names.h"
 #include "common/platform/paths.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"

@@ -19,7 +19,7 @@ std::string MoveIntoGenerations(const std::string& dir, std::string name) {
   if (name.empty() &&
       ReadSumsFile(FileSystem::Default(), dir + SumsName(1), sums) == SumsRead::kRead &&
       sums.info) {
-    name = GenerationName(*sums.info);
+    name = GenerationStamp(sums.info->made, sums.info->utc_offset_minutes);
   }
   const std::string to = SetFolder(dir, name);
   fs::create_directories(PathFromUtf8(to));

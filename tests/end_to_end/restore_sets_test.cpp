@@ -1,8 +1,6 @@
 // The sets a backup folder keeps, as the restore lists them and restores a chosen one.
 // The generations are made as the backup leaves them: each set written by a backup into
 // the folder, then moved whole into the folder of generations under its name.
-#include "common/format/generations.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,8 @@
 
 #include "backup/core/backup_run.h"
 #include "common/format/archive_format.h"
+#include "common/format/generations.h"
+#include "common/format/set_names.h"
 #include "common/format/set_sums.h"
 #include "common/platform/paths.h"
 #include "common/run/backup_sets.h"
