@@ -15,6 +15,7 @@
 #include "common/format/set_names.h"
 #include "common/format/set_sums.h"
 #include "common/platform/paths.h"
+#include "common/platform/utf8_path.h"
 #include "common/run/backup_sets.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -38,9 +39,11 @@ using Files = std::map<std::string, std::string>;
 // Every file under `dir`, by its path below it.
 Files Tree(const std::string& dir) {
   Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), dir).generic_string()] = ReadFile(entry.path().string());
+  const fs::path top = PathFromUtf8(dir);
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    // Where a run's lock is a file (Windows), it is there only while a run holds the folder.
+    if (entry.is_regular_file() && entry.path().filename() != "Merolinta.lck") {
+      files[Utf8FromPath(fs::relative(entry.path(), top))] = ReadFile(Utf8FromPath(entry.path()));
     }
   }
   return files;
@@ -62,7 +65,7 @@ RestoreRequest Request(const std::string& program, const std::string& folder,
 
 // A backup folder with the latest set and three generations: one of an earlier version,
 // without sums; one whose sums were damaged; one of another program folder.
-struct Generations : ::testing::Test {
+struct RestoreSets : ::testing::Test {
   // Backs up the sample program folder `program`, with `table` as its table, into the
   // backup folder; moves the set into the folder of generations under `name`, or under
   // the name its sums give for "", or leaves it the latest for "-". What it backed up
@@ -107,7 +110,7 @@ struct Generations : ::testing::Test {
   std::string legacy, damaged, foreign, older;
 };
 
-TEST_F(Generations, ListShowsEachSetNewestFirstWithWhatItIsAndWhetherItsSumsCheck) {
+TEST_F(RestoreSets, ListShowsEachSetNewestFirstWithWhatItIsAndWhetherItsSumsCheck) {
   ASSERT_TRUE(RunList(Request(s.program, s.dest, ""), false, s.env, s.ui));
   const std::vector<std::string> want = {
       "message: Kopie w folderze " + s.dest +
@@ -137,7 +140,7 @@ TEST_F(Generations, ListShowsEachSetNewestFirstWithWhatItIsAndWhetherItsSumsChec
 }
 
 // The quick look compares lengths only; reading every byte finds a changed one.
-TEST_F(Generations, EveryByteIsReadOnlyWhenAsked) {
+TEST_F(RestoreSets, EveryByteIsReadOnlyWhenAsked) {
   std::string volume = ReadFile(SetFolder(s.dest, older) + kFirstVolumeName);
   volume[0] ^= 1;
   WriteFile(SetFolder(s.dest, older) + kFirstVolumeName, volume);
@@ -159,7 +162,7 @@ TEST_F(Generations, EveryByteIsReadOnlyWhenAsked) {
   EXPECT_EQ(full[2], foreign + ": 1 ");
 }
 
-TEST_F(Generations, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
+TEST_F(RestoreSets, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
   const Files before = Tree(s.dest);
   const std::string target = s.root.Sub("odtworzony");
   fs::create_directories(target);
@@ -192,7 +195,7 @@ TEST_F(Generations, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
 // The backup folder is the one held, settled and cleaned, never the set's own folder:
 // another run holding the backup folder stops the restore of a generation at once, and
 // a backup's leftovers go from the backup folder while the generation keeps every file.
-TEST_F(Generations, TheBackupFolderIsHeldAndCleanedTheGenerationOnlyRead) {
+TEST_F(RestoreSets, TheBackupFolderIsHeldAndCleanedTheGenerationOnlyRead) {
   const std::string target = s.root.Sub("odtworzony");
   const std::string set_dir = SetFolder(s.dest, older);
   {
@@ -215,7 +218,7 @@ TEST_F(Generations, TheBackupFolderIsHeldAndCleanedTheGenerationOnlyRead) {
 
 // A name that is no set's is refused before anything: no lock, no recovery, no question,
 // nothing of the program folder touched.
-TEST_F(Generations, ANameThatIsNoSetIsRefusedBeforeAnything) {
+TEST_F(RestoreSets, ANameThatIsNoSetIsRefusedBeforeAnything) {
   struct Row {
     const char* name;
     std::string set;
@@ -265,7 +268,7 @@ TEST_F(Generations, ANameThatIsNoSetIsRefusedBeforeAnything) {
 
 // The command line: the listing on standard output, a folder without a set, the options
 // that do not go together.
-TEST_F(Generations, CommandLine) {
+TEST_F(RestoreSets, CommandLine) {
   const test::Outcome listed = test::RunProgram(ODTWORZ_EXE, {"--list", "--folder", s.dest});
   EXPECT_EQ(listed.code, 0) << listed.err;
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 6) << listed.out;
