@@ -109,6 +109,13 @@ int CompareWithProgramFolder(const std::string& program_dir, const std::vector<F
       ++differ;
       continue;
     }
+    // A link there is no file of the folder: the restore would replace it, so the check
+    // reads nothing through it.
+    if (const int code = fs.Examine(program_dir + found->name); code != 0) {
+      ui.ShowMessage(WithCause(Text(restore_msg::kOpenError) + path, code));
+      ++differ;
+      continue;
+    }
     ui.SetStatus(restore_msg::kComparing + path);
     if (found->size != file.size || !Holds(fs, program_dir + found->name, file, buffer)) {
       ui.ShowMessage(restore_msg::kFileDiffers + path);
