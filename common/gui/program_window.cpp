@@ -1,5 +1,6 @@
 #include "common/gui/program_window.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -269,6 +270,8 @@ void ProgramWindow::SetSets(const std::vector<std::string>& items, int selected)
   SetBox->clear();
   for (const std::string& item : items) SetBox->addItem(Q(item));
   SetBox->setCurrentIndex(selected);
+  // The list dropped down is as wide as its longest name; the box keeps its place.
+  SetBox->view()->setMinimumWidth(SetBox->view()->sizeHintForColumn(0) + 8);
 }
 
 int ProgramWindow::SelectedSet() const {

@@ -203,7 +203,11 @@ void MainWindow::Layout() {
     }
   };
   place_list(Control::kDriveBox, layout_.drive_box, 4);
-  if (layout_.set_box.width > 0) place_list(Control::kSetBox, layout_.set_box, 8);
+  if (layout_.set_box.width > 0) {
+    place_list(Control::kSetBox, layout_.set_box, 8);
+    // The list dropped down is wide enough for the longest names; the box keeps its place.
+    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(Scale(170)), 0);
+  }
   FitLabel();
 }
 

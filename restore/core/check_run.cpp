@@ -132,8 +132,8 @@ std::string JoinedNames(const std::vector<std::string>& names) {
   return joined;
 }
 
-// Says what an interrupted backup or restore left in `dir` and what the next run that
-// takes the folder does about it: the check itself changes nothing there.
+}  // namespace
+
 void ReportWaitingWork(const std::string& dir, FolderRole role, FileSystem& fs, UserInterface& ui) {
   const ForeseenRecovery foreseen = ForeseeRecovery(dir, fs);
   const bool restore = foreseen.kind == ReplaceKind::kRestore;
@@ -160,6 +160,8 @@ void ReportWaitingWork(const std::string& dir, FolderRole role, FileSystem& fs, 
   }
   if (!names.empty()) ui.ShowMessage(restore_msg::WillRemoveText(JoinedNames(names), dir));
 }
+
+namespace {
 
 // What a check found.
 struct Findings {

@@ -57,6 +57,8 @@ bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInter
     ui.ShowMessage(kTransferBusy + outcome.folder);
     return false;
   }
+  // What the next run there will settle first: the sets may show as it left them.
+  ReportWaitingWork(outcome.folder, FolderRole::kTransfer, env.fs, ui);
   const std::vector<BackupSet> sets = ListBackupSets(env.fs, outcome.folder, every_byte);
   if (sets.empty()) {
     ui.ShowMessage("W folderze " + outcome.folder + " nie ma żadnej kopii danych.");

@@ -4,6 +4,7 @@
 
 #include "common/platform/env.h"
 #include "common/run/backup_sets.h"
+#include "common/run/recovery.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
 
@@ -37,6 +38,10 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui
 // an IoError, which it reports itself. `done` when the set passed and the program
 // folder matches it.
 RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui);
+
+// Says what an interrupted backup or restore left in `dir` and what the next run that
+// takes the folder does about it; changes nothing there.
+void ReportWaitingWork(const std::string& dir, FolderRole role, FileSystem& fs, UserInterface& ui);
 
 // The sets of the backup folder the request names, newest first, one line each: its name for
 // --set, when and where it was made, how much it holds and whether its sums check, quickly
