@@ -94,8 +94,9 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
       parsed.program_dir = *value;
     } else if (name == "--set") {
-      if (parsed.set) {
-        error = "Opcja podana więcej niż raz: " + name;
+      if (parsed.set || value->empty()) {
+        error =
+            parsed.set ? "Opcja podana więcej niż raz: " + name : "Pusta wartość opcji: " + name;
         return std::nullopt;
       }
       parsed.set = *value;

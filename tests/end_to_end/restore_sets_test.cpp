@@ -294,7 +294,8 @@ TEST_F(RestoreSets, CommandLine) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--list", "--drive", "A"},
                                                {"--set", older, "--drive", "A"},
                                                {"--list", "--yes", "--folder", s.dest},
-                                               {"--list", "--set", older, "--folder", s.dest}}) {
+                                               {"--list", "--set", older, "--folder", s.dest},
+                                               {"--set=", "--folder", s.dest}}) {
     EXPECT_EQ(test::RunProgram(ODTWORZ_EXE, args).code, 2) << args[0] << " " << args[1];
   }
 }
