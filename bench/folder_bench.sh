@@ -13,7 +13,9 @@
 #   restore  Odtworz --folder --yes over a copy of the program folder; the floor: cat of
 #            the volume into one file + sync; tar xf over a copy of the folder + sync
 # BASELINE, the build folder of another version or a git revision (HEAD~1: the previous
-# commit, built here without windows and tests), adds its programs to the same rounds.
+# commit, built here without tests, with the windows as the build measured has them: a
+# program linking Qt loads its libraries cold, ~0.1 s here), adds its programs to the
+# same rounds.
 # MEDIA=1 (the default as root) runs bench/diskette_bench.sh afterwards: the media path
 # against cp + sync of the same pieces onto the same tmpfs media.
 set -euo pipefail
@@ -40,8 +42,9 @@ if [ -n "$baseline" ] && [ ! -d "$baseline" ]; then
     rm -rf "$base_build/src"
     mkdir -p "$base_build"
     git -C "$top" archive "$rev" | tar x -C "$base_build" --one-top-level=src
+    gui=$(sed -n 's/^MERO_BUILD_GUI:BOOL=//p' "$build/CMakeCache.txt" 2>/dev/null)
     cmake -S "$base_build/src" -B "$base_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMERO_BUILD_GUI=OFF -DMERO_BUILD_TESTS=OFF >/dev/null
+      -DMERO_BUILD_GUI="${gui:-OFF}" -DMERO_BUILD_TESTS=OFF >/dev/null
     cmake --build "$base_build" -j"$(nproc)" --target Zabezpiecz Odtworz >/dev/null
   fi
   baseline=$base_build

@@ -86,6 +86,12 @@ class PosixFile final : public File {
     // Clean pages can be dropped only after they reached the medium.
     Sync();
     (void)::posix_fadvise(Fd(), 0, 0, POSIX_FADV_DONTNEED);
+    // A file written is opened for writing too, so it got no advice when it was opened;
+    // the read-back goes from start to end like the reads of the sources. Cold, 512 MiB
+    // read back through 1 MiB blocks: 0.24-0.56 s (median 0.38 s) without it, 0.20-0.23 s
+    // with it, as a cold `cat` of the file; the read-back of a folder backup's volume on a
+    // loaded machine, median 0.43 s without it and 0.39 s with it.
+    (void)::posix_fadvise(Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     if (::lseek(Fd(), 0, SEEK_SET) < 0) throw IoError(path_, errno);
   }
 
