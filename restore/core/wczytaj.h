@@ -20,6 +20,7 @@ struct SetReading {
   bool checked = false;  // the set carried sums, and everything read matched them
   // Every file the index lists, with the checksum of its bytes as read.
   std::vector<FileSum> files;
+  std::string identity{};  // the set's, from its sums; "" for a set without them
 };
 
 // The readers check a set that carries sums as they read it, and refuse what does not
