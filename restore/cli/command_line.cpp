@@ -36,9 +36,9 @@ const char* const kUsage =
     "argumenty.\n";
 #undef MERO_EXAMPLES
 
-bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
+RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes};
-  return (args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui)).done;
+  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
 }
 
 }  // namespace
