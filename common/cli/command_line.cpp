@@ -264,23 +264,27 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
                 std::chrono::steady_clock::now, columns);
   if (parsed->check) ui.ReportTo(out);
   const Location location = ChosenLocation(*parsed);
-  const RunRecord record{
-      env.fs,
-      context.history,
-      restore_options ? "Odtworz" : "Zabezpiecz",
-      parsed->check ? "sprawdzenie" : ModeOf(location),
-      parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-      PlaceOf(location),
-      [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
+  const RunRecord record{env.fs,
+                         context.history,
+                         restore_options ? "Odtworz" : "Zabezpiecz",
+                         parsed->check ? "sprawdzenie" : ModeOf(location),
+                         parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
+                         PlaceOf(location),
+                         [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
   const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
+  const auto started = std::chrono::steady_clock::now();
+  RunOutcome outcome;
   try {
-    return RecordedRun(record, [&] { return run(*parsed, env, ui, wait); }).done ? 0 : 1;
+    outcome = run(*parsed, env, ui, wait);
   } catch (const IoError& e) {
-    ui.ShowErrorBox(DescribeIoError(e));
+    outcome.error = DescribeIoError(e);
+    ui.ShowErrorBox(outcome.error);
   } catch (const std::exception& e) {
-    ui.ShowErrorBox(e.what());
+    outcome.error = e.what();
+    ui.ShowErrorBox(outcome.error);
   }
-  return 1;
+  AppendRunEnd(record, outcome, started);
+  return outcome.done ? 0 : 1;
 }
 
 int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
@@ -290,8 +294,8 @@ int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts&
   SystemEnv system;
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
-  const CommandContext context{HistoryBeside(system.settings()),
-                               FolderOf(system.settings().shared), ProgramFilePath(), RunTool};
+  const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
+                               ProgramFilePath(), RunTool};
   if (!accepts_yes) told.usage += "Historia uruchomień: " + context.history.shared + "\n";
   return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),

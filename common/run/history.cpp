@@ -10,6 +10,7 @@
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/platform/stop_request.h"
 #include "common/platform/utf8_path.h"
 
 namespace mero {
@@ -152,8 +153,7 @@ bool Rewrite(FileSystem& fs, const std::string& path, const std::string& content
 }
 
 // Appends `line` to the history at `path`, rewriting it when it holds `cap` entries.
-bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line,
-              std::size_t cap) {
+bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line, std::size_t cap) {
   const std::string folder = FolderOf(path);
   if (!folder.empty() && !fs.DirExists(folder)) {
     std::error_code ec;
@@ -173,8 +173,7 @@ bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line,
     for (const std::string& old : Lines(content)) entries += ParseHistoryLine(old) ? 1 : 0;
     if (entries + 1 <= cap) {
       // A line a kill cut short ends here, so that the new one starts a line of its own.
-      const std::string text =
-          (content.empty() || content.back() == '\n' ? "" : end) + line + end;
+      const std::string text = (content.empty() || content.back() == '\n' ? "" : end) + line + end;
       const bool whole = file->Write(text.data(), text.size()) == text.size();
       file->Close();
       return whole;
@@ -243,9 +242,8 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
   std::size_t start = 0;
   while (true) {
     const std::size_t tab = line.find('\t', start);
-    const auto field = Unescaped(line.substr(start, tab == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : tab - start));
+    const auto field = Unescaped(
+        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
     if (!field) return std::nullopt;
     fields.push_back(*field);
     if (tab == std::string_view::npos) break;
@@ -354,14 +352,20 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
   return entry;
 }
 
+void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
+                  std::chrono::steady_clock::time_point started) {
+  if (!outcome.done && StopRequested()) outcome.declined = true;
+  // The stop has done its work; the few bytes of the history still go out.
+  const StopSetAside aside;
+  if (!AppendToHistory(record.fs, record.where, EntryOf(record, outcome, SecondsSince(started))) &&
+      record.unwritten) {
+    record.unwritten();
+  }
+}
+
 RunOutcome RecordedRun(const RunRecord& record, const std::function<RunOutcome()>& run) {
   const auto started = std::chrono::steady_clock::now();
-  const auto append = [&](const RunOutcome& outcome) {
-    if (!AppendToHistory(record.fs, record.where, EntryOf(record, outcome, SecondsSince(started))) &&
-        record.unwritten) {
-      record.unwritten();
-    }
-  };
+  const auto append = [&](const RunOutcome& outcome) { AppendRunEnd(record, outcome, started); };
   RunOutcome outcome;
   try {
     outcome = run();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,17 +34,17 @@ inline constexpr const char* kFrontScheduled = "harmonogram";
 
 // One run, as one line of the history.
 struct HistoryEntry {
-  std::string time;     // local, "2026-12-18 14:30:05"
-  std::string program;  // "Zabezpiecz" or "Odtworz"
-  std::string mode;     // "folder", "dyskietki" or "sprawdzenie"
-  std::string front;    // one of the kFront texts
-  std::string place;    // the folder written or read, or the drive
-  std::string set_identity;
+  std::string time{};     // local, "2026-12-18 14:30:05"
+  std::string program{};  // "Zabezpiecz" or "Odtworz"
+  std::string mode{};     // "folder", "dyskietki" or "sprawdzenie"
+  std::string front{};    // one of the kFront texts
+  std::string place{};    // the folder written or read, or the drive
+  std::string set_identity{};
   std::int64_t files = 0;
   std::int64_t bytes = 0;
   std::int64_t seconds = 0;
   HistoryResult result = HistoryResult::kFailure;
-  std::string message;  // for a run that did not succeed, what the user was told
+  std::string message{};  // for a run that did not succeed, what the user was told
 
   bool operator==(const HistoryEntry&) const = default;
 };
@@ -89,6 +90,11 @@ struct RunRecord {
 // The mode and place a run over `location` records: the folder or the drive.
 std::string ModeOf(const Location& location);
 std::string PlaceOf(const Location& location);
+
+// Appends how a run that began at `started` ended; one a stop request ended counts as
+// cancelled. Calls `record.unwritten` when the history could not be written.
+void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
+                  std::chrono::steady_clock::time_point started);
 
 // Runs `run` and appends how it ended to the history. An error that leaves it is recorded
 // as a failure, with the text the user is shown for it, and passed on.
