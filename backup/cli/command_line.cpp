@@ -30,8 +30,8 @@ const char* const kUsage =
     "  --folder FOLDER       zapis kopii do wybranego foldera\n"
     "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA (A albo A:)\n"
     "  --schedule daily GG:MM\n"
-    "                        codzienna archiwizacja o tej godzinie do foldera --folder\n"
-    MERO_SCHEDULER
+    "                        codzienna archiwizacja o tej godzinie do foldera "
+    "--folder\n" MERO_SCHEDULER
     "  --unschedule          usunięcie zaplanowanej archiwizacji\n"
     "  --scheduled           tak uruchamia program harmonogram: bez pytań, a gdy folder\n"
     "                        programu jest zajęty, czeka na niego do 10 minut\n"

@@ -91,18 +91,23 @@ WindowTexts BackupWindow::Texts() const {
           .label = Text(backup_msg::kFolderLabel),
           .start = Text(backup_msg::kStart),
           .exit = Text(backup_msg::kExit),
-          .status = WithHistoryNote(Text(backup_msg::kSourceFolder) + ": " + program_dir_,
-                                    LastBackupNote(ReadHistory(env_.env.fs,
-                                                               HistoryBeside(env_.settings)))),
+          .status = WithHistoryNote(
+              Text(backup_msg::kSourceFolder) + ": " + program_dir_,
+              LastBackupNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)))),
           .default_backup_dir = kDefaultBackupDirBackup};
 }
 
 void BackupWindow::Start(const Location& location) {
-  const RunRecord record{env_.env.fs,        HistoryBeside(env_.settings), "Zabezpiecz",
-                         ModeOf(location),   kFrontWindow,                 PlaceOf(location),
+  const RunRecord record{env_.env.fs,
+                         HistoryBeside(env_.settings),
+                         "Zabezpiecz",
+                         ModeOf(location),
+                         kFrontWindow,
+                         PlaceOf(location),
                          {}};
-  const RunOutcome outcome =
-      RecordedRun(record, [&] { return RunBackup({program_dir_, location}, env_.env, Ui()); });
+  const RunOutcome outcome = RecordedRun(record, [&] {
+    return RunBackup({program_dir_, location}, env_.env, Ui());
+  });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);

@@ -35,8 +35,8 @@ struct CommandLineArgs {
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes and
 // --check where `restore_options`, else --scheduled, --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
-// (also -h and /?) and --version need nothing else. On a usage error returns nothing and puts the reason, in
-// Polish, in `error`.
+// (also -h and /?) and --version need nothing else. On a usage error returns nothing and puts the
+// reason, in Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
                                                 bool restore_options, std::string& error);
 
@@ -75,8 +75,8 @@ struct CommandContext {
 // and the run is appended to the history either way. Exit 0 when it is done, else 1. A
 // check (--check) writes its messages to `out`, its report. A scheduled run (--scheduled)
 // asks nothing: every question is answered No, and it waits for a busy program folder.
-using CommandRun = std::function<RunOutcome(const CommandLineArgs&, Env&, UserInterface&,
-                                            const LockWait& wait)>;
+using CommandRun =
+    std::function<RunOutcome(const CommandLineArgs&, Env&, UserInterface&, const LockWait& wait)>;
 int RunCommand(const std::vector<std::string>& args, bool restore_options,
                const CommandTexts& texts, const CommandRun& run, Env& env,
                const CommandContext& context, std::istream& in, std::ostream& out,

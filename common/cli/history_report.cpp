@@ -28,8 +28,8 @@ std::string DescribeHistoryEntry(const HistoryEntry& entry) {
   std::string what = entry.mode == "sprawdzenie" ? "sprawdzenie kopii"
                      : restore                   ? "odtwarzanie"
                                                  : "archiwizacja";
-  std::string text = entry.time + "  " + entry.program + ", " + what + " (" + entry.front +
-                     "), " + (restore ? "z: " : "do: ") + entry.place + " - " + ResultText(entry);
+  std::string text = entry.time + "  " + entry.program + ", " + what + " (" + entry.front + "), " +
+                     (restore ? "z: " : "do: ") + entry.place + " - " + ResultText(entry);
   if (entry.result == HistoryResult::kSuccess) {
     text += ": " + FilesAndBytes(entry.files, entry.bytes) + ", " + Duration(entry.seconds);
     if (!entry.set_identity.empty()) text += ", kopia " + entry.set_identity.substr(0, 8);
@@ -48,8 +48,8 @@ int PrintHistory(FileSystem& fs, const HistoryLocation& where, int count, std::o
   const std::string file =
       !where.personal.empty() && fs.FileExists(where.personal) ? where.personal : where.shared;
   if (entries.empty()) {
-    out << "Historia jest pusta: nie zapisano jeszcze żadnej archiwizacji ani odtwarzania ("
-        << file << ").\n";
+    out << "Historia jest pusta: nie zapisano jeszcze żadnej archiwizacji ani odtwarzania (" << file
+        << ").\n";
     return 0;
   }
   const std::size_t shown = std::min(entries.size(), static_cast<std::size_t>(count));

@@ -63,8 +63,7 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
     const ScheduleResult result = RemoveDailyRun(context.config_dir, fs, context.tool);
     if (!result.saved) {
       err << "Nie udało się usunąć zaplanowanej archiwizacji: "
-          << DescribeIoError(IoError(Listed(result.files), result.code))
-          << '\n';
+          << DescribeIoError(IoError(Listed(result.files), result.code)) << '\n';
       if (!result.tool.empty()) TellNextSteps(result, err);
       return 1;
     }
@@ -99,8 +98,8 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
     }
     return 1;
   }
-  const std::string what = "codzienną archiwizację o " + Clock(*args.schedule_minutes) +
-                           " do foldera " + run.command[4];
+  const std::string what =
+      "codzienną archiwizację o " + Clock(*args.schedule_minutes) + " do foldera " + run.command[4];
 #ifdef _WIN32
   out << "Zaplanowano " << what << " (zadanie \"" << kTaskName << "\" w Harmonogramie zadań).\n";
 #else

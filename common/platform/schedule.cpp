@@ -77,11 +77,12 @@ std::string ServiceUnit(const DailyRun& run) {
 }
 
 std::string TimerUnit(const DailyRun& run) {
-  return std::string("[Unit]\n"
-                     "Description=Codzienna archiwizacja danych Merolinta\n"
-                     "\n"
-                     "[Timer]\n"
-                     "OnCalendar=*-*-* ") +
+  return std::string(
+             "[Unit]\n"
+             "Description=Codzienna archiwizacja danych Merolinta\n"
+             "\n"
+             "[Timer]\n"
+             "OnCalendar=*-*-* ") +
          TwoDigits(run.hour) + ":" + TwoDigits(run.minute) +
          ":00\n"
          // A day the machine was off at that time is made up for once it starts.

@@ -17,15 +17,14 @@ struct DailyRun {
 
 // Runs a system tool to its end, with no input, and gives its exit code (-1 when it
 // could not be started), its standard output and error in `output`.
-using ToolRunner =
-    std::function<int(const std::vector<std::string>& command, std::string& output)>;
+using ToolRunner = std::function<int(const std::vector<std::string>& command, std::string& output)>;
 // The platform's: the tool's arguments are handed over as they are, through no shell.
 int RunTool(const std::vector<std::string>& command, std::string& output);
 
 // What installing or removing the daily run did.
 struct ScheduleResult {
-  bool saved = false;  // the unit files were written or removed, the task made or deleted
-  int code = 0;        // the system's error code when they were not
+  bool saved = false;   // the unit files were written or removed, the task made or deleted
+  int code = 0;         // the system's error code when they were not
   std::string refusal;  // why nothing was tried, when so
   std::vector<std::string> files;  // the unit files written or removed
   bool active = false;             // the scheduler took the change at once
@@ -39,8 +38,8 @@ struct ScheduleResult {
 // reloaded and enabled through systemctl where the user's service manager runs; on
 // Windows a task of the Task Scheduler, through schtasks.exe. Replaces a daily run
 // installed before.
-ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir,
-                               FileSystem& fs, const ToolRunner& tool);
+ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
+                               const ToolRunner& tool);
 ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
                               const ToolRunner& tool);
 

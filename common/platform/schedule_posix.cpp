@@ -105,8 +105,8 @@ int RunTool(const std::vector<std::string>& command, std::string& output) {
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir,
-                               FileSystem& fs, const ToolRunner& tool) {
+ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
+                               const ToolRunner& tool) {
   ScheduleResult result;
   const std::string folder = UnitFolder(config_dir);
   std::error_code ec;

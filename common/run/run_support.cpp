@@ -22,8 +22,8 @@ bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& u
                    std::to_string(minutes) + " min).");
     const auto until = std::chrono::steady_clock::now() + wait.limit;
     while (std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(
-          std::min<std::chrono::steady_clock::duration>(wait.step, until - std::chrono::steady_clock::now()));
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          wait.step, until - std::chrono::steady_clock::now()));
       if (lock.TryTake(program_dir)) return true;
     }
   }

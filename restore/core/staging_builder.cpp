@@ -112,7 +112,9 @@ StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
 
 bool StagingBuilder::FilesWhole(SetReading* reading) {
   if (const auto name = check_.DamagedFile()) return Refuse(kDamagedFileInSet + *name);
-  if (reading != nullptr) *reading = {check_.checked(), check_.Files(), check_.checked() ? check_.expected().set.Hex() : ""};
+  if (reading != nullptr)
+    *reading = {check_.checked(), check_.Files(),
+                check_.checked() ? check_.expected().set.Hex() : ""};
   made_.Keep();
   return true;
 }

@@ -1,7 +1,6 @@
 #include "restore/window/restore_window.h"
 
 #include "common/run/history.h"
-
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
@@ -65,11 +64,16 @@ WindowTexts RestoreWindow::Texts() const {
 }
 
 void RestoreWindow::Start(const Location& location) {
-  const RunRecord record{env_.env.fs,        HistoryBeside(env_.settings), "Odtworz",
-                         ModeOf(location),   kFrontWindow,                 PlaceOf(location),
+  const RunRecord record{env_.env.fs,
+                         HistoryBeside(env_.settings),
+                         "Odtworz",
+                         ModeOf(location),
+                         kFrontWindow,
+                         PlaceOf(location),
                          {}};
-  const RunOutcome outcome =
-      RecordedRun(record, [&] { return RunRestore({program_dir_, location}, env_.env, Ui()); });
+  const RunOutcome outcome = RecordedRun(record, [&] {
+    return RunRestore({program_dir_, location}, env_.env, Ui());
+  });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
 }
 
