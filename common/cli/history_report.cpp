@@ -1,5 +1,6 @@
 #include "common/cli/history_report.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "common/ui/messages.h"

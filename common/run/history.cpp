@@ -1,5 +1,6 @@
 #include "common/run/history.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
