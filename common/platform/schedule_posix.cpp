@@ -43,7 +43,10 @@ int WriteWhole(FileSystem& fs, const std::string& path, const std::string& conte
 
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += " ";
+    text += word;
+  }
   return text;
 }
 

@@ -30,7 +30,10 @@ std::string TempFolder() {
 
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + WindowsArgument(word);
+  for (const std::string& word : words) {
+    if (!text.empty()) text += " ";
+    text += WindowsArgument(word);
+  }
   return text;
 }
 
