@@ -155,10 +155,10 @@ bool Rewrite(FileSystem& fs, const std::string& path, const std::string& content
 
 // Appends `line` to the history at `path`, rewriting it when it holds `cap` entries.
 bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line, std::size_t cap) {
-  const std::string folder = FolderOf(path);
-  if (!folder.empty() && !fs.DirExists(folder)) {
+  const std::filesystem::path folder = PathFromUtf8(path).parent_path();
+  if (!folder.empty() && !fs.DirExists(Utf8FromPath(folder))) {
     std::error_code ec;
-    std::filesystem::create_directories(PathFromUtf8(folder), ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec) return false;
   }
   const std::string end = kSeparator == '\\' ? "\r\n" : "\n";

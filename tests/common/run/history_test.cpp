@@ -103,7 +103,8 @@ TEST(History, IsCappedAndSurvivesALineCutShort) {
 TEST(History, AnUnwritableHistoryOnlyAnswersFalse) {
   TempDir tmp;
   WriteFile(tmp.path() + "plik", "");
-  const std::string nowhere = tmp.path() + "plik/" + kHistoryFileName;
+  const std::string sep(1, kSeparator);
+  const std::string nowhere = tmp.path() + "plik" + sep + kHistoryFileName;
   const struct {
     const char* name;
     std::function<void(FaultyFileSystem&)> faults;
@@ -114,24 +115,24 @@ TEST(History, AnUnwritableHistoryOnlyAnswersFalse) {
       {"its folder is a file", nullptr, {nowhere, ""}, false, ""},
       {"the temporary file is refused",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kCreate, 1, EACCES); },
-       {tmp.path() + "a/" + kHistoryFileName, ""},
+       {tmp.Sub("a") + kHistoryFileName, ""},
        false,
        ""},
       {"the write fails midway",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kWrite, 1, EIO); },
-       {tmp.path() + "b/" + kHistoryFileName, ""},
+       {tmp.Sub("b") + kHistoryFileName, ""},
        false,
        ""},
       {"the rename fails",
        [](FaultyFileSystem& fs) { fs.FailNth(Op::kRename, 1, EIO); },
-       {tmp.path() + "c/" + kHistoryFileName, ""},
+       {tmp.Sub("c") + kHistoryFileName, ""},
        false,
        ""},
       {"the shared folder refuses: the personal one",
        nullptr,
-       {nowhere, tmp.path() + "d/" + kHistoryFileName},
+       {nowhere, tmp.path() + "d" + sep + "e" + sep + kHistoryFileName},
        true,
-       tmp.path() + "d/" + kHistoryFileName},
+       tmp.path() + "d" + sep + "e" + sep + kHistoryFileName},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
