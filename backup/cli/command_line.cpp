@@ -11,28 +11,41 @@ namespace {
 #define MERO_EXAMPLES                 \
   "  Zabezpiecz --folder D:\\Kopie\n" \
   "  Zabezpiecz --program-dir C:\\Merolinta --drive A:\n"
+#define MERO_SCHEDULER "                        (zadanie Harmonogramu zadań)\n"
 #else
 #define MERO_EXAMPLES                    \
   "  Zabezpiecz --folder /media/kopie\n" \
   "  Zabezpiecz --program-dir /srv/merolinta --drive A\n"
+#define MERO_SCHEDULER "                        (minutnik systemd użytkownika)\n"
 #endif
 
 const char* const kUsage =
     "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER\n"
     "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
+    "        Zabezpiecz [--program-dir FOLDER] --schedule daily GG:MM --folder FOLDER\n"
+    "        Zabezpiecz --unschedule\n"
+    "        Zabezpiecz --history [N]\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       zapis kopii do wybranego foldera\n"
     "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA (A albo A:)\n"
+    "  --schedule daily GG:MM\n"
+    "                        codzienna archiwizacja o tej godzinie do foldera "
+    "--folder\n" MERO_SCHEDULER
+    "  --unschedule          usunięcie zaplanowanej archiwizacji\n"
+    "  --scheduled           tak uruchamia program harmonogram: bez pytań, a gdy folder\n"
+    "                        programu jest zajęty, czeka na niego do 10 minut\n"
+    "  --history [N]         ostatnie N uruchomień obu programów (domyślnie 20)\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Przykłady:\n" MERO_EXAMPLES
     "Kod wyjścia: 0 kopia zapisana, 1 kopia nie została zapisana (komunikat mówi\n"
     "dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
+#undef MERO_SCHEDULER
 
-bool Backup(const CommandLineArgs& args, Env& env, UserInterface& ui) {
-  return RunBackup({ChosenProgramDir(args), ChosenLocation(args)}, env, ui).done;
+RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
+  return RunBackup({ChosenProgramDir(args), ChosenLocation(args)}, env, ui, wait);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct PackedSet {
   // Something of the new set was written at the destination, and removed again if the
   // run failed.
   bool started = false;
+  std::string identity{};  // the set's, once packed
 };
 
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a

@@ -8,6 +8,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
+#include "common/run/sums_file.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -67,18 +68,37 @@ SetInfo DescribeNewSet(const std::string& program_dir, Machine& machine) {
   return info;
 }
 
+// The identity of the set the packing left for the media; "" when it cannot be read,
+// which only the history misses.
+std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
+  try {
+    SetSums sums;
+    if (ReadSumsFile(fs, program_dir + kStagingSumsName, sums) == SumsRead::kRead) {
+      return sums.set.Hex();
+    }
+  } catch (const IoError&) {
+  }
+  return "";
+}
+
 }  // namespace
 
-RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user) {
+RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
+                     const LockWait& wait) {
   const auto started = std::chrono::steady_clock::now();
   RunOutcome outcome;
   RememberingUi ui(user);
   const auto stopped = [&](const char* what) {
-    ui.ShowOutcome(what, ui.last_error());
+    outcome.error = ui.last_error();
+    ui.ShowOutcome(what, outcome.error);
     return outcome;
   };
-  RunPreamble preamble(request.program_dir, env, ui);
-  if (!preamble.ready()) return stopped(backup_msg::kStoppedBeforeWriting);
+  const auto refused = [&] {
+    outcome.refused = true;
+    return stopped(backup_msg::kStoppedBeforeWriting);
+  };
+  RunPreamble preamble(request.program_dir, env, ui, wait);
+  if (!preamble.ready()) return refused();
 
   const Location& to = request.destination;
   RunLock destination_lock;
@@ -86,14 +106,16 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
                     backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
         !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
-      return stopped(backup_msg::kStoppedBeforeWriting);
+      return refused();
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
   try {
-    if (HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+    // Refused, not failed: nothing was tried.
+    outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
+    if (!outcome.refused) {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
@@ -101,6 +123,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
+        set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
         outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
       }
@@ -120,6 +143,9 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   ui.ShowProgressBar(false);
   if (outcome.done) {
+    outcome.files = set.files;
+    outcome.bytes = set.data;
+    outcome.set_identity = set.identity;
     const std::string where = to.folder ? "w folderze " + outcome.folder
                                         : std::string("na dyskietkach w stacji ") + to.drive;
     ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
@@ -130,11 +156,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
   }
   if (!set.started) return stopped(backup_msg::kStoppedBeforeWriting);
-  const std::string error = ui.last_error();
-  if (error.find(kNoSpaceNote) != std::string::npos) {
+  outcome.error = ui.last_error();
+  if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
   }
-  ui.ShowOutcome(backup_msg::kStoppedInFolder, error);
+  ui.ShowOutcome(backup_msg::kStoppedInFolder, outcome.error);
   return outcome;
 }
 

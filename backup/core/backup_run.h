@@ -19,6 +19,8 @@ struct BackupRequest {
 // folder or onto the media. Tells the user every failure, the success and the outcome
 // (where, how much, how long; or what was left unchanged) itself. An
 // IoError leaves it with the program folder released and the progress bar as it was.
-RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui);
+// `wait` is how long it waits for a program folder another run holds.
+RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& ui,
+                     const LockWait& wait = {});
 
 }  // namespace mero

@@ -124,6 +124,7 @@ class FolderWriter {
     ui_.SetProgress(0);
     if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) return false;
     figures.files = static_cast<std::int64_t>(packed_.set.files.size());
+    figures.identity = packed_.set.set.Hex();
     figures.data = volume_length_;
     figures.all =
         index_piece_length_ + volume_length_ + static_cast<std::int64_t>(sums_bytes_.size());

@@ -1,6 +1,7 @@
 #include "backup/window/backup_window.h"
 
 #include "backup/core/backup_run.h"
+#include "common/run/history.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 
@@ -38,6 +39,42 @@ const AboutBoxLayout kBackupAboutLayout = {.module_name = "Archiwizacja danych",
                                            .value_x = 115,
                                            .ok_button = {302, 219}};
 
+std::string LastBackupNote(const std::vector<HistoryEntry>& history) {
+  const HistoryEntry* last = nullptr;
+  const HistoryEntry* scheduled = nullptr;
+  for (const HistoryEntry& entry : history) {
+    if (entry.program != "Zabezpiecz") continue;
+    last = &entry;
+    if (entry.front == kFrontScheduled) scheduled = &entry;
+  }
+  if (last == nullptr) return "";
+  // Minutes are enough to know the run.
+  const auto when = [](const HistoryEntry& entry) { return entry.time.substr(0, 16); };
+  const auto failure = [](const HistoryEntry& entry) {
+    return entry.message.empty() ? std::string() : ": " + entry.message;
+  };
+  // A scheduled backup that failed is what the user must not miss, even after others.
+  if (scheduled != nullptr && scheduled->result != HistoryResult::kSuccess) {
+    return "Ostatnia zaplanowana archiwizacja (" + when(*scheduled) + ") nie powiodła się" +
+           failure(*scheduled);
+  }
+  std::string note = "Ostatnia archiwizacja: " + when(*last);
+  switch (last->result) {
+    case HistoryResult::kSuccess:
+      return note + ", zakończona pomyślnie";
+    case HistoryResult::kCancelled:
+      return note + ", przerwana" + failure(*last);
+    case HistoryResult::kRefused:
+    case HistoryResult::kFailure:
+      break;
+  }
+  return note + ", nie powiodła się" + failure(*last);
+}
+
+std::string WithHistoryNote(const std::string& status, const std::string& note) {
+  return note.empty() ? status : status + " | " + note;
+}
+
 BackupWindow::BackupWindow(const WindowEnv& env, WindowView& view)
     : ProgramWindowLogic(env, view, kBackupWindowLayout,
                          backup_msg::Text(backup_msg::kConfirmCaption),
@@ -54,12 +91,23 @@ WindowTexts BackupWindow::Texts() const {
           .label = Text(backup_msg::kFolderLabel),
           .start = Text(backup_msg::kStart),
           .exit = Text(backup_msg::kExit),
-          .status = Text(backup_msg::kSourceFolder) + ": " + program_dir_,
+          .status = WithHistoryNote(
+              Text(backup_msg::kSourceFolder) + ": " + program_dir_,
+              LastBackupNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)))),
           .default_backup_dir = kDefaultBackupDirBackup};
 }
 
 void BackupWindow::Start(const Location& location) {
-  const RunOutcome outcome = RunBackup({program_dir_, location}, env_.env, Ui());
+  const RunRecord record{env_.env.fs,
+                         HistoryBeside(env_.settings),
+                         "Zabezpiecz",
+                         ModeOf(location),
+                         kFrontWindow,
+                         PlaceOf(location),
+                         {}};
+  const RunOutcome outcome = RecordedRun(record, [&] {
+    return RunBackup({program_dir_, location}, env_.env, Ui());
+  });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "common/run/history.h"
 #include "common/window/program_window_logic.h"
 
 namespace mero {
 
 extern const WindowLayout kBackupWindowLayout;
 extern const AboutBoxLayout kBackupAboutLayout;
+
+// What the status bar adds when the window opens, from the history of runs: the time and
+// result of the last backup, or, above all, that the last scheduled one failed; "" when
+// no backup ran yet.
+std::string LastBackupNote(const std::vector<HistoryEntry>& history);
+// The status text with that note after it.
+std::string WithHistoryNote(const std::string& status, const std::string& note);
 
 // What the backup program's window does: Start packs the backup set and writes it to
 // diskettes or the folder, and remembers a folder that passed its checks.

@@ -3,7 +3,11 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <sstream>
+#include <utility>
 
+#include "common/cli/history_report.h"
+#include "common/cli/schedule_command.h"
 #include "common/cli/terminal_ui.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
@@ -44,12 +48,83 @@ const char* DriveKind(DriveType type) {
   }
 }
 
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.size() <= 4 &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "14:30" or "7:05", as minutes after midnight.
+std::optional<int> TimeOfDay(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > 2 || text.size() != colon + 3) {
+    return std::nullopt;
+  }
+  const std::string hours = text.substr(0, colon);
+  const std::string minutes = text.substr(colon + 1);
+  if (!AllDigits(hours) || !AllDigits(minutes)) return std::nullopt;
+  const int h = std::stoi(hours);
+  const int m = std::stoi(minutes);
+  if (h > 23 || m > 59) return std::nullopt;
+  return h * 60 + m;
+}
+
+// The backup's options that are no run over a folder or a drive; false, with `error`
+// set, for a wrong value. `i` moves past the values taken.
+bool TakeBackupOption(const std::vector<std::string>& args, std::size_t& i, CommandLineArgs& parsed,
+                      std::string& error) {
+  const std::string& name = args[i];
+  const auto once = [&](bool given) {
+    if (given) error = "Opcja podana więcej niż raz: " + name;
+    return !given;
+  };
+  if (name == "--history" || name.rfind("--history=", 0) == 0) {
+    if (!once(parsed.history.has_value())) return false;
+    std::string count = name.size() > 9 ? name.substr(10) : "";
+    if (name.size() == 9 && i + 1 < args.size() && AllDigits(args[i + 1])) count = args[++i];
+    if (name.size() > 9 && !AllDigits(count)) {
+      error = "Niepoprawna liczba wpisów historii: " + count;
+      return false;
+    }
+    parsed.history = count.empty() ? 20 : std::stoi(count);
+    if (*parsed.history == 0) {
+      error = "Niepoprawna liczba wpisów historii: " + count;
+      return false;
+    }
+    return true;
+  }
+  if (name == "--schedule") {
+    if (!once(parsed.schedule_minutes.has_value())) return false;
+    if (i + 2 >= args.size() || (args[i + 1] != "daily" && args[i + 1] != "codziennie")) {
+      error = "Po --schedule podaj daily i godzinę, np. --schedule daily 14:30";
+      return false;
+    }
+    parsed.schedule_minutes = TimeOfDay(args[i + 2]);
+    if (!parsed.schedule_minutes) {
+      error = "Niepoprawna godzina: " + args[i + 2] + " (podaj GG:MM, np. 14:30)";
+      return false;
+    }
+    i += 2;
+    return true;
+  }
+  if (name == "--unschedule") return once(std::exchange(parsed.unschedule, true));
+  return once(std::exchange(parsed.scheduled, true));
+}
+
+bool IsBackupOption(const std::string& name) {
+  return name == "--history" || name.rfind("--history=", 0) == 0 || name == "--schedule" ||
+         name == "--unschedule" || name == "--scheduled";
+}
+
 }  // namespace
 
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
                                                 bool restore_options, std::string& error) {
   CommandLineArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!restore_options && IsBackupOption(args[i])) {
+      if (!TakeBackupOption(args, i, parsed, error)) return std::nullopt;
+      continue;
+    }
     std::string name = args[i];
     std::optional<std::string> value;
     if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -118,6 +193,20 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
     }
   }
+  if (parsed.history || parsed.unschedule) {
+    if (parsed.folder || parsed.drive || parsed.program_dir || parsed.schedule_minutes ||
+        parsed.scheduled || (parsed.history && parsed.unschedule)) {
+      error = parsed.history ? "Opcja --history nie łączy się z innymi."
+                             : "Opcja --unschedule nie łączy się z innymi.";
+      return std::nullopt;
+    }
+    return parsed;
+  }
+  if (parsed.schedule_minutes && (parsed.drive || parsed.scheduled)) {
+    error = parsed.drive ? "Zaplanować można tylko kopię do foldera: podaj --folder."
+                         : "Opcje --schedule i --scheduled wykluczają się.";
+    return std::nullopt;
+  }
   if (!parsed.help && !parsed.version && parsed.folder.has_value() == parsed.drive.has_value()) {
     error = "Podaj jedną z opcji --folder albo --drive.";
     return std::nullopt;
@@ -161,8 +250,9 @@ std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {
 }
 
 int RunCommand(const std::vector<std::string>& args, bool restore_options,
-               const CommandTexts& texts, const CommandRun& run, Env& env, std::istream& in,
-               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns) {
+               const CommandTexts& texts, const CommandRun& run, Env& env,
+               const CommandContext& context, std::istream& in, std::ostream& out,
+               std::ostream& err, bool err_is_terminal, int columns) {
   std::string error;
   const auto parsed = ParseCommandLine(args, restore_options, error);
   if (!parsed) {
@@ -177,22 +267,45 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     out << texts.version << '\n';
     return 0;
   }
+  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out);
+  if (parsed->schedule_minutes || parsed->unschedule) {
+    return ScheduleCommand(*parsed, env.fs, context, out, err);
+  }
   if (parsed->drive) {
     if (const auto refused = RefuseDrive(*parsed->drive, env.drives)) {
       err << *refused << '\n';
       return 2;
     }
   }
-  TerminalUi ui(in, err, err_is_terminal, std::chrono::steady_clock::now, columns);
+  // Nobody is there to answer a scheduled run.
+  std::istringstream nobody;
+  TerminalUi ui(parsed->scheduled ? nobody : in, err, err_is_terminal,
+                std::chrono::steady_clock::now, columns);
   if (parsed->check || parsed->list) ui.ReportTo(out);
+  const Location location = ChosenLocation(*parsed);
+  const RunRecord record{env.fs,
+                         context.history,
+                         restore_options ? "Odtworz" : "Zabezpiecz",
+                         parsed->list    ? "lista"
+                         : parsed->check ? "sprawdzenie"
+                                         : ModeOf(location),
+                         parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
+                         PlaceOf(location),
+                         [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
+  const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
+  const auto started = std::chrono::steady_clock::now();
+  RunOutcome outcome;
   try {
-    return run(*parsed, env, ui) ? 0 : 1;
+    outcome = run(*parsed, env, ui, wait);
   } catch (const IoError& e) {
-    ui.ShowErrorBox(DescribeIoError(e));
+    outcome.error = DescribeIoError(e);
+    ui.ShowErrorBox(outcome.error);
   } catch (const std::exception& e) {
-    ui.ShowErrorBox(e.what());
+    outcome.error = e.what();
+    ui.ShowErrorBox(outcome.error);
   }
-  return 1;
+  AppendRunEnd(record, outcome, started);
+  return outcome.done ? 0 : 1;
 }
 
 int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
@@ -202,8 +315,12 @@ int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts&
   SystemEnv system;
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
-  return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), std::cin,
-                    StandardOutput(), StandardError(), StderrIsTerminal(), StderrColumns());
+  const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
+                               ProgramFilePath(), RunTool};
+  if (!accepts_yes) told.usage += "Historia uruchomień: " + context.history.shared + "\n";
+  return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), context,
+                    std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),
+                    StderrColumns());
 }
 
 }  // namespace mero

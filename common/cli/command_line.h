@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "common/platform/env.h"
+#include "common/platform/schedule.h"
+#include "common/run/history.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
 
@@ -23,14 +26,20 @@ struct CommandLineArgs {
   std::optional<std::string> set;  // the set to restore or check, as given
   bool help = false;
   bool version = false;
+  // The backup's own: --history [N], --schedule daily HH:MM, --unschedule, --scheduled.
+  std::optional<int> history;           // how many of the last runs to show
+  std::optional<int> schedule_minutes;  // the time of the daily run, after midnight
+  bool unschedule = false;
+  bool scheduled = false;  // started by the system's scheduler
 };
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list and --set NAME (the last two with a folder) where `restore_options`;
-// "--name=value" works too; --help (also -h and /?) and
-// --version need nothing else. On a usage error returns nothing and puts the reason, in
-// Polish, in `error`.
+// --list and --set NAME (the last two with a folder) where `restore_options`, else --scheduled,
+// --schedule daily HH:MM (with
+// --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
+// (also -h and /?) and --version need nothing else. On a usage error returns nothing and puts the
+// reason, in Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
                                                 bool restore_options, std::string& error);
 
@@ -52,15 +61,29 @@ struct CommandTexts {
   std::string version;  // for --version, one line
 };
 
+// What a command line reaches besides the Env: the history, and what scheduling needs.
+struct CommandContext {
+  HistoryLocation history;
+  std::string config_dir;    // where the per-user scheduler's files go, ending in a separator
+  std::string program_file;  // the running program, which the scheduler starts
+  ToolRunner tool;           // runs the scheduler's tools
+  // How long a scheduled run waits for a program folder another run holds.
+  LockWait scheduled_wait{std::chrono::minutes(10), std::chrono::seconds(5)};
+};
+
 // Runs one program's command line: a usage error prints the reason and the usage
-// (exit 2), --help prints the usage and --version the version (exit 0); otherwise `run`
-// runs through the terminal, and an error it raises is shown as the window's error box
-// would show it. Exit 0 when it returns true, else 1. A check (--check) writes its
-// messages to `out`, its report.
-using CommandRun = std::function<bool(const CommandLineArgs&, Env&, UserInterface&)>;
+// (exit 2), --help prints the usage and --version the version (exit 0), --history the
+// last runs and --schedule and --unschedule what they did; otherwise `run` runs through
+// the terminal, and an error it raises is shown as the window's error box would show it,
+// and the run is appended to the history either way. Exit 0 when it is done, else 1. A
+// check (--check) writes its messages to `out`, its report. A scheduled run (--scheduled)
+// asks nothing: every question is answered No, and it waits for a busy program folder.
+using CommandRun =
+    std::function<RunOutcome(const CommandLineArgs&, Env&, UserInterface&, const LockWait& wait)>;
 int RunCommand(const std::vector<std::string>& args, bool restore_options,
-               const CommandTexts& texts, const CommandRun& run, Env& env, std::istream& in,
-               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns = 80);
+               const CommandTexts& texts, const CommandRun& run, Env& env,
+               const CommandContext& context, std::istream& in, std::ostream& out,
+               std::ostream& err, bool err_is_terminal, int columns = 80);
 
 // RunCommand on the real machine and the process's own streams; the usage ends with where
 // the settings file is.

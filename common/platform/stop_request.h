@@ -17,6 +17,20 @@ class StopOnSignals {
   StopOnSignals& operator=(const StopOnSignals&) = delete;
 };
 
+// While one lives, a stop that was asked for is set aside, so that the file layer reads
+// and writes again: for the line a run that stopped adds to the history of runs. The
+// request stands again once it ends.
+class StopSetAside {
+ public:
+  StopSetAside();
+  ~StopSetAside();
+  StopSetAside(const StopSetAside&) = delete;
+  StopSetAside& operator=(const StopSetAside&) = delete;
+
+ private:
+  bool was_requested_;
+};
+
 // True once a signal asked the running operation to stop.
 bool StopRequested();
 // As if such a signal had come; for tests. A StopOnSignals clears it when it ends.

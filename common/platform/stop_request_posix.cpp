@@ -42,6 +42,14 @@ StopOnSignals::~StopOnSignals() {
   stop_requested = 0;
 }
 
+StopSetAside::StopSetAside() : was_requested_(stop_requested != 0) {
+  stop_requested = 0;
+}
+
+StopSetAside::~StopSetAside() {
+  if (was_requested_) stop_requested = 1;
+}
+
 bool StopRequested() {
   return stop_requested != 0;
 }

@@ -31,6 +31,12 @@ StopOnSignals::~StopOnSignals() {
   stop_requested = false;
 }
 
+StopSetAside::StopSetAside() : was_requested_(stop_requested.exchange(false)) {}
+
+StopSetAside::~StopSetAside() {
+  if (was_requested_) stop_requested = true;
+}
+
 bool StopRequested() {
   return stop_requested;
 }

@@ -1,5 +1,8 @@
 #include "common/run/run_support.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "common/platform/paths.h"
 #include "common/ui/messages.h"
 
@@ -10,8 +13,20 @@ const char* const kNotAFolder = "Podana ścieżka wskazuje plik, a nie folder: "
 
 }  // namespace
 
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui) {
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
+                 const LockWait& wait) {
   if (lock.TryTake(program_dir)) return true;
+  if (wait.limit.count() > 0) {
+    const auto minutes = std::chrono::ceil<std::chrono::minutes>(wait.limit).count();
+    ui.ShowMessage(std::string(kRunBusy) + " Czekam na jej koniec (najwyżej " +
+                   std::to_string(minutes) + " min).");
+    const auto until = std::chrono::steady_clock::now() + wait.limit;
+    while (std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          wait.step, until - std::chrono::steady_clock::now()));
+      if (lock.TryTake(program_dir)) return true;
+    }
+  }
   ui.ShowMessage(kRunBusy);
   return false;
 }
@@ -43,14 +58,15 @@ bool TakeFolder(const std::string& given, const char* empty_text, const char* mi
   return true;
 }
 
-RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui) {
+RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui,
+                         const LockWait& wait) {
   // Without this, the first file tried would be named instead of the folder, or the
   // lock would be taken for another run's.
   if (!env.fs.DirExists(program_dir)) {
     ui.ShowMessage(kProgramDirMissing + program_dir);
     return;
   }
-  if (!TakeRunLock(lock_, program_dir, ui)) return;
+  if (!TakeRunLock(lock_, program_dir, ui, wait)) return;
   // A folder left half restored must never be saved as a backup, nor restored over.
   if (!RecoverInterruptedCommit(program_dir, FolderRole::kProgram, env, ui)) return;
   clean_up_.emplace(env.fs);

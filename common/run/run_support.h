@@ -26,11 +26,25 @@ struct RunOutcome {
   bool done = false;           // the backup or restore is complete
   std::string folder;          // the folder as taken, with its separator; "" for none
   bool folder_usable = false;  // that folder passed its checks
+  bool declined = false;       // the user answered No
+  bool refused = false;        // it stopped before its work began, after saying why
+  std::string error{};         // what the user was last told went wrong; "" after a success
+  std::int64_t files = 0;      // of the set written or read
+  std::int64_t bytes = 0;
+  std::string set_identity{};  // of that set, where known
+};
+
+// How long a run waits for a program folder that another run holds: a scheduled backup
+// waits for the run under way to end; anything else stops at once.
+struct LockWait {
+  std::chrono::milliseconds limit{0};
+  std::chrono::milliseconds step{5000};  // between tries
 };
 
 // Holds the program folder for the run; false, after telling the user, when another
-// run holds it.
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui);
+// run holds it, still after `wait`.
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
+                 const LockWait& wait = {});
 
 // Holds one medium at a time for a run that has the user swap media at its prompts:
 // taking the next lets go of the one before.
@@ -70,7 +84,8 @@ class RunUnderWay {
 // tells the user interface that a run is under way.
 class RunPreamble {
  public:
-  RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui);
+  RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui,
+              const LockWait& wait = {});
   RunPreamble(const RunPreamble&) = delete;
   RunPreamble& operator=(const RunPreamble&) = delete;
 

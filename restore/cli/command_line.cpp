@@ -47,11 +47,15 @@ const char* const kUsage =
     "(komunikat mówi dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
 
-bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
+RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
                                args.set.value_or("")};
-  if (args.list) return RunList(request, args.check, env, ui);
-  return (args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui)).done;
+  if (args.list) {
+    RunOutcome listed;
+    listed.done = RunList(request, args.check, env, ui);
+    return listed;
+  }
+  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
 }
 
 }  // namespace

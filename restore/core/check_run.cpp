@@ -212,6 +212,9 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
                                 : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives,
                                                     fs, &reading);
   if (!read) return {};
+  outcome.files = static_cast<std::int64_t>(reading.files.size());
+  for (const auto& file : reading.files) outcome.bytes += file.size;
+  outcome.set_identity = reading.identity;
   ui.ShowProgressBar(false);
   ui.ShowMessage(reading.checked ? restore_msg::kSetWhole : restore_msg::kSetReadUnchecked);
   const int differ = CompareWithProgramFolder(request.program_dir, reading.files, ui, env.fs);
@@ -222,8 +225,9 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
 
 }  // namespace
 
-RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui) {
+RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& user) {
   RunOutcome outcome;
+  RememberingUi ui(user);
   Findings found;
   try {
     found = CheckSet(request, env, ui, outcome);
@@ -231,6 +235,8 @@ RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui) 
     // The verdict still comes last.
     ui.ShowErrorBox(DescribeIoError(error));
   }
+  // What stopped the reading says more than the verdict.
+  const std::string cause = found.read ? "" : ui.last_error();
   if (!found.read) {
     ui.ShowMessage(restore_msg::kCheckFailed);
   } else if (found.differ > 0) {
@@ -240,6 +246,7 @@ RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& ui) 
     ui.ShowMessage(found.checked ? restore_msg::kCheckPassed : restore_msg::kCheckPassedUnchecked);
   }
   outcome.done = found.read && found.differ == 0;
+  if (!outcome.done) outcome.error = cause.empty() ? ui.last_error() : cause;
   return outcome;
 }
 

@@ -30,23 +30,31 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   RunOutcome outcome;
   RememberingUi ui(user);
   const auto ended = [&](const char* what, const std::string& error) {
+    outcome.error = error;
     ui.ShowOutcome(what, error);
     return outcome;
+  };
+  // Stopped before anything was read: refused, not failed.
+  const auto refused = [&] {
+    outcome.refused = true;
+    return ended(restore_msg::kStopped, ui.last_error());
+  };
+  const auto declined = [&] {
+    outcome.declined = true;
+    return ended(restore_msg::kDeclined, "");
   };
   const auto confirmed = [&] {
     return request.confirmed || ui.AskWarning(restore_msg::kWarningCaption, restore_msg::kWarning);
   };
   const Location& from = request.source;
   // A set that is not there is said before anything is touched.
-  if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) {
-    return ended(restore_msg::kStopped, ui.last_error());
-  }
+  if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return refused();
   RunPreamble preamble(request.program_dir, env, ui);
-  if (!preamble.ready()) return ended(restore_msg::kStopped, ui.last_error());
+  if (!preamble.ready()) return refused();
 
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
-  if (!from.folder && !confirmed()) return ended(restore_msg::kDeclined, "");
+  if (!from.folder && !confirmed()) return declined();
   RunLock source_lock;
   // The folder of the set read: the backup folder, or one of its generations, where
   // nothing is ever written; the backup folder is the one held, settled and cleaned.
@@ -56,28 +64,28 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
                     outcome) ||
         !TakeTransferFolder(source_lock, outcome.folder, request.program_dir, env, ui)) {
-      return ended(restore_msg::kStopped, ui.last_error());
+      return refused();
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
     const auto taken = TakeSetFolder(request.set, outcome.folder, env.fs, ui);
-    if (!taken) return ended(restore_msg::kStopped, ui.last_error());
+    if (!taken) return refused();
     set_dir = *taken;
     const std::string index_copy = set_dir + kIndexCopyName;
     if (!env.fs.FileExists(index_copy)) {
       ui.ShowMessage(restore_msg::Text(restore_msg::kNoFile) + index_copy + kNoSetInFolder);
-      return ended(restore_msg::kStopped, ui.last_error());
+      return refused();
     }
   }
   SetReading reading;
-  bool declined = false;
+  bool said_no = false;
   try {
     if (from.folder) {
       // The set is checked and its files written out beside their names before the user
       // is asked to replace the data with it; a No removes them, leaving the program
       // folder as it was.
       const auto agreed = [&] {
-        declined = !confirmed();
-        return !declined;
+        said_no = !confirmed();
+        return !said_no;
       };
       outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
@@ -86,7 +94,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       ui.ShowProgressBar(false);
       outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
     }
-    if (declined) return ended(restore_msg::kDeclined, "");
+    if (said_no) return declined();
     if (!outcome.done) {
       const std::string error = ui.last_error();
       if (error.find(kNoSpaceNote) != std::string::npos &&
@@ -107,6 +115,9 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   }
   std::int64_t bytes = 0;
   for (const auto& file : reading.files) bytes += file.size;
+  outcome.files = static_cast<std::int64_t>(reading.files.size());
+  outcome.bytes = bytes;
+  outcome.set_identity = reading.identity;
   const std::string source = from.folder
                                  ? RestoredSetText(request.set, reading.info, outcome.folder)
                                  : std::string("z dyskietek w stacji ") + from.drive;

@@ -119,7 +119,8 @@ std::string StagingBuilder::UncheckedText(const std::string& path) const {
 
 SetReading StagingBuilder::Reading() const {
   return {check_.checked(), check_.Files(),
-          check_.checked() ? check_.expected().info : std::nullopt};
+          check_.checked() ? check_.expected().info : std::nullopt,
+          check_.checked() ? check_.expected().set.Hex() : ""};
 }
 
 bool StagingBuilder::FilesWhole(SetReading* reading) {

@@ -24,6 +24,7 @@ struct SetReading {
   std::vector<FileSum> files;
   // What the set is, where its sums record it.
   std::optional<SetInfo> info;
+  std::string identity{};  // the set's, from its sums; "" for a set without them
 };
 
 // The readers check a set that carries sums as they read it, and refuse what does not

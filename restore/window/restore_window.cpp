@@ -3,6 +3,7 @@
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
+#include "common/run/history.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
@@ -75,7 +76,15 @@ void RestoreWindow::Start(const Location& location) {
       picked < static_cast<int>(sets_.size())) {
     request.set = sets_[static_cast<std::size_t>(picked)].name;
   }
-  const RunOutcome outcome = RunRestore(request, env_.env, Ui());
+  const RunRecord record{env_.env.fs,
+                         HistoryBeside(env_.settings),
+                         "Odtworz",
+                         ModeOf(location),
+                         kFrontWindow,
+                         PlaceOf(location),
+                         {}};
+  const RunOutcome outcome =
+      RecordedRun(record, [&] { return RunRestore(request, env_.env, Ui()); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
 }
 

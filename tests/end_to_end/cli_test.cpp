@@ -545,9 +545,12 @@ TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
   if (!std::filesystem::exists(fiu_run)) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
   Scene s;
   const Files program = Snapshot(s.program);
+  // With no history yet, it is made without a read, which would fail as well.
+  const TempDir config;
   const Outcome failed =
-      RunProgram(fiu_run, {"-x", "-c", "enable name=posix/io/rw/read,failinfo=5", ODTWORZ_EXE,
-                           "--program-dir", s.program, "--folder", s.backup, "--yes"});
+      RunProgram("/usr/bin/env", {"XDG_CONFIG_HOME=" + config.path(), fiu_run, "-x", "-c",
+                                  "enable name=posix/io/rw/read,failinfo=5", ODTWORZ_EXE,
+                                  "--program-dir", s.program, "--folder", s.backup, "--yes"});
   EXPECT_EQ(failed.code, 1);
   // The first file read is the set's sums file.
   EXPECT_EQ(failed.err,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "common/gui/radio_group.h"
+#include "common/run/history.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
 #include "tests/support/faulty_file_system.h"
@@ -195,6 +196,8 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
     if (row.sample) WriteSampleProgramDir(program_dir);
     std::error_code ec;
     std::filesystem::remove(settings_file, ec);
+    // Read when the window opens, it would take the first failed read.
+    std::filesystem::remove(HistoryBeside({settings_file, ""}).shared, ec);
     dialogs.shown.clear();
     buttons_at_boxes.clear();
     FaultyFileSystem fs;

@@ -10,6 +10,7 @@
 
 #include "backup/core/backup_run.h"
 #include "backup/window/backup_window.h"
+#include "common/run/history.h"
 #include "common/settings/settings.h"
 #include "restore/window/restore_window.h"
 #include "scripts/sample_set.h"
@@ -282,6 +283,8 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
     const std::string dest = run.Sub("kopia");
     WriteSampleProgramDir(program_dir);
     std::filesystem::remove(settings_file);
+    // Read when the backup window opens, it would take the first failed read.
+    std::filesystem::remove(HistoryBeside({settings_file, ""}).shared);
     if (row.with_set) {
       FakeView backup_view;
       BackupWindow backup(EnvOf("Zabezpiecz.exe", FileSystem::Default()), backup_view);
@@ -466,6 +469,87 @@ TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
     fast.SetProgress(5);
     EXPECT_EQ(view.events, events + (backup ? 2 : 1));
   }
+}
+
+// The backup window opens with the last backup's time and result after the program
+// folder, and with a failed scheduled backup above all; without a backup in the history,
+// as the folder alone. Its own runs go into the history.
+TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
+  const auto entry = [](const char* time, const char* program, const char* front,
+                        HistoryResult result, const char* message) {
+    return HistoryEntry{.time = time,
+                        .program = program,
+                        .mode = "folder",
+                        .front = front,
+                        .place = "/kopie/",
+                        .result = result,
+                        .message = message};
+  };
+  const HistoryEntry good =
+      entry("2026-12-18 14:30:05", "Zabezpiecz", kFrontWindow, HistoryResult::kSuccess, "");
+  const HistoryEntry scheduled_failed =
+      entry("2026-12-17 02:00:01", "Zabezpiecz", kFrontScheduled, HistoryResult::kRefused,
+            "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.");
+  const HistoryEntry restored =
+      entry("2026-12-19 09:00:00", "Odtworz", kFrontWindow, HistoryResult::kSuccess, "");
+  const HistoryEntry failed = entry("2026-12-19 10:15:00", "Zabezpiecz", kFrontCommandLine,
+                                    HistoryResult::kFailure, "Brak pliku: /p/Ferno.db");
+  const struct {
+    const char* name;
+    std::vector<HistoryEntry> history;
+    std::string note;  // after the folder
+  } rows[] = {
+      {"no history", {}, ""},
+      {"only restores", {restored}, ""},
+      {"the last backup went well",
+       {good, restored},
+       "Ostatnia archiwizacja: 2026-12-18 14:30, zakończona pomyślnie"},
+      {"the last backup failed",
+       {good, failed},
+       "Ostatnia archiwizacja: 2026-12-19 10:15, nie powiodła się: Brak pliku: /p/Ferno.db"},
+      {"a failed scheduled one, even before a good one",
+       {scheduled_failed, good},
+       "Ostatnia zaplanowana archiwizacja (2026-12-17 02:00) nie powiodła się: W tym folderze "
+       "programu trwa już archiwizacja lub odtwarzanie danych."},
+  };
+  const std::string history = HistoryBeside({settings_file, ""}).shared;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(history);
+    for (const HistoryEntry& e : row.history) {
+      ASSERT_TRUE(AppendToHistory(FileSystem::Default(), {history, ""}, e));
+    }
+    view = FakeView();
+    auto w = Open(true);
+    const std::string folder = "Folder źródłowy: " + program_dir;
+    EXPECT_EQ(view.Text(Control::kStatus), row.note.empty() ? folder : folder + " | " + row.note);
+    // The restore window's status stays as it was.
+    FakeView restore_view;
+    RestoreWindow restore(EnvOf("Odtworz.exe", FileSystem::Default()), restore_view);
+    restore.Activated();
+    EXPECT_EQ(restore_view.Text(Control::kStatus), "Folder docelowy: " + program_dir);
+  }
+
+  std::filesystem::remove(history);
+  WriteSampleProgramDir(program_dir);
+  const std::string dest = tmp.Sub("kopia");
+  view = FakeView();
+  auto w = Open(true);
+  ChooseFolder(*w, view, dest);
+  w->StartClicked();
+  const std::vector<HistoryEntry> written = ReadHistory(FileSystem::Default(), {history, ""});
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].program, "Zabezpiecz");
+  EXPECT_EQ(written[0].front, kFrontWindow);
+  EXPECT_EQ(written[0].place, dest);
+  EXPECT_EQ(written[0].result, HistoryResult::kSuccess);
+  EXPECT_EQ(written[0].files, 63);
+  EXPECT_EQ(written[0].set_identity.size(), 32u);
+  view = FakeView();
+  Open(true);
+  EXPECT_EQ(view.Text(Control::kStatus),
+            "Folder źródłowy: " + program_dir + " | Ostatnia archiwizacja: " +
+                written[0].time.substr(0, 16) + ", zakończona pomyślnie");
 }
 
 }  // namespace

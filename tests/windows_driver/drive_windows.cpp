@@ -379,7 +379,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"StartBtn", kStart, L"Button", 288, 12, 129, 25, L"&Start", true},
           {"ExitBtn", kExit, L"Button", 288, 48, 129, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 288, 85, 129, 25, L"O programie ...", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 155, 429, 19, status.c_str(), true}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 155, 429, 19, nullptr, true}},
          {{"StartBtn", kStart}, {"DiskDest", kItem0}, {"ExitBtn", kExit}, {"Button1", kAbout}},
          386,
          249,
@@ -405,7 +405,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"StartBtn", kStart, L"Button", 296, 8, 113, 25, L"&Start", true},
           {"CloseBtn", kExit, L"Button", 296, 40, 113, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 297, 72, 113, 25, L"O programie ...", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 148, 420, 19, status.c_str(), true}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 148, 420, 19, nullptr, true}},
          {{"OdtworzSrc", kItem0}, {"StartBtn", kStart}, {"CloseBtn", kExit}, {"Button1", kAbout}},
          388,
          247,
@@ -429,6 +429,11 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   std::vector<Spot> fixed, items;
   for (const Spot& s : p.controls) (s.id == kItem0 || s.id == kItem1 ? items : fixed).push_back(s);
   CheckSpots(window, fixed);
+  // The program folder, as the form says it; the backup window then tells the last backup
+  // of the history, which the runs before this one left.
+  const std::wstring shown = TextOf(::GetDlgItem(window, kStatus));
+  Expect(shown == status || (backup && shown.rfind(status + L" | Ostatnia archiwizacja: ", 0) == 0),
+         "StatusBar: text \"" + Narrow(shown) + "\"");
   for (const Spot& s : items) {
     const HWND item = ::GetDlgItem(window, s.id);
     const RECT r = PlaceOf(item);

@@ -124,6 +124,119 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
   }
 }
 
+// The history, the schedule and the scheduled run: the backup's alone.
+TEST(ParseCommandLine, TakesTheBackupsOwnOptions) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool restore;
+    std::optional<int> history = std::nullopt;
+    std::optional<int> schedule_minutes = std::nullopt;
+    bool unschedule = false;
+    bool scheduled = false;
+    std::string error = "";
+  } rows[] = {
+      {"--history alone shows 20", {"--history"}, false, 20},
+      {"--history with a count", {"--history", "5"}, false, 5},
+      {"--history=count", {"--history=100"}, false, 100},
+      {"--history of none",
+       {"--history", "0"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Niepoprawna liczba wpisów historii: 0"},
+      {"--history with a folder",
+       {"--history", "--folder", "/k"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Opcja --history nie łączy się z innymi."},
+      {"--schedule", {"--schedule", "daily", "7:05", "--folder", "/k"}, false, {}, 7 * 60 + 5},
+      {"--schedule in Polish",
+       {"--folder", "/k", "--schedule", "codziennie", "23:59"},
+       false,
+       {},
+       23 * 60 + 59},
+      {"--schedule at an hour that is none",
+       {"--schedule", "daily", "24:00", "--folder", "/k"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Niepoprawna godzina: 24:00 (podaj GG:MM, np. 14:30)"},
+      {"--schedule without minutes",
+       {"--schedule", "daily", "14", "--folder", "/k"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Niepoprawna godzina: 14 (podaj GG:MM, np. 14:30)"},
+      {"--schedule weekly",
+       {"--schedule", "weekly", "14:30", "--folder", "/k"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Po --schedule podaj daily i godzinę, np. --schedule daily 14:30"},
+      {"--schedule onto media",
+       {"--schedule", "daily", "14:30", "--drive", "A"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Zaplanować można tylko kopię do foldera: podaj --folder."},
+      {"--schedule without a folder",
+       {"--schedule", "daily", "14:30"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Podaj jedną z opcji --folder albo --drive."},
+      {"--unschedule", {"--unschedule"}, false, {}, {}, true},
+      {"--scheduled", {"--folder", "/k", "--scheduled"}, false, {}, {}, false, true},
+      {"--scheduled twice",
+       {"--folder", "/k", "--scheduled", "--scheduled"},
+       false,
+       {},
+       {},
+       false,
+       false,
+       "Opcja podana więcej niż raz: --scheduled"},
+      {"the restore takes none",
+       {"--folder", "/k", "--scheduled"},
+       true,
+       {},
+       {},
+       false,
+       false,
+       "Nieznana opcja: --scheduled"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    const auto parsed = ParseCommandLine(row.args, row.restore, error);
+    EXPECT_EQ(error, row.error);
+    if (!row.error.empty()) {
+      EXPECT_FALSE(parsed.has_value());
+      continue;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->history, row.history);
+    EXPECT_EQ(parsed->schedule_minutes, row.schedule_minutes);
+    EXPECT_EQ(parsed->unschedule, row.unschedule);
+    EXPECT_EQ(parsed->scheduled, row.scheduled);
+  }
+}
+
 // A letter that names a drive that is there but is not removable is refused before the
 // run starts; one without its medium yet is left to the run's prompts.
 TEST(RefuseDrive, RefusesWhatIsThereAndIsNoRemovableDrive) {

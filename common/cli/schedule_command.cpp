@@ -1,0 +1,122 @@
+#include "common/cli/schedule_command.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "common/platform/io_error.h"
+#include "common/platform/paths.h"
+#include "common/platform/utf8_path.h"
+#include "common/ui/messages.h"
+
+namespace mero {
+namespace {
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
+  return ec ? path : Utf8FromPath(absolute.lexically_normal());
+}
+
+std::string Clock(int minutes) {
+  const std::string m = std::to_string(minutes % 60);
+  return std::to_string(minutes / 60) + ":" + (m.size() < 2 ? "0" : "") + m;
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) {
+    if (!text.empty()) text += ", ";
+    text += item;
+  }
+  return text;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// What the user must do where the scheduler did not take the change.
+void TellNextSteps(const ScheduleResult& result, std::ostream& out) {
+  out << "Polecenie " << result.tool << " nie powiodło się"
+      << (result.tool_output.empty() ? "" : ": " + Trimmed(result.tool_output)) << ".\n";
+#ifndef _WIN32
+  out << "Menedżer usług użytkownika (systemd --user) zapewne nie działa w tej sesji. "
+         "Po zalogowaniu się uruchom:\n";
+#endif
+  for (const std::string& step : result.next_steps) out << "  " << step << '\n';
+}
+
+}  // namespace
+
+DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context) {
+  const int minutes = args.schedule_minutes.value_or(0);
+  return {minutes / 60,
+          minutes % 60,
+          {context.program_file, "--program-dir",
+           WithTrailingSeparator(Absolute(ChosenProgramDir(args))), "--folder",
+           Absolute(args.folder.value_or("")), "--scheduled"}};
+}
+
+int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandContext& context,
+                    std::ostream& out, std::ostream& err) {
+  if (args.unschedule) {
+    const ScheduleResult result = RemoveDailyRun(context.config_dir, fs, context.tool);
+    if (!result.saved) {
+      err << "Nie udało się usunąć zaplanowanej archiwizacji: "
+          << DescribeIoError(IoError(Listed(result.files), result.code)) << '\n';
+      if (!result.tool.empty()) TellNextSteps(result, err);
+      return 1;
+    }
+    if (result.files.empty()) {
+      out << "Nie było zaplanowanej archiwizacji; nic nie zostało zmienione.\n";
+      return 0;
+    }
+    out << "Usunięto zaplanowaną archiwizację (" << Listed(result.files) << ").\n";
+    if (!result.active) TellNextSteps(result, out);
+    return 0;
+  }
+  const DailyRun run = ScheduledBackup(args, context);
+  // Said now rather than at the first scheduled run, when nobody reads it.
+  if (!fs.DirExists(run.command[2])) {
+    err << kProgramDirMissing << run.command[2] << '\n';
+    return 1;
+  }
+  if (!fs.DirExists(run.command[4])) {
+    err << "Nie ma foldera kopii: " << run.command[4] << '\n';
+    return 1;
+  }
+  const ScheduleResult result = InstallDailyRun(run, context.config_dir, fs, context.tool);
+  if (!result.saved) {
+    if (!result.refusal.empty()) {
+      err << result.refusal << '\n';
+    } else if (!result.tool.empty()) {
+      err << "Nie udało się zaplanować archiwizacji.\n";
+      TellNextSteps(result, err);
+    } else {
+      err << "Nie udało się zapisać harmonogramu: "
+          << DescribeIoError(IoError(Listed(result.files), result.code)) << '\n';
+    }
+    return 1;
+  }
+  const std::string what =
+      "codzienną archiwizację o " + Clock(*args.schedule_minutes) + " do foldera " + run.command[4];
+#ifdef _WIN32
+  out << "Zaplanowano " << what << " (zadanie \"" << kTaskName << "\" w Harmonogramie zadań).\n";
+#else
+  out << "Zapisano " << what << " w plikach: " << Listed(result.files) << ".\n";
+  if (result.active) {
+    out << "Harmonogram jest włączony (" << kTimerName
+        << "). Archiwizacja uruchamia się, gdy jesteś zalogowany; aby działała także bez "
+           "logowania, uruchom: loginctl enable-linger\n";
+  } else {
+    TellNextSteps(result, out);
+  }
+#endif
+  out << "Jej przebieg pokazuje: Zabezpiecz --history\n";
+  return 0;
+}
+
+}  // namespace mero

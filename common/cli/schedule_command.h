@@ -1,0 +1,21 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "common/cli/command_line.h"
+#include "common/platform/file_system.h"
+
+namespace mero {
+
+// The command line a daily backup runs: this program, the program folder and the backup
+// folder as absolute paths, and --scheduled.
+DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context);
+
+// --schedule daily HH:MM --folder DIR and --unschedule: installs or removes the daily
+// backup and says what was done, and what the user still has to do where the system's
+// scheduler could not take it at once. Exit 1 only when nothing could be saved, or the
+// folders to back up are not there.
+int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandContext& context,
+                    std::ostream& out, std::ostream& err);
+
+}  // namespace mero

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/platform/file_system.h"
+
+namespace mero {
+
+// A command line the system's scheduler runs for this user every day at one time.
+struct DailyRun {
+  int hour = 0;
+  int minute = 0;
+  std::vector<std::string> command;  // the program's absolute path first
+};
+
+// Runs a system tool to its end, with no input, and gives its exit code (-1 when it
+// could not be started), its standard output and error in `output`.
+using ToolRunner = std::function<int(const std::vector<std::string>& command, std::string& output)>;
+// The platform's: the tool's arguments are handed over as they are, through no shell.
+int RunTool(const std::vector<std::string>& command, std::string& output);
+
+// What installing or removing the daily run did.
+struct ScheduleResult {
+  bool saved = false;   // the unit files were written or removed, the task made or deleted
+  int code = 0;         // the system's error code when they were not
+  std::string refusal;  // why nothing was tried, when so
+  std::vector<std::string> files;  // the unit files written or removed
+  bool active = false;             // the scheduler took the change at once
+  std::string tool;                // the tool's command line that failed, when one did
+  std::string tool_output;         // what it said
+  // Commands the user still has to run to make the scheduler take the change.
+  std::vector<std::string> next_steps;
+};
+
+// On Linux a per-user systemd service and timer in `config_dir`/systemd/user/, then
+// reloaded and enabled through systemctl where the user's service manager runs; on
+// Windows a task of the Task Scheduler, through schtasks.exe. Replaces a daily run
+// installed before.
+ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
+                               const ToolRunner& tool);
+ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
+                              const ToolRunner& tool);
+
+// The plain texts both platforms' installers are made of.
+inline constexpr const char* kServiceName = "merolinta-kopia.service";
+inline constexpr const char* kTimerName = "merolinta-kopia.timer";
+inline constexpr const char* kTaskName = "Merolinta - archiwizacja danych";
+
+// One word of an ExecStart line: quoted, with systemd's escapes, so that no character of
+// it (a blank, a quote, a backslash, '%' or '$', a control character) splits it, starts
+// a specifier or names a variable.
+std::string SystemdWord(const std::string& text);
+std::string ServiceUnit(const DailyRun& run);
+std::string TimerUnit(const DailyRun& run);
+
+// One argument of a Windows command line, as the C runtime's parsing of it gives it back.
+std::string WindowsArgument(const std::string& text);
+// The task's definition for schtasks /XML: the program and its arguments apart.
+std::string TaskDefinition(const DailyRun& run);
+
+}  // namespace mero

@@ -1,0 +1,164 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include "common/platform/paths.h"
+#include "common/platform/schedule.h"
+#include "common/platform/utf8_path.h"
+
+namespace mero {
+namespace {
+
+std::string UnitFolder(const std::string& config_dir) {
+  return WithTrailingSeparator(config_dir) + "systemd/user/";
+}
+
+// Writes `content` beside `path` and puts it in place in one step; 0 or the error code.
+int WriteWhole(FileSystem& fs, const std::string& path, const std::string& content) {
+  std::random_device seed;
+  const std::string temp = path + "." + std::to_string(seed() % 1000000) + ".tmp";
+  FilePtr out;
+  if (const int code = fs.Create(temp, out)) return code;
+  try {
+    const bool whole = out->Write(content.data(), content.size()) == content.size();
+    if (whole) out->Sync();
+    out->Close();
+    out.reset();
+    if (!whole) {
+      fs.Delete(temp);
+      return ENOSPC;
+    }
+    fs.Rename(temp, path);
+    return 0;
+  } catch (const IoError& error) {
+    out.reset();
+    fs.Delete(temp);
+    return error.code() != 0 ? error.code() : EIO;
+  }
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += " ";
+    text += word;
+  }
+  return text;
+}
+
+// Runs the systemctl commands in turn until one fails; true when all ran.
+bool Systemctl(const std::vector<std::vector<std::string>>& commands, const ToolRunner& tool,
+               ScheduleResult& result) {
+  for (const auto& command : commands) {
+    std::string output;
+    if (tool(command, output) != 0) {
+      result.tool = Joined(command);
+      result.tool_output = output;
+      for (const auto& step : commands) result.next_steps.push_back(Joined(step));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& command, std::string& output) {
+  if (command.empty()) return -1;
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return -1;
+  }
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) ::dup2(null, 0);
+    ::dup2(pipe_ends[1], 1);
+    ::dup2(pipe_ends[1], 2);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipe_ends[1]);
+  char buffer[4096];
+  while (true) {
+    const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
+    if (got > 0) {
+      output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (!WIFEXITED(status)) return -1;
+  // The shell's code for a program that is not there.
+  return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+}
+
+ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
+                               const ToolRunner& tool) {
+  ScheduleResult result;
+  const std::string folder = UnitFolder(config_dir);
+  std::error_code ec;
+  std::filesystem::create_directories(PathFromUtf8(folder), ec);
+  if (ec) {
+    result.code = ec.value();
+    result.files = {folder};
+    return result;
+  }
+  const std::string service = folder + kServiceName;
+  const std::string timer = folder + kTimerName;
+  result.files = {service, timer};
+  if ((result.code = WriteWhole(fs, service, ServiceUnit(run))) != 0 ||
+      (result.code = WriteWhole(fs, timer, TimerUnit(run))) != 0) {
+    return result;
+  }
+  result.saved = true;
+  result.active = Systemctl({{"systemctl", "--user", "daemon-reload"},
+                             {"systemctl", "--user", "enable", "--now", kTimerName}},
+                            tool, result);
+  return result;
+}
+
+ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
+                              const ToolRunner& tool) {
+  ScheduleResult result;
+  const std::string folder = UnitFolder(config_dir);
+  std::vector<std::string> present;
+  for (const char* name : {kTimerName, kServiceName}) {
+    if (fs.Examine(folder + name) != ENOENT) present.push_back(folder + name);
+  }
+  result.saved = true;
+  result.active = true;
+  if (present.empty()) return result;
+  // The timer is stopped while its files still name it.
+  const bool stopped =
+      Systemctl({{"systemctl", "--user", "disable", "--now", kTimerName}}, tool, result);
+  for (const std::string& path : present) {
+    if (!fs.Delete(path)) {
+      result.saved = false;
+      result.code = EACCES;
+      result.files = {path};
+      return result;
+    }
+    result.files.push_back(path);
+  }
+  result.active = stopped && Systemctl({{"systemctl", "--user", "daemon-reload"}}, tool, result);
+  if (!stopped) result.next_steps = {"systemctl --user daemon-reload"};
+  return result;
+}
+
+}  // namespace mero

@@ -1,0 +1,81 @@
+#include "common/platform/schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/exec_line.h"
+
+namespace mero {
+namespace {
+
+// Folder names that would change a command written carelessly.
+const char* const kHostileNames[] = {
+    "/srv/kopie z odstępem/",       "/srv/100%d %n %%/",
+    "/srv/$HOME ${USER} $$/",       "/srv/\"cudzysłów\" i 'apostrof'/",
+    "/srv/ukośnik\\n\\\\ \\x41\\/", "/srv/a;b ; c/",
+    "/srv/tab\tnowa\nlinia/",       "-/@+!:/",
+};
+
+// Each name comes back from an ExecStart line as exactly the one word it was.
+TEST(Schedule, ExecStartKeepsEveryWordWhole) {
+  for (const char* name : kHostileNames) {
+    SCOPED_TRACE(name);
+    const auto words = test::SplitExecStart(SystemdWord(name));
+    ASSERT_TRUE(words.has_value());
+    EXPECT_EQ(*words, std::vector<std::string>{name});
+  }
+  const DailyRun run{7,
+                     5,
+                     {"/opt/merolinta/Zabezpiecz", "--folder", kHostileNames[1], "--program-dir",
+                      kHostileNames[3], "--scheduled"}};
+  const std::string service = ServiceUnit(run);
+  EXPECT_EQ(test::SplitExecStart(test::UnitValue(service, "ExecStart")), run.command);
+  EXPECT_EQ(test::UnitValue(service, "Type"), "oneshot");
+  const std::string timer = TimerUnit(run);
+  EXPECT_EQ(test::UnitValue(timer, "OnCalendar"), "*-*-* 07:05:00");
+  EXPECT_EQ(test::UnitValue(timer, "Persistent"), "true");
+  EXPECT_EQ(test::UnitValue(timer, "Unit"), kServiceName);
+  EXPECT_EQ(test::UnitValue(timer, "WantedBy"), "timers.target");
+}
+
+// As the C runtime and CommandLineToArgvW split a command line.
+TEST(Schedule, WindowsArgumentsAreQuotedAsTheyAreSplit) {
+  const struct {
+    std::string given;
+    std::string written;
+  } rows[] = {
+      {"--scheduled", "--scheduled"},
+      {"C:\\Merolinta\\", "C:\\Merolinta\\"},
+      {"", "\"\""},
+      {"D:\\Kopie danych\\", "\"D:\\Kopie danych\\\\\""},
+      {"D:\\Zakład Łódź", "\"D:\\Zakład Łódź\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"a\\\"b c", "\"a\\\\\\\"b c\""},
+      {"\\\\serwer\\kopie z odstępem\\\\", "\"\\\\serwer\\kopie z odstępem\\\\\\\\\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.given);
+    EXPECT_EQ(WindowsArgument(row.given), row.written);
+  }
+}
+
+TEST(Schedule, TheTaskDefinitionKeepsTheProgramApartFromItsArguments) {
+  const DailyRun run{14,
+                     30,
+                     {"C:\\Program Files\\Merolinta & Co\\Zabezpiecz.exe", "--program-dir",
+                      "C:\\Merolinta\\", "--folder", "D:\\Kopie <nowe>\\", "--scheduled"}};
+  const std::string xml = TaskDefinition(run);
+  EXPECT_NE(xml.find("<StartBoundary>2000-01-01T14:30:00</StartBoundary>"), std::string::npos);
+  EXPECT_NE(xml.find("<DaysInterval>1</DaysInterval>"), std::string::npos);
+  EXPECT_NE(xml.find("<StartWhenAvailable>true</StartWhenAvailable>"), std::string::npos);
+  EXPECT_NE(xml.find("<Command>C:\\Program Files\\Merolinta &amp; Co\\Zabezpiecz.exe</Command>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<Arguments>--program-dir C:\\Merolinta\\ --folder "
+                     "&quot;D:\\Kopie &lt;nowe&gt;\\\\&quot; --scheduled</Arguments>"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace mero
