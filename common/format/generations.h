@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/format/set_info.h"
+
+namespace mero {
+
+// Older sets of a backup folder wait in this sub-folder, each in a folder of its own named
+// by the local time the set was made, with the same file names as the latest set.
+inline constexpr const char* kGenerationsFolder = "Poprzednie";
+// A generation is assembled under the first dot-name and dropped under the second, so
+// that a folder under a generation's name always holds a whole set.
+inline constexpr const char* kNewGenerationPrefix = ".nowa-";
+inline constexpr const char* kDroppedGenerationPrefix = ".usuwana-";
+// Ends the name of a set that does not record when it was made.
+inline constexpr const char* kWithoutInfoSuffix = "_bez-opisu";
+
+// "2026-12-16_1530": the local time of `when`, as generations are named.
+std::string GenerationStamp(std::int64_t when, int utc_offset_minutes);
+
+// The name for a set made at `stamp`, with "_2", "_3", ... added while `taken` says the
+// name is in use, and kWithoutInfoSuffix last for a set without info.
+std::string FreeGenerationName(const std::string& stamp, bool without_info,
+                               const std::function<bool(const std::string&)>& taken);
+
+// True for a name of the form of FreeGenerationName: a generation, never a folder being
+// made or dropped.
+bool IsGenerationName(std::string_view name);
+
+// Whether two sets were made from the same program folder on the same machine.
+bool SameSource(const SetInfo& a, const SetInfo& b);
+
+}  // namespace mero
