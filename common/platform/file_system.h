@@ -107,7 +107,16 @@ class FileSystem {
   // folders left out; empty when the folder cannot be read.
   virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
 
-  // Raising. Puts `from` in place of `to` in one step, replacing `to` if it exists.
+  // The names of the sub-folders of folder `dir` (ending in a separator), links to
+  // folders left out; empty when the folder cannot be read.
+  virtual std::vector<std::string> ListFolders(const std::string& dir) = 0;
+  // Tested. Makes the folder `path` (no separator at its end), in an existing folder;
+  // EEXIST when anything stands at that name.
+  virtual int CreateDir(const std::string& path) = 0;
+  // Silent. Removes the empty folder `path` (no separator at its end), never a link.
+  virtual bool RemoveDir(const std::string& path) = 0;
+  // Raising. Puts `from` in place of `to` in one step, replacing `to` if it exists and
+  // is a file; a folder is moved only to a name that is free.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   // Raising. Puts the folder's entries (renames, creations) on the medium.
   virtual void SyncDir(const std::string& dir) = 0;
@@ -121,6 +130,47 @@ class FileSystem {
       file->Close();
     }
   }
+};
+
+// Passes every call on to the file system it wraps: the base of wrappers that change a
+// few calls (inject faults, record, refuse), so each names only those.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& real) : real_(real) {}
+
+  int Open(const std::string& path, Access access, FilePtr& out) override {
+    return real_.Open(path, access, out);
+  }
+  int Create(const std::string& path, FilePtr& out) override { return real_.Create(path, out); }
+  int ClearWorkingName(const std::string& path) override { return real_.ClearWorkingName(path); }
+  int Examine(const std::string& path) override { return real_.Examine(path); }
+  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+  bool DirExists(const std::string& path) override { return real_.DirExists(path); }
+  bool Delete(const std::string& path) override { return real_.Delete(path); }
+  std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
+    return real_.Find(dir, name);
+  }
+  int CopyAccess(const std::string& from, const std::string& to) override {
+    return real_.CopyAccess(from, to);
+  }
+  std::vector<std::string> ListFiles(const std::string& dir) override {
+    return real_.ListFiles(dir);
+  }
+  std::vector<std::string> ListFolders(const std::string& dir) override {
+    return real_.ListFolders(dir);
+  }
+  int CreateDir(const std::string& path) override { return real_.CreateDir(path); }
+  bool RemoveDir(const std::string& path) override { return real_.RemoveDir(path); }
+  void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
+  void SyncDir(const std::string& dir) override { real_.SyncDir(dir); }
+  // SyncFiles stays the base's: it flushes each file through this wrapper's own calls,
+  // so what a wrapper changes applies there too.
+
+ protected:
+  FileSystem& real() { return real_; }
+
+ private:
+  FileSystem& real_;
 };
 
 }  // namespace mero

@@ -236,6 +236,28 @@ class PosixFileSystem final : public FileSystem {
     return names;
   }
 
+  std::vector<std::string> ListFolders(const std::string& dir) override {
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.empty() ? "." : dir.c_str()),
+                                                     &::closedir);
+    if (!folder) return names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+      const std::string name = entry->d_name;
+      struct stat st {};
+      if (name != "." && name != ".." && ::lstat((dir + name).c_str(), &st) == 0 &&
+          S_ISDIR(st.st_mode)) {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  int CreateDir(const std::string& path) override {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+  }
+
+  bool RemoveDir(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
+
   void Rename(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) throw IoError(to, errno);
   }

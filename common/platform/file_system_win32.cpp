@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "common/platform/errors_win32.h"
 #include "common/platform/file_system.h"
@@ -342,15 +343,49 @@ class Win32FileSystem final : public FileSystem {
     return names;
   }
 
+  std::vector<std::string> ListFolders(const std::string& dir) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = ::FindFirstFileW(WidePath(dir + "*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring_view name = data.cFileName;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && name != L"." &&
+          name != L"..") {
+        names.push_back(Narrow(name));
+      }
+    } while (::FindNextFileW(search, &data));
+    ::FindClose(search);
+    return names;
+  }
+
+  int CreateDir(const std::string& path) override {
+    if (::CreateDirectoryW(WidePath(path).c_str(), nullptr)) return 0;
+    return ErrnoFromWin32(::GetLastError());
+  }
+
+  bool RemoveDir(const std::string& path) override {
+    const std::wstring wide = WidePath(path);
+    // A link to a folder is a reparse point: removing it would not remove an empty folder.
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return false;
+    }
+    return RetryWhileShared([&] { return ::RemoveDirectoryW(wide.c_str()) != 0; }, true);
+  }
+
   void Rename(const std::string& from, const std::string& to) override {
     const std::wstring wide_from = WidePath(from);
     const std::wstring wide_to = WidePath(to);
+    // Replacing is for files; the system refuses it for a folder.
+    const DWORD attributes = ::GetFileAttributesW(wide_from.c_str());
+    const DWORD flags =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            ? MOVEFILE_WRITE_THROUGH
+            : MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     const bool moved = RetryWhileShared(
-        [&] {
-          return ::MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        },
-        true);
+        [&] { return ::MoveFileExW(wide_from.c_str(), wide_to.c_str(), flags) != 0; }, true);
     if (!moved) throw Win32IoError(to, ::GetLastError());
   }
 

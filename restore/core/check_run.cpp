@@ -47,14 +47,13 @@ class NullFile final : public File {
 // The file system as the readers see it during a check: the staging pair they build in
 // the program folder goes nowhere, so a check reads exactly as a restore does and leaves
 // the program folder as it was.
-class StagingNowhere final : public FileSystem {
+class StagingNowhere final : public ForwardingFileSystem {
  public:
   StagingNowhere(FileSystem& real, const std::string& program_dir)
-      : real_(real), staging_{program_dir + kStagingIndexName, program_dir + kStagingDataName} {}
+      : ForwardingFileSystem(real),
+        real_(real),
+        staging_{program_dir + kStagingIndexName, program_dir + kStagingDataName} {}
 
-  int Open(const std::string& path, Access access, FilePtr& out) override {
-    return real_.Open(path, access, out);
-  }
   int Create(const std::string& path, FilePtr& out) override {
     if (!Staging(path)) return real_.Create(path, out);
     out = std::make_unique<NullFile>(path);
@@ -69,19 +68,7 @@ class StagingNowhere final : public FileSystem {
   bool FileExists(const std::string& path) override {
     return !Staging(path) && real_.FileExists(path);
   }
-  bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override { return Staging(path) || real_.Delete(path); }
-  std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
-    return real_.Find(dir, name);
-  }
-  int CopyAccess(const std::string& from, const std::string& to) override {
-    return real_.CopyAccess(from, to);
-  }
-  std::vector<std::string> ListFiles(const std::string& dir) override {
-    return real_.ListFiles(dir);
-  }
-  void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
-  void SyncDir(const std::string& dir) override { real_.SyncDir(dir); }
 
  private:
   bool Staging(const std::string& path) const {

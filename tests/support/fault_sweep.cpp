@@ -41,6 +41,12 @@ const char* OpName(Op op) {
       return "copying permissions";
     case Op::kListFiles:
       return "listing a folder";
+    case Op::kListFolders:
+      return "listing a folder's folders";
+    case Op::kCreateDir:
+      return "making a folder";
+    case Op::kRemoveDir:
+      return "removing a folder";
   }
   return "?";
 }
@@ -73,7 +79,10 @@ constexpr Op kAllOps[] = {Op::kOpen,
                           Op::kReadBack,
                           Op::kClearWorkingName,
                           Op::kCopyAccess,
-                          Op::kListFiles};
+                          Op::kListFiles,
+                          Op::kListFolders,
+                          Op::kCreateDir,
+                          Op::kRemoveDir};
 
 constexpr std::size_t kShownBreaks = 15;
 

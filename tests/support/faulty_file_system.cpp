@@ -176,6 +176,21 @@ std::vector<std::string> FaultyFileSystem::ListFiles(const std::string& dir) {
   return real_.ListFiles(dir);
 }
 
+std::vector<std::string> FaultyFileSystem::ListFolders(const std::string& dir) {
+  if (Hit(Op::kListFolders, dir) != nullptr) return {};
+  return real_.ListFolders(dir);
+}
+
+int FaultyFileSystem::CreateDir(const std::string& path) {
+  if (const auto* rule = Hit(Op::kCreateDir, path)) return rule->code;
+  return real_.CreateDir(path);
+}
+
+bool FaultyFileSystem::RemoveDir(const std::string& path) {
+  if (Hit(Op::kRemoveDir, path) != nullptr) return false;
+  return real_.RemoveDir(path);
+}
+
 bool FaultyFileSystem::Delete(const std::string& path) {
   if (Hit(Op::kDelete, path) != nullptr) return false;
   return real_.Delete(path);

@@ -25,7 +25,10 @@ enum class Op {
   kReadBack,  // DropCacheAndRewind: the next reads come from the medium
   kClearWorkingName,
   kCopyAccess,
-  kListFiles  // fails as a folder that cannot be read: no names
+  kListFiles,  // fails as a folder that cannot be read: no names
+  kListFolders,
+  kCreateDir,
+  kRemoveDir,
 };
 
 // Thrown instead of an error to stand for a kill: no code of the program catches it, so
@@ -36,9 +39,10 @@ struct Killed {};
 // those whose path contains a given part ("" matches all; "/" matches either
 // separator), from 1. Also counts the
 // files open at any moment, so tests can check that none is left open.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(FileSystem& real = FileSystem::Default()) : real_(real) {}
+  explicit FaultyFileSystem(FileSystem& real = FileSystem::Default())
+      : ForwardingFileSystem(real), real_(real) {}
 
   // The nth matching call of `op` fails with `code`: tested operations return it,
   // raising ones raise IoError, Delete returns false. A Write failing with ENOSPC
@@ -63,15 +67,12 @@ class FaultyFileSystem : public FileSystem {
   int Open(const std::string& path, Access access, FilePtr& out) override;
   int Create(const std::string& path, FilePtr& out) override;
   int ClearWorkingName(const std::string& path) override;
-  int Examine(const std::string& path) override { return real_.Examine(path); }
-  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
-  bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override;
-  std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
-    return real_.Find(dir, name);
-  }
   int CopyAccess(const std::string& from, const std::string& to) override;
   std::vector<std::string> ListFiles(const std::string& dir) override;
+  std::vector<std::string> ListFolders(const std::string& dir) override;
+  int CreateDir(const std::string& path) override;
+  bool RemoveDir(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDir(const std::string& dir) override;
 

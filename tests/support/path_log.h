@@ -38,6 +38,11 @@ class PathLog final : public FileSystem {
   std::vector<std::string> ListFiles(const std::string& dir) override {
     return real_.ListFiles(Seen(dir));
   }
+  std::vector<std::string> ListFolders(const std::string& dir) override {
+    return real_.ListFolders(Seen(dir));
+  }
+  int CreateDir(const std::string& path) override { return real_.CreateDir(Seen(path)); }
+  bool RemoveDir(const std::string& path) override { return real_.RemoveDir(Seen(path)); }
   void Rename(const std::string& from, const std::string& to) override {
     Seen(from);
     real_.Rename(from, Seen(to));

@@ -75,7 +75,19 @@ class RecordingFile final : public File {
 
 RecordingFileSystem::RecordingFileSystem(std::function<std::string(const std::string&)> folder_of,
                                          FileSystem& real)
-    : folder_of_(std::move(folder_of)), real_(real) {}
+    : ForwardingFileSystem(real), folder_of_(std::move(folder_of)), real_(real) {}
+
+int RecordingFileSystem::CreateDir(const std::string& path) {
+  const int code = real_.CreateDir(path);
+  if (code == 0) recording_.unmodelled.push_back("a folder made: " + path);
+  return code;
+}
+
+bool RecordingFileSystem::RemoveDir(const std::string& path) {
+  const bool removed = real_.RemoveDir(path);
+  if (removed) recording_.unmodelled.push_back("a folder removed: " + path);
+  return removed;
+}
 
 void RecordingFileSystem::Watch(const std::string& key, const std::string& dir) {
   auto& names = names_[key];

@@ -42,7 +42,7 @@ struct Recording {
 // A folder is watched under a key; `folder_of` names the key of the folder a path lies in
 // (ending in a separator) at the moment of the call, "" for none, so that one drive's
 // folder can stand for whichever medium is in it.
-class RecordingFileSystem : public FileSystem {
+class RecordingFileSystem : public ForwardingFileSystem {
  public:
   RecordingFileSystem(std::function<std::string(const std::string& dir)> folder_of,
                       FileSystem& real = FileSystem::Default());
@@ -56,19 +56,10 @@ class RecordingFileSystem : public FileSystem {
   int Open(const std::string& path, Access access, FilePtr& out) override;
   int Create(const std::string& path, FilePtr& out) override;
   int ClearWorkingName(const std::string& path) override;
-  int Examine(const std::string& path) override { return real_.Examine(path); }
-  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
-  bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override;
-  std::optional<FoundFile> Find(const std::string& dir, const std::string& name) override {
-    return real_.Find(dir, name);
-  }
-  int CopyAccess(const std::string& from, const std::string& to) override {
-    return real_.CopyAccess(from, to);
-  }
-  std::vector<std::string> ListFiles(const std::string& dir) override {
-    return real_.ListFiles(dir);
-  }
+  // Folders made or removed are beyond the model, which knows the files of its folders.
+  int CreateDir(const std::string& path) override;
+  bool RemoveDir(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDir(const std::string& dir) override;
 

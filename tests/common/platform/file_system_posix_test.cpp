@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -77,6 +78,18 @@ TEST_F(PosixFileSystemTest, CreateMakesANewFileAndFollowsNoLink) {
 
 // A signal only asks the run to stop; the next block read or written raises, so every
 // copy loop ends there and the run's failure path cleans up.
+// A link to a folder is no folder of this one: never listed, never removed through.
+TEST_F(PosixFileSystemTest, ALinkToAFolderIsNoFolderHere) {
+  const std::string elsewhere = temp_.Sub("inny");
+  fs::create_directory(dir_ + "Poprzednie");
+  fs::create_directory_symlink(elsewhere, dir_ + "link");
+  std::vector<std::string> listed = files_.ListFolders(dir_);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Poprzednie", "inny"}));
+  EXPECT_FALSE(files_.RemoveDir(dir_ + "link"));
+  EXPECT_TRUE(fs::is_directory(elsewhere));
+}
+
 TEST_F(PosixFileSystemTest, AStopRequestEndsTheNextReadOrWrite) {
   const std::string path = dir_ + "Merolinta.000";
   FilePtr file;

@@ -243,6 +243,31 @@ TEST_F(FileSystemTest, RenameReplacesTheTarget) {
   EXPECT_EQ(ReadFile(dir_ + "Ferno.db"), "new");
 }
 
+// Folders are made, listed, moved whole and removed only when empty; files are no
+// folders to any of these.
+TEST_F(FileSystemTest, FoldersAreMadeListedMovedAndRemovedWhenEmpty) {
+  WriteFile(dir_ + "Ferno.db", "abc");
+  EXPECT_EQ(files_.CreateDir(dir_ + "Poprzednie"), 0);
+  EXPECT_EQ(files_.CreateDir(dir_ + "Poprzednie"), EEXIST);
+  EXPECT_EQ(files_.CreateDir(dir_ + "Ferno.db"), EEXIST);
+  EXPECT_EQ(files_.CreateDir(dir_ + "brak" + kSeparator + "Łódź"), ENOENT);
+  EXPECT_EQ(files_.CreateDir(dir_ + "Poprzednie" + kSeparator + "2026-12-16_1530"), 0);
+  WriteFile(dir_ + "Poprzednie" + kSeparator + "2026-12-16_1530" + kSeparator + "a.db", "a");
+  EXPECT_EQ(files_.ListFolders(dir_), std::vector<std::string>{"Poprzednie"});
+  EXPECT_TRUE(files_.ListFolders(dir_ + "brak" + kSeparator).empty());
+
+  const std::string old_sets = dir_ + "Poprzednie" + kSeparator;
+  files_.Rename(old_sets + "2026-12-16_1530", old_sets + ".usuwana");
+  EXPECT_EQ(files_.ListFolders(old_sets), std::vector<std::string>{".usuwana"});
+  EXPECT_EQ(ReadFile(old_sets + ".usuwana" + kSeparator + "a.db"), "a");
+  EXPECT_FALSE(files_.RemoveDir(old_sets + ".usuwana"));
+  EXPECT_FALSE(files_.RemoveDir(dir_ + "Ferno.db"));
+  EXPECT_TRUE(files_.Delete(old_sets + ".usuwana" + kSeparator + "a.db"));
+  EXPECT_TRUE(files_.RemoveDir(old_sets + ".usuwana"));
+  EXPECT_TRUE(files_.ListFolders(old_sets).empty());
+  EXPECT_TRUE(files_.FileExists(dir_ + "Ferno.db"));
+}
+
 TEST_F(FileSystemTest, RaisingOperationsNameTheFile) {
   struct Row {
     const char* label;

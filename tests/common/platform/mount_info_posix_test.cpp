@@ -1,9 +1,9 @@
-#include "common/platform/mount_info.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "common/platform/mount_info.h"
 
 namespace mero {
 namespace {
