@@ -12,6 +12,7 @@
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
 #include "common/run/system_env.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 namespace {
@@ -56,7 +57,9 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive";
+    const bool backup_value = !restore_options && name == "--keep";
+    const bool takes_value =
+        name == "--program-dir" || name == "--folder" || name == "--drive" || backup_value;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -70,6 +73,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.yes = true;
       } else if (name == "--check" && restore_options) {
         parsed.check = true;
+      } else if (name == "--allow-other-source" && !restore_options) {
+        parsed.allow_other_source = true;
       } else {
         error = "Nieznana opcja: " + name;
         return std::nullopt;
@@ -83,7 +88,18 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
       value = args[++i];
     }
-    if (name == "--program-dir") {
+    if (name == "--keep") {
+      if (parsed.keep) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      parsed.keep = ParseKeptGenerations(*value);
+      if (!parsed.keep) {
+        error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
+                std::to_string(kMaxKeptGenerations) + ")";
+        return std::nullopt;
+      }
+    } else if (name == "--program-dir") {
       if (parsed.program_dir || value->empty()) {
         error = parsed.program_dir ? "Opcja podana więcej niż raz: " + name
                                    : "Pusta wartość opcji: " + name;
@@ -110,6 +126,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   }
   if (!parsed.help && !parsed.version && parsed.folder.has_value() == parsed.drive.has_value()) {
     error = "Podaj jedną z opcji --folder albo --drive.";
+    return std::nullopt;
+  }
+  if ((parsed.keep || parsed.allow_other_source) && parsed.drive) {
+    error = "Opcje --keep i --allow-other-source dotyczą tylko zapisu do foldera (--folder).";
     return std::nullopt;
   }
   if (parsed.yes && parsed.check) {

@@ -273,7 +273,7 @@ void DropUndonePlan(const std::string& dir, const Plan& plan, FileSystem& fs) {
   DeleteTemps(dir, plan.entries, fs);
   if (plan.keep) {
     const std::string parent = DirPath(dir, plan.keep->parent);
-    fs.RemoveDir(DirPath(parent, plan.keep->assembling));
+    fs.RemoveDir(parent + plan.keep->assembling);
     TrySyncDir(parent, fs);
   }
 }
@@ -295,7 +295,7 @@ void FinishKeeping(const std::string& dir, const Plan& plan, FileSystem& fs) {
     fs.Rename(KeepFolder(dir, keep, keep.assembling), KeepFolder(dir, keep, keep.kept));
   } else {
     for (const Entry& entry : plan.entries) fs.Delete(assembling + entry.names.aside);
-    fs.RemoveDir(assembling);
+    fs.RemoveDir(KeepFolder(dir, keep, keep.assembling));
   }
   // Renamed, the set is kept; were this flush lost with the plan's removal, the next
   // run's clean-up finds the whole set under the assembling name and renames it.
@@ -569,7 +569,8 @@ class Recoverer {
 void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Replacement>& set,
                   FileSystem& fs, const KeepAside* keep) {
   const std::string journal = dir + kJournalName;
-  Plan plan{kind, {}};
+  Plan plan;
+  plan.kind = kind;
   if (keep != nullptr) plan.keep = *keep;
   try {
     // A plan left by an earlier run is for the recovery to settle, never to be lost here.
@@ -584,7 +585,7 @@ void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Re
     if (!plan.entries.empty()) fs.Delete(journal);
     for (const Replacement& names : set) fs.Delete(dir + names.temp);
     if (keep != nullptr) {
-      fs.RemoveDir(DirPath(DirPath(dir, keep->parent), keep->assembling));
+      fs.RemoveDir(KeepFolder(dir, *keep, keep->assembling));
       TrySyncDir(DirPath(dir, keep->parent), fs);
     }
     throw;

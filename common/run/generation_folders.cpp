@@ -25,10 +25,14 @@ void TrySyncDir(const std::string& dir, FileSystem& fs) {
   }
 }
 
+std::string WithoutSeparator(const std::string& dir) {
+  return dir.substr(0, dir.size() - 1);
+}
+
 // Removes the files of folder `dir`, then the folder itself; false when it stays.
 bool EmptyAndRemove(const std::string& dir, FileSystem& fs) {
   for (const std::string& name : fs.ListFiles(dir)) fs.Delete(dir + name);
-  return fs.RemoveDir(dir);
+  return fs.RemoveDir(WithoutSeparator(dir));
 }
 
 bool HoldsWholeSet(const std::string& dir, FileSystem& fs) {
@@ -105,9 +109,9 @@ void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
         HoldsWholeSet(path, fs)) {
       // Its replacement completed and took the plan away; only the rename was lost.
       const std::string to =
-          taken(kept) ? FreeGenerationName(kept.substr(0, 15),
-                                           kept.ends_with(kWithoutInfoSuffix), taken)
-                      : kept;
+          taken(kept)
+              ? FreeGenerationName(kept.substr(0, 15), kept.ends_with(kWithoutInfoSuffix), taken)
+              : kept;
       try {
         fs.Rename(dir + name, dir + to);
         changed = true;
@@ -120,7 +124,7 @@ void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
   }
   if (changed) TrySyncDir(dir, fs);
   // Only an empty folder goes.
-  if (fs.RemoveDir(dir)) TrySyncDir(backup_dir, fs);
+  if (fs.RemoveDir(WithoutSeparator(dir))) TrySyncDir(backup_dir, fs);
 }
 
 }  // namespace mero

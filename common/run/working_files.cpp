@@ -6,6 +6,7 @@
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
+#include "common/run/generation_folders.h"
 
 namespace mero {
 namespace {
@@ -59,6 +60,7 @@ std::vector<std::string> TransferFolderLeftovers(const std::string& dir, FileSys
       names.push_back(aside);
     }
   }
+  for (std::string& path : GenerationLeftovers(dir, fs)) names.push_back(std::move(path));
   return names;
 }
 
@@ -67,7 +69,12 @@ void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs
 }
 
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs) {
-  RemoveAll(dir, TransferFolderLeftovers(dir, fs), fs);
+  std::vector<std::string> names = TransferFolderLeftovers(dir, fs);
+  std::erase_if(names, [](const std::string& name) {
+    return name.find_first_of("/\\") != std::string::npos;
+  });
+  RemoveAll(dir, names, fs);
+  SettleGenerationLeftovers(dir, fs);
 }
 
 WorkingFilesGuard::~WorkingFilesGuard() {

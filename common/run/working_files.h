@@ -21,13 +21,15 @@ inline constexpr const char* kBackupAsideSuffix = ".old";
 // and a set-aside file whose own name is free is kept, as it may be the only copy.
 void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
 
-// The working files the two functions above would remove now, by bare name.
+// The working files the two functions above would remove now, by bare name; for a backup's
+// folder also the generations being made or dropped, by their path below it.
 std::vector<std::string> ProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
 std::vector<std::string> TransferFolderLeftovers(const std::string& dir, FileSystem& fs);
 
 // Removes from a backup's destination folder the new index copy, volume and sums file
 // written beside their names and the earlier ones set aside, unless a plan there needs
-// them.
+// them, and settles the generations an interrupted run was making or dropping there (see
+// SettleGenerationLeftovers).
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs);
 
 // The working files one operation is answerable for: removed when it ends, however it
