@@ -135,7 +135,7 @@ class NoSpaceHold : public UserInterface {
 };
 
 // Room kept free beyond the set's own bytes: the plan, and the blocks the files end in.
-constexpr std::int64_t kRoomMargin = std::int64_t{64} << 10;
+constexpr std::int64_t kRoomMargin = std::int64_t{16} << 10;
 
 std::string WithoutSeparator(const std::string& dir) {
   return dir.substr(0, dir.size() - 1);
