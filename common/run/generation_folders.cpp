@@ -123,8 +123,11 @@ void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
     changed = EmptyAndRemove(path, fs) || changed;
   }
   if (changed) TrySyncDir(dir, fs);
-  // Only an empty folder goes.
-  if (fs.RemoveDir(WithoutSeparator(dir))) TrySyncDir(backup_dir, fs);
+  // A folder with nothing left in it goes too; one that holds anything is not even tried.
+  if ((names.empty() || changed) && fs.ListFolders(dir).empty() && fs.ListFiles(dir).empty() &&
+      fs.RemoveDir(WithoutSeparator(dir))) {
+    TrySyncDir(backup_dir, fs);
+  }
 }
 
 }  // namespace mero
