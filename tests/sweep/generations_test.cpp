@@ -66,7 +66,9 @@ struct Scene {
         continue;
       }
       const auto restored = RestoredFromFolder(Generations() + name + "/");
-      if (restored != SampleFiles(kOlderBytes) && restored != SampleFiles(kEarlierBytes)) {
+      // The next backup puts the current set aside too.
+      if (restored != SampleFiles(kOlderBytes) && restored != SampleFiles(kEarlierBytes) &&
+          restored != SampleFiles(kCurrentBytes)) {
         return "the generation " + name + " does not restore whole";
       }
     }
