@@ -67,9 +67,9 @@ std::vector<Generation> ListGenerations(const std::string& backup_dir, FileSyste
     if (!IsGenerationName(name)) continue;
     found.push_back({name, ReadSetInfo(dir + name + kSeparator + SumsName(1), fs)});
   }
-  // The names sort as the local times of making.
-  std::sort(found.begin(), found.end(),
-            [](const Generation& a, const Generation& b) { return a.name > b.name; });
+  std::sort(found.begin(), found.end(), [](const Generation& a, const Generation& b) {
+    return GenerationBefore(b.name, a.name);
+  });
   return found;
 }
 
