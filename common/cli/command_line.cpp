@@ -57,9 +57,9 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const bool backup_value = !restore_options && name == "--keep";
-    const bool takes_value =
-        name == "--program-dir" || name == "--folder" || name == "--drive" || backup_value;
+    const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
+                             (name == "--set" && restore_options) ||
+                             (name == "--keep" && !restore_options);
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -73,6 +73,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.yes = true;
       } else if (name == "--check" && restore_options) {
         parsed.check = true;
+      } else if (name == "--list" && restore_options) {
+        parsed.list = true;
       } else if (name == "--allow-other-source" && !restore_options) {
         parsed.allow_other_source = true;
       } else {
@@ -106,6 +108,13 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.program_dir = *value;
+    } else if (name == "--set") {
+      if (parsed.set || value->empty()) {
+        error =
+            parsed.set ? "Opcja podana więcej niż raz: " + name : "Pusta wartość opcji: " + name;
+        return std::nullopt;
+      }
+      parsed.set = *value;
     } else if (name == "--folder") {
       if (parsed.folder) {
         error = "Opcja podana więcej niż raz: " + name;
@@ -134,6 +143,15 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   }
   if (parsed.yes && parsed.check) {
     error = "Opcje --yes i --check wykluczają się.";
+    return std::nullopt;
+  }
+  if ((parsed.list || parsed.set) && parsed.drive) {
+    error = std::string("Opcja ") + (parsed.list ? "--list" : "--set") +
+            " dotyczy kopii w folderze: podaj --folder.";
+    return std::nullopt;
+  }
+  if (parsed.list && (parsed.yes || parsed.set)) {
+    error = std::string("Opcje --list i ") + (parsed.yes ? "--yes" : "--set") + " wykluczają się.";
     return std::nullopt;
   }
   return parsed;
@@ -185,7 +203,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     }
   }
   TerminalUi ui(in, err, err_is_terminal, std::chrono::steady_clock::now, columns);
-  if (parsed->check) ui.ReportTo(out);
+  if (parsed->check || parsed->list) ui.ReportTo(out);
   try {
     return run(*parsed, env, ui) ? 0 : 1;
   } catch (const IoError& e) {

@@ -19,6 +19,8 @@ struct CommandLineArgs {
   std::optional<char> drive;  // upper-case
   bool yes = false;
   bool check = false;
+  bool list = false;               // list the sets of the folder
+  std::optional<std::string> set;  // the set to restore or check, as given
   // The backup's: how many older sets to keep, and whether a folder holding another
   // program folder's backup may take this one.
   std::optional<int> keep;
@@ -28,9 +30,10 @@ struct CommandLineArgs {
 };
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
-// --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), --yes and --check
-// where `restore_options`, --keep N and --allow-other-source where not, with --folder
-// only; "--name=value" works too; --help (also -h and /?) and
+// --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
+// --list and --set NAME (the last two with a folder) where `restore_options`, --keep N and
+// --allow-other-source (with a folder) where not; "--name=value" works too; --help (also
+// -h and /?) and
 // --version need nothing else. On a usage error returns nothing and puts the reason, in
 // Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,

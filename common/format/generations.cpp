@@ -1,7 +1,5 @@
 #include "common/format/generations.h"
 
-#include <algorithm>
-
 namespace mero {
 namespace {
 
@@ -45,31 +43,6 @@ bool IsGenerationName(std::string_view name) {
   if (rest.empty()) return true;
   if (rest[0] != '_' || rest.size() < 2) return false;
   return Digits(rest, 1, rest.size() - 1);
-}
-
-namespace {
-
-// The number added to a generation's name: 1 for none.
-int TakenNumber(std::string_view name) {
-  std::string_view rest = name.substr(std::min<std::size_t>(15, name.size()));
-  if (rest.empty() || rest[0] != '_' || rest.size() < 2 || rest[1] < '0' || rest[1] > '9') {
-    return 1;
-  }
-  int n = 0;
-  for (std::size_t i = 1; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 100000; ++i) {
-    n = n * 10 + (rest[i] - '0');
-  }
-  return n;
-}
-
-}  // namespace
-
-bool GenerationBefore(std::string_view a, std::string_view b) {
-  const std::string_view stamp_a = a.substr(0, std::min<std::size_t>(15, a.size()));
-  const std::string_view stamp_b = b.substr(0, std::min<std::size_t>(15, b.size()));
-  if (stamp_a != stamp_b) return stamp_a < stamp_b;
-  if (TakenNumber(a) != TakenNumber(b)) return TakenNumber(a) < TakenNumber(b);
-  return a < b;
 }
 
 bool SameSource(const SetInfo& a, const SetInfo& b) {

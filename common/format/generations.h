@@ -31,11 +31,6 @@ std::string FreeGenerationName(const std::string& stamp, bool without_info,
 // made or dropped.
 bool IsGenerationName(std::string_view name);
 
-// The order of generations by when their sets were made: by the time in the name, then by
-// the number added to a name that was taken ("_10" after "_9"), none before "_2". True
-// when `a` comes before `b`.
-bool GenerationBefore(std::string_view a, std::string_view b);
-
 // Whether two sets were made from the same program folder on the same machine.
 bool SameSource(const SetInfo& a, const SetInfo& b);
 

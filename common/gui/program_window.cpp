@@ -1,5 +1,6 @@
 #include "common/gui/program_window.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -83,6 +84,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       case Control::kAbout:
         widget = Button1 = new QPushButton(Q(item.text), this);
         break;
+      case Control::kSetBox:
+        widget = SetBox = new QComboBox(this);
+        break;
       case Control::kWindow:
         continue;
     }
@@ -101,6 +105,8 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       order.push_back(Widget(control));
     }
   }
+  // The set list, where there is one, comes last.
+  if (SetBox != nullptr) order.push_back(SetBox);
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
   default_button_ = qobject_cast<QAbstractButton*>(Widget(layout.default_button));
@@ -111,6 +117,11 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   connect(exit_, &QPushButton::clicked, this, [this] { logic_->ExitClicked(); });
   connect(LokBtn, &QToolButton::clicked, this, [this] { logic_->BrowseClicked(); });
   connect(Button1, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
+  connect(EdLok, &QLineEdit::textChanged, this, [this] { logic_->FolderEdited(); });
+  // Only the user's picks: the logic's own filling of the list is no pick.
+  if (SetBox != nullptr) {
+    connect(SetBox, &QComboBox::activated, this, [this] { logic_->SetPicked(); });
+  }
 }
 
 ProgramWindow::~ProgramWindow() = default;
@@ -175,6 +186,8 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return Button1;
     case Control::kStatus:
       return StatusBar;
+    case Control::kSetBox:
+      return SetBox;
   }
   return nullptr;
 }
@@ -209,16 +222,17 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
       break;
     case Control::kDriveBox:
     case Control::kProgress:
+    case Control::kSetBox:
       break;
   }
 }
 
 void ProgramWindow::SetEnabled(Control control, bool enabled) {
-  Widget(control)->setEnabled(enabled);
+  if (QWidget* widget = Widget(control)) widget->setEnabled(enabled);
 }
 
 void ProgramWindow::SetVisible(Control control, bool visible) {
-  Widget(control)->setVisible(visible);
+  if (QWidget* widget = Widget(control)) widget->setVisible(visible);
 }
 
 void ProgramWindow::SetFocus(Control control) {
@@ -249,6 +263,19 @@ void ProgramWindow::SetDrives(const std::vector<std::string>& items, int selecte
 
 int ProgramWindow::SelectedDrive() const {
   return DiskBox->currentIndex();
+}
+
+void ProgramWindow::SetSets(const std::vector<std::string>& items, int selected) {
+  if (SetBox == nullptr) return;
+  SetBox->clear();
+  for (const std::string& item : items) SetBox->addItem(Q(item));
+  SetBox->setCurrentIndex(selected);
+  // The list dropped down is as wide as its longest name; the box keeps its place.
+  SetBox->view()->setMinimumWidth(SetBox->view()->sizeHintForColumn(0) + 8);
+}
+
+int ProgramWindow::SelectedSet() const {
+  return SetBox == nullptr ? -1 : SetBox->currentIndex();
 }
 
 void ProgramWindow::SetProgressRange(std::int32_t min, std::int32_t max) {

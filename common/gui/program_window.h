@@ -50,6 +50,7 @@ class ProgramWindow : public QWidget, private WindowView {
   QProgressBar* ProgressBar;
   QComboBox* DiskBox;
   QPushButton* Button1;
+  QComboBox* SetBox = nullptr;  // where the layout has one
 
  protected:
   ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,
@@ -76,6 +77,8 @@ class ProgramWindow : public QWidget, private WindowView {
   void SetChoice(int index) override;
   void SetDrives(const std::vector<std::string>& items, int selected) override;
   int SelectedDrive() const override;
+  void SetSets(const std::vector<std::string>& items, int selected) override;
+  int SelectedSet() const override;
   void SetProgressRange(std::int32_t min, std::int32_t max) override;
   void SetProgressPosition(std::int32_t position) override;
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;

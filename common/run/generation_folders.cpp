@@ -6,6 +6,7 @@
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
+#include "common/format/set_names.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
@@ -68,7 +69,7 @@ std::vector<Generation> ListGenerations(const std::string& backup_dir, FileSyste
     found.push_back({name, ReadSetInfo(dir + name + kSeparator + SumsName(1), fs)});
   }
   std::sort(found.begin(), found.end(), [](const Generation& a, const Generation& b) {
-    return GenerationBefore(b.name, a.name);
+    return NewerGeneration(a.name, b.name);
   });
   return found;
 }

@@ -36,6 +36,7 @@ ControlKind KindOf(Control c) {
     case Control::kSecondItem:
       return {WC_BUTTONW, BS_AUTORADIOBUTTON, 0};
     case Control::kDriveBox:
+    case Control::kSetBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
     case Control::kLabel:
       return {WC_STATICW, SS_LEFT, 0};
@@ -77,6 +78,8 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
       order.push_back(Control::kSecondItem);
     }
   }
+  // The set list, where the layout has one, after the rest that Tab visits.
+  if (layout.set_box.width > 0) order.push_back(Control::kSetBox);
   order.push_back(Control::kProgress);
   order.push_back(Control::kStatus);
   return order;
@@ -170,7 +173,10 @@ void MainWindow::Layout() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   for (const FormControl& item : FormControls(layout_)) {
-    if (item.rect.width > 0 && item.control != Control::kLabel) place(item.control, item.rect);
+    if (item.rect.width > 0 && item.control != Control::kLabel &&
+        item.control != Control::kSetBox) {
+      place(item.control, item.rect);
+    }
   }
   // The items share what the caption leaves of the group, one above the other.
   const Rect& g = layout_.choice;
@@ -183,17 +189,24 @@ void MainWindow::Layout() {
 
   // A drop-down list is given the height of the list it drops down too; its selection
   // field is its item height and a frame the system decides.
-  const Rect& d = layout_.drive_box;
-  place(Control::kDriveBox, {d.left, d.top, d.width, d.height + 4 * kItemHeight + 2});
-  const HWND drive_box = Item(Control::kDriveBox);
-  ::SendMessageW(drive_box, CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
-  for (int tries = 0; tries < 3; ++tries) {
-    RECT got{};
-    ::GetWindowRect(drive_box, &got);
-    const int off = Scale(d.height) - (got.bottom - got.top);
-    if (off == 0) break;
-    const auto item = ::SendMessageW(drive_box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    ::SendMessageW(drive_box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
+  const auto place_list = [&](Control c, const Rect& d, int items) {
+    place(c, {d.left, d.top, d.width, d.height + items * kItemHeight + 2});
+    const HWND box = Item(c);
+    ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
+    for (int tries = 0; tries < 3; ++tries) {
+      RECT got{};
+      ::GetWindowRect(box, &got);
+      const int off = Scale(d.height) - (got.bottom - got.top);
+      if (off == 0) break;
+      const auto item = ::SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+      ::SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
+    }
+  };
+  place_list(Control::kDriveBox, layout_.drive_box, 4);
+  if (layout_.set_box.width > 0) {
+    place_list(Control::kSetBox, layout_.set_box, 8);
+    // The list dropped down is wide enough for the longest names; the box keeps its place.
+    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(Scale(170)), 0);
   }
   FitLabel();
 }
@@ -271,6 +284,15 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 
 void MainWindow::Command(int id, int code, HWND from) {
   if (logic_ == nullptr) return;
+  if (id == IdOf(Control::kEdit)) {
+    if (code == EN_CHANGE) logic_->FolderEdited();
+    return;
+  }
+  if (id == IdOf(Control::kSetBox)) {
+    // Sent for the user's picks only, never for the window's own selection.
+    if (code == CBN_SELCHANGE) logic_->SetPicked();
+    return;
+  }
   if (id == IdOf(Control::kFirstItem) || id == IdOf(Control::kSecondItem)) {
     const int index = id == IdOf(Control::kFirstItem) ? 0 : 1;
     if (code == BN_CLICKED && ::SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED &&
@@ -312,7 +334,8 @@ bool MainWindow::PreTranslate(MSG& msg) {
   // anywhere else in the window (an open drop-down list keeps it to close itself).
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN &&
       (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd)) &&
-      !::SendMessageW(Item(Control::kDriveBox), CB_GETDROPPEDSTATE, 0, 0)) {
+      !::SendMessageW(Item(Control::kDriveBox), CB_GETDROPPEDSTATE, 0, 0) &&
+      !::SendMessageW(Item(Control::kSetBox), CB_GETDROPPEDSTATE, 0, 0)) {
     const HWND focus = ::GetFocus();
     HWND pressed = Item(layout_.default_button);
     for (const Control c : kButtons) {
@@ -425,6 +448,21 @@ void MainWindow::SetDrives(const std::vector<std::string>& items, int selected) 
 
 int MainWindow::SelectedDrive() const {
   return static_cast<int>(::SendMessageW(Item(Control::kDriveBox), CB_GETCURSEL, 0, 0));
+}
+
+void MainWindow::SetSets(const std::vector<std::string>& items, int selected) {
+  const HWND box = Item(Control::kSetBox);
+  if (box == nullptr) return;
+  ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items) {
+    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+  }
+  ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+int MainWindow::SelectedSet() const {
+  const HWND box = Item(Control::kSetBox);
+  return box == nullptr ? -1 : static_cast<int>(::SendMessageW(box, CB_GETCURSEL, 0, 0));
 }
 
 void MainWindow::SetProgressRange(std::int32_t min, std::int32_t max) {

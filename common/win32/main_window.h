@@ -52,6 +52,8 @@ class MainWindow : public WindowView {
   void SetChoice(int index) override;
   void SetDrives(const std::vector<std::string>& items, int selected) override;
   int SelectedDrive() const override;
+  void SetSets(const std::vector<std::string>& items, int selected) override;
+  int SelectedSet() const override;
   void SetProgressRange(std::int32_t min, std::int32_t max) override;
   void SetProgressPosition(std::int32_t position) override;
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;

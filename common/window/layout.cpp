@@ -4,7 +4,7 @@ namespace mero {
 
 std::vector<FormControl> FormControls(const WindowLayout& l) {
   const Rect browse{l.edit.Right() + 3, l.edit.top, l.edit.height, l.edit.height};
-  return {
+  std::vector<FormControl> controls = {
       {Control::kChoice, l.choice_name, l.choice, l.choice_name, true},
       {Control::kFirstItem, "", {}, l.item_placeholders[0], true},
       {Control::kSecondItem, "", {}, l.item_placeholders[1], true},
@@ -18,6 +18,8 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
       {Control::kDriveBox, "DiskBox", l.drive_box, "", true},
       {Control::kAbout, "Button1", l.about, "O programie ...", true},
   };
+  if (l.set_box.width > 0) controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
+  return controls;
 }
 
 }  // namespace mero

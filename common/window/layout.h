@@ -39,6 +39,7 @@ enum class Control {
   kExit,
   kAbout,   // "O programie ..."
   kStatus,  // the status bar's one panel
+  kSetBox,  // the pick-only list of the sets a backup folder holds; restore only
 };
 
 // Where one program's window puts its controls, in pixels of its client area, and what
@@ -66,6 +67,9 @@ struct WindowLayout {
   const char* edit_placeholder;
   std::array<const char*, 2> item_placeholders;  // "" where the form has no items
   bool progress_in_form;                         // the bar shows until activation
+  // The list of the sets of the folder, where the window has one; clear of every other
+  // control, and shown only while there is a choice to make.
+  Rect set_box = {};
 };
 
 // One control as a face creates it before activation.
@@ -78,7 +82,8 @@ struct FormControl {
 };
 
 // Every control but the window itself, in the order a face creates them: later ones lie
-// over earlier ones, so the drive list comes after the group it lies over.
+// over earlier ones, so the drive list comes after the group it lies over. The set list
+// only where the layout has one.
 std::vector<FormControl> FormControls(const WindowLayout& layout);
 
 // What tells one program's About box from the other's.

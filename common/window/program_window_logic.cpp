@@ -42,6 +42,7 @@ void ProgramWindowLogic::Activated() {
     const DriveBoxState drives = FillDriveBox(env_.env.drives);
     drives_ = drives.items;
     view_.SetDrives(drives.items, drives.selected);
+    activated_ = true;
     UpdateLocationControls();
     view_.SetFocus(layout_.tab_order.front());
   } catch (...) {
@@ -50,7 +51,31 @@ void ProgramWindowLogic::Activated() {
 }
 
 void ProgramWindowLogic::ChoiceChanged() {
-  UpdateLocationControls();
+  try {
+    UpdateLocationControls();
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+void ProgramWindowLogic::FolderEdited() {
+  // Before the first activation the edit holds the form's placeholder; and a run shows
+  // its own status until it ends.
+  if (!activated_ || Running()) return;
+  try {
+    LocationChanged(view_.Choice() == 0 ? std::nullopt
+                                        : std::optional<std::string>(view_.EditText()));
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+void ProgramWindowLogic::SetPicked() {
+  try {
+    SetListPicked();
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
 }
 
 void ProgramWindowLogic::UpdateLocationControls() {
@@ -59,6 +84,7 @@ void ProgramWindowLogic::UpdateLocationControls() {
   view_.SetVisible(Control::kEdit, !diskettes);
   view_.SetVisible(Control::kBrowse, !diskettes);
   view_.SetVisible(Control::kDriveBox, diskettes && drives_.size() > 1);
+  LocationChanged(diskettes ? std::nullopt : std::optional<std::string>(view_.EditText()));
 }
 
 void ProgramWindowLogic::StartClicked() {
@@ -86,7 +112,10 @@ void ProgramWindowLogic::BrowseClicked() {
   std::string start = view_.EditText();
   if (start.empty() || !env_.env.fs.DirExists(start)) start = program_dir_;
   const std::string chosen = view_.PickFolder(caption, start);
-  if (!chosen.empty()) view_.SetText(Control::kEdit, chosen);
+  if (chosen.empty()) return;
+  view_.SetText(Control::kEdit, chosen);
+  // Whether or not the face tells of a change it was asked to make.
+  FolderEdited();
 }
 
 void ProgramWindowLogic::AboutClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class ProgramWindowLogic {
   // The window's first activation; later activations (after a box) are not forwarded.
   void Activated();
   void ChoiceChanged();
+  // The folder's text changed, by the user or by the window itself.
+  void FolderEdited();
+  // The user picked another item of the list of sets.
+  void SetPicked();
   void StartClicked();
   void BrowseClicked();
   void AboutClicked();
@@ -69,6 +74,11 @@ class ProgramWindowLogic {
   // What Start does with the location the controls show; an error it raises is shown
   // in the error box once the buttons are enabled again.
   virtual void Start(const Location& location) = 0;
+  // After the choice or the folder changed, and at the first activation: `folder` is the
+  // folder the edit shows, or nothing while the choice is the diskettes.
+  virtual void LocationChanged(const std::optional<std::string>& folder) { (void)folder; }
+  // After the user picked another item of the list of sets.
+  virtual void SetListPicked() {}
 
   WindowEnv env_;
   WindowView& view_;
@@ -85,6 +95,7 @@ class ProgramWindowLogic {
   std::string label_;  // the folder label's caption
   std::vector<std::string> drives_;
   bool close_pending_ = false;
+  bool activated_ = false;
 };
 
 }  // namespace mero

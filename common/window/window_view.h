@@ -40,6 +40,9 @@ class WindowView {
   virtual void SetDrives(const std::vector<std::string>& items, int selected) = 0;
   // The selected item of the drive list; -1 for none.
   virtual int SelectedDrive() const = 0;
+  // The same for the list of sets.
+  virtual void SetSets(const std::vector<std::string>& items, int selected) = 0;
+  virtual int SelectedSet() const = 0;
 
   // The bar's range, with `max` above `min`, and its position within it.
   virtual void SetProgressRange(std::int32_t min, std::int32_t max) = 0;

@@ -8,18 +8,24 @@ namespace mero {
 namespace {
 
 #ifdef _WIN32
-#define MERO_EXAMPLES              \
-  "  Odtworz --folder D:\\Kopie\n" \
+#define MERO_EXAMPLES                                    \
+  "  Odtworz --folder D:\\Kopie\n"                       \
+  "  Odtworz --folder D:\\Kopie --list\n"                \
+  "  Odtworz --folder D:\\Kopie --set 2026-12-16_1530\n" \
   "  Odtworz --drive A: --check\n"
 #else
-#define MERO_EXAMPLES                 \
-  "  Odtworz --folder /media/kopie\n" \
+#define MERO_EXAMPLES                                       \
+  "  Odtworz --folder /media/kopie\n"                       \
+  "  Odtworz --folder /media/kopie --list\n"                \
+  "  Odtworz --folder /media/kopie --set 2026-12-16_1530\n" \
   "  Odtworz --drive A --check\n"
 #endif
 
 const char* const kUsage =
     "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
+    "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
+    "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check]\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
@@ -27,17 +33,24 @@ const char* const kUsage =
     "  --yes                 bez pytania o zastąpienie bieżących danych\n"
     "  --check               tylko sprawdzenie kopii i porównanie jej z folderem programu,\n"
     "                        bez żadnych zmian\n"
+    "  --list                lista kopii w folderze, od najnowszej: nazwa dla --set, czas,\n"
+    "                        folder programu i komputer, pliki i bajty, zgodność sum\n"
+    "                        (z --check po odczycie każdego bajtu)\n"
+    "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
+    "                        (nazwy podaje --list; domyślnie najnowsza)\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
     "Przykłady:\n" MERO_EXAMPLES
-    "Kod wyjścia: 0 dane odtworzone (przy --check: sprawdzenie bez zastrzeżeń), 1 dane nie\n"
-    "zostały odtworzone lub kopia jest uszkodzona (komunikat mówi dlaczego), 2 błędne\n"
-    "argumenty.\n";
+    "Kod wyjścia: 0 dane odtworzone (przy --check: sprawdzenie bez zastrzeżeń, przy --list:\n"
+    "w folderze jest kopia), 1 dane nie zostały odtworzone lub kopia jest uszkodzona\n"
+    "(komunikat mówi dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
 
 bool Restore(const CommandLineArgs& args, Env& env, UserInterface& ui) {
-  const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes};
+  const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
+                               args.set.value_or("")};
+  if (args.list) return RunList(request, args.check, env, ui);
   return (args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui)).done;
 }
 

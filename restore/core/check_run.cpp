@@ -11,6 +11,7 @@
 #include "common/run/recovery.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
+#include "restore/core/chosen_set.h"
 #include "restore/core/restore_run.h"
 #include "restore/core/wczytaj.h"
 
@@ -108,6 +109,13 @@ int CompareWithProgramFolder(const std::string& program_dir, const std::vector<F
       ++differ;
       continue;
     }
+    // A link there is no file of the folder: the restore would replace it, so the check
+    // reads nothing through it.
+    if (const int code = fs.Examine(program_dir + found->name); code != 0) {
+      ui.ShowMessage(WithCause(Text(restore_msg::kOpenError) + path, code));
+      ++differ;
+      continue;
+    }
     ui.SetStatus(restore_msg::kComparing + path);
     if (found->size != file.size || !Holds(fs, program_dir + found->name, file, buffer)) {
       ui.ShowMessage(restore_msg::kFileDiffers + path);
@@ -124,8 +132,8 @@ std::string JoinedNames(const std::vector<std::string>& names) {
   return joined;
 }
 
-// Says what an interrupted backup or restore left in `dir` and what the next run that
-// takes the folder does about it: the check itself changes nothing there.
+}  // namespace
+
 void ReportWaitingWork(const std::string& dir, FolderRole role, FileSystem& fs, UserInterface& ui) {
   const ForeseenRecovery foreseen = ForeseeRecovery(dir, fs);
   const bool restore = foreseen.kind == ReplaceKind::kRestore;
@@ -153,6 +161,8 @@ void ReportWaitingWork(const std::string& dir, FolderRole role, FileSystem& fs, 
   if (!names.empty()) ui.ShowMessage(restore_msg::WillRemoveText(JoinedNames(names), dir));
 }
 
+namespace {
+
 // What a check found.
 struct Findings {
   bool read = false;     // the set was read whole and passed every test of the restore
@@ -161,12 +171,14 @@ struct Findings {
 };
 
 Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, RunOutcome& outcome) {
+  const Location& from = request.source;
+  if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return {};
   RunLock lock;
   if (!TakeRunLock(lock, request.program_dir, ui)) return {};
   const RunUnderWay running(ui);
 
-  const Location& from = request.source;
   RunLock source_lock;
+  std::string set_dir;
   if (from.folder) {
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
                     outcome)) {
@@ -177,8 +189,11 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
       ui.ShowMessage(kTransferBusy + outcome.folder);
       return {};
     }
+    const auto taken = TakeSetFolder(request.set, outcome.folder, env.fs, ui);
+    if (!taken) return {};
+    set_dir = *taken;
     // In the restore's words for a folder without a set.
-    const std::string index_copy = outcome.folder + kIndexCopyName;
+    const std::string index_copy = set_dir + kIndexCopyName;
     if (!env.fs.FileExists(index_copy)) {
       ui.ShowMessage(Text(restore_msg::kNoFile) + index_copy + kNoSetInFolder);
       return {};
@@ -193,10 +208,9 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
 
   StagingNowhere fs(env.fs, request.program_dir);
   SetReading reading;
-  const bool read =
-      from.folder
-          ? ReadFromFolder(outcome.folder, request.program_dir, ui, fs, &reading)
-          : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
+  const bool read = from.folder ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading)
+                                : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives,
+                                                    fs, &reading);
   if (!read) return {};
   ui.ShowProgressBar(false);
   ui.ShowMessage(reading.checked ? restore_msg::kSetWhole : restore_msg::kSetReadUnchecked);

@@ -32,6 +32,18 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Windows opens a device, not a file, for these names, with any extension: a restore
+// would "write" the data to a printer port or nowhere and report success.
+bool DeviceName(const std::string& canonical) {
+  std::string base = canonical.substr(0, canonical.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) &&
+         base[3] >= '0' && base[3] <= '9';
+}
+
 bool Control(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
@@ -42,7 +54,8 @@ bool PlainName(const IndexRecord& record) {
   if (record.stored_length > kMaxNameLength || name.empty() || name == "." || name == "..") {
     return false;
   }
-  if (name.find_first_of(std::string("\\/:\0", 4)) != std::string::npos) return false;
+  // Separators, and the characters no Windows file name may hold.
+  if (name.find_first_of(std::string("\\/:\0<>\"|?*", 10)) != std::string::npos) return false;
   // No folder of the original platform holds such a name, and it would act on a terminal.
   if (std::any_of(name.begin(), name.end(), Control)) return false;
   // Windows would open the folder itself for a name of dots and blanks alone.
@@ -51,7 +64,7 @@ bool PlainName(const IndexRecord& record) {
        {kStagingIndexName, kStagingDataName, kStagingSumsName, kJournalName}) {
     if (canonical == Canonical(working)) return false;
   }
-  return !canonical.empty() && !EndsWith(canonical, kRestoreTempSuffix) &&
+  return !canonical.empty() && !DeviceName(canonical) && !EndsWith(canonical, kRestoreTempSuffix) &&
          !EndsWith(canonical, kRestoreAsideSuffix);
 }
 

@@ -83,7 +83,7 @@ class FolderReader : StagingBuilder {
                           // The block the data ends in.
                           if (shown < read) ShowPosition(read);
                           if (!SetWhole(volume, total)) return false;
-                          if (reading != nullptr) *reading = {check_.checked(), check_.Files()};
+                          if (reading != nullptr) *reading = Reading();
                           // The bar and the last file's name go before the question.
                           ui_.ShowProgressBar(false);
                           ui_.SetStatus("");

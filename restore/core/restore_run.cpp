@@ -7,6 +7,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
 #include "common/ui/messages.h"
+#include "restore/core/chosen_set.h"
 #include "restore/core/wczytaj.h"
 
 namespace mero {
@@ -35,14 +36,21 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   const auto confirmed = [&] {
     return request.confirmed || ui.AskWarning(restore_msg::kWarningCaption, restore_msg::kWarning);
   };
+  const Location& from = request.source;
+  // A set that is not there is said before anything is touched.
+  if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) {
+    return ended(restore_msg::kStopped, ui.last_error());
+  }
   RunPreamble preamble(request.program_dir, env, ui);
   if (!preamble.ready()) return ended(restore_msg::kStopped, ui.last_error());
 
-  const Location& from = request.source;
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
   if (!from.folder && !confirmed()) return ended(restore_msg::kDeclined, "");
   RunLock source_lock;
+  // The folder of the set read: the backup folder, or one of its generations, where
+  // nothing is ever written; the backup folder is the one held, settled and cleaned.
+  std::string set_dir;
   if (from.folder) {
     // A backup cut short in the source folder is settled before its set is read.
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
@@ -51,7 +59,10 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       return ended(restore_msg::kStopped, ui.last_error());
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
-    const std::string index_copy = outcome.folder + kIndexCopyName;
+    const auto taken = TakeSetFolder(request.set, outcome.folder, env.fs, ui);
+    if (!taken) return ended(restore_msg::kStopped, ui.last_error());
+    set_dir = *taken;
+    const std::string index_copy = set_dir + kIndexCopyName;
     if (!env.fs.FileExists(index_copy)) {
       ui.ShowMessage(restore_msg::Text(restore_msg::kNoFile) + index_copy + kNoSetInFolder);
       return ended(restore_msg::kStopped, ui.last_error());
@@ -68,8 +79,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         declined = !confirmed();
         return !declined;
       };
-      outcome.done =
-          RestoreFromFolder(outcome.folder, request.program_dir, ui, env.fs, agreed, &reading);
+      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
@@ -81,15 +91,15 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       const std::string error = ui.last_error();
       if (error.find(kNoSpaceNote) != std::string::npos &&
           error.find(request.program_dir) != std::string::npos) {
-        ui.ShowMessage(ProgramDirNoSpaceText(
-            request.program_dir, RestoreNeeds(from.folder, outcome.folder, env.fs), true));
+        ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
+                                             RestoreNeeds(from.folder, set_dir, env.fs), true));
       }
       return ended(restore_msg::kStopped, error);
     }
   } catch (IoError& error) {
     if (error.NoSpace() && error.path().rfind(request.program_dir, 0) == 0) {
-      error.AddAdvice(ProgramDirNoSpaceText(
-          request.program_dir, RestoreNeeds(from.folder, outcome.folder, env.fs), true));
+      error.AddAdvice(ProgramDirNoSpaceText(request.program_dir,
+                                            RestoreNeeds(from.folder, set_dir, env.fs), true));
     }
     // The window's status bar shows the error, not the file last copied.
     ui.SetStatus(DescribeIoError(error));
@@ -97,8 +107,9 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   }
   std::int64_t bytes = 0;
   for (const auto& file : reading.files) bytes += file.size;
-  const std::string source = from.folder ? "z kopii w folderze " + outcome.folder
-                                         : std::string("z dyskietek w stacji ") + from.drive;
+  const std::string source = from.folder
+                                 ? RestoredSetText(request.set, reading.info, outcome.folder)
+                                 : std::string("z dyskietek w stacji ") + from.drive;
   ui.ShowOutcome(restore_msg::SuccessOutcome(request.program_dir, source,
                                              static_cast<std::int64_t>(reading.files.size()), bytes,
                                              SecondsSince(started)),

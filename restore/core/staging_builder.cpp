@@ -117,9 +117,14 @@ std::string StagingBuilder::UncheckedText(const std::string& path) const {
   return newer_sums_ ? kUncheckedNewerSet + path + kNewerSums : kUncheckedSet + path;
 }
 
+SetReading StagingBuilder::Reading() const {
+  return {check_.checked(), check_.Files(),
+          check_.checked() ? check_.expected().info : std::nullopt};
+}
+
 bool StagingBuilder::FilesWhole(SetReading* reading) {
   if (const auto name = check_.DamagedFile()) return Refuse(kDamagedFileInSet + *name);
-  if (reading != nullptr) *reading = {check_.checked(), check_.Files()};
+  if (reading != nullptr) *reading = Reading();
   made_.Keep();
   return true;
 }

@@ -43,6 +43,8 @@ class StagingBuilder {
   // what was read. False after telling the user which file is damaged; on true the
   // staging pair stays for the unpacking.
   bool FilesWhole(SetReading* reading);
+  // What the check found out about the set so far.
+  SetReading Reading() const;
 
   // Copies the whole volume after `read` bytes already copied; false when the program
   // folder's medium filled. The position is shown for every 2048-byte block read,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/format/set_info.h"
 #include "common/platform/drive_services.h"
 #include "common/platform/file_system.h"
 #include "common/ui/user_interface.h"
@@ -20,6 +22,8 @@ struct SetReading {
   bool checked = false;  // the set carried sums, and everything read matched them
   // Every file the index lists, with the checksum of its bytes as read.
   std::vector<FileSum> files;
+  // What the set is, where its sums record it.
+  std::optional<SetInfo> info;
 };
 
 // The readers check a set that carries sums as they read it, and refuse what does not

@@ -1,5 +1,8 @@
 #include "restore/window/restore_window.h"
 
+#include "common/format/generations.h"
+#include "common/format/set_names.h"
+#include "common/platform/paths.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
@@ -26,7 +29,9 @@ const WindowLayout kRestoreWindowLayout = {
     .default_button = Control::kStart,
     .edit_placeholder = "EdLok",
     .item_placeholders = {"Item1", "Item2"},
-    .progress_in_form = false};
+    .progress_in_form = false,
+    // Below "O programie ...", right of the folder's "…", above the progress bar.
+    .set_box = {297, 101, 113, 21}};
 
 const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .client = {388, 247},
@@ -63,8 +68,59 @@ WindowTexts RestoreWindow::Texts() const {
 }
 
 void RestoreWindow::Start(const Location& location) {
-  const RunOutcome outcome = RunRestore({program_dir_, location}, env_.env, Ui());
+  RestoreRequest request{program_dir_, location};
+  const int picked = view_.SelectedSet();
+  // The list was made for the folder the edit shows; for any other, the latest.
+  if (location.folder && *location.folder == sets_folder_ && picked >= 0 &&
+      picked < static_cast<int>(sets_.size())) {
+    request.set = sets_[static_cast<std::size_t>(picked)].name;
+  }
+  const RunOutcome outcome = RunRestore(request, env_.env, Ui());
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
+}
+
+void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
+  sets_.clear();
+  sets_folder_ = folder.value_or("");
+  if (folder && !folder->empty() && env_.env.fs.DirExists(WithTrailingSeparator(*folder))) {
+    sets_ = ListBackupSets(env_.env.fs, WithTrailingSeparator(*folder));
+  }
+  std::vector<std::string> names;
+  for (const BackupSet& set : sets_) names.push_back(set.name);
+  view_.SetSets(names, sets_.empty() ? -1 : 0);
+  view_.SetVisible(Control::kSetBox, sets_.size() > 1);
+  if (!folder) {
+    view_.SetText(Control::kStatus, Texts().status);
+    return;
+  }
+  ShowPickedSet();
+}
+
+void RestoreWindow::SetListPicked() {
+  if (!Running()) ShowPickedSet();
+}
+
+void RestoreWindow::ShowPickedSet() {
+  const int picked = view_.SelectedSet();
+  if (sets_.empty() || picked < 0 || picked >= static_cast<int>(sets_.size())) {
+    const std::string dir = WithTrailingSeparator(sets_folder_);
+    view_.SetText(Control::kStatus, !sets_folder_.empty() && env_.env.fs.DirExists(dir)
+                                        ? "W tym folderze nie ma kopii danych."
+                                        : Texts().status);
+    return;
+  }
+  const BackupSet& set = sets_[static_cast<std::size_t>(picked)];
+  std::string text = set.name == kLatestSetName
+                         ? std::string("Najnowsza kopia: ")
+                         : std::string("Kopia ") + kGenerationsFolder + "/" + set.name + ": ";
+  if (set.info) {
+    text += LocalShortText(set.info->made, set.info->utc_offset_minutes) + ", z foldera " +
+            set.info->source + " (komputer " + set.info->machine + ")";
+  } else {
+    text += "bez opisu";
+  }
+  if (set.verdict == SetVerdict::kDamaged) text += " - USZKODZONA: " + set.problem;
+  view_.SetText(Control::kStatus, text);
 }
 
 }  // namespace mero

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/run/backup_sets.h"
 #include "common/window/program_window_logic.h"
 
 namespace mero {
@@ -8,7 +13,9 @@ extern const WindowLayout kRestoreWindowLayout;
 extern const AboutBoxLayout kRestoreAboutLayout;
 
 // What the restore program's window does: Start, after the warning, fetches the set from
-// diskettes or a folder and recreates the program folder's files from it.
+// diskettes or a folder and recreates the program folder's files from it. A folder's
+// latest set shows in the status bar before Start; where the folder holds older sets too,
+// a list beside the buttons picks the one Start restores.
 class RestoreWindow : public ProgramWindowLogic {
  public:
   RestoreWindow(const WindowEnv& env, WindowView& view);
@@ -16,6 +23,12 @@ class RestoreWindow : public ProgramWindowLogic {
  private:
   WindowTexts Texts() const override;
   void Start(const Location& location) override;
+  void LocationChanged(const std::optional<std::string>& folder) override;
+  void SetListPicked() override;
+  void ShowPickedSet();
+
+  std::string sets_folder_;  // the folder `sets_` were found in, as the edit showed it
+  std::vector<BackupSet> sets_;
 };
 
 }  // namespace mero

@@ -425,9 +425,13 @@ TEST(CommandLine, SuccessSaysWhereHowMuchAndHowLong) {
   ASSERT_GE(restore_lines.size(), 2u) << back.err;
   EXPECT_TRUE(EndsWith(restore_lines[restore_lines.size() - 2],
                        "[t/n] Odtworzenie danych zakończyło się pomyślnie."));
-  EXPECT_EQ(WithoutTime(restore_lines.back()), "Odtworzono dane w folderze " + restored +
-                                                   " z kopii w folderze " + s.backup + ": " +
-                                                   how_much + ", czas: … s.");
+  // The set is named by when it was made.
+  const std::string line = std::regex_replace(
+      restore_lines.back(), std::regex(" z kopii z [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2} "),
+      " z kopii z … ");
+  EXPECT_EQ(WithoutTime(line), "Odtworzono dane w folderze " + restored +
+                                   " z kopii z … w folderze " + s.backup + ": " + how_much +
+                                   ", czas: … s.");
 }
 
 // --help, -h and /? alike; --version; both on standard output.

@@ -3,17 +3,20 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cerrno>
 
 #include "backup/core/backup.h"
+#include "backup/core/backup_run.h"
 #include "common/format/backup_set.h"
 #include "common/gui/radio_group.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/generations.h"
 
 namespace mero::test {
 namespace {
@@ -242,6 +245,60 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     EXPECT_EQ(SetFiles(program_dir), row.restored ? SetFiles(other.path()) : original);
     EXPECT_EQ(ReadFile(settings_file), settings);
   }
+}
+
+}  // namespace
+}  // namespace mero::test
+
+namespace mero::test {
+namespace {
+
+// The list of sets sits where no other control is, and shows only while the folder
+// chosen holds more than one set; the status bar follows the set picked.
+TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string two = tmp.Sub("dwie");
+  const std::string one = tmp.Sub("jedna");
+  WriteSampleProgramDir(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  ASSERT_TRUE(RunBackup({source, {two}}, env, quiet).done);
+  MoveIntoGenerations(two);
+  ASSERT_TRUE(RunBackup({source, {two}}, env, quiet).done);
+  ASSERT_TRUE(RunBackup({source, {one}}, env, quiet).done);
+  auto w = OpenRestore();
+  ASSERT_NE(w->SetBox, nullptr);
+  EXPECT_EQ(w->SetBox->geometry(), QRect(297, 101, 113, 21));
+  EXPECT_TRUE(w->SetBox->isHidden());
+  ClickItem(w->OdtworzSrc->Item(1));
+
+  w->EdLok->setText(QString::fromStdString(two));
+  EXPECT_TRUE(w->SetBox->isVisible());
+  EXPECT_EQ(w->SetBox->count(), 2);
+  EXPECT_EQ(w->SetBox->itemText(1), "2026-12-16_1530");
+  for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == w->SetBox) continue;
+    SCOPED_TRACE(other->objectName().toStdString());
+    EXPECT_FALSE(other->geometry().intersects(w->SetBox->geometry()));
+  }
+  const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
+  EXPECT_EQ(w->StatusBar->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:31" + from);
+  QTest::keyClick(w->SetBox, Qt::Key_Down);
+  EXPECT_EQ(w->SetBox->currentIndex(), 1);
+  EXPECT_EQ(w->StatusBar->text().toStdString(),
+            "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
+
+  w->EdLok->setText(QString::fromStdString(one));
+  EXPECT_TRUE(w->SetBox->isHidden());
+  EXPECT_EQ(w->StatusBar->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:32" + from);
+  w->EdLok->setText(QString::fromStdString(two));
+  EXPECT_TRUE(w->SetBox->isVisible());
+  ClickItem(w->OdtworzSrc->Item(0));
+  EXPECT_TRUE(w->SetBox->isHidden());
+  EXPECT_EQ(w->StatusBar->text().toStdString(), "Folder docelowy: " + program_dir);
+  // The backup window has none.
+  EXPECT_EQ(OpenBackup()->SetBox, nullptr);
 }
 
 }  // namespace

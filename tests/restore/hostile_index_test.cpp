@@ -112,6 +112,11 @@ const HostileRow kOwnNames[] = {
     {"a restore's working file", Record("Ferno.db.~odt"), NotAFile("Ferno.db.~odt")},
     {"dots alone", Record("..."), NotAFile("...")},
     {"a name Windows takes for another", Record("Ferno.db. "), kRepeated},
+    {"a device", Record("CON"), NotAFile("CON")},
+    {"a device with an extension", Record("nul.db"), NotAFile("nul.db")},
+    {"a port in another case", Record("Com1.txt"), NotAFile("Com1.txt")},
+    {"a printer port with a blank", Record("LPT9 .db"), NotAFile("LPT9 .db")},
+    {"a character Windows names cannot hold", Record("a?b.db"), NotAFile("a?b.db")},
 };
 
 struct Ran {

@@ -417,6 +417,20 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
         "message: Wynik sprawdzenia: kopia jest cała, ale folder programu różni się od niej "
         "(plików różnych: 1)."},
        false},
+#ifndef _WIN32
+      {"a link where a file of the set goes: nothing is read through it",
+       [](const RunScene& s) {
+         ProgramHoldsTheSet(s);
+         std::filesystem::rename(s.program + "Ferno.db", s.root.path() + "elsewhere.db");
+         std::filesystem::create_symlink(s.root.path() + "elsewhere.db", s.program + "Ferno.db");
+       },
+       {"run: started", "progress: hidden", whole,
+        "message: Błąd otwarcia pliku: @progFerno.db (to jest dowiązanie, a nie plik)",
+        "message: Liczba plików różnych od kopii: 1", "run: ended",
+        "message: Wynik sprawdzenia: kopia jest cała, ale folder programu różni się od niej "
+        "(plików różnych: 1)."},
+       false},
+#endif
       {"a damaged set",
        [](const RunScene& s) {
          std::string volume = test::ReadFile(s.dest + kFirstVolumeName);

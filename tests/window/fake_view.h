@@ -35,6 +35,11 @@ class FakeView : public WindowView {
     drive = selected;
   }
   int SelectedDrive() const override { return drive; }
+  void SetSets(const std::vector<std::string>& items, int selected) override {
+    sets = items;
+    set = selected;
+  }
+  int SelectedSet() const override { return set; }
   void SetProgressRange(std::int32_t min, std::int32_t max) override {
     range_min = min;
     range_max = max;
@@ -65,6 +70,8 @@ class FakeView : public WindowView {
   int choice = -1;
   std::vector<std::string> drives;
   int drive = -1;
+  std::vector<std::string> sets;
+  int set = -1;
   std::int32_t range_min = 0;
   std::int32_t range_max = 100;
   std::int32_t position = 0;

@@ -17,6 +17,7 @@
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/generations.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 #include "tests/window/fake_view.h"
@@ -521,6 +522,94 @@ TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnot
           before);
     }
   }
+}
+
+}  // namespace
+}  // namespace mero::test
+
+namespace mero::test {
+namespace {
+
+// The folder's sets show before Start: the latest in the status bar, and a list to pick
+// an older one that shows only when there is a choice; Start restores the one picked.
+TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  const std::string single = tmp.Sub("jedna");
+  const std::string empty = tmp.Sub("pusty");
+  WriteSampleProgramDir(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  std::vector<std::map<std::string, std::string>> made;
+  for (const std::string table : {"first", "second", "third"}) {
+    WriteFile(source + "Ferno.db", table);
+    made.push_back(Snapshot(source));
+    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done);
+    if (table != "third") MoveIntoGenerations(dest);
+  }
+  ASSERT_TRUE(RunBackup({source, {single}}, env, quiet).done);
+  const std::string folder_status = "Folder docelowy: " + program_dir;
+  const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
+
+  auto w = Open(false);
+  EXPECT_EQ(view.Text(Control::kStatus), folder_status);
+  EXPECT_FALSE(view.Visible(Control::kSetBox));
+  struct Row {
+    const char* name;
+    std::string folder;
+    std::string status;
+    std::vector<std::string> sets = {};
+  };
+  const std::vector<Row> rows = {
+      {.name = "three sets",
+       .folder = dest,
+       .status = "Najnowsza kopia: 2026-12-16 15:32" + from,
+       .sets = {"najnowsza", "2026-12-16_1531", "2026-12-16_1530"}},
+      {.name = "one set",
+       .folder = single,
+       .status = "Najnowsza kopia: 2026-12-16 15:33" + from,
+       .sets = {"najnowsza"}},
+      {.name = "no set", .folder = empty, .status = "W tym folderze nie ma kopii danych."},
+      {.name = "no such folder", .folder = empty + "brak", .status = folder_status},
+      {.name = "typed without its separator",
+       .folder = dest.substr(0, dest.size() - 1),
+       .status = "Najnowsza kopia: 2026-12-16 15:32" + from,
+       .sets = {"najnowsza", "2026-12-16_1531", "2026-12-16_1530"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ChooseFolder(*w, view, row.folder);
+    w->FolderEdited();
+    EXPECT_EQ(view.Text(Control::kStatus), row.status);
+    EXPECT_EQ(view.sets, row.sets);
+    EXPECT_EQ(view.set, row.sets.empty() ? -1 : 0);
+    EXPECT_EQ(view.Visible(Control::kSetBox), row.sets.size() > 1);
+  }
+
+  // Back to the diskettes: the program folder again, and no list.
+  view.SetChoice(0);
+  w->ChoiceChanged();
+  EXPECT_EQ(view.Text(Control::kStatus), folder_status);
+  EXPECT_FALSE(view.Visible(Control::kSetBox));
+
+  // The oldest picked, then started: that set comes back, and the outcome names it.
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  view.set = 2;
+  w->SetPicked();
+  EXPECT_EQ(view.Text(Control::kStatus),
+            "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
+  view.Answer({true});
+  w->StartClicked();
+  EXPECT_EQ(Snapshot(program_dir), made[0]);
+  EXPECT_NE(
+      view.Text(Control::kStatus)
+          .find(" z kopii z 2026-12-16 15:30 (Poprzednie/2026-12-16_1530) w folderze " + dest),
+      std::string::npos)
+      << view.Text(Control::kStatus);
+  // The list stays as it was: Start again restores the same one.
+  EXPECT_EQ(view.set, 2);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "common/run/backup_sets.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/format/archive_format.h"
+#include "common/format/checksum.h"
+#include "common/format/generations.h"
+#include "common/format/set_names.h"
+#include "common/format/set_sums.h"
+#include "common/platform/io_error.h"
+#include "common/platform/paths.h"
+#include "common/run/sums_file.h"
+
+namespace mero {
+namespace {
+
+const char* const kNoIndex = "brak indeksu archiwum ";
+const char* const kNoVolume = "brak pliku ";
+const char* const kOtherLength = "inna długość pliku ";
+const char* const kOtherBytes = "inna zawartość pliku ";
+
+// The length and checksum of the file at `path`, read whole.
+Piece PieceOf(FileSystem& fs, const std::string& path) {
+  FilePtr file;
+  if (const int code = fs.Open(path, Access::Read, file)) throw IoError(path, code);
+  Hasher sum;
+  std::vector<char> buffer(std::size_t{1} << 20);
+  Piece piece;
+  for (std::size_t got; (got = file->Read(buffer.data(), buffer.size())) > 0;) {
+    sum.Add(buffer.data(), got);
+    piece.length += static_cast<std::int64_t>(got);
+  }
+  file->DoneReading();
+  file->Close();
+  piece.sum = sum.Result();
+  return piece;
+}
+
+void Damaged(BackupSet& set, const std::string& problem) {
+  set.verdict = SetVerdict::kDamaged;
+  set.problem = problem;
+}
+
+void Look(FileSystem& fs, BackupSet& set, bool every_byte) {
+  const auto index = fs.Find(set.dir, kIndexCopyName);
+  if (!index) return Damaged(set, kNoIndex + std::string(kIndexCopyName));
+  SetSums sums;
+  switch (ReadSumsFile(fs, set.dir + SumsName(1), sums)) {
+    case SumsRead::kMissing:
+      set.verdict = SetVerdict::kNoSums;
+      return;
+    case SumsRead::kNewer:
+      set.verdict = SetVerdict::kNewerSums;
+      return;
+    case SumsRead::kCannotOpen:
+    case SumsRead::kDamaged:
+    case SumsRead::kUnfinished:
+      return Damaged(set, kDamagedSums + SumsName(1));
+    case SumsRead::kRead:
+      break;
+  }
+  if (!sums.First()) return Damaged(set, kDamagedSums + SumsName(1));
+  set.info = sums.info;
+  const auto volume = fs.Find(set.dir, kFirstVolumeName);
+  // A set whose files are all empty has no volume.
+  if (!volume && sums.volume.length > 0)
+    return Damaged(set, kNoVolume + std::string(kFirstVolumeName));
+  if (index->size != sums.index.length) return Damaged(set, kOtherLength + index->name);
+  if ((volume ? volume->size : 0) != sums.volume.length) {
+    return Damaged(set, kOtherLength + volume->name);
+  }
+  set.verdict = SetVerdict::kLengthsMatch;
+  if (!every_byte) return;
+  if (PieceOf(fs, set.dir + index->name) != sums.index)
+    return Damaged(set, kOtherBytes + index->name);
+  if (volume && PieceOf(fs, set.dir + volume->name) != sums.volume) {
+    return Damaged(set, kOtherBytes + volume->name);
+  }
+  set.verdict = SetVerdict::kBytesMatch;
+}
+
+BackupSet Looked(FileSystem& fs, const std::string& name, const std::string& dir, bool every_byte) {
+  BackupSet set;
+  set.name = name;
+  set.dir = dir;
+  try {
+    Look(fs, set, every_byte);
+  } catch (const IoError& error) {
+    // The listing goes on: the set is one that cannot be read.
+    Damaged(set, DescribeIoError(error));
+  }
+  return set;
+}
+
+}  // namespace
+
+std::string SetFolder(const std::string& dir, const std::string& name) {
+  if (name == kLatestSetName) return dir;
+  return dir + kGenerationsFolder + kSeparator + name + kSeparator;
+}
+
+std::vector<BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir, bool every_byte) {
+  std::vector<BackupSet> sets;
+  if (fs.Find(dir, kIndexCopyName)) sets.push_back(Looked(fs, kLatestSetName, dir, every_byte));
+  std::vector<std::string> names = fs.ListFolders(dir + kGenerationsFolder + kSeparator);
+  std::erase_if(names, [](const std::string& name) { return !IsGenerationName(name); });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NewerGeneration(a, b); });
+  for (const std::string& name : names) {
+    sets.push_back(Looked(fs, name, SetFolder(dir, name), every_byte));
+  }
+  return sets;
+}
+
+}  // namespace mero

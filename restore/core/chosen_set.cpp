@@ -1,0 +1,66 @@
+#include "restore/core/chosen_set.h"
+
+#include "common/format/generations.h"
+#include "common/format/set_names.h"
+#include "common/platform/paths.h"
+#include "common/run/backup_sets.h"
+
+namespace mero {
+namespace {
+
+bool IsLatest(const std::string& name) {
+  return name.empty() || name == kLatestSetName;
+}
+
+std::string ListingHint(const std::string& folder) {
+  return " Kopie zapisane w folderze wymienia: Odtworz --list --folder " + folder;
+}
+
+std::string NoSuchSetText(const std::string& name, const std::string& folder) {
+  return "W folderze " + folder + " nie ma kopii " + name + " (" + kGenerationsFolder + "/" + name +
+         ")." + ListingHint(folder);
+}
+
+}  // namespace
+
+bool IsSetName(const std::string& name) {
+  return IsLatest(name) || IsGenerationName(name);
+}
+
+std::string NotASetNameText(const std::string& name, const std::string& folder) {
+  return "Niepoprawna nazwa kopii: " + name + " (podaj " + kLatestSetName +
+         " albo nazwę w postaci RRRR-MM-DD_GGMM)." + ListingHint(folder);
+}
+
+bool SetLooksThere(const std::string& name, const std::string& given, FileSystem& fs,
+                   UserInterface& ui) {
+  if (!IsSetName(name)) {
+    ui.ShowMessage(NotASetNameText(name, given));
+    return false;
+  }
+  if (IsLatest(name) || given.empty()) return true;
+  // A folder that is not there is told as such by the run.
+  const std::string dir = WithTrailingSeparator(given);
+  if (!fs.DirExists(dir) || fs.DirExists(SetFolder(dir, name))) return true;
+  ui.ShowMessage(NoSuchSetText(name, given));
+  return false;
+}
+
+std::optional<std::string> TakeSetFolder(const std::string& name, const std::string& dir,
+                                         FileSystem& fs, UserInterface& ui) {
+  if (IsLatest(name)) return dir;
+  const std::string folder = SetFolder(dir, name);
+  if (fs.DirExists(folder)) return folder;
+  ui.ShowMessage(NoSuchSetText(name, dir));
+  return std::nullopt;
+}
+
+std::string RestoredSetText(const std::string& name, const std::optional<SetInfo>& info,
+                            const std::string& dir) {
+  std::string text = "z kopii";
+  if (info) text += " z " + LocalShortText(info->made, info->utc_offset_minutes);
+  if (!IsLatest(name)) text += std::string(" (") + kGenerationsFolder + "/" + name + ")";
+  return text + " w folderze " + dir;
+}
+
+}  // namespace mero
