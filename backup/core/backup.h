@@ -40,7 +40,7 @@ enum class OtherSource { kAsk, kRefuse, kAllow };
 struct FolderBackup {
   // How many older sets of the same program folder stay in the generations folder; with
   // 0 the earlier set is removed once the new one is in place, as before there were
-  // generations.
+  // generations, and the generations already there are left as they are.
   int keep = 0;
   OtherSource other_source = OtherSource::kAsk;
 };
@@ -51,9 +51,9 @@ struct FolderBackup {
 // set takes: as its files are found before the packing, as written once it is packed.
 // `info` as for PackBackupSet. The earlier set becomes a generation (see
 // common/format/generations.h) when `options` keeps any, and always when it came from
-// another program folder or machine (which is asked about first, see OtherSource); the
-// oldest generations of this program folder beyond `options.keep` go once the new set is
-// in place, and sooner, one at a time, where the folder has no room for the new set.
+// another program folder or machine (which is asked about first, see OtherSource). With
+// generations kept, the oldest of this program folder beyond `options.keep` go once the
+// new set is in place, and sooner, one at a time, where the folder has no room for it.
 bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
                    const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
                    PackedSet* packed = nullptr, const SetInfo* info = nullptr,

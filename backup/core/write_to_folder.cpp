@@ -190,20 +190,22 @@ class FolderWriter {
                    static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), info_)),
                false};
     if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
-    MakeRoom(figures.all);
+    // What an interrupted backup left of a generation being made or dropped.
+    SettleGenerationLeftovers(backup_dir_, fs_);
+    if (options_.keep > 0) MakeRoom(figures.all);
     for (;;) {
-      hold_.Hold(!OursOldestFirst().empty());
+      hold_.Hold(options_.keep > 0 && !OursOldestFirst().empty());
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || placed_ || !DropOldestForRoom()) {
+        if (!error.NoSpace() || placed_ || options_.keep == 0 || !DropOldestForRoom()) {
           hold_.Drop();
           throw;
         }
         continue;
       }
-      if (attempt == Attempt::kNoRoom && DropOldestForRoom()) {
+      if (attempt == Attempt::kNoRoom && options_.keep > 0 && DropOldestForRoom()) {
         hold_.Drop();
         continue;
       }
@@ -211,7 +213,7 @@ class FolderWriter {
       if (attempt != Attempt::kDone) return false;
       break;
     }
-    DropBeyondKept();
+    if (options_.keep > 0) DropBeyondKept();
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;

@@ -44,6 +44,14 @@ bool IsLeftover(const std::string& name) {
   return StartsWith(name, kNewGenerationPrefix) || StartsWith(name, kDroppedGenerationPrefix);
 }
 
+// A generation being made whose replacement completed and took the plan away: only its
+// renaming was lost, so it is kept, not removed.
+bool Finishable(const std::string& dir, const std::string& name, FileSystem& fs) {
+  return StartsWith(name, kNewGenerationPrefix) &&
+         IsGenerationName(name.substr(std::string(kNewGenerationPrefix).size())) &&
+         HoldsWholeSet(dir + name + kSeparator, fs);
+}
+
 }  // namespace
 
 std::string GenerationsDir(const std::string& backup_dir) {
@@ -85,15 +93,6 @@ void DropGeneration(const std::string& backup_dir, const std::string& name, File
   TrySyncDir(dir, fs);
 }
 
-std::vector<std::string> GenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
-  std::vector<std::string> paths;
-  if (fs.Examine(backup_dir + kJournalName) != ENOENT) return paths;
-  for (const std::string& name : fs.ListFolders(GenerationsDir(backup_dir))) {
-    if (IsLeftover(name)) paths.push_back(std::string(kGenerationsFolder) + kSeparator + name);
-  }
-  return paths;
-}
-
 void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
   const std::string dir = GenerationsDir(backup_dir);
   if (!fs.DirExists(dir) || fs.Examine(backup_dir + kJournalName) != ENOENT) return;
@@ -106,9 +105,7 @@ void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
     if (!IsLeftover(name)) continue;
     const std::string path = dir + name + kSeparator;
     const std::string kept = name.substr(std::string(kNewGenerationPrefix).size());
-    if (StartsWith(name, kNewGenerationPrefix) && IsGenerationName(kept) &&
-        HoldsWholeSet(path, fs)) {
-      // Its replacement completed and took the plan away; only the rename was lost.
+    if (Finishable(dir, name, fs)) {
       const std::string to =
           taken(kept)
               ? FreeGenerationName(kept.substr(0, 15), kept.ends_with(kWithoutInfoSuffix), taken)

@@ -31,14 +31,12 @@ std::optional<SetInfo> ReadSetInfo(const std::string& sums_path, FileSystem& fs)
 // rename; what stays of it after that is a leftover for SettleGenerationLeftovers.
 void DropGeneration(const std::string& backup_dir, const std::string& name, FileSystem& fs);
 
-// What an interrupted run left in the generations folder of `backup_dir`, by path below
-// it ("Poprzednie/.nowa-..."): a generation being made or dropped. Only when no plan of a
-// replacement is there, which may still need them.
-std::vector<std::string> GenerationLeftovers(const std::string& backup_dir, FileSystem& fs);
-
-// Settles those leftovers: a set being made that is whole (its replacement completed, only
-// the renaming to its name was lost) gets its name; anything else is emptied and removed,
-// and so is the generations folder once it holds nothing. Silent.
+// Settles what an interrupted backup left in the generations folder of `backup_dir`, as
+// the next backup does once the folder is recovered: a generation being made that holds
+// a whole set (its replacement completed, only the renaming to its name was lost) gets
+// its name; anything else being made or dropped is emptied and removed, and so is the
+// generations folder once it holds nothing. Nothing while a plan of a replacement is
+// there, which may still need them. Silent.
 void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs);
 
 }  // namespace mero

@@ -6,7 +6,6 @@
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
-#include "common/run/generation_folders.h"
 
 namespace mero {
 namespace {
@@ -60,7 +59,6 @@ std::vector<std::string> TransferFolderLeftovers(const std::string& dir, FileSys
       names.push_back(aside);
     }
   }
-  for (std::string& path : GenerationLeftovers(dir, fs)) names.push_back(std::move(path));
   return names;
 }
 
@@ -69,12 +67,7 @@ void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs
 }
 
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs) {
-  std::vector<std::string> names = TransferFolderLeftovers(dir, fs);
-  std::erase_if(names, [](const std::string& name) {
-    return name.find_first_of("/\\") != std::string::npos;
-  });
-  RemoveAll(dir, names, fs);
-  SettleGenerationLeftovers(dir, fs);
+  RemoveAll(dir, TransferFolderLeftovers(dir, fs), fs);
 }
 
 WorkingFilesGuard::~WorkingFilesGuard() {

@@ -21,15 +21,15 @@ inline constexpr const char* kBackupAsideSuffix = ".old";
 // and a set-aside file whose own name is free is kept, as it may be the only copy.
 void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
 
-// The working files the two functions above would remove now, by bare name; for a backup's
-// folder also the generations being made or dropped, by their path below it.
+// The working files the two functions above would remove now, by bare name.
 std::vector<std::string> ProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
 std::vector<std::string> TransferFolderLeftovers(const std::string& dir, FileSystem& fs);
 
 // Removes from a backup's destination folder the new index copy, volume and sums file
 // written beside their names and the earlier ones set aside, unless a plan there needs
-// them, and settles the generations an interrupted run was making or dropping there (see
-// SettleGenerationLeftovers).
+// them. The generations an interrupted backup was making or dropping there are the next
+// backup's to settle (SettleGenerationLeftovers in generation_folders.h): a restore only
+// reads the folder's sets and leaves them.
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs);
 
 // The working files one operation is answerable for: removed when it ends, however it

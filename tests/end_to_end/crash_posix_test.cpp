@@ -334,9 +334,11 @@ TEST(Crash, ABackupKilledAnywhereLeavesTheEarlierOrTheNewSet) {
       EXPECT_EQ(names,
                 (std::set<std::string>{"Merolinta#.001", "Merolinta-sumy.001", "Merolinta.001"}));
       EXPECT_EQ(Which(Restored(transfer, sets.root.path()), sets.old_files, sets.new_files), which);
-      // Every generation is whole, none is being made or dropped, and at most the one the
-      // killed run was yet to drop is there beyond the count kept.
-      const std::set<std::string> folders = FoldersIn(transfer + "Poprzednie/");
+      // Every generation is whole, and at most the one the killed run was yet to drop is
+      // there beyond the count kept. What was being made or dropped is the next backup's
+      // to settle: a restore leaves it.
+      std::set<std::string> folders = FoldersIn(transfer + "Poprzednie/");
+      if (restore_next) std::erase_if(folders, [](const auto& name) { return name[0] == '.'; });
       EXPECT_LE(folders.size(), generations ? 2u : 0u);
       for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);

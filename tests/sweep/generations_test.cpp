@@ -93,7 +93,8 @@ Ran RunBackupCatching(Scene& s, FileSystem& files) {
 }
 
 // The next run over the folder, in turn a restore from it or the backup again: either first
-// settles what was left. Then only whole sets may be there.
+// recovers what was left. Then only whole sets may be there, and after a backup nothing
+// else.
 Verdict AfterTheNextRun(Scene& s, bool restore_next, const std::optional<Files>& latest) {
   FaultyFileSystem plain;
   Env env{plain, s.drives, s.machine};
@@ -119,8 +120,12 @@ Verdict AfterTheNextRun(Scene& s, bool restore_next, const std::optional<Files>&
   if (names != std::set<std::string>{"Merolinta#.001", "Merolinta-sumy.001", "Merolinta.001"}) {
     return {"working files stayed beside the set"};
   }
-  if (s.Kept().empty() || s.Kept().size() > 2) return {"the generations are not one or two"};
-  return {s.GenerationsWhole(true)};
+  const auto kept = s.Kept();
+  const auto generations = std::count_if(
+      kept.begin(), kept.end(), [](const std::string& name) { return IsGenerationName(name); });
+  if (generations < 1 || generations > 2) return {"the generations are not one or two"};
+  // What was being made or dropped is the next backup's to settle: a restore leaves it.
+  return {s.GenerationsWhole(!restore_next)};
 }
 
 TEST(EveryCallFailed, BackupRunMovingAGeneration) {

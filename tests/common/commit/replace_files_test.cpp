@@ -14,6 +14,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/generation_folders.h"
 #include "common/run/working_files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -353,6 +354,7 @@ struct KeepingFolder {
   void Settle() {
     RecoverReplacement(dir, ui, plain);
     RemoveTransferFolderLeftovers(dir, plain);
+    SettleGenerationLeftovers(dir, plain);
   }
   std::vector<std::string> Folders() const {
     std::vector<std::string> folders;
