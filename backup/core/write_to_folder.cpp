@@ -463,7 +463,12 @@ class FolderWriter {
     if (const int code = fs_.CreateDir(generations_ + keep.assembling)) {
       throw IoError(generations_ + keep.assembling, code);
     }
-    fs_.SyncDir(generations_);
+    try {
+      fs_.SyncDir(generations_);
+    } catch (const IoError&) {
+      fs_.RemoveDir(generations_ + keep.assembling);
+      throw;
+    }
     return keep;
   }
 
