@@ -2,6 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/cli/command_line.h"
+#include "common/settings/settings.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -20,14 +21,22 @@ namespace {
 #endif
 
 const char* const kUsage =
-    "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER\n"
+    "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER [--keep N]\n"
+    "                   [--allow-other-source]\n"
     "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
     "        Zabezpiecz [--program-dir FOLDER] --schedule daily GG:MM --folder FOLDER\n"
     "        Zabezpiecz --unschedule\n"
     "        Zabezpiecz --history [N]\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
-    "  --folder FOLDER       zapis kopii do wybranego foldera\n"
+    "  --folder FOLDER       zapis kopii do wybranego foldera; poprzednie kopie trafiają\n"
+    "                        do jego podfoldera Poprzednie\n"
+    "  --keep N              ile poprzednich kopii zachować (0 do 999; domyślnie klucz\n"
+    "                        Pokolenia w sekcji [Config] pliku ustawień, bez niego 7;\n"
+    "                        0: tylko najnowsza kopia)\n"
+    "  --allow-other-source  zapisz kopię także do foldera, w którym jest kopia innego\n"
+    "                        foldera programu lub innego komputera (tamta zostaje\n"
+    "                        zachowana w Poprzednie)\n"
     "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA (A albo A:)\n"
     "  --schedule daily GG:MM\n"
     "                        codzienna archiwizacja o tej godzinie do foldera "
@@ -45,7 +54,10 @@ const char* const kUsage =
 #undef MERO_SCHEDULER
 
 RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
-  return RunBackup({ChosenProgramDir(args), ChosenLocation(args)}, env, ui, wait);
+  const int keep = args.keep ? *args.keep : LoadKeptGenerations(env.fs, DefaultSettingsLocation());
+  // Without the flag nobody is asked: a scheduled run has nobody to answer.
+  const OtherSource other = args.allow_other_source ? OtherSource::kAllow : OtherSource::kRefuse;
+  return RunBackup({ChosenProgramDir(args), ChosenLocation(args), keep, other}, env, ui, wait);
 }
 
 }  // namespace

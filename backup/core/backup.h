@@ -32,14 +32,33 @@ struct PackedSet {
   std::string identity{};  // the set's, once packed
 };
 
+// What to do when the latest set of a backup folder came from another program folder or
+// another machine: ask the user (the window), refuse (a command line without its flag)
+// or go on (with it).
+enum class OtherSource { kAsk, kRefuse, kAllow };
+
+// What a backup into a folder does with the sets there besides the new one.
+struct FolderBackup {
+  // How many older sets of the same program folder stay in the generations folder; with
+  // 0 the earlier set is removed once the new one is in place, as before there were
+  // generations, and the generations already there are left as they are.
+  int keep = 0;
+  OtherSource other_source = OtherSource::kAsk;
+};
+
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a
 // transfer set of one volume, replacing an earlier set there only once the new one is
 // verified on the medium. No staging pair is made. `packed`, when given, gets what the
 // set takes: as its files are found before the packing, as written once it is packed.
-// `info` as for PackBackupSet.
+// `info` as for PackBackupSet. The earlier set becomes a generation (see
+// common/format/generations.h) when `options` keeps any, and always when it came from
+// another program folder or machine (which is asked about first, see OtherSource). With
+// generations kept, the oldest of this program folder beyond `options.keep` go once the
+// new set is in place, and sooner, one at a time, where the folder has no room for it.
 bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
                    const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
-                   PackedSet* packed = nullptr, const SetInfo* info = nullptr);
+                   PackedSet* packed = nullptr, const SetInfo* info = nullptr,
+                   const FolderBackup& options = {});
 
 // Spreads the staging pair over removable media in drive `letter`, one volume per medium.
 bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,

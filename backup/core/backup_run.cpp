@@ -119,7 +119,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                     &set, &info);
+                                     &set, &info, {request.keep, request.other_source});
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "backup/core/backup.h"
 #include "common/platform/env.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
@@ -12,6 +13,9 @@ namespace mero {
 struct BackupRequest {
   std::string program_dir;  // the folder whose files are saved, ending in a separator
   Location destination;
+  // What a folder backup does with the sets there besides the new one (FolderBackup).
+  int keep = 0;
+  OtherSource other_source = OtherSource::kAsk;
 };
 
 // One whole backup, as the window's Start and the command line run it: holds the program

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -7,9 +8,12 @@
 #include "backup/core/packing.h"
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
+#include "common/format/generations.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/platform/paths.h"
 #include "common/run/copy.h"
+#include "common/run/generation_folders.h"
 #include "common/run/sums_file.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
@@ -84,53 +88,132 @@ int MayReplace(FileSystem& fs, const std::string& path) {
   return fs.Open(path, Access::ReadWrite, existing);
 }
 
+// Passes everything on, except that a message that the medium is full waits while
+// `Hold` says so: the writer that can still make room says it made room instead.
+class NoSpaceHold : public UserInterface {
+ public:
+  explicit NoSpaceHold(UserInterface& inner) : inner_(inner) {}
+
+  void Hold(bool hold) { holding_ = hold; }
+  bool HeldBack() const { return !held_.empty(); }
+  void Drop() { held_.clear(); }
+  // Shows what waits, if anything.
+  void Release() {
+    holding_ = false;
+    if (!held_.empty()) inner_.ShowMessage(std::exchange(held_, {}));
+  }
+
+  void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
+  void StartProgress(std::int32_t min, std::int32_t max) override {
+    inner_.StartProgress(min, max);
+  }
+  void SetProgress(std::int32_t position) override { inner_.SetProgress(position); }
+  void ShowMessage(const std::string& text) override {
+    if (holding_ && text.find(kNoSpaceNote) != std::string::npos) {
+      held_ = text;
+      return;
+    }
+    inner_.ShowMessage(text);
+  }
+  bool AskYesNo(const std::string& text) override { return inner_.AskYesNo(text); }
+  void ShowErrorBox(const std::string& text) override { inner_.ShowErrorBox(text); }
+  bool AskWarning(const std::string& caption, const std::string& text) override {
+    return inner_.AskWarning(caption, text);
+  }
+  void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
+  void RunStarted() override { inner_.RunStarted(); }
+  void RunEnded() override { inner_.RunEnded(); }
+  bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }
+  void ShowOutcome(const std::string& text, const std::string& error) override {
+    inner_.ShowOutcome(text, error);
+  }
+
+ private:
+  UserInterface& inner_;
+  bool holding_ = false;
+  std::string held_;
+};
+
+// Room kept free beyond the set's own bytes: the plan, and the blocks the files end in.
+constexpr std::int64_t kRoomMargin = std::int64_t{16} << 10;
+
+std::string WithoutSeparator(const std::string& dir) {
+  return dir.substr(0, dir.size() - 1);
+}
+
+// "folder /srv/merolinta/ (komputer biuro, kopia z 2026-12-16 15:30)".
+std::string Whence(const SetInfo& info, bool with_time) {
+  std::string text = info.source_resolved + " (komputer " +
+                     (info.machine.empty() ? std::string("bez nazwy") : info.machine);
+  if (with_time) text += ", kopia z " + LocalShortText(info.made, info.utc_offset_minutes);
+  return text + ")";
+}
+
 // Packs the set straight into the destination, beside the earlier set, and puts it in
 // place once it reads back as packed. The staging pair is for media only, where the whole
 // set must be packed before the first medium is asked for.
+//
+// The earlier set is kept by the replacement itself: its files go aside into a dot-folder
+// of the generations folder, made and flushed before the plan is written, and the plan
+// renames that folder to the generation's name once the new set is in place. So the
+// journal that already makes the replacement whole or undone also covers the move: a kill
+// anywhere leaves the latest set whole at its place (the earlier or the new one) and the
+// earlier one either back there or whole under its generation's name, never half of it
+// there; the recovery and the clean-up finish or remove what a kill left.
 class FolderWriter {
  public:
   FolderWriter(const std::string& program_dir, const std::vector<std::string>& backup_set,
                const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
-               const SetInfo* info)
-      : ui_(ui),
+               const SetInfo* info, const FolderBackup& options)
+      : hold_(ui),
+        ui_(hold_),
         fs_(fs),
         program_dir_(program_dir),
         backup_set_(backup_set),
         backup_dir_(backup_dir),
+        generations_(GenerationsDir(backup_dir)),
         index_copy_(backup_dir + kIndexCopyName),
         volume_(backup_dir + kFirstVolumeName),
-        sums_(backup_dir + SumsName(1)) {
-    if (info != nullptr) packed_.info = *info;
+        sums_(backup_dir + SumsName(1)),
+        options_(options) {
+    if (info != nullptr) info_ = *info;
   }
 
   bool Run(PackedSet& figures) {
     std::int64_t set_bytes = 0;
     if (!SetReadyToPack(program_dir_, backup_set_, ui_, fs_, set_bytes)) return false;
+    set_bytes_ = set_bytes;
     // What the destination must hold, for the advice when it has no room for it.
     const auto files = static_cast<std::int64_t>(backup_set_.size());
     figures = {files, set_bytes,
                files * static_cast<std::int64_t>(kRecordSize) + set_bytes +
-                   static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), packed_.info)),
+                   static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), info_)),
                false};
-    if (!DestinationReplaceable()) return false;
-    PendingFile new_index(fs_, index_copy_);
-    PendingFile new_volume(fs_, volume_);
-    PendingFile new_sums(fs_, sums_);
-    figures.started = true;
-    if (const int code = new_index.Create()) return RefuseCreate(new_index, code);
-    if (const int code = new_volume.Create()) return RefuseCreate(new_volume, code);
-    ui_.ShowProgressBar(true);
-    ui_.StartProgress(0, ProgressValue(set_bytes));
-    ui_.SetProgress(0);
-    if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) return false;
-    figures.files = static_cast<std::int64_t>(packed_.set.files.size());
-    figures.identity = packed_.set.set.Hex();
-    figures.data = volume_length_;
-    figures.all =
-        index_piece_length_ + volume_length_ + static_cast<std::int64_t>(sums_bytes_.size());
-    std::vector<char> buffer(kBufferSize);
-    if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return false;
-    PutInPlace(new_index, new_volume, new_sums);
+    if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
+    // What an interrupted backup left of a generation being made or dropped.
+    SettleGenerationLeftovers(backup_dir_, fs_);
+    if (options_.keep > 0) MakeRoom(figures.all);
+    for (;;) {
+      hold_.Hold(options_.keep > 0 && !OursOldestFirst().empty());
+      Attempt attempt = Attempt::kFailed;
+      try {
+        attempt = Write(figures);
+      } catch (const IoError& error) {
+        if (!error.NoSpace() || placed_ || options_.keep == 0 || !DropOldestForRoom()) {
+          hold_.Drop();
+          throw;
+        }
+        continue;
+      }
+      if (attempt == Attempt::kNoRoom && options_.keep > 0 && DropOldestForRoom()) {
+        hold_.Drop();
+        continue;
+      }
+      hold_.Release();
+      if (attempt != Attempt::kDone) return false;
+      break;
+    }
+    if (options_.keep > 0) DropBeyondKept();
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
@@ -145,6 +228,37 @@ class FolderWriter {
   }
 
  private:
+  enum class Attempt { kDone, kFailed, kNoRoom };
+
+  Attempt Write(PackedSet& figures) {
+    PendingFile new_index(fs_, index_copy_);
+    PendingFile new_volume(fs_, volume_);
+    PendingFile new_sums(fs_, sums_);
+    // Each try packs anew.
+    packed_.emplace();
+    packed_->info = info_;
+    figures.started = true;
+    if (const int code = new_index.Create()) return Failed(RefuseCreate(new_index, code));
+    if (const int code = new_volume.Create()) return Failed(RefuseCreate(new_volume, code));
+    ui_.ShowProgressBar(true);
+    ui_.StartProgress(0, ProgressValue(set_bytes_));
+    ui_.SetProgress(0);
+    if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) {
+      return hold_.HeldBack() ? Attempt::kNoRoom : Attempt::kFailed;
+    }
+    figures.files = static_cast<std::int64_t>(packed_->set.files.size());
+    figures.identity = packed_->set.set.Hex();
+    figures.data = volume_length_;
+    figures.all =
+        index_piece_length_ + volume_length_ + static_cast<std::int64_t>(sums_bytes_.size());
+    std::vector<char> buffer(kBufferSize);
+    if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return Attempt::kFailed;
+    PutInPlace(new_index, new_volume, new_sums);
+    return Attempt::kDone;
+  }
+
+  static Attempt Failed(bool) { return Attempt::kFailed; }
+
   bool Refuse(const std::string& text) {
     ui_.ShowMessage(text);
     return false;
@@ -172,6 +286,92 @@ class FolderWriter {
     return true;
   }
 
+  // The latest set of the folder, and whether this backup may put it aside: one of
+  // another program folder or machine only when the user says so. A set that does not
+  // say what it is (an earlier version's) counts as this program folder's.
+  bool LatestSetMayGo() {
+    latest_whole_ = fs_.FileExists(index_copy_) && fs_.FileExists(volume_);
+    if (latest_whole_) latest_info_ = ReadSetInfo(sums_, fs_);
+    if (!latest_info_ || !info_ || SameSource(*latest_info_, *info_)) return true;
+    other_source_ = true;
+    const bool other_folder = latest_info_->source_resolved != info_->source_resolved;
+    const std::string text =
+        "W folderze " + backup_dir_ + " jest kopia danych " +
+        (other_folder ? "z innego foldera programu: " : "z innego komputera: ") +
+        Whence(*latest_info_, true) + ". Ta archiwizacja dotyczy foldera " + Whence(*info_, false) +
+        ".";
+    switch (options_.other_source) {
+      case OtherSource::kAllow:
+        return true;
+      case OtherSource::kRefuse:
+        return Refuse(text +
+                      " Nic nie zostało zapisane. Wybierz inny folder albo, aby zapisać tu "
+                      "nową kopię mimo to, podaj opcję --allow-other-source (tamta kopia "
+                      "zostanie zachowana w folderze " +
+                      generations_ + ").");
+      case OtherSource::kAsk:
+        break;
+    }
+    return ui_.AskYesNo(text +
+                        " Czy mimo to zapisać tu nową kopię? Tamta kopia zostanie "
+                        "zachowana w folderze " +
+                        generations_ + ".");
+  }
+
+  // The generations of this program folder, oldest first: only those may go to make
+  // room or by the count kept. One that does not say what it is counts as this one's.
+  std::vector<Generation> OursOldestFirst() {
+    std::vector<Generation> ours;
+    for (Generation& generation : ListGenerations(backup_dir_, fs_)) {
+      if (!generation.info || !info_ || SameSource(*generation.info, *info_)) {
+        ours.push_back(std::move(generation));
+      }
+    }
+    std::reverse(ours.begin(), ours.end());
+    return ours;
+  }
+
+  // False when no generation of this program folder is left to drop.
+  bool DropOldestForRoom() {
+    const std::vector<Generation> ours = OursOldestFirst();
+    if (ours.empty()) return false;
+    const Generation& oldest = ours.front();
+    DropGeneration(backup_dir_, oldest.name, fs_);
+    std::string made;
+    if (oldest.info)
+      made = " z " + LocalShortText(oldest.info->made, oldest.info->utc_offset_minutes);
+    ui_.ShowMessage("Usunięto najstarszą zachowaną kopię" + made + " (" + generations_ +
+                    oldest.name + "), aby zrobić miejsce na nową.");
+    return true;
+  }
+
+  // Where the folder tells its free room, the oldest generations go before the writing
+  // that would not fit; where it does not, the writing finds out.
+  void MakeRoom(std::int64_t need) {
+    for (std::int64_t free = fs_.FreeSpace(backup_dir_);
+         free >= 0 && free < need + kRoomMargin && DropOldestForRoom();) {
+      free = fs_.FreeSpace(backup_dir_);
+    }
+  }
+
+  // Once the new set is in place: the generations of this program folder beyond the
+  // count kept, oldest first. The backup is done by then; one that cannot go is said,
+  // and its leftover, if any, goes with the next run.
+  void DropBeyondKept() {
+    std::vector<Generation> ours = OursOldestFirst();
+    const auto keep = static_cast<std::size_t>(std::max(options_.keep, 0));
+    for (std::size_t i = 0; i + keep < ours.size(); ++i) {
+      try {
+        DropGeneration(backup_dir_, ours[i].name, fs_);
+      } catch (const IoError& error) {
+        ui_.ShowMessage("Nie udało się usunąć najstarszej zachowanej kopii " + generations_ +
+                        ours[i].name + ": " + DescribeIoError(error) +
+                        ". Nowa kopia jest zapisana.");
+        return;
+      }
+    }
+  }
+
   // Packs the set into the new index and volume, showing the position after every
   // 2048-byte block of data.
   bool Pack(PendingFile& new_index, PendingFile& new_volume) {
@@ -193,7 +393,7 @@ class FolderWriter {
                       }};
     PackOutcome outcome;
     try {
-      outcome = PackFiles(program_dir_, backup_set_, ui_, fs_, target, packed_);
+      outcome = PackFiles(program_dir_, backup_set_, ui_, fs_, target, *packed_);
     } catch (const IoError& error) {
       if (error.path() == volume.path() && error.NoSpace()) return Refuse(NoSpaceText(volume_));
       throw;
@@ -209,7 +409,7 @@ class FolderWriter {
 
   // The sums of the set as its first and only medium carries them.
   bool WriteSums(PendingFile& new_sums) {
-    SetSums sums = FinishSums(packed_, index_piece_length_, volume_length_);
+    SetSums sums = FinishSums(*packed_, index_piece_length_, volume_length_);
     sums.medium = 1;
     sums_bytes_ = EncodeSums(sums);
     if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
@@ -229,7 +429,7 @@ class FolderWriter {
     new_index.file().Sync();
     new_sums.file().Sync();
     fs_.SyncDir(backup_dir_);
-    const SetSums& sums = packed_.set;
+    const SetSums& sums = packed_->set;
     if (!ReadsBackAs(new_index.file(), sums.index, buffer)) {
       return Refuse(kVerifyError + index_copy_);
     }
@@ -241,40 +441,105 @@ class FolderWriter {
     return true;
   }
 
+  // The folder the earlier set is assembled in, made and on the medium before the plan
+  // names it; the generations folder too, when this is its first set.
+  KeepAside PrepareGeneration() {
+    if (!fs_.DirExists(generations_)) {
+      if (const int code = fs_.CreateDir(WithoutSeparator(generations_))) {
+        throw IoError(generations_, code);
+      }
+      made_generations_ = true;
+      fs_.SyncDir(backup_dir_);
+    }
+    // A set that does not say when it was made is named by the time it was put aside.
+    const SetInfo& when = latest_info_ ? *latest_info_ : *info_;
+    const std::string name = FreeGenerationName(
+        GenerationStamp(when.made, when.utc_offset_minutes), !latest_info_,
+        [&](const std::string& taken) {
+          return fs_.DirExists(generations_ + taken + kSeparator) ||
+                 fs_.DirExists(generations_ + kNewGenerationPrefix + taken + kSeparator) ||
+                 fs_.DirExists(generations_ + kDroppedGenerationPrefix + taken + kSeparator);
+        });
+    KeepAside keep{kGenerationsFolder, kNewGenerationPrefix + name, name};
+    if (const int code = fs_.CreateDir(generations_ + keep.assembling)) {
+      throw IoError(generations_ + keep.assembling, code);
+    }
+    try {
+      fs_.SyncDir(generations_);
+    } catch (const IoError&) {
+      fs_.RemoveDir(generations_ + keep.assembling);
+      throw;
+    }
+    return keep;
+  }
+
   // The earlier index goes aside first and the new index comes last, so the folder
   // never holds an index beside a volume or sums of another set; the journal repairs any
   // moment in between.
   void PutInPlace(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums) {
+    std::optional<KeepAside> keep;
+    // A set of another program folder is never lost by a backup of this one.
+    if (latest_whole_ && (options_.keep > 0 || other_source_) && (latest_info_ || info_)) {
+      try {
+        keep = PrepareGeneration();
+      } catch (const IoError&) {
+        RemoveEmptyGenerations();
+        throw;
+      }
+    }
     // From here the replacement owns the new files, also when it fails.
     new_index.MarkPlaced();
     new_volume.MarkPlaced();
     new_sums.MarkPlaced();
-    ReplaceFiles(backup_dir_, ReplaceKind::kBackup,
-                 {Names(kIndexCopyName), Names(kFirstVolumeName), Names(SumsName(1))}, fs_);
+    placed_ = true;
+    const auto names = [&](const std::string& name) -> Replacement {
+      return {name, NewName(name), keep ? name : OldName(name)};
+    };
+    try {
+      ReplaceFiles(backup_dir_, ReplaceKind::kBackup,
+                   {names(kIndexCopyName), names(kFirstVolumeName), names(SumsName(1))}, fs_,
+                   keep ? &*keep : nullptr);
+    } catch (...) {
+      RemoveEmptyGenerations();
+      throw;
+    }
   }
 
-  static Replacement Names(const std::string& name) { return {name, NewName(name), OldName(name)}; }
+  // The generations folder this run made, when nothing came of it.
+  void RemoveEmptyGenerations() {
+    if (made_generations_) fs_.RemoveDir(WithoutSeparator(generations_));
+  }
 
+  NoSpaceHold hold_;
   UserInterface& ui_;
   FileSystem& fs_;
   std::string program_dir_;
   const std::vector<std::string>& backup_set_;
   std::string backup_dir_;
+  std::string generations_;
   std::string index_copy_;
   std::string volume_;
   std::string sums_;
-  PackSums packed_;
+  FolderBackup options_;
+  std::optional<SetInfo> info_;
+  std::int64_t set_bytes_ = 0;
+  std::optional<PackSums> packed_;
   std::int64_t index_piece_length_ = 0;
   std::int64_t volume_length_ = 0;
   std::string sums_bytes_;
+  bool latest_whole_ = false;
+  std::optional<SetInfo> latest_info_;
+  bool other_source_ = false;
+  bool made_generations_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace
 
 bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
                    const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
-                   PackedSet* packed, const SetInfo* info) {
-  FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs, info);
+                   PackedSet* packed, const SetInfo* info, const FolderBackup& options) {
+  FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs, info, options);
   PackedSet unused;
   try {
     return writer.Run(packed != nullptr ? *packed : unused);

@@ -16,6 +16,7 @@
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
 #include "common/run/system_env.h"
+#include "common/settings/settings.h"
 
 namespace mero {
 namespace {
@@ -132,7 +133,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       name.resize(eq);
     }
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options);
+                             (name == "--set" && restore_options) ||
+                             (name == "--keep" && !restore_options);
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -148,6 +150,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.check = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
+      } else if (name == "--allow-other-source" && !restore_options) {
+        parsed.allow_other_source = true;
       } else {
         error = "Nieznana opcja: " + name;
         return std::nullopt;
@@ -161,7 +165,18 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
       value = args[++i];
     }
-    if (name == "--program-dir") {
+    if (name == "--keep") {
+      if (parsed.keep) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      parsed.keep = ParseKeptGenerations(*value);
+      if (!parsed.keep) {
+        error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
+                std::to_string(kMaxKeptGenerations) + ")";
+        return std::nullopt;
+      }
+    } else if (name == "--program-dir") {
       if (parsed.program_dir || value->empty()) {
         error = parsed.program_dir ? "Opcja podana więcej niż raz: " + name
                                    : "Pusta wartość opcji: " + name;
@@ -209,6 +224,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   }
   if (!parsed.help && !parsed.version && parsed.folder.has_value() == parsed.drive.has_value()) {
     error = "Podaj jedną z opcji --folder albo --drive.";
+    return std::nullopt;
+  }
+  if ((parsed.keep || parsed.allow_other_source) && parsed.drive) {
+    error = "Opcje --keep i --allow-other-source dotyczą tylko zapisu do foldera (--folder).";
     return std::nullopt;
   }
   if (parsed.yes && parsed.check) {

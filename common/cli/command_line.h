@@ -24,6 +24,10 @@ struct CommandLineArgs {
   bool check = false;
   bool list = false;               // list the sets of the folder
   std::optional<std::string> set;  // the set to restore or check, as given
+  // The backup's: how many older sets to keep, and whether a folder holding another
+  // program folder's backup may take this one.
+  std::optional<int> keep;
+  bool allow_other_source = false;
   bool help = false;
   bool version = false;
   // The backup's own: --history [N], --schedule daily HH:MM, --unschedule, --scheduled.
@@ -35,11 +39,11 @@ struct CommandLineArgs {
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list and --set NAME (the last two with a folder) where `restore_options`, else --scheduled,
-// --schedule daily HH:MM (with
+// --list and --set NAME (the last two with a folder) where `restore_options`; else --keep N
+// and --allow-other-source (with a folder), --scheduled, --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
-// (also -h and /?) and --version need nothing else. On a usage error returns nothing and puts the
-// reason, in Polish, in `error`.
+// (also -h and /?) and --version need nothing else. On a usage error returns nothing and
+// puts the reason, in Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
                                                 bool restore_options, std::string& error);
 

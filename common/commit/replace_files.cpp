@@ -7,6 +7,7 @@
 
 #include "common/format/text_helpers.h"
 #include "common/platform/io_error.h"
+#include "common/platform/paths.h"
 
 namespace mero {
 namespace {
@@ -15,7 +16,12 @@ namespace {
 // (its three names, each as length:bytes, and 1 when the file existed), then a check
 // line. Names are bare, so a folder that is mounted elsewhere later still recovers.
 // The kind in lower case marks a plan that was undone and only could not be removed.
+// A plan that keeps the earlier files (KeepAside) says so by its own first line and a
+// line of its three names before the check line, so that plans without one read as
+// they always did.
 constexpr const char* kMagic = "MEROLINTA-PLAN 1\n";
+constexpr const char* kKeepingMagic = "MEROLINTA-PLAN 2\n";
+constexpr const char* kKeepTag = "KEEP ";
 constexpr const char* kCheckTag = "END ";
 // A plan of the largest set has a few kilobytes; anything far larger is no plan of ours.
 constexpr std::int64_t kMaxJournalBytes = std::int64_t{1} << 20;
@@ -29,7 +35,28 @@ struct Plan {
   ReplaceKind kind = ReplaceKind::kRestore;
   std::vector<Entry> entries;
   bool undone = false;
+  std::optional<KeepAside> keep;
 };
+
+std::string DirPath(const std::string& dir, const std::string& sub) {
+  return dir + sub + kSeparator;
+}
+
+// The folder the earlier files go aside into, ending in a separator. A kept set's folder
+// may already carry its final name, when only the plan's removal was cut short.
+std::string AsideDir(const std::string& dir, const Plan& plan, FileSystem& fs) {
+  if (!plan.keep) return dir;
+  const std::string parent = DirPath(dir, plan.keep->parent);
+  const std::string assembling = DirPath(parent, plan.keep->assembling);
+  if (fs.DirExists(assembling)) return assembling;
+  const std::string kept = DirPath(parent, plan.keep->kept);
+  return fs.DirExists(kept) ? kept : assembling;
+}
+
+// The folder of a kept set, without its separator, as a rename takes it.
+std::string KeepFolder(const std::string& dir, const KeepAside& keep, const std::string& name) {
+  return DirPath(dir, keep.parent) + name;
+}
 
 std::string Checksum(const std::string& text) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -47,13 +74,17 @@ std::string Field(const std::string& text) {
 }
 
 std::string Encode(const Plan& plan) {
-  std::string text = kMagic;
+  std::string text = plan.keep ? kKeepingMagic : kMagic;
   const char kind = static_cast<char>(plan.kind);
   text += plan.undone ? static_cast<char>(kind - 'A' + 'a') : kind;
   text += '\n' + std::to_string(plan.entries.size()) + '\n';
   for (const Entry& entry : plan.entries) {
     text += Field(entry.names.name) + Field(entry.names.temp) + Field(entry.names.aside);
     text += entry.had_file ? "1\n" : "0\n";
+  }
+  if (plan.keep) {
+    text += kKeepTag + Field(plan.keep->parent) + Field(plan.keep->assembling) +
+            Field(plan.keep->kept) + '\n';
   }
   return text + kCheckTag + Checksum(text) + '\n';
 }
@@ -67,10 +98,11 @@ class Decoder {
     const std::size_t check_at = text_.rfind(kCheckTag);
     if (check_at == std::string::npos ||
         text_.compare(check_at, std::string::npos,
-                      kCheckTag + Checksum(text_.substr(0, check_at)) + '\n') != 0 ||
-        !Literal(kMagic)) {
+                      kCheckTag + Checksum(text_.substr(0, check_at)) + '\n') != 0) {
       return std::nullopt;
     }
+    const bool keeping = Literal(kKeepingMagic);
+    if (!keeping && !Literal(kMagic)) return std::nullopt;
     Plan plan;
     auto kind = Char();
     if (kind == 'r' || kind == 'b') {
@@ -93,6 +125,17 @@ class Decoder {
       if (!had || (*had != '0' && *had != '1') || !Literal("\n")) return std::nullopt;
       entry.had_file = *had == '1';
       plan.entries.push_back(entry);
+    }
+    if (keeping) {
+      KeepAside keep;
+      if (!Literal(kKeepTag)) return std::nullopt;
+      for (std::string* name : {&keep.parent, &keep.assembling, &keep.kept}) {
+        const auto field = Name();
+        if (!field) return std::nullopt;
+        *name = *field;
+      }
+      if (!Literal("\n")) return std::nullopt;
+      plan.keep = keep;
     }
     if (at_ != check_at) return std::nullopt;
     return plan;
@@ -142,9 +185,10 @@ struct State {
   bool aside = false;
 };
 
-State Look(const std::string& dir, const Entry& entry, FileSystem& fs) {
+State Look(const std::string& dir, const std::string& aside_dir, const Entry& entry,
+           FileSystem& fs) {
   return {fs.FileExists(dir + entry.names.name), fs.FileExists(dir + entry.names.temp),
-          fs.FileExists(dir + entry.names.aside)};
+          fs.FileExists(aside_dir + entry.names.aside)};
 }
 
 // As before the plan: the current file (if any) at its name, the new one still beside it.
@@ -152,8 +196,9 @@ bool Untouched(const Entry& entry, const State& state) {
   return state.temp && !state.aside && state.name == entry.had_file;
 }
 
-// One line for a file whose state the user must know, empty for one as before.
-std::string StateLine(const Entry& entry, const State& state) {
+// One line for a file whose state the user must know, empty for one as before. `aside_in`
+// leads the aside name: the sub-folder it waits in, "" beside its name.
+std::string StateLine(const Entry& entry, const State& state, const std::string& aside_in) {
   if (Untouched(entry, state)) return {};
   std::string line = "  " + Printable(entry.names.name) + ": ";
   if (state.name) {
@@ -161,14 +206,18 @@ std::string StateLine(const Entry& entry, const State& state) {
   } else {
     line += "brak pliku";
   }
-  if (state.aside) line += ", poprzedni jako " + Printable(entry.names.aside);
+  if (state.aside) line += ", poprzedni jako " + Printable(aside_in + entry.names.aside);
   if (state.temp && !state.name) line += ", nowy jako " + Printable(entry.names.temp);
   return line + '\n';
 }
 
 std::string StateLines(const std::string& dir, const Plan& plan, FileSystem& fs) {
+  const std::string aside_dir = AsideDir(dir, plan, fs);
+  const std::string aside_in = aside_dir.substr(dir.size());
   std::string lines;
-  for (const Entry& entry : plan.entries) lines += StateLine(entry, Look(dir, entry, fs));
+  for (const Entry& entry : plan.entries) {
+    lines += StateLine(entry, Look(dir, aside_dir, entry, fs), aside_in);
+  }
   return lines;
 }
 
@@ -212,15 +261,45 @@ bool MarkUndone(const std::string& path, Plan plan, FileSystem& fs) {
   }
 }
 
-// Once every file is as before the plan: the plan goes, then the new files. A plan that
-// cannot go is first marked as undone: found later beside no new files it would look
-// like a replacement that was finished. Where it cannot be marked either, the new files
-// stay, and the next run finds the plan as one that never began.
+// Once every file is as before the plan: the plan goes, then the new files and the
+// emptied folder the earlier ones were to be kept in. A plan that cannot go is first
+// marked as undone: found later beside no new files it would look like a replacement
+// that was finished. Where it cannot be marked either, the new files stay, and the next
+// run finds the plan as one that never began.
 void DropUndonePlan(const std::string& dir, const Plan& plan, FileSystem& fs) {
   const std::string journal = dir + kJournalName;
   if (!fs.Delete(journal) && !plan.undone && !MarkUndone(journal, plan, fs)) return;
   TrySyncDir(dir, fs);
   DeleteTemps(dir, plan.entries, fs);
+  if (plan.keep) {
+    const std::string parent = DirPath(dir, plan.keep->parent);
+    fs.RemoveDir(parent + plan.keep->assembling);
+    TrySyncDir(parent, fs);
+  }
+}
+
+// The earlier files of a completed plan that keeps them: every one of them in the
+// assembling folder, flushed there, and that folder renamed to its final name. A set
+// that lost one of its files on the way is no set worth keeping: its files go instead.
+void FinishKeeping(const std::string& dir, const Plan& plan, FileSystem& fs) {
+  const KeepAside& keep = *plan.keep;
+  const std::string parent = DirPath(dir, keep.parent);
+  const std::string assembling = DirPath(parent, keep.assembling);
+  if (!fs.DirExists(assembling)) return;
+  bool whole = true;
+  for (const Entry& entry : plan.entries) {
+    if (entry.had_file && !fs.FileExists(assembling + entry.names.aside)) whole = false;
+  }
+  if (whole) {
+    fs.SyncDir(assembling);
+    fs.Rename(KeepFolder(dir, keep, keep.assembling), KeepFolder(dir, keep, keep.kept));
+  } else {
+    for (const Entry& entry : plan.entries) fs.Delete(assembling + entry.names.aside);
+    fs.RemoveDir(KeepFolder(dir, keep, keep.assembling));
+  }
+  // Renamed, the set is kept; were this flush lost with the plan's removal, the next
+  // run's clean-up finds the whole set under the assembling name and renames it.
+  TrySyncDir(parent, fs);
 }
 
 std::optional<Plan> ReadJournal(const std::string& path, FileSystem& fs) {
@@ -238,25 +317,36 @@ std::optional<Plan> ReadJournal(const std::string& path, FileSystem& fs) {
 class Commit {
  public:
   Commit(const std::string& dir, const Plan& plan, FileSystem& fs)
-      : dir_(dir), plan_(plan), fs_(fs) {}
+      : dir_(dir), aside_dir_(AsideDir(dir, plan, fs)), plan_(plan), fs_(fs) {}
 
   void Run() {
     try {
       for (std::size_t i = 0; i < plan_.entries.size(); ++i) {
         const Replacement& names = plan_.entries[i].names;
-        if (plan_.entries[i].had_file) Move(i, names.name, names.aside);
+        if (plan_.entries[i].had_file) Move(i, dir_ + names.name, aside_dir_ + names.aside);
       }
       for (std::size_t i = plan_.entries.size(); i-- > 0;) {
         const Replacement& names = plan_.entries[i].names;
-        Move(i, names.temp, names.name);
+        Move(i, dir_ + names.temp, dir_ + names.name);
       }
       failing_ = std::nullopt;
       fs_.SyncDir(dir_);
+      if (plan_.keep) {
+        // A file moved between folders is on the medium once both folders are flushed.
+        fs_.SyncDir(aside_dir_);
+        fs_.Rename(KeepFolder(dir_, *plan_.keep, plan_.keep->assembling),
+                   KeepFolder(dir_, *plan_.keep, plan_.keep->kept));
+      }
     } catch (const IoError& error) {
       Undo(error);
     }
-    for (const Entry& entry : plan_.entries) {
-      if (entry.had_file) fs_.Delete(dir_ + entry.names.aside);
+    if (plan_.keep) {
+      // The kept set is whole under its name; the plan may go once that is on the medium.
+      TrySyncDir(DirPath(dir_, plan_.keep->parent), fs_);
+    } else {
+      for (const Entry& entry : plan_.entries) {
+        if (entry.had_file) fs_.Delete(aside_dir_ + entry.names.aside);
+      }
     }
     fs_.Delete(dir_ + kJournalName);
     TrySyncDir(dir_, fs_);
@@ -271,7 +361,7 @@ class Commit {
 
   void Move(std::size_t entry, const std::string& from, const std::string& to) {
     failing_ = entry;
-    fs_.Rename(dir_ + from, dir_ + to);
+    fs_.Rename(from, to);
     done_.push_back({entry, from, to});
   }
 
@@ -283,7 +373,7 @@ class Commit {
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
       if (stuck[it->entry]) continue;
       try {
-        fs_.Rename(dir_ + it->to, dir_ + it->from);
+        fs_.Rename(it->to, it->from);
       } catch (const IoError& e) {
         stuck[it->entry] = true;
         if (!undo_error) undo_error = e;
@@ -299,6 +389,7 @@ class Commit {
           "; następne uruchomienie programu dokończy ją albo cofnie.");
     }
     TrySyncDir(dir_, fs_);
+    if (plan_.keep) TrySyncDir(aside_dir_, fs_);
     DropUndonePlan(dir_, plan_, fs_);
     // The user knows the files by their own names, not by those of the working files.
     if (failing_)
@@ -307,6 +398,7 @@ class Commit {
   }
 
   const std::string& dir_;
+  const std::string aside_dir_;
   const Plan& plan_;
   FileSystem& fs_;
   std::vector<Step> done_;
@@ -315,8 +407,8 @@ class Commit {
 
 // What may stand at each name before the plan starts: the set-aside name free, and the
 // new file given the current one's permission bits and owner.
-std::vector<Entry> Prepare(const std::string& dir, const std::vector<Replacement>& set,
-                           FileSystem& fs) {
+std::vector<Entry> Prepare(const std::string& dir, const std::string& aside_dir,
+                           const std::vector<Replacement>& set, FileSystem& fs) {
   std::vector<Entry> entries;
   for (const Replacement& names : set) {
     Entry entry{names, fs.FileExists(dir + names.name)};
@@ -324,8 +416,8 @@ std::vector<Entry> Prepare(const std::string& dir, const std::vector<Replacement
       if (const int code = fs.CopyAccess(dir + names.name, dir + names.temp)) {
         throw IoError(dir + names.temp, code);
       }
-      if (const int code = fs.ClearWorkingName(dir + names.aside)) {
-        throw IoError(dir + names.aside, code);
+      if (const int code = fs.ClearWorkingName(aside_dir + names.aside)) {
+        throw IoError(aside_dir + names.aside, code);
       }
     }
     entries.push_back(entry);
@@ -370,8 +462,8 @@ std::string WhatToDo(const std::string& dir) {
 class Recoverer {
  public:
   Recoverer(const std::string& dir, const Plan& plan, FileSystem& fs)
-      : dir_(dir), plan_(plan), fs_(fs) {
-    for (const Entry& entry : plan_.entries) states_.push_back(Look(dir_, entry, fs_));
+      : dir_(dir), aside_dir_(AsideDir(dir, plan, fs)), plan_(plan), fs_(fs) {
+    for (const Entry& entry : plan_.entries) states_.push_back(Look(dir_, aside_dir_, entry, fs_));
   }
 
   bool Untouched() const {
@@ -413,11 +505,17 @@ class Recoverer {
     for (std::size_t i = 0; i < states_.size(); ++i) {
       const Replacement& names = plan_.entries[i].names;
       if (!states_[i].temp) continue;
-      if (states_[i].name && !states_[i].aside) Rename(names.name, names.aside);
+      if (states_[i].name && !states_[i].aside) {
+        fs_.Rename(dir_ + names.name, aside_dir_ + names.aside);
+      }
       Rename(names.temp, names.name);
     }
     fs_.SyncDir(dir_);
-    for (const Entry& entry : plan_.entries) fs_.Delete(dir_ + entry.names.aside);
+    if (plan_.keep) {
+      FinishKeeping(dir_, plan_, fs_);
+    } else {
+      for (const Entry& entry : plan_.entries) fs_.Delete(dir_ + entry.names.aside);
+    }
     Finish();
   }
 
@@ -425,9 +523,9 @@ class Recoverer {
     for (std::size_t i = states_.size(); i-- > 0;) {
       const Replacement& names = plan_.entries[i].names;
       if (states_[i].name && !states_[i].temp) Rename(names.name, names.temp);
-      if (states_[i].aside) Rename(names.aside, names.name);
+      if (states_[i].aside) fs_.Rename(aside_dir_ + names.aside, dir_ + names.name);
     }
-    fs_.SyncDir(dir_);
+    SyncBoth();
     DropUndonePlan(dir_, plan_, fs_);
   }
 
@@ -436,9 +534,11 @@ class Recoverer {
   void DropUndone() {
     for (std::size_t i = states_.size(); i-- > 0;) {
       const Replacement& names = plan_.entries[i].names;
-      if (states_[i].aside && !states_[i].name) Rename(names.aside, names.name);
+      if (states_[i].aside && !states_[i].name) {
+        fs_.Rename(aside_dir_ + names.aside, dir_ + names.name);
+      }
     }
-    fs_.SyncDir(dir_);
+    SyncBoth();
     DropUndonePlan(dir_, plan_, fs_);
   }
 
@@ -450,8 +550,15 @@ class Recoverer {
     fs_.Delete(dir_ + kJournalName);
     TrySyncDir(dir_, fs_);
   }
+  // Files put back from the folder they were kept in are back once both folders are
+  // flushed; a kept set's folder may already have been renamed, and then holds the set.
+  void SyncBoth() {
+    fs_.SyncDir(dir_);
+    if (plan_.keep && fs_.DirExists(aside_dir_)) fs_.SyncDir(aside_dir_);
+  }
 
   const std::string& dir_;
+  const std::string aside_dir_;
   const Plan& plan_;
   FileSystem& fs_;
   std::vector<State> states_;
@@ -460,21 +567,27 @@ class Recoverer {
 }  // namespace
 
 void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Replacement>& set,
-                  FileSystem& fs) {
+                  FileSystem& fs, const KeepAside* keep) {
   const std::string journal = dir + kJournalName;
-  Plan plan{kind, {}};
+  Plan plan;
+  plan.kind = kind;
+  if (keep != nullptr) plan.keep = *keep;
   try {
     // A plan left by an earlier run is for the recovery to settle, never to be lost here.
     if (const int there = fs.Examine(journal); there != ENOENT) {
       throw IoError(journal, there == 0 ? EEXIST : there);
     }
-    plan.entries = Prepare(dir, set, fs);
+    plan.entries = Prepare(dir, AsideDir(dir, plan, fs), set, fs);
     WriteJournal(journal, plan, fs);
     // The journal's entry and those of the new files reach the medium together.
     fs.SyncDir(dir);
   } catch (const IoError&) {
     if (!plan.entries.empty()) fs.Delete(journal);
     for (const Replacement& names : set) fs.Delete(dir + names.temp);
+    if (keep != nullptr) {
+      fs.RemoveDir(KeepFolder(dir, *keep, keep->assembling));
+      TrySyncDir(DirPath(dir, keep->parent), fs);
+    }
     throw;
   }
   Commit(dir, plan, fs).Run();

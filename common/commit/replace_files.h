@@ -15,11 +15,23 @@ inline constexpr const char* kJournalName = "Merolinta#.jrn";
 // What a replacement is for; a recovery names it to the user.
 enum class ReplaceKind : char { kRestore = 'R', kBackup = 'B' };
 
-// One file of a set replaced in one folder; all three are bare names in that folder.
+// One file of a set replaced in one folder; all three are bare names in that folder (the
+// aside one in the folder of KeepAside, when given).
 struct Replacement {
   std::string name;   // the file replaced, as the folder stores it; it may not exist yet
   std::string temp;   // the new file, already written and flushed beside it
   std::string aside;  // where the current file waits until the whole set is in place
+};
+
+// Where a replacement keeps the earlier files instead of removing them: they go aside
+// into `parent`/`assembling` (sub-folders of the replacement's folder, made and flushed
+// before), and once every new file is in place that folder is renamed `parent`/`kept`,
+// so that the earlier set appears under that name whole or not at all. All three are
+// bare names.
+struct KeepAside {
+  std::string parent;
+  std::string assembling;
+  std::string kept;
 };
 
 // A replacement that failed and could not be undone either. Its text names the first
@@ -36,9 +48,11 @@ class ReplaceError : public std::runtime_error {
 // what RecoverReplacement completes or rolls back; the earlier files wait aside until
 // the last new one is in place, and the first file of `set` is the last to arrive.
 // On failure raises the IoError of the failing step, naming the user's file, once every
-// file is as it was and the temporaries are gone; or a ReplaceError when the undo failed.
+// file is as it was and the temporaries are gone (and the folder of `keep` is removed);
+// or a ReplaceError when the undo failed. With `keep`, its renaming is part of the plan:
+// a recovery that completes the plan finishes it, one that rolls back removes the folder.
 void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Replacement>& set,
-                  FileSystem& fs);
+                  FileSystem& fs, const KeepAside* keep = nullptr);
 
 // Puts the new file `temp` in place of `name` in `dir` by one rename, which needs no
 // journal; the replaced file's permission bits and owner pass to the new one. On failure

@@ -115,6 +115,9 @@ class FileSystem {
   virtual int CreateDir(const std::string& path) = 0;
   // Silent. Removes the empty folder `path` (no separator at its end), never a link.
   virtual bool RemoveDir(const std::string& path) = 0;
+  // Silent. The bytes an ordinary user may still write in folder `dir` (ending in a
+  // separator); -1 when that cannot be found out.
+  virtual std::int64_t FreeSpace(const std::string& dir) = 0;
   // Raising. Puts `from` in place of `to` in one step, replacing `to` if it exists and
   // is a file; a folder is moved only to a name that is free.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
@@ -161,6 +164,7 @@ class ForwardingFileSystem : public FileSystem {
   }
   int CreateDir(const std::string& path) override { return real_.CreateDir(path); }
   bool RemoveDir(const std::string& path) override { return real_.RemoveDir(path); }
+  std::int64_t FreeSpace(const std::string& dir) override { return real_.FreeSpace(dir); }
   void Rename(const std::string& from, const std::string& to) override { real_.Rename(from, to); }
   void SyncDir(const std::string& dir) override { real_.SyncDir(dir); }
   // SyncFiles stays the base's: it flushes each file through this wrapper's own calls,

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -263,6 +264,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool RemoveDir(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
+
+  std::int64_t FreeSpace(const std::string& dir) override {
+    struct statvfs st {};
+    if (::statvfs(dir.empty() ? "." : dir.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+  }
 
   void Rename(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) throw IoError(to, errno);

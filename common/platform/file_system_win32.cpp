@@ -375,6 +375,15 @@ class Win32FileSystem final : public FileSystem {
     return RetryWhileShared([&] { return ::RemoveDirectoryW(wide.c_str()) != 0; }, true);
   }
 
+  std::int64_t FreeSpace(const std::string& dir) override {
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW(WidePath(dir.empty() ? ".\\" : dir).c_str(), &available, nullptr,
+                               nullptr)) {
+      return -1;
+    }
+    return static_cast<std::int64_t>(available.QuadPart);
+  }
+
   void Rename(const std::string& from, const std::string& to) override {
     const std::wstring wide_from = WidePath(from);
     const std::wstring wide_to = WidePath(to);

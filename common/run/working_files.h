@@ -27,7 +27,9 @@ std::vector<std::string> TransferFolderLeftovers(const std::string& dir, FileSys
 
 // Removes from a backup's destination folder the new index copy, volume and sums file
 // written beside their names and the earlier ones set aside, unless a plan there needs
-// them.
+// them. The generations an interrupted backup was making or dropping there are the next
+// backup's to settle (SettleGenerationLeftovers in generation_folders.h): a restore only
+// reads the folder's sets and leaves them.
 void RemoveTransferFolderLeftovers(const std::string& dir, FileSystem& fs);
 
 // The working files one operation is answerable for: removed when it ends, however it

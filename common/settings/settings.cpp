@@ -274,6 +274,25 @@ void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::str
   }
 }
 
+std::optional<int> ParseKeptGenerations(const std::string& text) {
+  std::string digits = text;
+  while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) digits.pop_back();
+  while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.erase(0, 1);
+  if (digits.empty() || digits.size() > 3) return std::nullopt;
+  int value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value <= kMaxKeptGenerations ? std::optional<int>(value) : std::nullopt;
+}
+
+int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where) {
+  return ParseKeptGenerations(
+             ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "Pokolenia", ""))
+      .value_or(kDefaultKeptGenerations);
+}
+
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where) {
   const std::string file = SettingsFileToRead(fs, where);
   return {ReadIniString(fs, file, "Drives", "A", ""), ReadIniString(fs, file, "Drives", "B", "")};

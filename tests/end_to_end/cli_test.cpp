@@ -27,7 +27,8 @@ using test::WriteFile;
 
 using Files = std::map<std::string, std::string>;
 
-const std::string kBackupUsage = "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER";
+const std::string kBackupUsage =
+    "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER [--keep N]";
 const std::string kRestoreUsage =
     "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]";
 const std::string kWarning =

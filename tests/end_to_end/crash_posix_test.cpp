@@ -58,7 +58,12 @@ struct KillPoint {
   bool commit;  // a rename or flush
 };
 
-const char* const kTraced = "rename,fsync,openat,read,write,unlink";
+const char* const kTraced = "rename,fsync,openat,read,write,unlink,mkdir,mkdirat,rmdir";
+
+bool Commits(const std::string& call) {
+  return call == "rename" || call == "fsync" || call == "mkdir" || call == "mkdirat" ||
+         call == "rmdir";
+}
 
 // The system calls of one undisturbed run, in order.
 std::vector<std::string> TraceCalls(const std::vector<std::string>& command) {
@@ -94,7 +99,7 @@ std::vector<KillPoint> KillPoints(const std::vector<std::string>& calls) {
   std::vector<KillPoint> others;
   for (const auto& call : calls) {
     const int nth = ++seen[call];
-    if (call == "rename" || call == "fsync") {
+    if (Commits(call)) {
       if (test::Sampled(nth, total[call], stride)) points.push_back({call, nth, true});
     } else {
       others.push_back({call, nth, false});
@@ -246,56 +251,111 @@ TEST(Crash, ARestoreKilledAnywhereLeavesAllOldOrAllNew) {
   Summarize("Odtworz, " + std::to_string(points.size()) + " kill points", outcomes);
 }
 
-// The backup into a folder that holds an earlier set.
+// The names of the sub-folders of `dir`, none when it is not there.
+std::set<std::string> FoldersIn(const std::string& dir) {
+  std::set<std::string> names;
+  if (!fs::is_directory(dir)) return names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_directory()) names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// The backup into a folder that holds an earlier set of the same program folder; with
+// generations kept, also an older generation, so that the killed run moves the earlier set
+// into a generation and drops the older one.
 TEST(Crash, ABackupKilledAnywhereLeavesTheEarlierOrTheNewSet) {
   if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  const struct {
+    const char* label;
+    const char* keep;
+  } rows[] = {{"one set only", "0"}, {"a generation kept", "1"}};
   Sets sets;
-  const std::string program = sets.root.path() + "program/";
-  const std::string transfer = sets.root.path() + "transfer/";
-  const std::vector<std::string> backup = {ZABEZPIECZ_EXE, "--program-dir", program, "--folder",
-                                           transfer};
-  CopyFolder(sets.new_dir, program);
-  CopyFolder(sets.old_transfer, transfer);
-  const std::vector<KillPoint> points = KillPoints(TraceCalls(backup));
-  std::map<std::string, int> outcomes;
-  int n = 0;
-  for (const KillPoint& point : points) {
-    const std::string label = point.call + " " + std::to_string(point.nth);
-    SCOPED_TRACE(label);
-    CopyFolder(sets.new_dir, program);
-    CopyFolder(sets.old_transfer, transfer);
-    const Ended killed = RunKilledAt(backup, point);
-    ASSERT_TRUE(killed.killed) << "the run ended before " << label << ": " << killed.err;
-
-    // What the killed run left in the destination restores whole, as the earlier set or
-    // the new one, once a run has settled it.
-    const bool restore_next = ++n % 2 == 1;
-    std::string said;
-    std::string which;
-    if (restore_next) {
-      const Ended next =
-          Execute({ODTWORZ_EXE, "--program-dir", program, "--folder", transfer, "--yes"});
-      ASSERT_EQ(next.code, 0) << next.err;
-      said = RecoveryLine(next.err);
-      which = Which(Snapshot(program), sets.old_files, sets.new_files);
-      EXPECT_TRUE(which == "old" || which == "new") << which;
-    } else {
-      const Ended next = Execute(backup);
-      ASSERT_EQ(next.code, 0) << next.err;
-      said = RecoveryLine(next.err);
-      EXPECT_EQ(Snapshot(program), sets.new_files);
-      which = "new";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const bool generations = std::string(row.keep) != "0";
+    const std::string program = sets.root.path() + "program/";
+    const std::string transfer = sets.root.path() + "transfer/";
+    const std::string earlier = sets.root.Sub(std::string("earlier-") + row.keep);
+    const std::vector<std::string> backup = {ZABEZPIECZ_EXE, "--program-dir", program, "--folder",
+                                             transfer,       "--keep",        row.keep};
+    // The earlier set, and with generations an older one of the same state, made from the
+    // program folder the killed run saves.
+    CopyFolder(sets.old_dir, program);
+    for (int i = 0; i < (generations ? 2 : 1); ++i) {
+      const Ended made = Execute(
+          {ZABEZPIECZ_EXE, "--program-dir", program, "--folder", earlier, "--keep", row.keep});
+      ASSERT_EQ(made.code, 0) << made.err;
     }
-    // Nothing beside the set in either folder, and the set restores byte for byte.
-    std::set<std::string> names;
-    for (const auto& [name, contents] : Snapshot(transfer)) names.insert(name);
-    EXPECT_EQ(names,
-              (std::set<std::string>{"Merolinta#.001", "Merolinta-sumy.001", "Merolinta.001"}));
-    EXPECT_EQ(Which(Restored(transfer, sets.root.path()), sets.old_files, sets.new_files), which);
-    outcomes[std::string(point.commit ? "commit " : "other ") + "kill, next " +
-             (restore_next ? "a restore" : "the backup") + ": " + said + " -> " + which]++;
+    const std::string kept = earlier + "Poprzednie/";
+    ASSERT_EQ(FoldersIn(kept).size(), generations ? 1u : 0u);
+    const auto lay = [&] {
+      CopyFolder(sets.new_dir, program);
+      fs::remove_all(transfer);
+      fs::copy(earlier, transfer, fs::copy_options::recursive);
+    };
+    lay();
+    const std::vector<std::string> calls = TraceCalls(backup);
+    if (generations) {
+      EXPECT_GT(std::count(calls.begin(), calls.end(), "rmdir"), 0) << "no generation dropped";
+    }
+    const std::vector<KillPoint> points = KillPoints(calls);
+    std::map<std::string, int> outcomes;
+    int n = 0;
+    for (const KillPoint& point : points) {
+      const std::string label = point.call + " " + std::to_string(point.nth);
+      SCOPED_TRACE(label);
+      lay();
+      const Ended killed = RunKilledAt(backup, point);
+      ASSERT_TRUE(killed.killed) << "the run ended before " << label << ": " << killed.err;
+
+      // What the killed run left in the destination restores whole, as the earlier set or
+      // the new one, once a run has settled it.
+      const bool restore_next = ++n % 2 == 1;
+      std::string said;
+      std::string which;
+      if (restore_next) {
+        const Ended next =
+            Execute({ODTWORZ_EXE, "--program-dir", program, "--folder", transfer, "--yes"});
+        ASSERT_EQ(next.code, 0) << next.err;
+        said = RecoveryLine(next.err);
+        which = Which(Snapshot(program), sets.old_files, sets.new_files);
+        EXPECT_TRUE(which == "old" || which == "new") << which;
+      } else {
+        const Ended next = Execute(backup);
+        ASSERT_EQ(next.code, 0) << next.err;
+        said = RecoveryLine(next.err);
+        EXPECT_EQ(Snapshot(program), sets.new_files);
+        which = "new";
+      }
+      // Nothing beside the set in either folder, and the set restores byte for byte.
+      std::set<std::string> names;
+      for (const auto& [name, contents] : Snapshot(transfer)) names.insert(name);
+      EXPECT_EQ(names,
+                (std::set<std::string>{"Merolinta#.001", "Merolinta-sumy.001", "Merolinta.001"}));
+      EXPECT_EQ(Which(Restored(transfer, sets.root.path()), sets.old_files, sets.new_files), which);
+      // Every generation is whole, and at most the one the killed run was yet to drop is
+      // there beyond the count kept. What was being made or dropped is the next backup's
+      // to settle: a restore leaves it.
+      std::set<std::string> folders = FoldersIn(transfer + "Poprzednie/");
+      if (restore_next) std::erase_if(folders, [](const auto& name) { return name[0] == '.'; });
+      EXPECT_LE(folders.size(), generations ? 2u : 0u);
+      for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        EXPECT_NE(folder.front(), '.') << "a generation half made or dropped stayed";
+        const std::string got =
+            Which(Restored(transfer + "Poprzednie/" + folder + "/", sets.root.path()),
+                  sets.old_files, sets.new_files);
+        EXPECT_TRUE(got == "old" || got == "new") << got;
+      }
+      outcomes[std::string(point.commit ? "commit " : "other ") + "kill, next " +
+               (restore_next ? "a restore" : "the backup") + ": " + said + " -> " + which + ", " +
+               std::to_string(folders.size()) + " kept"]++;
+    }
+    Summarize(std::string("Zabezpiecz (") + row.label + "), " + std::to_string(points.size()) +
+                  " kill points",
+              outcomes);
   }
-  Summarize("Zabezpiecz, " + std::to_string(points.size()) + " kill points", outcomes);
 }
 
 // A rename that fails and whose undo fails too, injected from outside: the run says so,

@@ -47,7 +47,8 @@ struct Folders {
   bool Backup(const std::string& program, const std::string& into, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));
     Env env{fs, drives, TestMachine()};
-    return RunBackup({program, {into, 'A'}}, env, ui).done;
+    // The two states stand in two folders; each takes the other's place as a later state.
+    return RunBackup({program, {into, 'A'}, 0, OtherSource::kAllow}, env, ui).done;
   }
   bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));

@@ -47,7 +47,9 @@ struct Scene {
     WriteFile(victim, kVictimText);
   }
   Ran Backup() const {
-    return RunProgram({ZABEZPIECZ_EXE, "--program-dir", program, "--folder", transfer});
+    // The earlier set came from another folder: taking its place is what is tried here.
+    return RunProgram(
+        {ZABEZPIECZ_EXE, "--program-dir", program, "--folder", transfer, "--allow-other-source"});
   }
   Ran Restore() const {
     return RunProgram({ODTWORZ_EXE, "--program-dir", program, "--folder", transfer, "--yes"});
@@ -400,10 +402,11 @@ TEST(WorkingFiles, AStoppedRunRemovesWhatItMade) {
     command.insert(command.end(), test::kStraceWithoutLeakCheck.begin(),
                    test::kStraceWithoutLeakCheck.end());
     const std::vector<std::string> run =
-        row.backup ? std::vector<std::string>{ZABEZPIECZ_EXE, "--program-dir", s.program,
-                                              "--folder", s.transfer}
-                   : std::vector<std::string>{ODTWORZ_EXE, "--program-dir", s.program,
-                                              "--folder",  s.transfer,      "--yes"};
+        row.backup
+            ? std::vector<std::string>{ZABEZPIECZ_EXE, "--program-dir", s.program,
+                                       "--folder",     s.transfer,      "--allow-other-source"}
+            : std::vector<std::string>{ODTWORZ_EXE, "--program-dir", s.program,
+                                       "--folder",  s.transfer,      "--yes"};
     command.insert(command.end(), run.begin(), run.end());
     const Ran ran = RunProgram(command);
     EXPECT_EQ(ran.code, 1);

@@ -193,7 +193,20 @@ bool FaultyFileSystem::RemoveDir(const std::string& path) {
 
 bool FaultyFileSystem::Delete(const std::string& path) {
   if (Hit(Op::kDelete, path) != nullptr) return false;
-  return real_.Delete(path);
+  std::int64_t size = 0;
+  if (space_left_ >= 0 && HasPart(path, space_part_)) {
+    FilePtr file;
+    if (real_.Open(path, Access::Read, file) == 0) size = file->Size();
+  }
+  const bool deleted = real_.Delete(path);
+  if (deleted) space_left_ += size;
+  return deleted;
+}
+
+std::int64_t FaultyFileSystem::FreeSpace(const std::string& dir) {
+  const std::int64_t real = real_.FreeSpace(dir);
+  if (space_left_ < 0 || !HasPart(dir, space_part_)) return real;
+  return real < 0 ? space_left_ : std::min(real, space_left_);
 }
 
 void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -52,7 +52,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
   void KillAtNth(Op op, int nth, std::string path_part = "");
   // The nth matching write puts only half of its bytes, as a medium that fills does.
   void ShortWriteNth(int nth, std::string path_part = "");
-  // Matching writes take only `bytes` more in all, then report no space.
+  // Matching writes take only `bytes` more in all, then report no space; removing a
+  // matching file gives its bytes back, and FreeSpace of a matching folder says what is left.
   void NoSpaceAfter(std::int64_t bytes, std::string path_part = "");
   // After DropCacheAndRewind, reads of matching files return their first byte changed,
   // as a medium that lost what it was given does.
@@ -73,6 +74,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
   std::vector<std::string> ListFolders(const std::string& dir) override;
   int CreateDir(const std::string& path) override;
   bool RemoveDir(const std::string& path) override;
+  std::int64_t FreeSpace(const std::string& dir) override;
   void Rename(const std::string& from, const std::string& to) override;
   void SyncDir(const std::string& dir) override;
 

@@ -43,6 +43,7 @@ class PathLog final : public FileSystem {
   }
   int CreateDir(const std::string& path) override { return real_.CreateDir(Seen(path)); }
   bool RemoveDir(const std::string& path) override { return real_.RemoveDir(Seen(path)); }
+  std::int64_t FreeSpace(const std::string& dir) override { return real_.FreeSpace(Seen(dir)); }
   void Rename(const std::string& from, const std::string& to) override {
     Seen(from);
     real_.Rename(from, Seen(to));

@@ -10,6 +10,7 @@
 
 #include "backup/core/backup_run.h"
 #include "backup/window/backup_window.h"
+#include "common/platform/paths.h"
 #include "common/run/history.h"
 #include "common/settings/settings.h"
 #include "restore/window/restore_window.h"
@@ -550,6 +551,61 @@ TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
   EXPECT_EQ(view.Text(Control::kStatus),
             "Folder źródłowy: " + program_dir + " | Ostatnia archiwizacja: " +
                 written[0].time.substr(0, 16) + ", zakończona pomyślnie");
+}
+
+// The backup window keeps as many older sets as the settings say, and asks before a
+// folder holding another program folder's backup takes this one.
+TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnotherFolders) {
+  namespace fs = std::filesystem;
+  fs::create_directories(FolderOf(settings_file));
+  WriteFile(settings_file, "[Config]\nPokolenia=1\n");
+  WriteSampleProgramDir(program_dir, 8 * 1024);
+  const std::string dest = tmp.Sub("kopia");
+  const auto kept = [](const std::string& folder) {
+    std::size_t n = 0;
+    if (fs::is_directory(folder + "Poprzednie")) {
+      for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder + "Poprzednie")) ++n;
+    }
+    return n;
+  };
+  auto w = Open(true);
+  for (int i = 0; i < 3; ++i) {
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+  }
+  EXPECT_EQ(kept(dest), 1u);
+
+  const std::string other = tmp.Sub("inny");
+  const std::string theirs = tmp.Sub("ich-kopia");
+  WriteSampleProgramDir(other, 4 * 1024);
+  FakeUi setup;
+  Env env{FileSystem::Default(), drives, TestMachine()};
+  ASSERT_TRUE(RunBackup({other, {theirs, 'A'}}, env, setup).done);
+  const auto before = Snapshot(theirs);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    view.boxes.clear();
+    view.Answer({yes});
+    ChooseFolder(*w, view, theirs);
+    w->StartClicked();
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes.front().kind, BoxKind::kQuestion);
+    EXPECT_EQ(
+        view.boxes.front().text.rfind(
+            "W folderze " + theirs + " jest kopia danych z innego foldera programu: " + other, 0),
+        0u)
+        << view.boxes.front().text;
+    if (!yes) {
+      EXPECT_EQ(Snapshot(theirs), before);
+      EXPECT_EQ(kept(theirs), 0u);
+    } else {
+      EXPECT_EQ(kept(theirs), 1u) << "the other folder's set is kept";
+      EXPECT_EQ(
+          Snapshot(theirs + "Poprzednie/" +
+                   fs::directory_iterator(theirs + "Poprzednie")->path().filename().string() + "/"),
+          before);
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ struct Parsed {
   bool yes = false;
   bool help = false;
   bool version = false;
+  std::optional<int> keep = std::nullopt;
+  bool allow_other_source = false;
 };
 
 TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
@@ -99,6 +101,42 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        {},
        "Niepoprawna litera stacji dysków: A:x (podaj np. A albo A:)"},
       {"neither folder nor drive", {}, true, {}, "Podaj jedną z opcji --folder albo --drive."},
+      {"the backup's count of older sets and its flag",
+       {"--folder", "/k", "--keep", "3", "--allow-other-source"},
+       false,
+       {.folder = "/k", .keep = 3, .allow_other_source = true},
+       ""},
+      {"none kept", {"--keep=0", "--folder", "/k"}, false, {.folder = "/k", .keep = 0}, ""},
+      {"a count that is no number",
+       {"--folder", "/k", "--keep", "dużo"},
+       false,
+       {},
+       "Niepoprawna liczba zachowanych kopii: dużo (podaj od 0 do 999)"},
+      {"a count too large",
+       {"--folder", "/k", "--keep", "1000"},
+       false,
+       {},
+       "Niepoprawna liczba zachowanych kopii: 1000 (podaj od 0 do 999)"},
+      {"a negative count",
+       {"--folder", "/k", "--keep", "-1"},
+       false,
+       {},
+       "Niepoprawna liczba zachowanych kopii: -1 (podaj od 0 do 999)"},
+      {"the count for media",
+       {"--drive", "A", "--keep", "2"},
+       false,
+       {},
+       "Opcje --keep i --allow-other-source dotyczą tylko zapisu do foldera (--folder)."},
+      {"the backup's flag where the restore runs",
+       {"--folder", "/k", "--allow-other-source"},
+       true,
+       {},
+       "Nieznana opcja: --allow-other-source"},
+      {"the count where the restore runs",
+       {"--folder", "/k", "--keep", "1"},
+       true,
+       {},
+       "Nieznana opcja: --keep"},
       {"both folder and drive",
        {"--folder", "/k", "--drive", "A"},
        false,
@@ -121,6 +159,8 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
     EXPECT_EQ(parsed->yes, row.parsed.yes);
     EXPECT_EQ(parsed->help, row.parsed.help);
     EXPECT_EQ(parsed->version, row.parsed.version);
+    EXPECT_EQ(parsed->keep, row.parsed.keep);
+    EXPECT_EQ(parsed->allow_other_source, row.parsed.allow_other_source);
   }
 }
 

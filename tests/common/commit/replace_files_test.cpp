@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/format/archive_format.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/generation_folders.h"
 #include "common/run/working_files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -325,6 +328,112 @@ TEST(RemoveLeftovers, TakesOnlyWorkingFilesNoPlanNeeds) {
   RemoveTransferFolderLeftovers(dir, FileSystem::Default());
   EXPECT_TRUE(fs::exists(dir + "a.db.~odt")) << "a plan may still need it";
   EXPECT_TRUE(fs::exists(dir + "Merolinta#.001.tmp"));
+}
+
+// A replacement that keeps the earlier files: they go aside into a folder being made,
+// which the plan renames once the new files are in place. However it is cut short, the
+// names hold all the earlier files or all the new ones, and the earlier ones are either
+// back or whole under the kept name, never anywhere else.
+struct KeepingFolder {
+  KeepingFolder() {
+    fs::create_directories(dir + "Poprzednie/.nowa-X");
+    for (const std::string& name : names) {
+      WriteFile(dir + name, "stare " + name);
+      WriteFile(dir + name + kBackupTempSuffix, "nowe " + name);
+      old_files[name] = "stare " + name;
+      new_files[name] = "nowe " + name;
+    }
+  }
+  void Replace() {
+    const KeepAside keep{"Poprzednie", ".nowa-X", "X"};
+    std::vector<Replacement> set;
+    for (const std::string& name : names) set.push_back({name, name + kBackupTempSuffix, name});
+    ReplaceFiles(dir, ReplaceKind::kBackup, set, fs, &keep);
+  }
+  // The folders as the next run leaves them: recovered, and cleaned up as a backup's.
+  void Settle() {
+    RecoverReplacement(dir, ui, plain);
+    RemoveTransferFolderLeftovers(dir, plain);
+    SettleGenerationLeftovers(dir, plain);
+  }
+  std::vector<std::string> Folders() const {
+    std::vector<std::string> folders;
+    if (!fs::is_directory(dir + "Poprzednie")) return folders;
+    for (const auto& entry : fs::directory_iterator(dir + "Poprzednie")) {
+      folders.push_back(entry.path().filename().string());
+    }
+    return folders;
+  }
+  // "old" with nothing kept, "new" with the earlier files kept whole, or what is wrong.
+  std::string Which() const {
+    const Files files = Snapshot(dir);
+    const std::vector<std::string> folders = Folders();
+    if (files == old_files && folders.empty()) return "old";
+    if (files == new_files && folders == std::vector<std::string>{"X"} &&
+        Snapshot(dir + "Poprzednie/X/") == old_files) {
+      return "new";
+    }
+    std::string wrong = std::to_string(files.size()) + " files;";
+    for (const auto& name : folders) wrong += " " + name;
+    return wrong;
+  }
+
+  TempDir temp;
+  const std::string dir = temp.path();
+  // The names whose working files the clean-up knows.
+  const std::vector<std::string> names = {kIndexCopyName, kFirstVolumeName, SumsName(1)};
+  Files old_files;
+  Files new_files;
+  FileSystem& plain = FileSystem::Default();
+  FaultyFileSystem fs;
+  FakeUi ui;
+};
+
+TEST(ReplaceFiles, KeepingTheEarlierFilesIsPartOfTheWholeReplacement) {
+  KeepingFolder counted;
+  counted.Replace();
+  EXPECT_EQ(counted.Which(), "new");
+  EXPECT_EQ(counted.fs.Calls(Op::kRename), 7) << "three aside, three in place, the folder";
+  int kills = 0;
+  int failures = 0;
+  for (const Op op : {Op::kCreate, Op::kWrite, Op::kSync, Op::kClose, Op::kSyncDir, Op::kRename,
+                      Op::kDelete, Op::kRemoveDir}) {
+    for (int nth = 1; nth <= counted.fs.Calls(op); ++nth) {
+      SCOPED_TRACE("call " + std::to_string(nth) + " of operation " +
+                   std::to_string(static_cast<int>(op)));
+      {
+        KeepingFolder f;
+        f.fs.KillAtNth(op, nth);
+        try {
+          f.Replace();
+        } catch (const Killed&) {
+          ++kills;
+        }
+        f.Settle();
+        const std::string which = f.Which();
+        EXPECT_TRUE(which == "old" || which == "new") << "killed: " << which;
+        EXPECT_FALSE(f.plain.FileExists(f.dir + kJournalName));
+      }
+      {
+        KeepingFolder f;
+        f.fs.FailNth(op, nth, EIO);
+        bool raised = false;
+        try {
+          f.Replace();
+        } catch (const IoError&) {
+          raised = true;
+          ++failures;
+        }
+        // A failure is undone at once; once the kept folder has its name, the
+        // replacement is done and only a flush or a removal can fail, which the next
+        // run sees to.
+        f.Settle();
+        EXPECT_EQ(f.Which(), raised ? "old" : "new") << "failed";
+      }
+    }
+  }
+  EXPECT_GE(kills, 15);
+  EXPECT_GE(failures, 10);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+#include "common/run/generation_folders.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/commit/replace_files.h"
+#include "common/format/archive_format.h"
+#include "common/format/generations.h"
+#include "common/format/set_names.h"
+#include "common/format/set_sums.h"
+#include "common/platform/io_error.h"
+#include "common/platform/paths.h"
+#include "common/run/sums_file.h"
+
+namespace mero {
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& lead) {
+  return text.rfind(lead, 0) == 0;
+}
+
+void TrySyncDir(const std::string& dir, FileSystem& fs) {
+  try {
+    fs.SyncDir(dir);
+  } catch (const IoError&) {
+  }
+}
+
+std::string WithoutSeparator(const std::string& dir) {
+  return dir.substr(0, dir.size() - 1);
+}
+
+// Removes the files of folder `dir`, then the folder itself; false when it stays.
+bool EmptyAndRemove(const std::string& dir, FileSystem& fs) {
+  for (const std::string& name : fs.ListFiles(dir)) fs.Delete(dir + name);
+  return fs.RemoveDir(WithoutSeparator(dir));
+}
+
+bool HoldsWholeSet(const std::string& dir, FileSystem& fs) {
+  return fs.FileExists(dir + kIndexCopyName) && fs.FileExists(dir + kFirstVolumeName);
+}
+
+bool IsLeftover(const std::string& name) {
+  return StartsWith(name, kNewGenerationPrefix) || StartsWith(name, kDroppedGenerationPrefix);
+}
+
+// A generation being made whose replacement completed and took the plan away: only its
+// renaming was lost, so it is kept, not removed.
+bool Finishable(const std::string& dir, const std::string& name, FileSystem& fs) {
+  return StartsWith(name, kNewGenerationPrefix) &&
+         IsGenerationName(name.substr(std::string(kNewGenerationPrefix).size())) &&
+         HoldsWholeSet(dir + name + kSeparator, fs);
+}
+
+}  // namespace
+
+std::string GenerationsDir(const std::string& backup_dir) {
+  return backup_dir + kGenerationsFolder + kSeparator;
+}
+
+std::optional<SetInfo> ReadSetInfo(const std::string& sums_path, FileSystem& fs) {
+  SetSums sums;
+  try {
+    if (ReadSumsFile(fs, sums_path, sums) != SumsRead::kRead) return std::nullopt;
+  } catch (const IoError&) {
+    // A set whose sums cannot be read is one that says nothing of itself.
+    return std::nullopt;
+  }
+  return sums.info;
+}
+
+std::vector<Generation> ListGenerations(const std::string& backup_dir, FileSystem& fs) {
+  const std::string dir = GenerationsDir(backup_dir);
+  std::vector<Generation> found;
+  for (const std::string& name : fs.ListFolders(dir)) {
+    if (!IsGenerationName(name)) continue;
+    found.push_back({name, ReadSetInfo(dir + name + kSeparator + SumsName(1), fs)});
+  }
+  std::sort(found.begin(), found.end(), [](const Generation& a, const Generation& b) {
+    return NewerGeneration(a.name, b.name);
+  });
+  return found;
+}
+
+void DropGeneration(const std::string& backup_dir, const std::string& name, FileSystem& fs) {
+  const std::string dir = GenerationsDir(backup_dir);
+  const std::string dropped = kDroppedGenerationPrefix + name;
+  fs.Rename(dir + name, dir + dropped);
+  // Once the rename is on the medium nobody sees the set under its name again, however
+  // much of it the removal gets to.
+  fs.SyncDir(dir);
+  EmptyAndRemove(dir + dropped + kSeparator, fs);
+  TrySyncDir(dir, fs);
+}
+
+void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
+  const std::string dir = GenerationsDir(backup_dir);
+  if (!fs.DirExists(dir) || fs.Examine(backup_dir + kJournalName) != ENOENT) return;
+  const std::vector<std::string> names = fs.ListFolders(dir);
+  const auto taken = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  bool changed = false;
+  for (const std::string& name : names) {
+    if (!IsLeftover(name)) continue;
+    const std::string path = dir + name + kSeparator;
+    const std::string kept = name.substr(std::string(kNewGenerationPrefix).size());
+    if (Finishable(dir, name, fs)) {
+      const std::string to =
+          taken(kept)
+              ? FreeGenerationName(kept.substr(0, 15), kept.ends_with(kWithoutInfoSuffix), taken)
+              : kept;
+      try {
+        fs.Rename(dir + name, dir + to);
+        changed = true;
+      } catch (const IoError&) {
+        // Left for the next run to try again.
+      }
+      continue;
+    }
+    changed = EmptyAndRemove(path, fs) || changed;
+  }
+  if (changed) TrySyncDir(dir, fs);
+  // A folder with nothing left in it goes too; one that holds anything is not even tried.
+  if ((names.empty() || changed) && fs.ListFolders(dir).empty() && fs.ListFiles(dir).empty() &&
+      fs.RemoveDir(WithoutSeparator(dir))) {
+    TrySyncDir(backup_dir, fs);
+  }
+}
+
+}  // namespace mero
