@@ -453,13 +453,19 @@ class FolderWriter {
     }
     // A set that does not say when it was made is named by the time it was put aside.
     const SetInfo& when = latest_info_ ? *latest_info_ : *info_;
-    const std::string name = FreeGenerationName(
-        GenerationStamp(when.made, when.utc_offset_minutes), !latest_info_,
-        [&](const std::string& taken) {
-          return fs_.DirExists(generations_ + taken + kSeparator) ||
-                 fs_.DirExists(generations_ + kNewGenerationPrefix + taken + kSeparator) ||
-                 fs_.DirExists(generations_ + kDroppedGenerationPrefix + taken + kSeparator);
-        });
+    std::vector<std::string> in_use = fs_.ListFolders(generations_);
+    std::string name = FreeGenerationName(GenerationStamp(when.made, when.utc_offset_minutes),
+                                          !latest_info_, in_use);
+    // A folder that could not be listed, or anything else at that name, is never reused.
+    for (int tries = 0; fs_.Examine(generations_ + name) != ENOENT ||
+                        fs_.Examine(generations_ + kNewGenerationPrefix + name) != ENOENT ||
+                        fs_.Examine(generations_ + kDroppedGenerationPrefix + name) != ENOENT;
+         ++tries) {
+      if (tries == 100) throw IoError(generations_ + name, EEXIST);
+      in_use.push_back(name);
+      name = FreeGenerationName(GenerationStamp(when.made, when.utc_offset_minutes), !latest_info_,
+                                in_use);
+    }
     KeepAside keep{kGenerationsFolder, kNewGenerationPrefix + name, name};
     if (const int code = fs_.CreateDir(generations_ + keep.assembling)) {
       throw IoError(generations_ + keep.assembling, code);

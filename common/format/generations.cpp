@@ -1,5 +1,8 @@
 #include "common/format/generations.h"
 
+#include <algorithm>
+#include <string>
+
 namespace mero {
 namespace {
 
@@ -22,11 +25,25 @@ std::string GenerationStamp(std::int64_t when, int utc_offset_minutes) {
 }
 
 std::string FreeGenerationName(const std::string& stamp, bool without_info,
-                               const std::function<bool(const std::string&)>& taken) {
+                               const std::vector<std::string>& names) {
+  // The highest number in use for this stamp; a name without one counts as the first.
+  long long highest = 0;
+  for (std::string_view name : names) {
+    for (std::string_view prefix : {kNewGenerationPrefix, kDroppedGenerationPrefix}) {
+      if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
+    }
+    if (!IsGenerationName(name) || name.substr(0, stamp.size()) != stamp) continue;
+    std::string_view rest = name.substr(stamp.size());
+    const std::string_view tail = kWithoutInfoSuffix;
+    if (rest.ends_with(tail)) rest.remove_suffix(tail.size());
+    long long number = 1;
+    // More digits than any folder will hold count as the highest there can be.
+    if (!rest.empty())
+      number = rest.size() > 10 ? 9999999999LL : std::stoll(std::string(rest.substr(1)));
+    highest = std::max(highest, number);
+  }
   const std::string tail = without_info ? kWithoutInfoSuffix : "";
-  std::string name = stamp + tail;
-  for (int n = 2; taken(name); ++n) name = stamp + "_" + std::to_string(n) + tail;
-  return name;
+  return highest == 0 ? stamp + tail : stamp + "_" + std::to_string(highest + 1) + tail;
 }
 
 bool IsGenerationName(std::string_view name) {

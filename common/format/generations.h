@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/format/set_info.h"
 
@@ -22,10 +23,13 @@ inline constexpr const char* kWithoutInfoSuffix = "_bez-opisu";
 // "2026-12-16_1530": the local time of `when`, as generations are named.
 std::string GenerationStamp(std::int64_t when, int utc_offset_minutes);
 
-// The name for a set made at `stamp`, with "_2", "_3", ... added while `taken` says the
-// name is in use, and kWithoutInfoSuffix last for a set without info.
+// The name for a set made at `stamp`, among the folders `names` of the generations'
+// folder: with "_2", "_3", ... past the highest number any of them (being made or dropped
+// too) has for that stamp, and kWithoutInfoSuffix last for a set without info. A number
+// freed by a dropped generation is never taken again: the order of the names is the
+// order of the sets, and the oldest goes first.
 std::string FreeGenerationName(const std::string& stamp, bool without_info,
-                               const std::function<bool(const std::string&)>& taken);
+                               const std::vector<std::string>& names);
 
 // True for a name of the form of FreeGenerationName: a generation, never a folder being
 // made or dropped.

@@ -108,7 +108,7 @@ void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
     if (Finishable(dir, name, fs)) {
       const std::string to =
           taken(kept)
-              ? FreeGenerationName(kept.substr(0, 15), kept.ends_with(kWithoutInfoSuffix), taken)
+              ? FreeGenerationName(kept.substr(0, 15), kept.ends_with(kWithoutInfoSuffix), names)
               : kept;
       try {
         fs.Rename(dir + name, dir + to);

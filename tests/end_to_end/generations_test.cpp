@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "backup/core/backup_run.h"
+#include "common/format/set_names.h"
 #include "common/format/set_sums.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
@@ -83,7 +85,7 @@ struct Scene {
     for (const auto& entry : fs::directory_iterator(dest + kGenerationsFolder)) {
       names.push_back(entry.path().filename().string());
     }
-    std::sort(names.rbegin(), names.rend());
+    std::sort(names.begin(), names.end(), NewerGeneration);
     return names;
   }
   std::string Generation(const std::string& name) const {
@@ -113,14 +115,21 @@ TEST(Generations, EachBackupKeepsTheNewestOlderSetsWholeAndRestorable) {
     const char* label;
     int keep;
     int backups;
+    std::int64_t minutes_apart = 1;
   } rows[] = {
       {.label = "ten backups, three kept", .keep = 3, .backups = 10},
+      // Names then differ by their numbers alone, and a dropped one's is not taken again.
+      {.label = "ten backups in one minute, three kept",
+       .keep = 3,
+       .backups = 10,
+       .minutes_apart = 0},
       {.label = "one kept", .keep = 1, .backups = 3},
       {.label = "none kept: one set, as before generations", .keep = 0, .backups = 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     Scene s;
+    s.machine.step = 60 * row.minutes_apart;
     for (int i = 0; i < row.backups; ++i) ASSERT_TRUE(s.Backup(s.program, i, row.keep)) << s.Told();
     const int last = row.backups - 1;
     EXPECT_EQ(s.Restored(s.dest), s.State(s.program, last));
