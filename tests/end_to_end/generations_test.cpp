@@ -16,6 +16,7 @@
 #include "backup/core/backup_run.h"
 #include "common/format/set_names.h"
 #include "common/format/set_sums.h"
+#include "common/platform/paths.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
@@ -284,7 +285,7 @@ TEST(Generations, AFullFolderDropsTheOldestGenerationsOfThisProgramFolderFirst) 
     }
     ASSERT_EQ(drops.size(), static_cast<std::size_t>(row.dropped)) << s.Told();
     for (int n = 0; n < row.dropped; ++n) {
-      EXPECT_NE(drops[n].find("(" + s.dest + kGenerationsFolder + "/" + before[1 - n] +
+      EXPECT_NE(drops[n].find("(" + s.dest + kGenerationsFolder + kSeparator + before[1 - n] +
                               "), aby zrobić miejsce na nową."),
                 std::string::npos)
           << drops[n];
