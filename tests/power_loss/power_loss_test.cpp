@@ -1,10 +1,12 @@
-// A power cut at every moment of four whole runs (a backup into a folder and onto media, a
-// restore from a folder and from media), judged by what the next run finds.
+// A power cut at every moment of five whole runs (a backup into a folder, the same over a
+// folder that keeps one generation and holds one already, a backup onto media, a restore
+// from a folder and from media), judged by what the next run finds.
 //
 // How: each run goes once, undisturbed, through a file layer that records every change
-// it makes in the folders it works on (the program folder, the backup folder, each
-// medium): a name made, removed or moved, the bytes written to a file at an offset, a
-// file's flush (File::Sync) and a folder's flush (FileSystem::SyncDir). The model then
+// it makes in the folders it works on (the program folder, the backup folder and every
+// folder below it, each medium): a file or a folder made, removed or moved (within its
+// folder or into another), the bytes written to a file at an offset, a file's flush
+// (File::Sync) and a folder's flush (FileSystem::SyncDir). The model then
 // rebuilds what a file system may hold after the power went at each moment, lays each
 // such state out as real folders, runs what the next run runs first (the recovery of
 // an interrupted replacement and the removal of working files, in the program folder
@@ -16,10 +18,19 @@
 //   through: a torn write). A write in progress at the cut is such a torn write.
 //   Closing a file or asking for its write-back to start (StartSync) keeps nothing;
 //   dropping a file's cache before a read-back counts as no flush either.
-// - A folder's names (files made, removed, moved into place) are on the medium up to
-//   its last completed folder flush. Of the operations since, in order, any first part
-//   may survive and the rest be lost (a prefix, never a later one without an earlier).
-//   Folders are independent of each other, and of the files' bytes.
+// - A folder's names (files and folders made, removed, moved into place) are on the
+//   medium up to its last completed folder flush. Of the operations since, in order, any
+//   first part may survive and the rest be lost (a prefix, never a later one without an
+//   earlier). Folders are independent of each other, and of the files' bytes.
+// - A move from one folder into another (a file into the folder a generation is
+//   assembled in) is an operation of both, at its place in each one's order, and on the
+//   medium only once BOTH were flushed after it. Until then it happened whole (gone from
+//   the one, there in the other) or not at all, never half: it happened where both
+//   folders keep it, a folder flushed since counting as keeping it. A folder whose
+//   surviving part reaches a move the other folder lost keeps only what came before the
+//   move; but the operations that one folder's flush put on the medium stay, so between
+//   the two flushes a move may be lost while the changes its source folder made after it
+//   last. A folder removed takes what the model still holds in it out of reach.
 // - A file made anew starts empty on the medium, so a name that survives without its
 //   file's bytes names an empty or a short file.
 // For each cut the states built are: every combination of the folders' surviving parts
@@ -28,7 +39,8 @@
 // all lost, all torn, all kept, and each such file alone lost, torn or kept. States that
 // leave the same bytes under the same names, at whatever cut, are run once.
 //
-// The judge, for every distinct state:
+// The judge, for every distinct state (the folder backup that moves generations adds
+// the checks after these):
 // - the recovery does not give up;
 // - the program folder holds exactly the old files or exactly the new ones (a backup
 //   never changes them), with no working file beside them;
@@ -37,7 +49,14 @@
 //   with data of neither set;
 // - once the run had shown its success, only the new set counts;
 // - a recovery that says it completed the interrupted run leaves the new set, one that
-//   says it rolled it back the old one.
+//   says it rolled it back the old one;
+// - with generations: every folder under a generation's name restores one whole set,
+//   the older one or the old one, and holds nothing else; the old set is still there
+//   (the latest or a generation), and the older one went only once the new set was in
+//   place. Then the next backup (which also settles what was being made or dropped)
+//   succeeds, leaves the program folder as it was, no working file and nothing but
+//   generations in the generations folder, the new set latest and exactly one
+//   generation: the set it found latest.
 //
 // Sampling: a restore writes every file beside its name before it flushes them, so
 // its cuts there leave tens of thousands of distinct states (each file's bytes and name
@@ -45,9 +64,10 @@
 // leave about a thousand. By default each cut runs at most kStatesPerCut of the
 // distinct states it adds, evenly chosen among them (the first and the last always):
 // every cut where something new can happen runs, and the commit's renames, which add a
-// state or two each, run in full. MERO_POWER_LOSS=all runs every distinct state
-// (minutes); MERO_SWEEP_STRIDE=N (the sanitizer stage) divides the states per cut by N,
-// down to one. Each test prints its counts: cuts, states built, distinct, run and
+// state or two each, run in full; the backup moving generations, whose every state runs
+// a next backup too, runs kGenerationStatesPerCut. MERO_POWER_LOSS=all runs every
+// distinct state (minutes); MERO_SWEEP_STRIDE=N (the sanitizer stage) divides the states
+// per cut by N, down to one. Each test prints its counts: cuts, states built, distinct, run and
 // violations.
 //
 // POSIX only: the Windows file layer writes renames through and flushes a file's entry
