@@ -330,10 +330,13 @@ class Commit {
         Move(i, dir_ + names.temp, dir_ + names.name);
       }
       failing_ = std::nullopt;
+      // A file moved between folders is on the medium once both folders are flushed. The
+      // folder it went into goes first: flushed the other way round, a cut between the
+      // two may keep the new file over the earlier one's name while the earlier one's
+      // entry in the kept set's folder is lost, and with it the earlier file.
+      if (plan_.keep) fs_.SyncDir(aside_dir_);
       fs_.SyncDir(dir_);
       if (plan_.keep) {
-        // A file moved between folders is on the medium once both folders are flushed.
-        fs_.SyncDir(aside_dir_);
         fs_.Rename(KeepFolder(dir_, *plan_.keep, plan_.keep->assembling),
                    KeepFolder(dir_, *plan_.keep, plan_.keep->kept));
       }

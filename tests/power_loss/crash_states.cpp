@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -12,7 +13,8 @@
 namespace mero::test {
 namespace {
 
-using Names = std::map<std::string, int>;
+// A folder's files, as the states list them.
+using Files = std::map<std::string, int>;
 
 // What a power cut leaves of the bytes written to a file since its last flush: none, the
 // first half of them (the write at the half cut through), or all.
@@ -50,19 +52,28 @@ std::string Applied(std::string contents, const std::vector<const FileEvent*>& w
   return contents;
 }
 
-void ApplyName(Names& names, const FileEvent& event) {
+// What `event` does to the names of the folders, all of it: a move between folders takes
+// the name from one and puts it in the other in one step.
+void ApplyName(std::vector<Names>& folders, const FileEvent& event) {
+  const auto names = [&](int folder) -> Names& {
+    return folders.at(static_cast<std::size_t>(folder));
+  };
   switch (event.kind) {
     case FileEvent::Kind::kLink:
-      names[event.name] = event.file;
+      names(event.folder)[event.name] = {event.file, false};
+      break;
+    case FileEvent::Kind::kMakeDir:
+      names(event.folder)[event.name] = {event.file, true};
       break;
     case FileEvent::Kind::kUnlink:
-      names.erase(event.name);
+    case FileEvent::Kind::kRemoveDir:
+      names(event.folder).erase(event.name);
       break;
     case FileEvent::Kind::kRename:
-      if (const auto it = names.find(event.name); it != names.end()) {
-        const int file = it->second;
-        names.erase(it);
-        names[event.to] = file;
+      if (const auto it = names(event.folder).find(event.name); it != names(event.folder).end()) {
+        const Node node = it->second;
+        names(event.folder).erase(it);
+        names(event.to_folder)[event.to] = node;
       }
       break;
     default:
@@ -121,7 +132,7 @@ std::vector<std::vector<Fate>> DataVariants(std::size_t files, bool each_file_al
 class CrashStateWalk {
  public:
   CrashStateWalk(const Recording& recording, const CrashStateChoice& choice)
-      : recording_(recording), choice_(choice), durable_names_(recording.start) {
+      : recording_(recording), choice_(choice), durable_(recording.start) {
     files_.resize(recording.start_contents.size());
     for (std::size_t i = 0; i < files_.size(); ++i) {
       files_[i].durable = recording.start_contents[i];
@@ -146,14 +157,37 @@ class CrashStateWalk {
       case FileEvent::Kind::kLink:
       case FileEvent::Kind::kUnlink:
       case FileEvent::Kind::kRename:
-        pending_names_[event.folder].push_back(&event);
-        break;
-      case FileEvent::Kind::kSyncDir:
-        for (const FileEvent* done : pending_names_[event.folder]) {
-          ApplyName(durable_names_[event.folder], *done);
+      case FileEvent::Kind::kMakeDir:
+      case FileEvent::Kind::kRemoveDir: {
+        const std::size_t number = first_pending_ + pending_.size();
+        Change change{&event, {event.folder, event.folder}, {false, false}, {0, 0}};
+        change.position[0] = waiting_[event.folder].size();
+        waiting_[event.folder].push_back(number);
+        if (event.kind == FileEvent::Kind::kRename && event.to_folder != event.folder) {
+          change.folders[1] = event.to_folder;
+          change.position[1] = waiting_[event.to_folder].size();
+          waiting_[event.to_folder].push_back(number);
+        } else {
+          change.flushed[1] = true;
         }
-        pending_names_[event.folder].clear();
+        pending_.push_back(change);
         break;
+      }
+      case FileEvent::Kind::kSyncDir: {
+        for (const std::size_t number : waiting_[event.folder]) {
+          Change& change = pending_[number - first_pending_];
+          change.flushed[change.folders[0] == event.folder ? 0 : 1] = true;
+        }
+        waiting_[event.folder].clear();
+        // What every folder it changed holds on the medium no state can lose; a change
+        // still waiting ahead of it keeps it among those replayed.
+        while (!pending_.empty() && pending_.front().flushed[0] && pending_.front().flushed[1]) {
+          ApplyName(durable_, *pending_.front().event);
+          pending_.pop_front();
+          ++first_pending_;
+        }
+        break;
+      }
       case FileEvent::Kind::kWrite:
         Data(event.file).pending.push_back(&event);
         break;
@@ -177,28 +211,42 @@ class CrashStateWalk {
   };
 
   void VisitCut(std::size_t cut, const std::function<void(const Folders&, std::size_t)>& visit) {
-    std::set<std::string> folders;
-    for (const auto& [folder, names] : durable_names_) folders.insert(folder);
-    std::vector<std::string> changing;
-    std::vector<std::size_t> lengths;
-    for (const auto& [folder, ops] : pending_names_) {
-      folders.insert(folder);
-      if (!ops.empty()) {
-        changing.push_back(folder);
-        lengths.push_back(ops.size());
-      }
+    // The folders with changes since their last flush, in the order of their keys.
+    std::vector<int> changing;
+    for (const auto& [folder, numbers] : waiting_) {
+      if (!numbers.empty()) changing.push_back(folder);
     }
+    std::sort(changing.begin(), changing.end(), [&](int a, int b) {
+      return recording_.folder_keys.at(static_cast<std::size_t>(a)) <
+             recording_.folder_keys.at(static_cast<std::size_t>(b));
+    });
+    std::vector<std::size_t> lengths;
+    for (const int folder : changing) lengths.push_back(waiting_[folder].size());
     fates_.clear();
     names_.clear();
     unflushed_.clear();
     std::vector<Candidate> fresh;
-    for (const auto& kept : FolderCombinations(lengths, choice_.max_folder_combinations)) {
-      std::map<std::string, Names> names;
-      for (const auto& folder : folders) names[folder] = durable_names_[folder];
+    std::map<int, std::size_t> index_of;
+    for (std::size_t i = 0; i < changing.size(); ++i) index_of[changing[i]] = i;
+    for (auto kept : FolderCombinations(lengths, choice_.max_folder_combinations)) {
+      KeepMovesWhole(changing, index_of, kept);
+      // A change survives where each folder it changed keeps it: flushed there since, or
+      // among the first of that folder's changes that the combination keeps.
+      std::vector<std::array<bool, 2>> survives;
+      survives.reserve(pending_.size());
+      for (const Change& change : pending_) survives.push_back(change.flushed);
       for (std::size_t i = 0; i < changing.size(); ++i) {
-        const auto& ops = pending_names_[changing[i]];
-        for (std::size_t op = 0; op < kept[i]; ++op) ApplyName(names[changing[i]], *ops[op]);
+        const auto& numbers = waiting_[changing[i]];
+        for (std::size_t op = 0; op < kept[i]; ++op) {
+          const std::size_t at = numbers[op] - first_pending_;
+          survives[at][pending_[at].folders[0] == changing[i] ? 0 : 1] = true;
+        }
       }
+      std::vector<Names> folders = durable_;
+      for (std::size_t at = 0; at < pending_.size(); ++at) {
+        if (survives[at][0] && survives[at][1]) ApplyName(folders, *pending_[at].event);
+      }
+      auto names = TreeOf(recording_.roots, folders);
       names_.push_back(std::move(names));
       unflushed_.push_back(Unflushed(names_.back()));
       const std::size_t index = names_.size() - 1;
@@ -217,8 +265,33 @@ class CrashStateWalk {
     }
   }
 
+  // Cuts each folder's surviving changes short before a move between folders that the
+  // other folder lost, unless that one was flushed since: a move happens in both or in
+  // neither, and the changes of a folder after one that did not happen did not either.
+  void KeepMovesWhole(const std::vector<int>& changing, const std::map<int, std::size_t>& index_of,
+                      std::vector<std::size_t>& kept) {
+    for (bool cut_short = true; cut_short;) {
+      cut_short = false;
+      for (std::size_t i = 0; i < changing.size(); ++i) {
+        const auto& numbers = waiting_[changing[i]];
+        for (std::size_t op = 0; op < kept[i]; ++op) {
+          const Change& change = pending_[numbers[op] - first_pending_];
+          if (change.folders[0] == change.folders[1]) continue;
+          const std::size_t other = change.folders[0] == changing[i] ? 1 : 0;
+          if (change.flushed[other] ||
+              change.position[other] < kept[index_of.at(change.folders[other])]) {
+            continue;
+          }
+          kept[i] = op;
+          cut_short = true;
+          break;
+        }
+      }
+    }
+  }
+
   // The files the names reach that have unflushed bytes, each once.
-  std::vector<int> Unflushed(const std::map<std::string, Names>& names) {
+  std::vector<int> Unflushed(const std::map<std::string, Files>& names) {
     std::vector<int> unflushed;
     for (const auto& [folder, files] : names) {
       for (const auto& [name, file] : files) {
@@ -293,13 +366,25 @@ class CrashStateWalk {
   const Recording& recording_;
   const CrashStateChoice& choice_;
   std::vector<FileData> files_;
-  std::map<std::string, Names> durable_names_;
-  std::map<std::string, std::vector<const FileEvent*>> pending_names_;
+  // The names on the medium for certain, folder by folder.
+  std::vector<Names> durable_;
+  // The changes of names not on the medium for certain yet, in the order made, the first
+  // of them the `first_pending_`th of the recording's; and for each folder, the numbers
+  // of those it changed and was not flushed since.
+  struct Change {
+    const FileEvent* event;
+    std::array<int, 2> folders;           // a move between folders changes two
+    std::array<bool, 2> flushed;          // each flushed since; the one of a single folder stands
+    std::array<std::size_t, 2> position;  // in each folder's changes since its flush
+  };
+  std::deque<Change> pending_;
+  std::size_t first_pending_ = 0;
+  std::map<int, std::vector<std::size_t>> waiting_;
   // Per cut: the contents of the files with unflushed bytes under each fate.
   std::map<int, std::array<std::string, kFates>> fates_;
   std::map<int, std::array<std::uint64_t, kFates>> fate_hashes_;
   // Per cut: each combination's names, and the files with unflushed bytes they reach.
-  std::vector<std::map<std::string, Names>> names_;
+  std::vector<std::map<std::string, Files>> names_;
   std::vector<std::vector<int>> unflushed_;
   std::unordered_set<std::uint64_t> seen_;
   CrashStateCounts counts_;

@@ -9,7 +9,8 @@
 
 namespace mero::test {
 
-// Folder key to name to contents.
+// Folder key (a watched folder's, or one below it as TreeOf keys it) to name to contents:
+// every folder there, the empty ones too.
 using Folders = std::map<std::string, std::map<std::string, std::string>>;
 
 // How finely the crash states of each cut are chosen.
