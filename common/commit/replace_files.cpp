@@ -513,6 +513,9 @@ class Recoverer {
       }
       Rename(names.temp, names.name);
     }
+    // The earlier files' folder first, as the commit does: were the names flushed alone,
+    // a power cut could keep a new file over a name whose earlier file's move was lost.
+    if (plan_.keep) fs_.SyncDir(aside_dir_);
     fs_.SyncDir(dir_);
     if (plan_.keep) {
       FinishKeeping(dir_, plan_, fs_);

@@ -153,13 +153,18 @@ bool Rewrite(FileSystem& fs, const std::string& path, const std::string& content
   return false;
 }
 
-// Appends `line` to the history at `path`, rewriting it when it holds `cap` entries.
+// Appends `line` to the history at `path`; past a tenth over `cap` entries, rewrites it
+// with the newest `cap`, so that most runs only append.
 bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line, std::size_t cap) {
-  const std::filesystem::path folder = PathFromUtf8(path).parent_path();
-  if (!folder.empty() && !fs.DirExists(Utf8FromPath(folder))) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return false;
+  // The folder and any missing above it, as the settings' folder may not exist yet.
+  std::vector<std::string> missing;
+  for (std::filesystem::path folder = PathFromUtf8(path).parent_path();
+       !folder.empty() && folder != folder.parent_path() && !fs.DirExists(Utf8FromPath(folder));
+       folder = folder.parent_path()) {
+    missing.push_back(Utf8FromPath(folder));
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (const int code = fs.CreateDir(*it); code != 0 && code != EEXIST) return false;
   }
   const std::string end = kSeparator == '\\' ? "\r\n" : "\n";
   FilePtr file;
@@ -172,7 +177,7 @@ bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line, 
     while (const std::size_t got = file->Read(buffer, sizeof buffer)) content.append(buffer, got);
     std::size_t entries = 0;
     for (const std::string& old : Lines(content)) entries += ParseHistoryLine(old) ? 1 : 0;
-    if (entries + 1 <= cap) {
+    if (entries + 1 <= cap + cap / 10) {
       // A line a kill cut short ends here, so that the new one starts a line of its own.
       const std::string text = (content.empty() || content.back() == '\n' ? "" : end) + line + end;
       const bool whole = file->Write(text.data(), text.size()) == text.size();

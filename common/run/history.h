@@ -63,8 +63,9 @@ struct HistoryLocation {
 };
 HistoryLocation HistoryBeside(const SettingsLocation& settings);
 
-// Appends `entry`, dropping the oldest lines beyond `cap` by writing the whole history
-// anew beside it and putting it in place in one step, so that a kill never loses it.
+// Appends `entry`. Once the history holds a tenth more than `cap` entries, the oldest go,
+// leaving `cap`, by writing the whole history anew beside it and putting it in place in
+// one step, so that a kill never loses it.
 // Never raises: false when it could not be written, which never fails a run.
 bool AppendToHistory(FileSystem& fs, const HistoryLocation& where, const HistoryEntry& entry,
                      std::size_t cap = kHistoryCap);

@@ -20,6 +20,7 @@
 #include "scripts/sample_set.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/program_run.h"
+#include "tests/support/system.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero {
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::CopyFolder;
 using test::ReadFile;
+using test::ScopedEnv;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
@@ -165,6 +167,10 @@ std::string RecoveryLine(const std::string& err) {
 
 // Two sets of the 63 files that differ in every file, and each made into a transfer set.
 struct Sets {
+  // The programs' history of their own, so that no rewrite of a shared one adds a call.
+  TempDir config{"/dev/shm"};
+  ScopedEnv history_home{"XDG_CONFIG_HOME", config.path().c_str()};
+
   Sets() {
     WriteSampleProgramDir(old_dir, kSampleBytes);
     for (const auto& entry : fs::directory_iterator(old_dir)) {
