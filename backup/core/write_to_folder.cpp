@@ -90,9 +90,9 @@ int MayReplace(FileSystem& fs, const std::string& path) {
 
 // Passes everything on, except that a message that the medium is full waits while
 // `Hold` says so: the writer that can still make room says it made room instead.
-class NoSpaceHold : public UserInterface {
+class NoSpaceHold : public ForwardingUi {
  public:
-  explicit NoSpaceHold(UserInterface& inner) : inner_(inner) {}
+  explicit NoSpaceHold(UserInterface& inner) : ForwardingUi(inner) {}
 
   void Hold(bool hold) { holding_ = hold; }
   bool HeldBack() const { return !held_.empty(); }
@@ -100,36 +100,18 @@ class NoSpaceHold : public UserInterface {
   // Shows what waits, if anything.
   void Release() {
     holding_ = false;
-    if (!held_.empty()) inner_.ShowMessage(std::exchange(held_, {}));
+    if (!held_.empty()) inner().ShowMessage(std::exchange(held_, {}));
   }
 
-  void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
-  void StartProgress(std::int32_t min, std::int32_t max) override {
-    inner_.StartProgress(min, max);
-  }
-  void SetProgress(std::int32_t position) override { inner_.SetProgress(position); }
   void ShowMessage(const std::string& text) override {
     if (holding_ && text.find(kNoSpaceNote) != std::string::npos) {
       held_ = text;
       return;
     }
-    inner_.ShowMessage(text);
-  }
-  bool AskYesNo(const std::string& text) override { return inner_.AskYesNo(text); }
-  void ShowErrorBox(const std::string& text) override { inner_.ShowErrorBox(text); }
-  bool AskWarning(const std::string& caption, const std::string& text) override {
-    return inner_.AskWarning(caption, text);
-  }
-  void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
-  void RunStarted() override { inner_.RunStarted(); }
-  void RunEnded() override { inner_.RunEnded(); }
-  bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }
-  void ShowOutcome(const std::string& text, const std::string& error) override {
-    inner_.ShowOutcome(text, error);
+    inner().ShowMessage(text);
   }
 
  private:
-  UserInterface& inner_;
   bool holding_ = false;
   std::string held_;
 };

@@ -77,16 +77,16 @@ RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface
 
 void RememberingUi::ShowMessage(const std::string& text) {
   last_error_ = text;
-  inner_.ShowMessage(text);
+  inner().ShowMessage(text);
 }
 
 void RememberingUi::ShowErrorBox(const std::string& text) {
   last_error_ = text;
-  inner_.ShowErrorBox(text);
+  inner().ShowErrorBox(text);
 }
 
 bool RememberingUi::AskYesNo(const std::string& text) {
-  const bool yes = inner_.AskYesNo(text);
+  const bool yes = inner().AskYesNo(text);
   if (!yes) {
     // "Brak gotowości stacji: A - powtórzyć?" answered No: the drive was not ready.
     std::string said = text;

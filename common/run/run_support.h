@@ -106,33 +106,17 @@ class RunPreamble {
 // Passes every call on to the user interface it wraps, remembering what the user was
 // last told went wrong, so that a run's outcome can repeat it: the last message or
 // error, or the question a No ended.
-class RememberingUi : public UserInterface {
+class RememberingUi : public ForwardingUi {
  public:
-  explicit RememberingUi(UserInterface& inner) : inner_(inner) {}
+  explicit RememberingUi(UserInterface& inner) : ForwardingUi(inner) {}
 
-  void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
-  void StartProgress(std::int32_t min, std::int32_t max) override {
-    inner_.StartProgress(min, max);
-  }
-  void SetProgress(std::int32_t position) override { inner_.SetProgress(position); }
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
-  bool AskWarning(const std::string& caption, const std::string& text) override {
-    return inner_.AskWarning(caption, text);
-  }
-  void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
-  void RunStarted() override { inner_.RunStarted(); }
-  void RunEnded() override { inner_.RunEnded(); }
-  bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }
-  void ShowOutcome(const std::string& text, const std::string& error) override {
-    inner_.ShowOutcome(text, error);
-  }
 
   const std::string& last_error() const { return last_error_; }
 
  private:
-  UserInterface& inner_;
   std::string last_error_;
 };
 

@@ -47,4 +47,36 @@ class UserInterface {
   }
 };
 
+// Passes every call on to the user interface it wraps: the base of wrappers that change
+// a few calls, so each names only those.
+class ForwardingUi : public UserInterface {
+ public:
+  explicit ForwardingUi(UserInterface& inner) : inner_(inner) {}
+
+  void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
+  void StartProgress(std::int32_t min, std::int32_t max) override {
+    inner_.StartProgress(min, max);
+  }
+  void SetProgress(std::int32_t position) override { inner_.SetProgress(position); }
+  void ShowMessage(const std::string& text) override { inner_.ShowMessage(text); }
+  bool AskYesNo(const std::string& text) override { return inner_.AskYesNo(text); }
+  void ShowErrorBox(const std::string& text) override { inner_.ShowErrorBox(text); }
+  bool AskWarning(const std::string& caption, const std::string& text) override {
+    return inner_.AskWarning(caption, text);
+  }
+  void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
+  void RunStarted() override { inner_.RunStarted(); }
+  void RunEnded() override { inner_.RunEnded(); }
+  bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }
+  void ShowOutcome(const std::string& text, const std::string& error) override {
+    inner_.ShowOutcome(text, error);
+  }
+
+ protected:
+  UserInterface& inner() { return inner_; }
+
+ private:
+  UserInterface& inner_;
+};
+
 }  // namespace mero
