@@ -294,10 +294,10 @@ class FolderWriter {
       case OtherSource::kAsk:
         break;
     }
-    return ui_.AskYesNo(text +
-                        " Czy mimo to zapisać tu nową kopię? Tamta kopia zostanie "
-                        "zachowana w folderze " +
-                        generations_ + ".");
+    return ui_.AskCaution(text +
+                          " Czy mimo to zapisać tu nową kopię? Tamta kopia zostanie "
+                          "zachowana w folderze " +
+                          generations_ + ".");
   }
 
   // The generations of this program folder, oldest first: only those may go to make

@@ -15,12 +15,13 @@ namespace mero {
 
 namespace {
 bool AsksYesNo(BoxKind kind) {
-  return kind == BoxKind::kQuestion || kind == BoxKind::kStopQuestion;
+  return kind == BoxKind::kQuestion || kind == BoxKind::kStopQuestion || kind == BoxKind::kCaution;
 }
 
 QMessageBox::Icon IconOf(BoxKind kind) {
   switch (kind) {
     case BoxKind::kQuestion:
+    case BoxKind::kCaution:
       return QMessageBox::Question;
     case BoxKind::kStopQuestion:
     case BoxKind::kError:
@@ -68,7 +69,7 @@ bool QtDialogs::Show(BoxKind kind, const QString& caption, const QString& text) 
   // One role for both keeps them in the order added, "Tak" first, on every desktop.
   QPushButton* yes = box.addButton(QStringLiteral("Tak"), QMessageBox::ActionRole);
   QPushButton* no = box.addButton(QStringLiteral("Nie"), QMessageBox::ActionRole);
-  box.setDefaultButton(yes);
+  box.setDefaultButton(kind == BoxKind::kCaution ? no : yes);
   // Escape and the close box answer No, as anything but Yes must.
   box.setEscapeButton(no);
   box.exec();

@@ -86,7 +86,14 @@ void RememberingUi::ShowErrorBox(const std::string& text) {
 }
 
 bool RememberingUi::AskYesNo(const std::string& text) {
-  const bool yes = inner().AskYesNo(text);
+  return Remember(text, inner().AskYesNo(text));
+}
+
+bool RememberingUi::AskCaution(const std::string& text) {
+  return Remember(text, inner().AskCaution(text));
+}
+
+bool RememberingUi::Remember(const std::string& text, bool yes) {
   if (!yes) {
     // "Brak gotowości stacji: A - powtórzyć?" answered No: the drive was not ready.
     std::string said = text;

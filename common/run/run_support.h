@@ -112,11 +112,15 @@ class RememberingUi : public ForwardingUi {
 
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
+  bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
 
   const std::string& last_error() const { return last_error_; }
 
  private:
+  // After a No, the question it ended is what the user was last told.
+  bool Remember(const std::string& text, bool yes);
+
   std::string last_error_;
 };
 

@@ -20,6 +20,9 @@ class UserInterface {
   virtual bool AskYesNo(const std::string& text) = 0;
   // The error box "Błąd".
   virtual void ShowErrorBox(const std::string& text) = 0;
+  // The question box for a choice whose safe answer is No: a window makes "Nie" its
+  // default button. True for Yes.
+  virtual bool AskCaution(const std::string& text) { return AskYesNo(text); }
   // A warning that must be confirmed: the stop icon, Yes (the default) and No; true
   // for Yes. A front end without such a box asks it as any other question.
   virtual bool AskWarning(const std::string& caption, const std::string& text) {
@@ -60,6 +63,7 @@ class ForwardingUi : public UserInterface {
   void SetProgress(std::int32_t position) override { inner_.SetProgress(position); }
   void ShowMessage(const std::string& text) override { inner_.ShowMessage(text); }
   bool AskYesNo(const std::string& text) override { return inner_.AskYesNo(text); }
+  bool AskCaution(const std::string& text) override { return inner_.AskCaution(text); }
   void ShowErrorBox(const std::string& text) override { inner_.ShowErrorBox(text); }
   bool AskWarning(const std::string& caption, const std::string& text) override {
     return inner_.AskWarning(caption, text);

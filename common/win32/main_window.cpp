@@ -476,6 +476,7 @@ void MainWindow::SetProgressPosition(std::int32_t position) {
 bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::string& text) {
   UINT flags = MB_OK;
   if (kind == BoxKind::kQuestion) flags = MB_YESNO | MB_ICONQUESTION;
+  if (kind == BoxKind::kCaution) flags = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
   if (kind == BoxKind::kStopQuestion) flags = MB_YESNO | MB_ICONHAND;
   if (kind == BoxKind::kError) flags = MB_OK | MB_ICONHAND;
   // Modal over the window the user is in: the About box when it is open.

@@ -66,6 +66,10 @@ void WindowUi::ShowMessage(const std::string& text) {
   view_.ShowBox(BoxKind::kPlain, captions_.title(), text);
 }
 
+bool WindowUi::AskCaution(const std::string& text) {
+  return view_.ShowBox(BoxKind::kCaution, captions_.confirm, text);
+}
+
 bool WindowUi::AskYesNo(const std::string& text) {
   return view_.ShowBox(BoxKind::kQuestion, captions_.confirm, text);
 }

@@ -33,6 +33,7 @@ class WindowUi : public UserInterface {
   void SetProgress(std::int32_t position) override;
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
+  bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
   void ShowProgressBar(bool shown) override;

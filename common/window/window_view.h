@@ -13,6 +13,7 @@ enum class BoxKind {
   kPlain,         // no icon, one "OK" button
   kQuestion,      // question icon, "Tak" (default) and "Nie"
   kStopQuestion,  // stop icon, "Tak" (default) and "Nie"
+  kCaution,       // question icon, "Tak" and "Nie" (default): Yes gives something up
   kError,         // stop icon, one "OK" button
 };
 

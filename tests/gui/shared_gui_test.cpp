@@ -266,6 +266,7 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
     std::vector<std::string> buttons;
     const char* click;
     bool result;
+    const char* default_button = nullptr;  // the first button where none is named
   } rows[] = {
       {"plain message",
        [&] { return backup.Ui().ShowMessage("Brak pliku: /x/Ferno.db"), true; },
@@ -320,6 +321,15 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
        {"OK"},
        "OK",
        true},
+      {"a question whose safe answer is No",
+       [&] { return backup.Ui().AskCaution("Zapisać tu mimo to?"); },
+       "Potwierdzenie",
+       "Zapisać tu mimo to?",
+       QMessageBox::Question,
+       {"Tak", "Nie"},
+       "Tak",
+       true,
+       "Nie"},
       {"restore warning declined",
        [&] {
          restore.StartBtn->click();
@@ -343,7 +353,8 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
       EXPECT_EQ(box->text().toStdString(), row.text);
       EXPECT_EQ(box->icon(), row.icon);
       EXPECT_EQ(ButtonTexts(box), row.buttons);
-      EXPECT_EQ(box->defaultButton()->text().toStdString(), row.buttons.front());
+      EXPECT_EQ(box->defaultButton()->text().toStdString(),
+                row.default_button != nullptr ? row.default_button : row.buttons.front());
       EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
       // Each line of the text stays one line: the box is wide enough not to wrap it.
       const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));

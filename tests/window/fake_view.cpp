@@ -5,7 +5,9 @@ namespace mero::test {
 bool FakeView::ShowBox(BoxKind kind, const std::string& caption, const std::string& text) {
   boxes.push_back({kind, caption, text});
   if (on_box) on_box(boxes.back());
-  if (kind != BoxKind::kQuestion && kind != BoxKind::kStopQuestion) return true;
+  if (kind != BoxKind::kQuestion && kind != BoxKind::kStopQuestion && kind != BoxKind::kCaution) {
+    return true;
+  }
   if (answers_.empty()) return false;
   const bool answer = answers_.front();
   answers_.pop_front();

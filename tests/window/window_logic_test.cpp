@@ -589,7 +589,7 @@ TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnot
     ChooseFolder(*w, view, theirs);
     w->StartClicked();
     ASSERT_FALSE(view.boxes.empty());
-    EXPECT_EQ(view.boxes.front().kind, BoxKind::kQuestion);
+    EXPECT_EQ(view.boxes.front().kind, BoxKind::kCaution);
     EXPECT_EQ(
         view.boxes.front().text.rfind(
             "W folderze " + theirs + " jest kopia danych z innego foldera programu: " + other, 0),
