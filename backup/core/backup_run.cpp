@@ -155,7 +155,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   if (!to.folder) {
     return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
   }
-  if (!set.started) return stopped(backup_msg::kStoppedBeforeWriting);
+  // Nothing written: refused before the work began, as another program folder's set is.
+  if (!set.started) {
+    outcome.refused = true;
+    return stopped(backup_msg::kStoppedBeforeWriting);
+  }
   outcome.error = ui.last_error();
   if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
