@@ -10,6 +10,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/generation_folders.h"
 #include "common/run/sums_file.h"
 
 namespace mero {
@@ -97,17 +98,13 @@ BackupSet Looked(FileSystem& fs, const std::string& name, const std::string& dir
 
 std::string SetFolder(const std::string& dir, const std::string& name) {
   if (name == kLatestSetName) return dir;
-  return dir + kGenerationsFolder + kSeparator + name + kSeparator;
+  return GenerationsDir(dir) + name + kSeparator;
 }
 
 std::vector<BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir, bool every_byte) {
   std::vector<BackupSet> sets;
   if (fs.Find(dir, kIndexCopyName)) sets.push_back(Looked(fs, kLatestSetName, dir, every_byte));
-  std::vector<std::string> names = fs.ListFolders(dir + kGenerationsFolder + kSeparator);
-  std::erase_if(names, [](const std::string& name) { return !IsGenerationName(name); });
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return NewerGeneration(a, b); });
-  for (const std::string& name : names) {
+  for (const std::string& name : GenerationNames(dir, fs)) {
     sets.push_back(Looked(fs, name, SetFolder(dir, name), every_byte));
   }
   return sets;

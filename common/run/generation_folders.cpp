@@ -69,16 +69,19 @@ std::optional<SetInfo> ReadSetInfo(const std::string& sums_path, FileSystem& fs)
   return sums.info;
 }
 
+std::vector<std::string> GenerationNames(const std::string& backup_dir, FileSystem& fs) {
+  std::vector<std::string> names = fs.ListFolders(GenerationsDir(backup_dir));
+  std::erase_if(names, [](const std::string& name) { return !IsGenerationName(name); });
+  std::sort(names.begin(), names.end(), NewerGeneration);
+  return names;
+}
+
 std::vector<Generation> ListGenerations(const std::string& backup_dir, FileSystem& fs) {
   const std::string dir = GenerationsDir(backup_dir);
   std::vector<Generation> found;
-  for (const std::string& name : fs.ListFolders(dir)) {
-    if (!IsGenerationName(name)) continue;
+  for (const std::string& name : GenerationNames(backup_dir, fs)) {
     found.push_back({name, ReadSetInfo(dir + name + kSeparator + SumsName(1), fs)});
   }
-  std::sort(found.begin(), found.end(), [](const Generation& a, const Generation& b) {
-    return NewerGeneration(a.name, b.name);
-  });
   return found;
 }
 

@@ -18,8 +18,11 @@ struct Generation {
   std::optional<SetInfo> info;  // what its sums say it is; none for a set without
 };
 
-// The generations of `backup_dir`, newest first: only folders named as generations are,
-// never one being made or dropped.
+// The names of the generations of `backup_dir`, newest first: only folders named as
+// generations are, never one being made or dropped.
+std::vector<std::string> GenerationNames(const std::string& backup_dir, FileSystem& fs);
+
+// The same generations with what their sums say they are.
 std::vector<Generation> ListGenerations(const std::string& backup_dir, FileSystem& fs);
 
 // What a set's sums file at `sums_path` says the set is; none when it says nothing that
