@@ -102,14 +102,20 @@ std::optional<std::int64_t> Number(const std::string& text) {
   return value;
 }
 
+// The rest of an open file. Raises IoError.
+std::string ReadAll(File& file) {
+  std::string content;
+  char buffer[16384];
+  while (const std::size_t got = file.Read(buffer, sizeof buffer)) content.append(buffer, got);
+  return content;
+}
+
 // The whole file; nothing when it is not there or cannot be read.
 std::optional<std::string> Load(FileSystem& fs, const std::string& path) {
   FilePtr in;
   if (fs.Open(path, Access::Read, in) != 0) return std::nullopt;
   try {
-    std::string content;
-    char buffer[16384];
-    while (const std::size_t got = in->Read(buffer, sizeof buffer)) content.append(buffer, got);
+    std::string content = ReadAll(*in);
     in->Close();
     return content;
   } catch (const IoError&) {
@@ -172,9 +178,7 @@ bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line, 
   if (code == ENOENT) return Rewrite(fs, path, kHeading + end + line + end);
   if (code != 0) return false;
   try {
-    std::string content;
-    char buffer[16384];
-    while (const std::size_t got = file->Read(buffer, sizeof buffer)) content.append(buffer, got);
+    const std::string content = ReadAll(*file);
     std::size_t entries = 0;
     for (const std::string& old : Lines(content)) entries += ParseHistoryLine(old) ? 1 : 0;
     if (entries + 1 <= cap + cap / 10) {
