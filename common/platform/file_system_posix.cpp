@@ -14,6 +14,24 @@
 namespace mero {
 namespace {
 
+// The entries of folder `dir` whose own kind (a link not followed) `wanted` takes, "." and
+// ".." left out; none when the folder cannot be read.
+std::vector<std::string> NamesIn(const std::string& dir, bool (*wanted)(mode_t)) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.empty() ? "." : dir.c_str()),
+                                                   &::closedir);
+  if (!folder) return names;
+  while (const dirent* entry = ::readdir(folder.get())) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    if (name != "." && name != ".." && ::lstat((dir + name).c_str(), &st) == 0 &&
+        wanted(st.st_mode)) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
 class PosixFile final : public File {
  public:
   PosixFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
@@ -230,33 +248,11 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::vector<std::string> ListFiles(const std::string& dir) override {
-    std::vector<std::string> names;
-    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (folder == nullptr) return names;
-    while (const dirent* entry = ::readdir(folder)) {
-      struct stat st {};
-      if (::lstat((dir + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        names.emplace_back(entry->d_name);
-      }
-    }
-    ::closedir(folder);
-    return names;
+    return NamesIn(dir, [](mode_t mode) { return S_ISREG(mode); });
   }
 
   std::vector<std::string> ListFolders(const std::string& dir) override {
-    std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.empty() ? "." : dir.c_str()),
-                                                     &::closedir);
-    if (!folder) return names;
-    while (const dirent* entry = ::readdir(folder.get())) {
-      const std::string name = entry->d_name;
-      struct stat st {};
-      if (name != "." && name != ".." && ::lstat((dir + name).c_str(), &st) == 0 &&
-          S_ISDIR(st.st_mode)) {
-        names.push_back(name);
-      }
-    }
-    return names;
+    return NamesIn(dir, [](mode_t mode) { return S_ISDIR(mode); });
   }
 
   int CreateDir(const std::string& path) override {

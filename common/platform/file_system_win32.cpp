@@ -16,6 +16,23 @@
 namespace mero {
 namespace {
 
+// The entries of folder `dir` whose attributes `wanted` takes, "." and ".." left out; none
+// when the folder cannot be read.
+std::vector<std::string> NamesIn(const std::string& dir, bool (*wanted)(DWORD)) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = ::FindFirstFileW(WidePath(dir + "*").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name != L"." && name != L".." && wanted(data.dwFileAttributes)) {
+      names.push_back(Narrow(name));
+    }
+  } while (::FindNextFileW(search, &data));
+  ::FindClose(search);
+  return names;
+}
+
 // Other programs may read and write a file meanwhile, as the programs always allowed,
 // and rename or delete it: a scanner that holds a fresh volume must not stop its swap.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -330,34 +347,16 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::vector<std::string> ListFiles(const std::string& dir) override {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE search = ::FindFirstFileW(WidePath(dir + "*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-        names.push_back(Narrow(data.cFileName));
-      }
-    } while (::FindNextFileW(search, &data));
-    ::FindClose(search);
-    return names;
+    return NamesIn(dir, [](DWORD attributes) {
+      return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    });
   }
 
   std::vector<std::string> ListFolders(const std::string& dir) override {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE search = ::FindFirstFileW(WidePath(dir + "*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring_view name = data.cFileName;
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && name != L"." &&
-          name != L"..") {
-        names.push_back(Narrow(name));
-      }
-    } while (::FindNextFileW(search, &data));
-    ::FindClose(search);
-    return names;
+    return NamesIn(dir, [](DWORD attributes) {
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+             !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    });
   }
 
   int CreateDir(const std::string& path) override {
