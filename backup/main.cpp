@@ -2,9 +2,7 @@
 #include "common/cli/program_main.h"
 
 #ifdef MERO_WITH_GUI
-#include "backup/gui/backup_main.h"
-#include "backup/window/backup_window.h"
-#include "common/gui/run_window.h"
+#include "common/cli/window_module.h"
 #endif
 #ifdef MERO_WITH_WIN32_GUI
 #include "backup/window/backup_window.h"
@@ -14,9 +12,7 @@
 int main(int argc, char** argv) {
   mero::ProgramEntry window;
 #ifdef MERO_WITH_GUI
-  window = [](int& n, char** args) {
-    return mero::RunWindow<mero::TBackupFrm>(n, args, mero::kBackupAboutLayout);
-  };
+  window = [](int& n, char** args) { return mero::RunWindowModule(MERO_WINDOW_MODULE, n, args); };
 #endif
 #ifdef MERO_WITH_WIN32_GUI
   // Where both are built, Windows shows its own.

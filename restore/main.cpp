@@ -2,9 +2,7 @@
 #include "restore/cli/command_line.h"
 
 #ifdef MERO_WITH_GUI
-#include "common/gui/run_window.h"
-#include "restore/gui/zdysku.h"
-#include "restore/window/restore_window.h"
+#include "common/cli/window_module.h"
 #endif
 #ifdef MERO_WITH_WIN32_GUI
 #include "common/win32/run_window.h"
@@ -14,9 +12,7 @@
 int main(int argc, char** argv) {
   mero::ProgramEntry window;
 #ifdef MERO_WITH_GUI
-  window = [](int& n, char** args) {
-    return mero::RunWindow<mero::TOdtwForm>(n, args, mero::kRestoreAboutLayout);
-  };
+  window = [](int& n, char** args) { return mero::RunWindowModule(MERO_WINDOW_MODULE, n, args); };
 #endif
 #ifdef MERO_WITH_WIN32_GUI
   // Where both are built, Windows shows its own.

@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <memory>
 
-namespace mero {
+#include "common/ui/messages.h"
 
-// Shown instead of the toolkit's own text when no window can be opened.
-inline constexpr const char* kNoDisplay =
-    "Brak ekranu graficznego, okno programu nie może się otworzyć. "
-    "Uruchom program z opcjami wiersza poleceń (--help wyświetla ich opis).";
+namespace mero {
 
 // Creates the application object. Where no display is set up, or the toolkit finds none
 // to connect to, prints kNoDisplay on standard error and ends the program with exit

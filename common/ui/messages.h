@@ -55,6 +55,14 @@ inline constexpr const char* kRestoreVersion =
 inline constexpr const char* kNoSuchFolder = " Nie ma foldera: ";
 inline constexpr const char* kNoSuchFolderNext = " Sprawdź nazwę lub wybierz inny folder.";
 // Leads the program folder when it is not there; nothing of it is tried then.
+// Shown instead of the toolkit's own text when no window can be opened; the window's
+// own part, when it cannot be loaded, is named between the two halves.
+inline constexpr const char* kNoDisplay =
+    "Brak ekranu graficznego, okno programu nie może się otworzyć. "
+    "Uruchom program z opcjami wiersza poleceń (--help wyświetla ich opis).";
+inline constexpr const char* kNoWindowModule = "Nie można otworzyć okna programu";
+inline constexpr const char* kNoWindowModuleNext =
+    ". Uruchom program z opcjami wiersza poleceń (--help wyświetla ich opis).";
 inline constexpr const char* kProgramDirMissing = "Nie znaleziono foldera programu Merolinta: ";
 // Follows the path of a transfer set's index copy that a folder lacks.
 inline constexpr const char* kNoSetInFolder =
