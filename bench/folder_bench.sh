@@ -11,7 +11,10 @@
 #   backup   Zabezpiecz --folder; the floor: cat of the 63 files into one + sync, and a
 #            cold read of what was written (a verified backup reads it back); tar cWf + sync
 #   restore  Odtworz --folder --yes over a copy of the program folder; the floor: cat of
-#            the volume into one file + sync; tar xf over a copy of the folder + sync
+#            the volume into one file + sync; the floor over the files: the same, then rm
+#            of the files a restore replaces + sync (a file system mounted with online
+#            discard trims the freed blocks in each unlink, 0.7 s per GiB on this machine's
+#            disk, which the plain floor never pays); tar xf over a copy of the folder + sync
 # BASELINE, the build folder of another version or a git revision (HEAD~1: the previous
 # commit, built here without tests, with the windows as the build measured has them: a
 # program linking Qt loads its libraries cold, ~0.1 s here), adds its programs to the
@@ -145,6 +148,12 @@ restore_run() {
     floor)
       rm -f "$work/floor/restored"
       timed restore_floor "cat '${dest}Merolinta.001' >'$work/floor/restored'" ;;
+    floor_over)
+      # What any restore over the files adds: freeing the blocks of those it replaces.
+      fresh_copy
+      rm -f "$work/floor/restored"
+      timed restore_floor_over \
+        "cat '${dest}Merolinta.001' >'$work/floor/restored' && sync && rm -f '$work/restored/'*" ;;
     tar)
       fresh_copy
       timed restore_tar "tar xf '$work/tar/a.tar' -C '$work/restored'" ;;
@@ -176,7 +185,7 @@ for mib in $sizes; do
   echo "== $mib MiB in 63 files ($bytes bytes), $rounds rounds, each tool first in turn"
 
   backups=(ours floor tarw)
-  restores=(ours floor tar)
+  restores=(ours floor floor_over tar)
   if [ -n "$baseline" ]; then
     backups+=(base)
     restores+=(base)
@@ -205,12 +214,15 @@ for mib in $sizes; do
   echo " restore"
   line restore_ours "Odtworz --folder --yes (+ sync)"
   line restore_floor "floor: cat + sync"
+  line restore_floor_over "floor over the files: + rm of the old"
   line restore_tar "tar xf over a copy + sync"
   [ -z "$baseline" ] || line restore_base "baseline Odtworz (+ sync)"
   ours=$(median_wall restore_ours)
   ours_fast=$(fastest_wall restore_ours)
   versus "ours / copy floor (cat + sync)" "$ours" "$ours_fast" \
     "$(median_wall restore_floor)" "$(fastest_wall restore_floor)" 1.25
+  versus "ours / floor over the files" "$ours" "$ours_fast" \
+    "$(median_wall restore_floor_over)" "$(fastest_wall restore_floor_over)" -
   versus "ours / tar xf + sync" "$ours" "$ours_fast" \
     "$(median_wall restore_tar)" "$(fastest_wall restore_tar)" 0.6
   [ -z "$baseline" ] || versus "ours / baseline" "$ours" "$ours_fast" \

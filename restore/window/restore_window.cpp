@@ -119,9 +119,9 @@ void RestoreWindow::ShowPickedSet() {
     return;
   }
   const BackupSet& set = sets_[static_cast<std::size_t>(picked)];
-  std::string text = set.name == kLatestSetName
-                         ? std::string("Najnowsza kopia: ")
-                         : std::string("Kopia ") + kGenerationsFolder + "/" + set.name + ": ";
+  std::string text = set.name == kLatestSetName ? std::string("Najnowsza kopia: ")
+                                                : std::string("Kopia ") + kGenerationsFolder +
+                                                      kSeparator + set.name + ": ";
   if (set.info) {
     text += LocalShortText(set.info->made, set.info->utc_offset_minutes) + ", z foldera " +
             set.info->source + " (komputer " + set.info->machine + ")";

@@ -177,10 +177,10 @@ TEST_F(RestoreSets, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
   EXPECT_EQ(Snapshot(target), third);
   EXPECT_EQ(Tree(s.dest), before) << "nothing is written into the backup folder";
   ASSERT_EQ(s.ui.outcomes.size(), 1u);
-  EXPECT_EQ(WithoutTime(s.ui.outcomes[0]), "Odtworzono dane w folderze " + target +
-                                               " z kopii z 2026-12-16 15:33 (" +
-                                               kGenerationsFolder + "/" + older + ") w folderze " +
-                                               s.dest + ": " + HowMuch(third) + ", czas: … s.");
+  EXPECT_EQ(WithoutTime(s.ui.outcomes[0]),
+            "Odtworzono dane w folderze " + target + " z kopii z 2026-12-16 15:33 (" +
+                kGenerationsFolder + kSeparator + older + ") w folderze " + s.dest + ": " +
+                HowMuch(third) + ", czas: … s.");
 
   // The legacy one too, after its note; the latest by its name as by default.
   s.ui = {};
@@ -247,10 +247,8 @@ TEST_F(RestoreSets, ANameThatIsNoSetIsRefusedBeforeAnything) {
                hint},
       {.name = "not there",
        .set = "2026-12-16_0000",
-       .said = "W folderze " + s.dest +
-               " nie ma kopii 2026-12-16_0000 (Poprzednie/"
-               "2026-12-16_0000)." +
-               hint},
+       .said = "W folderze " + s.dest + " nie ma kopii 2026-12-16_0000 (Poprzednie" + kSeparator +
+               "2026-12-16_0000)." + hint},
   };
   const Files program = Snapshot(s.program);
   const Files before = Tree(s.dest);

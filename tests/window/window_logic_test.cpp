@@ -682,15 +682,15 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   w->FolderEdited();
   view.set = 2;
   w->SetPicked();
-  EXPECT_EQ(view.Text(Control::kStatus),
-            "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
+  EXPECT_EQ(view.Text(Control::kStatus), std::string("Kopia Poprzednie") + kSeparator +
+                                             "2026-12-16_1530: 2026-12-16 15:30" + from);
   view.Answer({true});
   w->StartClicked();
   EXPECT_EQ(Snapshot(program_dir), made[0]);
-  EXPECT_NE(
-      view.Text(Control::kStatus)
-          .find(" z kopii z 2026-12-16 15:30 (Poprzednie/2026-12-16_1530) w folderze " + dest),
-      std::string::npos)
+  EXPECT_NE(view.Text(Control::kStatus)
+                .find(std::string(" z kopii z 2026-12-16 15:30 (Poprzednie") + kSeparator +
+                      "2026-12-16_1530) w folderze " + dest),
+            std::string::npos)
       << view.Text(Control::kStatus);
   // The list stays as it was: Start again restores the same one.
   EXPECT_EQ(view.set, 2);
