@@ -6,7 +6,7 @@ namespace mero {
 
 // Where the window is a toolkit of its own (Qt on Linux), it is built as a module beside
 // the program file, loaded only when the window opens: the command line, which scheduled
-// backups and scripts use, starts without loading the toolkit's libraries (about 0.1 s
+// backups and scripts use, starts without loading the toolkit's libraries (0.07 s
 // from a cold disk) and works where they are not installed.
 
 // The one function a window module exports, under this name: runs the program's window
