@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
-#include "common/format/checksum.h"
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/copy.h"
 #include "common/run/generation_folders.h"
 #include "common/run/sums_file.h"
 
@@ -25,16 +25,10 @@ const char* const kOtherBytes = "inna zawartość pliku ";
 Piece PieceOf(FileSystem& fs, const std::string& path) {
   FilePtr file;
   if (const int code = fs.Open(path, Access::Read, file)) throw IoError(path, code);
-  Hasher sum;
   std::vector<char> buffer(std::size_t{1} << 20);
-  Piece piece;
-  for (std::size_t got; (got = file->Read(buffer.data(), buffer.size())) > 0;) {
-    sum.Add(buffer.data(), got);
-    piece.length += static_cast<std::int64_t>(got);
-  }
+  const Piece piece = SumToEnd(*file, buffer);
   file->DoneReading();
   file->Close();
-  piece.sum = sum.Result();
   return piece;
 }
 
@@ -95,6 +89,10 @@ BackupSet Looked(FileSystem& fs, const std::string& name, const std::string& dir
 }
 
 }  // namespace
+
+std::string GenerationLabel(const std::string& name) {
+  return kGenerationsFolder + std::string(1, kSeparator) + name;
+}
 
 std::string SetFolder(const std::string& dir, const std::string& name) {
   if (name == kLatestSetName) return dir;

@@ -27,6 +27,9 @@ struct BackupSet {
   std::string problem;  // in Polish, for kDamaged
 };
 
+// How the messages name generation `name`: its folder in the backup folder.
+std::string GenerationLabel(const std::string& name);
+
 // The folder of the set called `name` in backup folder `dir` (ending in a separator): `dir`
 // itself for the latest.
 std::string SetFolder(const std::string& dir, const std::string& name);

@@ -17,8 +17,8 @@ std::string ListingHint(const std::string& folder) {
 }
 
 std::string NoSuchSetText(const std::string& name, const std::string& folder) {
-  return "W folderze " + folder + " nie ma kopii " + name + " (" + kGenerationsFolder + kSeparator +
-         name + ")." + ListingHint(folder);
+  return "W folderze " + folder + " nie ma kopii " + name + " (" + GenerationLabel(name) + ")." +
+         ListingHint(folder);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ std::string RestoredSetText(const std::string& name, const std::optional<SetInfo
                             const std::string& dir) {
   std::string text = "z kopii";
   if (info) text += " z " + LocalShortText(info->made, info->utc_offset_minutes);
-  if (!IsLatest(name)) text += std::string(" (") + kGenerationsFolder + kSeparator + name + ")";
+  if (!IsLatest(name)) text += " (" + GenerationLabel(name) + ")";
   return text + " w folderze " + dir;
 }
 

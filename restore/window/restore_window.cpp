@@ -3,6 +3,7 @@
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
+#include "common/run/backup_sets.h"
 #include "common/run/history.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
@@ -120,8 +121,7 @@ void RestoreWindow::ShowPickedSet() {
   }
   const BackupSet& set = sets_[static_cast<std::size_t>(picked)];
   std::string text = set.name == kLatestSetName ? std::string("Najnowsza kopia: ")
-                                                : std::string("Kopia ") + kGenerationsFolder +
-                                                      kSeparator + set.name + ": ";
+                                                : "Kopia " + GenerationLabel(set.name) + ": ";
   if (set.info) {
     text += LocalShortText(set.info->made, set.info->utc_offset_minutes) + ", z foldera " +
             set.info->source + " (komputer " + set.info->machine + ")";
