@@ -33,21 +33,12 @@ namespace fs = std::filesystem;
 using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
+using test::FolderTree;
 using test::Op;
 using test::Snapshot;
 using test::TempDir;
 
 using Files = std::map<std::string, std::string>;
-
-// Every file below `dir`, by its path there, so that nothing in a sub-folder escapes.
-Files Tree(const std::string& dir) {
-  Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string path = entry.path().string().substr(dir.size());
-    files[path] = entry.is_regular_file() ? test::ReadFile(entry.path().string()) : "<folder>";
-  }
-  return files;
-}
 
 // A backup folder and the program folders backed up into it, on a clock that moves a
 // minute at each reading.
@@ -146,7 +137,7 @@ TEST(Generations, EachBackupKeepsTheNewestOlderSetsWholeAndRestorable) {
     }
     // The latest set where it always was, and nothing else beside the kept ones.
     std::size_t files = 0;
-    for (const auto& [path, bytes] : Tree(s.dest)) files += bytes == "<folder>" ? 0 : 1;
+    for (const auto& [path, bytes] : FolderTree(s.dest)) files += bytes == "<folder>" ? 0 : 1;
     EXPECT_EQ(files, 3u * (1 + row.keep)) << "a working file stayed";
   }
 }
@@ -201,7 +192,7 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
     Scene s;
     ASSERT_TRUE(s.Backup(s.program, 0, 2));
     ASSERT_TRUE(s.Backup(s.program, 1, 2));
-    const Files before = Tree(s.dest);
+    const Files before = FolderTree(s.dest);
     const std::string from = row.another_machine ? s.program : s.other;
     if (row.another_machine) s.machine.name = "stanowisko-2";
     const bool asked = row.other == OtherSource::kAsk;
@@ -224,7 +215,7 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
           << told;
     }
     if (!row.done) {
-      EXPECT_EQ(Tree(s.dest), before) << "the folder changed";
+      EXPECT_EQ(FolderTree(s.dest), before) << "the folder changed";
       continue;
     }
     // The other program folder's set is kept, and its generations never go by the count

@@ -71,6 +71,15 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
   return files;
 }
 
+std::map<std::string, std::string> FolderTree(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(PathFromUtf8(dir))) {
+    const std::string path = Utf8FromPath(entry.path());
+    files[path.substr(dir.size())] = entry.is_regular_file() ? ReadFile(path) : "<folder>";
+  }
+  return files;
+}
+
 std::string PatternBytes(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   std::uint32_t state = 2463534242u + seed;

@@ -34,6 +34,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string PatternBytes(std::size_t size, unsigned seed = 0);
 // Every file of a folder (not recursive): name to contents.
 std::map<std::string, std::string> Snapshot(const std::string& dir);
+// Every file and folder below `dir` (ending in a separator), by its path there, a folder
+// as "<folder>", so that nothing in a sub-folder escapes a comparison.
+std::map<std::string, std::string> FolderTree(const std::string& dir);
 // Makes `to` hold exactly the files of `from` (neither recursive).
 void CopyFolder(const std::string& from, const std::string& to);
 // `text` with "@prog" and "@dest" replaced by the two folders, "@sep" by the separator

@@ -25,16 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kOlderBytes = 24 * 1024;
 
-// Every file and folder below `dir`, by its path there.
-Files Tree(const std::string& dir) {
-  Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string path = entry.path().string().substr(dir.size());
-    files[path] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>";
-  }
-  return files;
-}
-
 struct Scene {
   Scene() {
     for (const std::uint64_t bytes : {kOlderBytes, kEarlierBytes}) {
@@ -133,11 +123,11 @@ TEST(EveryCallFailed, BackupRunMovingAGeneration) {
   int n = 0;
   Report(Sweep([&](FaultyFileSystem& files, const Fault*) -> Verdict {
     Scene s;
-    const Files before = Tree(s.folder);
+    const Files before = FolderTree(s.folder);
     const Ran ran = RunBackupCatching(s, files);
     if (auto broken = CheckReported(ran, s.ui, success, files); !broken.empty()) return {broken};
     if (Snapshot(s.program) != SampleFiles(kCurrentBytes)) return {"the program folder changed"};
-    if (!ran.result && Tree(s.folder) != before) return {"the folder changed"};
+    if (!ran.result && FolderTree(s.folder) != before) return {"the folder changed"};
     const auto latest = RestoredFromFolder(s.folder);
     if (latest != SampleFiles(ran.result ? kCurrentBytes : kEarlierBytes)) {
       return {ran.result ? "the new set does not restore" : "the earlier set does not restore"};
