@@ -5,6 +5,7 @@
 
 #include "backup/core/backup.h"
 #include "backup/core/staging_sums.h"
+#include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
@@ -378,11 +379,8 @@ class DisketteWriter {
   void Abandon() {
     if (!index_in_play_.empty()) {
       RemoveIfFile(index_in_play_);
-      try {
-        fs_.SyncDir(drives_.Root(letter_));
-      } catch (const IoError&) {
-        // What was to be reported has been; the index goes as far as the medium lets it.
-      }
+      // What was to be reported has been; the index goes as far as the medium lets it.
+      TrySyncDir(drives_.Root(letter_), fs_);
     }
     if (!in_play_.empty()) RemoveIfFile(in_play_);
     if (!sums_in_play_.empty()) RemoveIfFile(sums_in_play_);

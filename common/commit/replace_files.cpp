@@ -225,15 +225,6 @@ void DeleteTemps(const std::string& dir, const std::vector<Entry>& entries, File
   for (const Entry& entry : entries) fs.Delete(dir + entry.names.temp);
 }
 
-// The folder's entries are best flushed after the plan is gone; a failure there only
-// means the next run may find the plan again and see that nothing is left to do.
-void TrySyncDir(const std::string& dir, FileSystem& fs) {
-  try {
-    fs.SyncDir(dir);
-  } catch (const IoError&) {
-  }
-}
-
 void WriteJournal(const std::string& path, const Plan& plan, FileSystem& fs) {
   const std::string text = Encode(plan);
   FilePtr file;
@@ -571,6 +562,13 @@ class Recoverer {
 };
 
 }  // namespace
+
+void TrySyncDir(const std::string& dir, FileSystem& fs) {
+  try {
+    fs.SyncDir(dir);
+  } catch (const IoError&) {
+  }
+}
 
 void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Replacement>& set,
                   FileSystem& fs, const KeepAside* keep) {

@@ -61,6 +61,11 @@ void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Re
 void ReplaceFile(const std::string& dir, const std::string& name, const std::string& temp,
                  FileSystem& fs);
 
+// Flushes the entries of folder `dir` where it can. For the flushes after a step is done:
+// one that fails only means the next run may find the plan again, or the leftovers, and
+// see that nothing is left to do.
+void TrySyncDir(const std::string& dir, FileSystem& fs);
+
 enum class Recovery {
   kNone,        // no unfinished plan
   kCompleted,   // every new file is in place

@@ -19,13 +19,6 @@ bool StartsWith(const std::string& text, const std::string& lead) {
   return text.rfind(lead, 0) == 0;
 }
 
-void TrySyncDir(const std::string& dir, FileSystem& fs) {
-  try {
-    fs.SyncDir(dir);
-  } catch (const IoError&) {
-  }
-}
-
 std::string WithoutSeparator(const std::string& dir) {
   return dir.substr(0, dir.size() - 1);
 }
