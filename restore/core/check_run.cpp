@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
+#include "common/commit/plan_recovery.h"
 #include "common/format/archive_format.h"
 #include "common/format/text_helpers.h"
 #include "common/platform/io_error.h"

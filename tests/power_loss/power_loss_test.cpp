@@ -84,7 +84,7 @@
 #include <vector>
 
 #include "backup/core/backup_run.h"
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
 #include "common/format/set_sums.h"
