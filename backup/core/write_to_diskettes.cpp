@@ -1,9 +1,10 @@
+#include "backup/core/write_to_diskettes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <vector>
 
-#include "backup/core/backup.h"
 #include "backup/core/staging_sums.h"
 #include "common/commit/folder_flush.h"
 #include "common/format/archive_format.h"

@@ -1,11 +1,12 @@
+#include "backup/core/write_to_folder.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "backup/core/backup.h"
-#include "backup/core/packing.h"
+#include "backup/core/pack.h"
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"

@@ -1,3 +1,5 @@
+#include "restore/core/check_run.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -13,8 +15,8 @@
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/restore_run.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
 
 namespace mero {
 namespace {

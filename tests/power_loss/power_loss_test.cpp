@@ -92,6 +92,7 @@
 #include "common/run/recovery.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/power_loss/crash_states.h"

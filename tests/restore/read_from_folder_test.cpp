@@ -1,3 +1,5 @@
+#include "restore/core/read_from_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,7 +15,6 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/utf8_path.h"
-#include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/private_mounts.h"
