@@ -38,7 +38,7 @@ std::string SetFolder(const std::string& dir, const std::string& name);
 // is there, then the generations, newest first. Quick by default: the sums are read and the
 // lengths compared; `every_byte` reads all of the index and the volume too. Reads only, and
 // a file that cannot be read makes its set damaged, never the listing fail.
-std::vector<BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir,
-                                      bool every_byte = false);
+std::vector<struct BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir,
+                                             bool every_byte = false);
 
 }  // namespace mero

@@ -49,6 +49,6 @@ void ReportWaitingWork(const std::string& dir, FolderRole role, FileSystem& fs, 
 // nothing. False, after telling the user, when the folder holds no set or cannot be used.
 bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInterface& ui);
 // One line of that listing.
-std::string SetLine(const BackupSet& set, const std::string& program_dir, Machine& machine);
+std::string SetLine(const struct BackupSet& set, const std::string& program_dir, Machine& machine);
 
 }  // namespace mero
