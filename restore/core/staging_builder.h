@@ -31,6 +31,10 @@ class StagingBuilder {
   bool ReadIndexInPlace(const std::string& index_copy, std::int64_t& total,
                         std::vector<IndexRecord>& records);
 
+  // The tests the unpacking runs on `records`, read from `index_copy`, except for an index
+  // its sums find damaged, which the caller refuses as such. False after a refusal.
+  bool IndexAccepted(const std::vector<IndexRecord>& records, const std::string& index_copy);
+
   enum class FirstSums { kFound, kNone, kDamaged, kCannotOpen, kUnfinished };
   // Reads the sums file of a set's first medium at `path` into the check; with none
   // there, the set is read unchecked. On kCannotOpen, `sums_cause_` holds the system's

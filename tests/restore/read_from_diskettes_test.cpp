@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "tests/support/fake_drives.h"
@@ -37,7 +38,7 @@ using Files = std::map<std::string, std::string>;
 std::string IndexOf(const std::vector<std::int32_t>& sizes) {
   std::string index;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const auto bytes = EncodeRecord("Plik" + std::to_string(i) + ".db", sizes[i]);
+    const auto bytes = EncodeRecord(BackupSet().at(i + 1), sizes[i]);
     index.append(bytes.begin(), bytes.end());
   }
   return index;
