@@ -90,34 +90,6 @@ int MayReplace(FileSystem& fs, const std::string& path) {
   return fs.Open(path, Access::ReadWrite, existing);
 }
 
-// Passes everything on, except that a message that the medium is full waits while
-// `Hold` says so: the writer that can still make room says it made room instead.
-class NoSpaceHold : public ForwardingUi {
- public:
-  explicit NoSpaceHold(UserInterface& inner) : ForwardingUi(inner) {}
-
-  void Hold(bool hold) { holding_ = hold; }
-  bool HeldBack() const { return !held_.empty(); }
-  void Drop() { held_.clear(); }
-  // Shows what waits, if anything.
-  void Release() {
-    holding_ = false;
-    if (!held_.empty()) inner().ShowMessage(std::exchange(held_, {}));
-  }
-
-  void ShowMessage(const std::string& text) override {
-    if (holding_ && text.find(kNoSpaceNote) != std::string::npos) {
-      held_ = text;
-      return;
-    }
-    inner().ShowMessage(text);
-  }
-
- private:
-  bool holding_ = false;
-  std::string held_;
-};
-
 // "folder /srv/merolinta/ (komputer biuro, kopia z 2026-12-16 15:30)".
 std::string Whence(const SetInfo& info, bool with_time) {
   std::string text = info.source_resolved + " (komputer " +
@@ -142,8 +114,7 @@ class FolderWriter {
   FolderWriter(const std::string& program_dir, const std::vector<std::string>& backup_set,
                const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
                const SetInfo* info, const FolderBackup& options)
-      : hold_(ui),
-        ui_(hold_),
+      : ui_(ui),
         fs_(fs),
         program_dir_(program_dir),
         backup_set_(backup_set),
@@ -171,23 +142,28 @@ class FolderWriter {
     SettleGenerationLeftovers(backup_dir_, fs_);
     if (options_.keep > 0) policy_.MakeRoom(figures.all);
     for (;;) {
-      hold_.Hold(options_.keep > 0 && !policy_.OursOldestFirst().empty());
+      // A writer that can still make room says it made room instead of that it had none.
+      holding_ = options_.keep > 0 && !policy_.OursOldestFirst().empty();
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
         if (!error.NoSpace() || placed_ || options_.keep == 0 || !policy_.DropOldestForRoom()) {
-          hold_.Drop();
+          held_.clear();
           throw;
         }
         continue;
       }
       if (attempt == Attempt::kNoRoom && options_.keep > 0 && policy_.DropOldestForRoom()) {
-        hold_.Drop();
+        held_.clear();
         continue;
       }
-      hold_.Release();
-      if (attempt != Attempt::kDone) return false;
+      holding_ = false;
+      if (!held_.empty()) ui_.ShowMessage(std::exchange(held_, {}));
+      if (attempt != Attempt::kDone) {
+        figures.no_room = no_room_;
+        return false;
+      }
       break;
     }
     if (options_.keep > 0) policy_.DropBeyondKept();
@@ -212,6 +188,7 @@ class FolderWriter {
     PendingFile new_volume(fs_, volume_);
     PendingFile new_sums(fs_, sums_);
     // Each try packs anew.
+    no_room_ = false;
     packed_.emplace();
     packed_->info = info_;
     figures.started = true;
@@ -221,7 +198,7 @@ class FolderWriter {
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
     if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) {
-      return hold_.HeldBack() ? Attempt::kNoRoom : Attempt::kFailed;
+      return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
     }
     figures.files = static_cast<std::int64_t>(packed_->set.files.size());
     figures.identity = packed_->set.set.Hex();
@@ -246,8 +223,16 @@ class FolderWriter {
     return Refuse(WithCause(Text(backup_msg::kCannotCreate) + shown, code));
   }
 
-  static std::string NoSpaceText(const std::string& path) {
-    return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+  // The destination had no room for `path`: said, or held while room can still be made.
+  bool NoRoom(const std::string& path) {
+    no_room_ = true;
+    const std::string text = Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+    if (holding_) {
+      held_ = text;
+    } else {
+      ui_.ShowMessage(text);
+    }
+    return false;
   }
 
   bool DestinationReplaceable() {
@@ -301,8 +286,7 @@ class FolderWriter {
     File& volume = new_volume.file();
     std::int64_t shown = 0;
     std::int64_t unsynced = 0;
-    PackTarget target{new_index.file(), volume, NoSpaceText(index_copy_),
-                      [&](std::int64_t written) {
+    PackTarget target{new_index.file(), volume, [&](std::int64_t written) {
                         unsynced += written - shown;
                         if (unsynced >= kWritebackStep) {
                           volume.StartSync();
@@ -318,9 +302,10 @@ class FolderWriter {
     try {
       outcome = PackFiles(program_dir_, backup_set_, ui_, fs_, target, *packed_);
     } catch (const IoError& error) {
-      if (error.path() == volume.path() && error.NoSpace()) return Refuse(NoSpaceText(volume_));
+      if (error.path() == volume.path() && error.NoSpace()) return NoRoom(volume_);
       throw;
     }
+    if (outcome == PackOutcome::kIndexFull) return NoRoom(index_copy_);
     if (outcome != PackOutcome::kPacked) return false;
     volume_length_ = volume.Size();
     // The block the data ends in, then the end once more, as a copy that finds it does.
@@ -337,7 +322,7 @@ class FolderWriter {
     sums_bytes_ = EncodeSums(sums);
     if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
     if (new_sums.file().Write(sums_bytes_.data(), sums_bytes_.size()) < sums_bytes_.size()) {
-      return Refuse(NoSpaceText(sums_));
+      return NoRoom(sums_);
     }
     return true;
   }
@@ -396,7 +381,6 @@ class FolderWriter {
     }
   }
 
-  NoSpaceHold hold_;
   UserInterface& ui_;
   FileSystem& fs_;
   std::string program_dir_;
@@ -418,6 +402,9 @@ class FolderWriter {
   std::optional<SetInfo> latest_info_;
   bool other_source_ = false;
   bool placed_ = false;
+  bool no_room_ = false;  // this try found no room for the set
+  bool holding_ = false;
+  std::string held_;  // the no-room message held back
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ struct PackedSet {
   // Something of the new set was written at the destination, and removed again if the
   // run failed.
   bool started = false;
+  bool no_room = false;    // the destination had no room for it, which the user was told
   std::string identity{};  // the set's, once packed
 };
 

@@ -15,6 +15,7 @@
 #include "common/platform/program_path.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
+#include "common/run/error_text.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 
@@ -316,15 +317,12 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
   RunOutcome outcome;
   try {
     outcome = run(*parsed, env, ui, wait);
-  } catch (const IoError& e) {
-    outcome.error = DescribeIoError(e);
-    ui.ShowErrorBox(outcome.error);
-  } catch (const std::exception& e) {
-    outcome.error = e.what();
+  } catch (const std::exception&) {
+    outcome = OutcomeOfError(std::current_exception());
     ui.ShowErrorBox(outcome.error);
   }
   AppendRunEnd(record, outcome, started);
-  return outcome.done ? 0 : 1;
+  return outcome.done() ? 0 : 1;
 }
 
 int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,

@@ -13,6 +13,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/utf8_path.h"
+#include "common/run/error_text.h"
 
 namespace mero {
 namespace {
@@ -343,6 +344,21 @@ std::string PlaceOf(const Location& location) {
   return location.folder ? *location.folder : std::string("stacja ") + location.drive + ":";
 }
 
+HistoryResult ResultOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::kDone:
+      return HistoryResult::kSuccess;
+    case RunEnd::kDeclined:
+    case RunEnd::kStopped:
+      return HistoryResult::kCancelled;
+    case RunEnd::kRefused:
+      return HistoryResult::kRefused;
+    case RunEnd::kFailed:
+      break;
+  }
+  return HistoryResult::kFailure;
+}
+
 HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::int64_t seconds) {
   HistoryEntry entry;
   entry.time = LocalTimeNow();
@@ -354,17 +370,14 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
   entry.files = outcome.files;
   entry.bytes = outcome.bytes;
   entry.seconds = seconds;
-  entry.result = outcome.done       ? HistoryResult::kSuccess
-                 : outcome.declined ? HistoryResult::kCancelled
-                 : outcome.refused  ? HistoryResult::kRefused
-                                    : HistoryResult::kFailure;
-  if (!outcome.done) entry.message = outcome.error;
+  entry.result = ResultOf(outcome.end);
+  if (!outcome.done()) entry.message = outcome.error;
   return entry;
 }
 
 void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
                   std::chrono::steady_clock::time_point started) {
-  if (!outcome.done && StopRequested()) outcome.declined = true;
+  if (!outcome.done() && StopRequested()) outcome.end = RunEnd::kStopped;
   // The stop has done its work; the few bytes of the history still go out.
   const StopSetAside aside;
   if (!AppendToHistory(record.fs, record.where, EntryOf(record, outcome, SecondsSince(started))) &&
@@ -379,13 +392,8 @@ RunOutcome RecordedRun(const RunRecord& record, const std::function<RunOutcome()
   RunOutcome outcome;
   try {
     outcome = run();
-  } catch (const IoError& error) {
-    outcome.error = DescribeIoError(error);
-    append(outcome);
-    throw;
-  } catch (const std::exception& error) {
-    outcome.error = error.what();
-    append(outcome);
+  } catch (const std::exception&) {
+    append(OutcomeOfError(std::current_exception()));
     throw;
   }
   append(outcome);

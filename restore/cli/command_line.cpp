@@ -54,7 +54,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
                                args.set.value_or("")};
   if (args.list) {
     RunOutcome listed;
-    listed.done = RunList(request, args.check, env, ui);
+    listed.end = DoneOrFailed(RunList(request, args.check, env, ui));
     return listed;
   }
   return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);

@@ -25,6 +25,8 @@ const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks arch
 
 class FolderReader : StagingBuilder {
  public:
+  using StagingBuilder::no_room;
+
   FolderReader(const std::string& backup_dir, const std::string& program_dir, UserInterface& ui,
                FileSystem& fs)
       : StagingBuilder(program_dir, ui, fs),
@@ -131,7 +133,7 @@ class FolderReader : StagingBuilder {
       volume->DoneReading();
       volume->Close();
       if (!complete || read < total) {
-        return Refuse(complete ? kVolumeTooShort + volume_ : NoSpaceText(staging_data_));
+        return complete ? Refuse(kVolumeTooShort + volume_) : RefuseNoRoom(staging_data_);
       }
       if (check_.checked() && check_.VolumeRead() != check_.expected().volume) {
         return Refuse(kDamagedCopy + volume_);
@@ -172,13 +174,19 @@ class FolderReader : StagingBuilder {
 
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
                     UserInterface& ui, FileSystem& fs, SetReading* reading) {
-  return FolderReader(backup_dir, program_dir, ui, fs).Run(reading);
+  FolderReader reader(backup_dir, program_dir, ui, fs);
+  if (reader.Run(reading)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
                        SetReading* reading) {
-  return FolderReader(backup_dir, program_dir, ui, fs).Restore(agreed, reading);
+  FolderReader reader(backup_dir, program_dir, ui, fs);
+  if (reader.Restore(agreed, reading)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 }  // namespace mero

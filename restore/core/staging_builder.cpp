@@ -73,7 +73,7 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   source->Close();
   index->Close();
   if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
-  if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
+  if (copied == Copied::kNoSpace) return RefuseNoRoom(staging_index_);
   return IndexAccepted(records, index_copy);
 }
 
@@ -174,8 +174,9 @@ bool StagingBuilder::CreateStaging(const std::string& path, FilePtr& out) {
   return true;
 }
 
-std::string StagingBuilder::NoSpaceText(const std::string& path) {
-  return kWriteErrorText + path + kNoSpaceNote;
+bool StagingBuilder::RefuseNoRoom(const std::string& path) {
+  no_room_ = true;
+  return Refuse(kWriteErrorText + path + kNoSpaceNote);
 }
 
 }  // namespace mero

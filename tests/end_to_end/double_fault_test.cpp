@@ -55,12 +55,12 @@ struct Folders {
     FakeDrives drives(root.Sub("drives"));
     Env env{fs, drives, machine};
     // The two states stand in two folders; each takes the other's place as a later state.
-    return RunBackup({program, {into, 'A'}, keep, OtherSource::kAllow}, env, ui).done;
+    return RunBackup({program, {into, 'A'}, keep, OtherSource::kAllow}, env, ui).done();
   }
   bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));
     Env env{fs, drives, TestMachine()};
-    return RunRestore({program, {from, 'A'}, true}, env, ui).done;
+    return RunRestore({program, {from, 'A'}, true}, env, ui).done();
   }
   // Which state `files` are, or what is wrong with them.
   std::string Which(const Files& files) const {

@@ -49,7 +49,7 @@ struct Scene {
     WriteSampleProgramDir(from, Bytes(state));
     states[from + std::to_string(state)] = Snapshot(from);
     ui.calls.clear();
-    return RunBackup({from, {dest, 'A'}, keep, other_source}, env, ui).done;
+    return RunBackup({from, {dest, 'A'}, keep, other_source}, env, ui).done();
   }
   const Files& State(const std::string& from, int state) {
     return states.at(from + std::to_string(state));
@@ -65,7 +65,7 @@ struct Scene {
     FakeUi restore_ui;
     FaultyFileSystem plain;
     Env restore_env{plain, drives, machine};
-    if (!RunRestore({into.path(), {folder, 'A'}, true}, restore_env, restore_ui).done) {
+    if (!RunRestore({into.path(), {folder, 'A'}, true}, restore_env, restore_ui).done()) {
       return std::nullopt;
     }
     return Snapshot(into.path());
@@ -199,7 +199,7 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
     WriteSampleProgramDir(from, Scene::Bytes(5));
     s.ui.calls.clear();
     if (row.answer) s.ui.Answer({*row.answer});
-    const bool done = RunBackup({from, {s.dest, 'A'}, 2, row.other}, s.env, s.ui).done;
+    const bool done = RunBackup({from, {s.dest, 'A'}, 2, row.other}, s.env, s.ui).done();
     EXPECT_EQ(done, row.done) << s.Told();
     const std::string told = s.Told();
     const std::string lead =
