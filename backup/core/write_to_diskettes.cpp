@@ -10,6 +10,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/block_progress.h"
 #include "common/run/copy.h"
 #include "common/run/open_or_report.h"
 #include "common/run/run_support.h"
@@ -23,9 +24,8 @@ namespace {
 
 using backup_msg::Text;
 
-// The user sees one progress step per 2048-byte block; the system is asked for fewer,
-// larger transfers, each cut to the free space left as the blocks would be.
-constexpr std::int64_t kBlock = 2048;
+// The system is asked for larger transfers than the blocks the user sees, each cut to the
+// free space left as the blocks would be.
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.";
@@ -33,11 +33,6 @@ const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.
 const char* const kWriteProtected = "Dyskietka jest zabezpieczona przed zapisem.";
 
 enum class Placed { kYes, kNoRoom, kCannotCreate };
-
-std::int32_t ProgressValue(std::int64_t n) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
-}
 
 // The staging data read in order, with a way to give back the bytes a medium refused,
 // so that they start the next volume.
@@ -168,7 +163,7 @@ class DisketteWriter {
     // No data, no volume: the first medium still says what it holds.
     if (volume == 1 && !FinishSums(1, {0, ChecksumOf("")})) return false;
     index_in_play_.clear();
-    if (Piece{written_, whole.Result()} != sums_of_set_.volume) {
+    if (Piece{progress_.position(), whole.Result()} != sums_of_set_.volume) {
       return Refuse(kChangedSincePacking + staging_data_);
     }
     data->Close();
@@ -343,14 +338,10 @@ class DisketteWriter {
     }
   }
 
-  // One progress step per 2048-byte block of the volume, the last one partial.
+  // One progress step per block of what a medium took, the last one partial.
   void ShowBlocks(std::int64_t from, std::int64_t to) {
-    while (from < to) {
-      const std::int64_t step = std::min(from + kBlock, to) - from;
-      from += step;
-      written_ += step;
-      ui_.SetProgress(ProgressValue(written_));
-    }
+    progress_.Advance(to - from);
+    progress_.Finish();
   }
 
   // Puts the file on the medium and reads it back from there: it must hold exactly the
@@ -419,7 +410,7 @@ class DisketteWriter {
   WorkingFilesGuard consumed_;
   std::vector<char> buffer_;
   std::vector<char> other_;
-  std::int64_t written_ = 0;
+  BlockProgress progress_{ui_};  // of the staging data put on the media
   SetSums sums_of_set_;
   std::string cannot_create_;
   // The files of this set on the medium in the drive that a failure must remove: the

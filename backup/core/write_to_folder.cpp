@@ -13,6 +13,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/block_progress.h"
 #include "common/run/copy.h"
 #include "common/run/generation_folders.h"
 #include "common/run/generation_policy.h"
@@ -25,9 +26,7 @@ namespace {
 
 using backup_msg::Text;
 
-// The user sees one progress step per 2048-byte block; the system is asked for fewer,
-// larger transfers.
-constexpr std::int64_t kBlock = 2048;
+// The system is asked for larger transfers than the blocks the user sees.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // How much is written before the medium is asked to start taking it, so that it works
 // while the packing goes on instead of all at the flush. Measured against one flush at
@@ -42,11 +41,6 @@ std::string NewName(const std::string& path) {
 }
 std::string OldName(const std::string& path) {
   return path + kBackupAsideSuffix;
-}
-
-std::int32_t ProgressValue(std::int64_t n) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
 // A file being written beside `final_path`; removed again unless it was put in place.
@@ -284,19 +278,15 @@ class FolderWriter {
   // 2048-byte block of data.
   bool Pack(PendingFile& new_index, PendingFile& new_volume) {
     File& volume = new_volume.file();
-    std::int64_t shown = 0;
+    BlockProgress progress(ui_);
     std::int64_t unsynced = 0;
     PackTarget target{new_index.file(), volume, [&](std::int64_t written) {
-                        unsynced += written - shown;
+                        unsynced += written - progress.position();
                         if (unsynced >= kWritebackStep) {
                           volume.StartSync();
                           unsynced = 0;
                         }
-                        // One position for every 2048-byte block of the volume.
-                        while ((shown / kBlock + 1) * kBlock <= written) {
-                          shown = (shown / kBlock + 1) * kBlock;
-                          ui_.SetProgress(ProgressValue(shown));
-                        }
+                        progress.Advance(written - progress.position());
                       }};
     PackOutcome outcome;
     try {
@@ -309,7 +299,8 @@ class FolderWriter {
     if (outcome != PackOutcome::kPacked) return false;
     volume_length_ = volume.Size();
     // The block the data ends in, then the end once more, as a copy that finds it does.
-    if (shown < volume_length_) ui_.SetProgress(ProgressValue(volume_length_));
+    progress.Advance(volume_length_ - progress.position());
+    progress.Finish();
     ui_.SetProgress(ProgressValue(volume_length_));
     index_piece_length_ = new_index.file().Size();
     return true;

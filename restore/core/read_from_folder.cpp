@@ -6,6 +6,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
+#include "common/run/block_progress.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
 #include "restore/core/staging_builder.h"
@@ -19,7 +20,6 @@ using restore_msg::Text;
 // The user sees one progress step per 2048-byte block; the system is asked for fewer,
 // larger transfers.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-constexpr std::int64_t kBlock = 2048;
 
 const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks archiwum: ";
 
@@ -70,21 +70,15 @@ class FolderReader : StagingBuilder {
       }
     }
     check_.StartVolume();
-    std::int64_t read = 0;
-    std::int64_t shown = 0;
+    BlockProgress progress(ui_);
     UnpackSource source{index_copy_, volume.get(),
                         [&](const char* bytes, std::size_t n) {
                           check_.AddData(bytes, n);
-                          // One position for every 2048-byte block of the volume.
-                          read += static_cast<std::int64_t>(n);
-                          while ((shown / kBlock + 1) * kBlock <= read) {
-                            shown = (shown / kBlock + 1) * kBlock;
-                            ShowPosition(shown);
-                          }
+                          progress.Advance(static_cast<std::int64_t>(n));
                         },
                         [&] {
                           // The block the data ends in.
-                          if (shown < read) ShowPosition(read);
+                          progress.Finish();
                           if (!SetWhole(volume, total)) return false;
                           if (reading != nullptr) *reading = Reading();
                           // The bar and the last file's name go before the question.
