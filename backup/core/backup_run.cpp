@@ -120,6 +120,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       if (to.folder) {
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
                                      &set, &info, {request.keep, request.other_source});
+        outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);

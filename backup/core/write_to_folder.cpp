@@ -14,6 +14,7 @@
 #include "common/platform/paths.h"
 #include "common/run/copy.h"
 #include "common/run/generation_folders.h"
+#include "common/run/retention.h"
 #include "common/run/sums_file.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
@@ -174,20 +175,21 @@ class FolderWriter {
     if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
-    if (options_.keep > 0) MakeRoom(figures.all);
+    dropped_ = &figures.dropped_sets;
+    if (options_.keep) MakeRoom(figures.all);
     for (;;) {
-      hold_.Hold(options_.keep > 0 && !OursOldestFirst().empty());
+      hold_.Hold(options_.keep && !OursOldestFirst().empty());
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || placed_ || options_.keep == 0 || !DropOldestForRoom()) {
+        if (!error.NoSpace() || placed_ || !options_.keep || !DropOldestForRoom()) {
           hold_.Drop();
           throw;
         }
         continue;
       }
-      if (attempt == Attempt::kNoRoom && options_.keep > 0 && DropOldestForRoom()) {
+      if (attempt == Attempt::kNoRoom && options_.keep && DropOldestForRoom()) {
         hold_.Drop();
         continue;
       }
@@ -195,7 +197,7 @@ class FolderWriter {
       if (attempt != Attempt::kDone) return false;
       break;
     }
-    if (options_.keep > 0) DropBeyondKept();
+    if (options_.keep) DropBeyondKept(*options_.keep);
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
@@ -324,6 +326,7 @@ class FolderWriter {
       made = " z " + LocalShortText(oldest.info->made, oldest.info->utc_offset_minutes);
     ui_.ShowMessage("Usunięto najstarszą zachowaną kopię" + made + " (" + generations_ +
                     oldest.name + "), aby zrobić miejsce na nową.");
+    dropped_->push_back(generations_ + oldest.name);
     return true;
   }
 
@@ -336,21 +339,42 @@ class FolderWriter {
     }
   }
 
-  // Once the new set is in place: the generations of this program folder beyond the
-  // count kept, oldest first. The backup is done by then; one that cannot go is said,
-  // and its leftover, if any, goes with the next run.
-  void DropBeyondKept() {
-    std::vector<Generation> ours = OursOldestFirst();
-    const auto keep = static_cast<std::size_t>(std::max(options_.keep, 0));
-    for (std::size_t i = 0; i + keep < ours.size(); ++i) {
+  // When a generation was made, for the rules kept by age: as its sums say, or for one
+  // that does not say, the local time its name gives, when it was put aside.
+  DatedSet DatedOf(const Generation& generation) const {
+    if (generation.info) return {generation.info->made, generation.info->utc_offset_minutes};
+    const int offset = info_ ? info_->utc_offset_minutes : 0;
+    const auto stamp = ParseGenerationStamp(generation.name);
+    return {stamp ? *stamp - std::int64_t{offset} * 60 : 0, offset};
+  }
+
+  // Once the new set is in place: the generations of this program folder that `policy`
+  // keeps no more, counted with the new set as the latest, oldest first. Each is named as
+  // it goes. The backup is done by then; one that cannot go is said, and its leftover, if
+  // any, goes with the next run.
+  void DropBeyondKept(const RetentionPolicy& policy) {
+    const std::vector<Generation> ours = OursOldestFirst();
+    std::vector<DatedSet> dated;
+    for (const Generation& generation : ours) dated.push_back(DatedOf(generation));
+    dated.push_back(info_ ? DatedSet{info_->made, info_->utc_offset_minutes} : DatedSet{});
+    const std::vector<bool> kept = KeptByPolicy(dated, policy);
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      if (kept[i]) continue;
+      const std::string folder = generations_ + ours[i].name;
       try {
         DropGeneration(backup_dir_, ours[i].name, fs_);
       } catch (const IoError& error) {
-        ui_.ShowMessage("Nie udało się usunąć najstarszej zachowanej kopii " + generations_ +
-                        ours[i].name + ": " + DescribeIoError(error) +
-                        ". Nowa kopia jest zapisana.");
+        ui_.ShowMessage("Nie udało się usunąć starszej kopii " + folder + ": " +
+                        DescribeIoError(error) + ". Nowa kopia jest zapisana.");
         return;
       }
+      std::string made;
+      if (ours[i].info) {
+        made = " z " + LocalShortText(ours[i].info->made, ours[i].info->utc_offset_minutes);
+      }
+      ui_.ShowNote("Usunięto starszą kopię" + made + " (" + folder +
+                   "): nie zachowuje jej żadna z zasad (" + DescribePolicy(policy) + ").");
+      dropped_->push_back(folder);
     }
   }
 
@@ -467,7 +491,7 @@ class FolderWriter {
   void PutInPlace(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums) {
     std::optional<KeepAside> keep;
     // A set of another program folder is never lost by a backup of this one.
-    if (latest_whole_ && (options_.keep > 0 || other_source_) && (latest_info_ || info_)) {
+    if (latest_whole_ && (options_.keep || other_source_) && (latest_info_ || info_)) {
       try {
         keep = PrepareGeneration();
       } catch (const IoError&) {
@@ -520,6 +544,7 @@ class FolderWriter {
   bool other_source_ = false;
   bool made_generations_ = false;
   bool placed_ = false;
+  std::vector<std::string>* dropped_ = nullptr;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/run/history.h"
+#include "common/run/retention_settings.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 
@@ -106,7 +107,8 @@ void BackupWindow::Start(const Location& location) {
                          PlaceOf(location),
                          {}};
   const BackupRequest request{program_dir_, location,
-                              LoadKeptGenerations(env_.env.fs, env_.settings), OtherSource::kAsk};
+                              PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
+                              OtherSource::kAsk};
   const RunOutcome outcome =
       RecordedRun(record, [&] { return RunBackup(request, env_.env, Ui()); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;

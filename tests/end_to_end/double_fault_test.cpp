@@ -48,7 +48,7 @@ struct Folders {
     FakeDrives drives(root.Sub("drives"));
     Env env{fs, drives, TestMachine()};
     // The two states stand in two folders; each takes the other's place as a later state.
-    return RunBackup({program, {into, 'A'}, 0, OtherSource::kAllow}, env, ui).done;
+    return RunBackup({program, {into, 'A'}, std::nullopt, OtherSource::kAllow}, env, ui).done;
   }
   bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));

@@ -23,6 +23,7 @@
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/generations.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
@@ -34,6 +35,7 @@ using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
 using test::FolderTree;
+using test::KeepOlder;
 using test::Op;
 using test::Snapshot;
 using test::TempDir;
@@ -49,7 +51,10 @@ struct Scene {
     WriteSampleProgramDir(from, Bytes(state));
     states[from + std::to_string(state)] = Snapshot(from);
     ui.calls.clear();
-    return RunBackup({from, {dest, 'A'}, keep, other_source}, env, ui).done;
+    BackupRequest request{from, Location{dest, 'A'}};
+    request.keep = KeepOlder(keep);
+    request.other_source = other_source;
+    return RunBackup(request, env, ui).done;
   }
   const Files& State(const std::string& from, int state) {
     return states.at(from + std::to_string(state));
@@ -199,7 +204,10 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
     WriteSampleProgramDir(from, Scene::Bytes(5));
     s.ui.calls.clear();
     if (row.answer) s.ui.Answer({*row.answer});
-    const bool done = RunBackup({from, {s.dest, 'A'}, 2, row.other}, s.env, s.ui).done;
+    BackupRequest request{from, Location{s.dest, 'A'}};
+    request.keep = KeepOlder(2);
+    request.other_source = row.other;
+    const bool done = RunBackup(request, s.env, s.ui).done;
     EXPECT_EQ(done, row.done) << s.Told();
     const std::string told = s.Told();
     const std::string lead =
