@@ -41,6 +41,10 @@ std::string DescribeHistoryEntry(const HistoryEntry& entry) {
     }
     text += ": " + message;
   }
+  if (!entry.dropped_sets.empty()) {
+    text += "; usunięte starsze kopie:";
+    for (const std::string& folder : entry.dropped_sets) text += " " + folder;
+  }
   return text;
 }
 

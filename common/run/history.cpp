@@ -20,8 +20,10 @@ namespace {
 // The first line, so that a reader of the file knows its columns; never an entry.
 const char* const kHeading =
     "# czas\tprogram\ttryb\turuchomienie\tfolder lub stacja\tidentyfikator kopii\tpliki\tbajty"
-    "\tsekundy\twynik\tkomunikat";
-constexpr std::size_t kFields = 11;
+    "\tsekundy\twynik\tkomunikat\tusunięte starsze kopie";
+constexpr std::size_t kFields = 12;
+// Lines written before the removed older sets were recorded end at the message.
+constexpr std::size_t kEarlierFields = 11;
 
 const HistoryResult kResults[] = {HistoryResult::kSuccess, HistoryResult::kFailure,
                                   HistoryResult::kCancelled, HistoryResult::kRefused};
@@ -100,6 +102,25 @@ std::optional<std::int64_t> Number(const std::string& text) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// The removed sets' folders in one field, a line each, each escaped as a field is, so that
+// a line break in a folder's name stays apart from the breaks between them.
+std::string Joined(const std::vector<std::string>& folders) {
+  std::string text;
+  for (const std::string& folder : folders) text += (text.empty() ? "" : "\n") + Escaped(folder);
+  return text;
+}
+std::optional<std::vector<std::string>> Split(const std::string& field) {
+  std::vector<std::string> folders;
+  for (std::size_t start = 0; start < field.size();) {
+    const std::size_t end = std::min(field.find('\n', start), field.size());
+    auto folder = Unescaped(std::string_view(field).substr(start, end - start));
+    if (!folder) return std::nullopt;
+    folders.push_back(std::move(*folder));
+    start = end + 1;
+  }
+  return folders;
 }
 
 // The rest of an open file. Raises IoError.
@@ -238,7 +259,8 @@ std::string HistoryLine(const HistoryEntry& entry) {
                                        std::to_string(entry.bytes),
                                        std::to_string(entry.seconds),
                                        ResultWord(entry.result),
-                                       entry.message};
+                                       entry.message,
+                                       Joined(entry.dropped_sets)};
   std::string line;
   for (std::size_t i = 0; i < kFields; ++i) {
     if (i > 0) line += '\t';
@@ -259,7 +281,10 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
-  if (fields.size() != kFields || fields[0].empty() || fields[0][0] == '#') return std::nullopt;
+  if ((fields.size() != kFields && fields.size() != kEarlierFields) || fields[0].empty() ||
+      fields[0][0] == '#') {
+    return std::nullopt;
+  }
   HistoryEntry entry;
   entry.time = fields[0];
   entry.program = fields[1];
@@ -283,6 +308,11 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
   }
   if (!known) return std::nullopt;
   entry.message = fields[10];
+  if (fields.size() > kEarlierFields) {
+    auto dropped = Split(fields[11]);
+    if (!dropped) return std::nullopt;
+    entry.dropped_sets = std::move(*dropped);
+  }
   return entry;
 }
 
@@ -359,6 +389,7 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
                  : outcome.refused  ? HistoryResult::kRefused
                                     : HistoryResult::kFailure;
   if (!outcome.done) entry.message = outcome.error;
+  entry.dropped_sets = outcome.dropped_sets;
   return entry;
 }
 

@@ -45,6 +45,7 @@ struct HistoryEntry {
   std::int64_t seconds = 0;
   HistoryResult result = HistoryResult::kFailure;
   std::string message{};  // for a run that did not succeed, what the user was told
+  std::vector<std::string> dropped_sets{};  // the folders of the older sets a backup removed
 
   bool operator==(const HistoryEntry&) const = default;
 };

@@ -147,6 +147,62 @@ TEST(Generations, EachBackupKeepsTheNewestOlderSetsWholeAndRestorable) {
   }
 }
 
+// By age: each backup counts itself as the latest and drops, naming each, the older sets
+// that no rule keeps any more; the days and weeks are local, the weeks from Monday.
+TEST(Generations, TheRulesByAgeKeepTheNewestOfEachDayAndWeekAndNameWhatGoes) {
+  Scene s;
+  s.machine.step = 0;
+  const RetentionPolicy policy{.daily = 2, .weekly = 2};
+  const std::string kept_by = "): nie zachowuje jej żadna z zasad (dzienne 2, tygodniowe 2).";
+  const std::string older = s.dest + kGenerationsFolder + kSeparator;
+  const struct Step {
+    const char* label;
+    std::int64_t when;  // UTC, an hour behind the machine's local time
+    std::vector<std::string> dropped;
+    std::vector<std::string> kept;  // newest first
+  } steps[] = {
+      {"Wednesday 10:00", TestMachineClock::kStart - 5 * 3600 - 30 * 60, {}, {}},
+      {"Wednesday 15:00: the newest of the day and the week",
+       TestMachineClock::kStart - 30 * 60,
+       {"2026-12-16_1000"},
+       {}},
+      {"Thursday", TestMachineClock::kStart + 19 * 3600 - 30 * 60, {}, {"2026-12-16_1500"}},
+      {"Monday: a week of its own; Thursday is the newest of the week before",
+       TestMachineClock::kStart + 115 * 3600 - 30 * 60,
+       {"2026-12-16_1500"},
+       {"2026-12-17_1000"}},
+      {"Tuesday",
+       TestMachineClock::kStart + 139 * 3600 - 30 * 60,
+       {},
+       {"2026-12-21_1000", "2026-12-17_1000"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    s.machine.Set(step.when);
+    WriteSampleProgramDir(s.program, Scene::Bytes(1));
+    s.ui.calls.clear();
+    BackupRequest request{s.program, Location{s.dest, 'A'}};
+    request.keep = policy;
+    const RunOutcome outcome = RunBackup(request, s.env, s.ui);
+    ASSERT_TRUE(outcome.done) << s.Told();
+    std::vector<std::string> folders;
+    std::vector<std::string> notes;
+    for (const std::string& name : step.dropped) {
+      folders.push_back(older + name);
+      notes.push_back("note: Usunięto starszą kopię z " + name.substr(0, 10) + " " +
+                      name.substr(11, 2) + ":" + name.substr(13, 2) + " (" + older + name +
+                      kept_by);
+    }
+    EXPECT_EQ(outcome.dropped_sets, folders);
+    std::vector<std::string> told;
+    for (const std::string& call : s.ui.calls) {
+      if (call.rfind("note: ", 0) == 0) told.push_back(call);
+    }
+    EXPECT_EQ(told, notes);
+    EXPECT_EQ(s.Kept(), step.kept);
+  }
+}
+
 // The generation is named by the local time the set was made, as its sums record it.
 TEST(Generations, AGenerationIsNamedByWhenItsSetWasMade) {
   Scene s;

@@ -31,7 +31,8 @@ HistoryEntry Entry(const std::string& place, HistoryResult result = HistoryResul
           .bytes = 434389,
           .seconds = 4,
           .result = result,
-          .message = result == HistoryResult::kSuccess ? "" : "Brak pliku: " + place};
+          .message = result == HistoryResult::kSuccess ? "" : "Brak pliku: " + place,
+          .dropped_sets = {place + "Poprzednie/2026-12-16_1530", place + "Poprzednie/x\\n"}};
 }
 
 std::vector<std::string> Places(const std::vector<HistoryEntry>& entries) {
@@ -64,8 +65,13 @@ TEST(History, AnyTextInAFieldComesBackOnOneLine) {
       EXPECT_EQ(*back, entry);
     }
   }
+  // A line written before the removed sets were recorded reads as one that removed none.
+  HistoryEntry earlier = Entry("/k/");
+  const std::string with_dropped = HistoryLine(earlier);
+  earlier.dropped_sets.clear();
+  EXPECT_EQ(ParseHistoryLine(with_dropped.substr(0, with_dropped.rfind('\t'))), earlier);
   // Nor is anything else taken for an entry.
-  const std::string whole = HistoryLine(Entry("/k/"));
+  const std::string whole = HistoryLine(earlier);
   for (const std::string& line :
        {std::string("# czas\tprogram"), whole.substr(0, whole.size() - 20), whole + "\tmore",
         std::string("2026-12-18\tZabezpiecz\tfolder\tx\t/k/\t\tabc\t0\t0\tsukces\t"),
