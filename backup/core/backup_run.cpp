@@ -112,6 +112,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
+  int media = 0;
   try {
     // Refused, not failed: nothing was tried.
     outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
@@ -125,7 +126,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+        outcome.done =
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
       }
     }
   } catch (IoError& error) {
@@ -146,8 +148,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
-    const std::string where = to.folder ? "w folderze " + outcome.folder
-                                        : std::string("na dyskietkach w stacji ") + to.drive;
+    const std::string where =
+        to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
     ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
                    "");
     return outcome;

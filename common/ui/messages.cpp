@@ -42,6 +42,11 @@ std::string SuccessOutcome(const std::string& where, std::int64_t files, std::in
   return "Kopia zapisana " + where + ": " + FilesAndBytes(files, bytes) +
          ", czas: " + Duration(seconds) + ".";
 }
+
+std::string MediaWhere(int media, char letter) {
+  return "na " + std::to_string(media) + (media == 1 ? " dyskietce" : " dyskietkach") +
+         " w stacji " + letter;
+}
 }  // namespace backup_msg
 
 namespace restore_msg {
@@ -131,6 +136,10 @@ std::string ShortSize(std::int64_t bytes) {
   std::string text = std::to_string(tenths / 10);
   if (tenths < 1000) text += "," + std::to_string(tenths % 10);
   return text + " " + kUnits[unit];
+}
+
+std::string MediumNumberText(int medium) {
+  return "Dyskietka nr " + std::to_string(medium) + " (oznacz ją tym numerem)";
 }
 
 std::string FilesAndBytes(std::int64_t files, std::int64_t bytes) {
