@@ -22,7 +22,7 @@ namespace {
 #endif
 
 const char* const kUsage =
-    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
+    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check] [--without-sums]\n"
     "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check]\n"
@@ -38,6 +38,8 @@ const char* const kUsage =
     "                        (z --check po odczycie każdego bajtu)\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
+    "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
+    "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
@@ -49,7 +51,8 @@ const char* const kUsage =
 
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
-                               args.set.value_or("")};
+                               args.set.value_or(""),
+                               args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse};
   if (args.list) {
     RunOutcome listed;
     listed.done = RunList(request, args.check, env, ui);

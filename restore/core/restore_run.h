@@ -7,6 +7,7 @@
 #include "common/run/recovery.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
+#include "restore/core/wczytaj.h"
 
 namespace mero {
 
@@ -18,6 +19,8 @@ struct RestoreRequest {
   // From a folder: the set to read, "" or kLatestSetName for the latest, else the name of
   // one of its generations.
   std::string set = {};
+  // A set in the folder that an earlier version most likely wrote over one of ours.
+  WithoutSums without_sums = WithoutSums::kAsk;
 };
 
 // One whole restore, as the window's Start and the command line run it: holds the

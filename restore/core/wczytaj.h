@@ -27,6 +27,13 @@ struct SetReading {
   std::string identity{};  // the set's, from its sums; "" for a set without them
 };
 
+// What to do with a set in a folder that an earlier version, which writes no sums, most
+// likely wrote over a set of ours, leaving our sums file beside it: its index and volume
+// agree with each other, both differ from the sums, and the sums file is older than
+// both. Ask (the window), refuse saying how to go on (a command line without
+// --without-sums) or read it as a set without sums.
+enum class WithoutSums { kAsk, kRefuse, kAllow };
+
 // The readers check a set that carries sums as they read it, and refuse what does not
 // match them before the staging pair is complete; a set without sums is read as
 // before, after a note. On true, `reading`, when given, says what was read.
@@ -40,7 +47,8 @@ bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterfac
 // Rebuilds the staging pair in `program_dir` from the transfer set in `backup_dir`, for a
 // check that reads a set as a whole.
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
-                    UserInterface& ui, FileSystem& fs, SetReading* reading = nullptr);
+                    UserInterface& ui, FileSystem& fs, SetReading* reading = nullptr,
+                    WithoutSums without_sums = WithoutSums::kRefuse);
 
 // Recreates every file the transfer set in `backup_dir` lists in `program_dir`, all or
 // nothing, straight from the set: no staging pair is made. What is cheap to check (the
@@ -51,7 +59,8 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 // `reading`, when given, says what was read.
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading = nullptr);
+                       SetReading* reading = nullptr,
+                       WithoutSums without_sums = WithoutSums::kRefuse);
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
 // deletes the staging pair.
