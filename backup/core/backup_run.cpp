@@ -164,9 +164,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   outcome.error = ui.last_error();
   if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
-    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
+    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
-  ui.ShowOutcome(backup_msg::kStoppedInFolder, outcome.error);
+  ui.ShowOutcome(
+      set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet,
+      outcome.error);
   return outcome;
 }
 

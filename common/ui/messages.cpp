@@ -166,13 +166,17 @@ std::string ProgramDirNoSpaceText(const std::string& program_dir, std::int64_t b
   return text;
 }
 
-std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes) {
+std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes, bool earlier) {
   std::string text = "W folderze " + folder + " zabrakło miejsca na nową kopię";
   if (bytes > 0) text += " (" + ShortSize(bytes) + ")";
-  return text +
-         ". Nowa kopia jest zapisywana obok wcześniejszej i zastępuje ją dopiero po "
-         "sprawdzeniu, więc folder musi pomieścić obie naraz. Wcześniejsza kopia pozostała "
-         "nienaruszona. Zwolnij miejsce albo wybierz inny folder.";
+  text += ".";
+  if (earlier) {
+    text +=
+        " Nowa kopia jest zapisywana obok wcześniejszej i zastępuje ją dopiero po "
+        "sprawdzeniu, więc folder musi pomieścić obie naraz. Wcześniejsza kopia pozostała "
+        "nienaruszona.";
+  }
+  return text + " Zwolnij miejsce albo wybierz inny folder.";
 }
 
 std::string WithCause(const std::string& text, int code) {

@@ -72,7 +72,8 @@ inline constexpr const char* kNothingChanged = "Nic nie zostało zmienione.";
 
 // How much a no-space failure needed, and where. `bytes` may be 0 when not known.
 std::string ProgramDirNoSpaceText(const std::string& program_dir, std::int64_t bytes, bool restore);
-std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes);
+// `earlier`: the folder holds an earlier set, which the new one is written beside.
+std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes, bool earlier);
 
 // "Dyskietka nr 2 (oznacz ją tym numerem)": which medium a backup asks for next, so that
 // the user can label the media in the order a restore asks for them.
@@ -129,6 +130,9 @@ inline constexpr const char* kStoppedBeforeWriting =
 inline constexpr const char* kStoppedInFolder =
     "Archiwizacja przerwana. Folder programu i wcześniejsza kopia w folderze docelowym pozostały "
     "bez zmian.";
+// The same where the folder held no set.
+inline constexpr const char* kStoppedInFolderWithoutSet =
+    "Archiwizacja przerwana. Folder programu i folder docelowy pozostały bez zmian.";
 inline constexpr const char* kStoppedOnDiskettes =
     "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
     "przebiegu nie tworzą pełnej kopii.";

@@ -22,7 +22,7 @@ namespace {
 #endif
 
 const char* const kUsage =
-    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check] [--without-sums]\n"
+    "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check]\n"
