@@ -59,7 +59,8 @@ class FolderReader : StagingBuilder {
     if (!ReadIndex(index_copy_, total)) return false;
     // Only a set that is there can be said to lack its sums.
     if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums_));
-    if (!check_.IndexWhole() && !TakeAsEarlierVersions(total)) return false;
+    std::vector<IndexRecord> records;
+    if (!check_.IndexWhole() && !TakeAsEarlierVersions(total, records)) return false;
     return ReadData(total) && FilesWhole(reading);
   }
 
@@ -71,7 +72,7 @@ class FolderReader : StagingBuilder {
     std::vector<IndexRecord> records;
     if (!ReadIndexInPlace(index_copy_, total, records)) return false;
     if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums_));
-    if (!check_.IndexWhole() && !TakeAsEarlierVersions(total)) return false;
+    if (!check_.IndexWhole() && !TakeAsEarlierVersions(total, records)) return false;
     if (!VolumeNotLonger(total)) return false;
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
     // A set whose files are all empty needs no volume.
@@ -148,26 +149,28 @@ class FolderReader : StagingBuilder {
   // volume as long as the index's `total`, its bytes not those the sums list either, and
   // the sums file older than both.
   bool LooksLikeEarlierVersions(std::int64_t total) {
-    if (fs_.Examine(volume_) != 0) return false;
-    FilePtr volume;
-    if (fs_.Open(volume_, Access::Read, volume) != 0) return false;
-    if (volume->Size() != total) return false;
-    const Piece& listed = check_.expected().volume;
-    if (volume->Size() == listed.length) {
-      std::vector<char> buffer(kBufferSize);
-      if (SumToEnd(*volume, buffer) == listed) return false;
-    }
-    volume->Close();
+    // What costs no read of the volume first: a damaged index is refused without one.
     const auto sums = fs_.ModifiedTime(sums_);
     const auto index = fs_.ModifiedTime(index_copy_);
     const auto data = fs_.ModifiedTime(volume_);
-    return sums && index && data && *sums < *index && *sums < *data;
+    if (!sums || !index || !data || *sums >= *index || *sums >= *data) return false;
+    const auto found = fs_.Find(backup_dir_, kFirstVolumeName);
+    if (!found || found->size != total || fs_.Examine(volume_) != 0) return false;
+    const Piece& listed = check_.expected().volume;
+    if (total != listed.length) return true;
+    FilePtr volume;
+    if (fs_.Open(volume_, Access::Read, volume) != 0) return false;
+    std::vector<char> buffer(kBufferSize);
+    const bool differs = SumToEnd(*volume, buffer) != listed;
+    volume->Close();
+    return differs;
   }
 
   // For an index that differs from its sums: the set is refused as damaged, unless it
   // looks like an earlier version's, which is then read as a set without sums where
-  // `without_sums_` lets it. False after telling the user.
-  bool TakeAsEarlierVersions(std::int64_t total) {
+  // `without_sums_` lets it, its index read again into `records` through the tests of a
+  // set without sums. False after telling the user.
+  bool TakeAsEarlierVersions(std::int64_t total, std::vector<IndexRecord>& records) {
     if (!LooksLikeEarlierVersions(total)) return Refuse(kDamagedCopy + index_copy_);
     const std::string text = EarlierVersionText(backup_dir_, sums_);
     switch (without_sums_) {
@@ -181,7 +184,9 @@ class FolderReader : StagingBuilder {
         break;
     }
     check_.Expect(std::nullopt);
-    return true;
+    records.clear();
+    std::int64_t again = 0;
+    return ReadIndexInPlace(index_copy_, again, records);
   }
 
   // Copies volume 1 into the staging data file; the set is refused unless it gives at

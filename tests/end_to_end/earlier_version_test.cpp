@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/platform/env.h"
+#include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -116,6 +117,17 @@ TEST_F(EarlierVersion, TheCommandLineToldFromDamageRestoresItWithItsFlag) {
        earlier + " Kopia zostanie odczytana bez sprawdzania sum kontrolnych.\n"
                  "Odtworzenie danych zakończyło się pomyślnie.\n",
        true},
+      {"an earlier version's set that names a file outside the backup set",
+       [](EarlierVersion& t) {
+         Files files = t.other_files;
+         files["wtyczka.dll"] = "code";
+         WriteSetAsAnotherWriter(t.k, files);
+       },
+       {"--without-sums"},
+       1,
+       earlier + " Kopia zostanie odczytana bez sprawdzania sum kontrolnych.\n" +
+           restore_msg::OutsideBackupSetText("wtyczka.dll", "@kMerolinta#.001") + "\n",
+       false},
       {"our set whose index alone changed, in bytes no reader looks at",
        [](EarlierVersion& t) { Flip(t.k + "Merolinta#.001", 20); },
        {"--without-sums"},
