@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -368,6 +369,18 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
     });
     EXPECT_EQ(row.act(), row.result);
     EXPECT_EQ(boxes, 1);
+  }
+}
+
+// The drive list's drop-down has rows of the height the form gives its items.
+TEST_F(WindowTest, TheDriveListsRowsAreAsHighAsTheFormAsks) {
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup" : "restore");
+    auto w = Open(backup);
+    if (w->DiskBox->count() == 0) w->DiskBox->addItems({"A:", "B:"});
+    w->DiskBox->showPopup();
+    EXPECT_EQ(w->DiskBox->view()->visualRect(w->DiskBox->model()->index(0, 0)).height(), 13);
+    w->DiskBox->hidePopup();
   }
 }
 
