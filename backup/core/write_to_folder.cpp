@@ -1,11 +1,12 @@
+#include "backup/core/write_to_folder.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "backup/core/backup.h"
-#include "backup/core/packing.h"
+#include "backup/core/pack.h"
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
@@ -14,7 +15,7 @@
 #include "common/platform/paths.h"
 #include "common/run/copy.h"
 #include "common/run/generation_folders.h"
-#include "common/run/retention.h"
+#include "common/run/generation_policy.h"
 #include "common/run/sums_file.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
@@ -117,13 +118,6 @@ class NoSpaceHold : public ForwardingUi {
   std::string held_;
 };
 
-// Room kept free beyond the set's own bytes: the plan, and the blocks the files end in.
-constexpr std::int64_t kRoomMargin = std::int64_t{16} << 10;
-
-std::string WithoutSeparator(const std::string& dir) {
-  return dir.substr(0, dir.size() - 1);
-}
-
 // "folder /srv/merolinta/ (komputer biuro, kopia z 2026-12-16 15:30)".
 std::string Whence(const SetInfo& info, bool with_time) {
   std::string text = info.source_resolved + " (komputer " +
@@ -155,12 +149,12 @@ class FolderWriter {
         backup_set_(backup_set),
         backup_dir_(backup_dir),
         generations_(GenerationsDir(backup_dir)),
+        info_(info != nullptr ? std::optional<SetInfo>(*info) : std::nullopt),
+        policy_(backup_dir, info_, options.keep, ui_, fs),
         index_copy_(backup_dir + kIndexCopyName),
         volume_(backup_dir + kFirstVolumeName),
         sums_(backup_dir + SumsName(1)),
-        options_(options) {
-    if (info != nullptr) info_ = *info;
-  }
+        options_(options) {}
 
   bool Run(PackedSet& figures) {
     std::int64_t set_bytes = 0;
@@ -175,21 +169,20 @@ class FolderWriter {
     if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
-    dropped_ = &figures.dropped_sets;
-    if (options_.keep) MakeRoom(figures.all);
+    if (options_.keep) policy_.MakeRoom(figures.all);
     for (;;) {
-      hold_.Hold(options_.keep && !OursOldestFirst().empty());
+      hold_.Hold(options_.keep && !policy_.OursOldestFirst().empty());
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || placed_ || !options_.keep || !DropOldestForRoom()) {
+        if (!error.NoSpace() || placed_ || !options_.keep || !policy_.DropOldestForRoom()) {
           hold_.Drop();
           throw;
         }
         continue;
       }
-      if (attempt == Attempt::kNoRoom && options_.keep && DropOldestForRoom()) {
+      if (attempt == Attempt::kNoRoom && options_.keep && policy_.DropOldestForRoom()) {
         hold_.Drop();
         continue;
       }
@@ -197,11 +190,14 @@ class FolderWriter {
       if (attempt != Attempt::kDone) return false;
       break;
     }
-    if (options_.keep) DropBeyondKept(*options_.keep);
+    if (options_.keep) policy_.DropBeyondKept();
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
   }
+
+  // The older sets dropped so far, by the rules or to make room.
+  const std::vector<std::string>& dropped_sets() const { return policy_.dropped_sets(); }
 
   // The raising operations name the file the user knows, not the one beside it.
   const std::string& FinalPathOf(const std::string& path) const {
@@ -222,6 +218,7 @@ class FolderWriter {
     packed_.emplace();
     packed_->info = info_;
     figures.started = true;
+    figures.earlier = fs_.FileExists(index_copy_);
     if (const int code = new_index.Create()) return Failed(RefuseCreate(new_index, code));
     if (const int code = new_volume.Create()) return Failed(RefuseCreate(new_volume, code));
     ui_.ShowProgressBar(true);
@@ -302,82 +299,6 @@ class FolderWriter {
                           generations_ + ".");
   }
 
-  // The generations of this program folder, oldest first: only those may go to make
-  // room or by the count kept. One that does not say what it is counts as this one's.
-  std::vector<Generation> OursOldestFirst() {
-    std::vector<Generation> ours;
-    for (Generation& generation : ListGenerations(backup_dir_, fs_)) {
-      if (!generation.info || !info_ || SameSource(*generation.info, *info_)) {
-        ours.push_back(std::move(generation));
-      }
-    }
-    std::reverse(ours.begin(), ours.end());
-    return ours;
-  }
-
-  // False when no generation of this program folder is left to drop.
-  bool DropOldestForRoom() {
-    const std::vector<Generation> ours = OursOldestFirst();
-    if (ours.empty()) return false;
-    const Generation& oldest = ours.front();
-    DropGeneration(backup_dir_, oldest.name, fs_);
-    std::string made;
-    if (oldest.info)
-      made = " z " + LocalShortText(oldest.info->made, oldest.info->utc_offset_minutes);
-    ui_.ShowMessage("Usunięto najstarszą zachowaną kopię" + made + " (" + generations_ +
-                    oldest.name + "), aby zrobić miejsce na nową.");
-    dropped_->push_back(generations_ + oldest.name);
-    return true;
-  }
-
-  // Where the folder tells its free room, the oldest generations go before the writing
-  // that would not fit; where it does not, the writing finds out.
-  void MakeRoom(std::int64_t need) {
-    for (std::int64_t free = fs_.FreeSpace(backup_dir_);
-         free >= 0 && free < need + kRoomMargin && DropOldestForRoom();) {
-      free = fs_.FreeSpace(backup_dir_);
-    }
-  }
-
-  // When a generation was made, for the rules kept by age: as its sums say, or for one
-  // that does not say, the local time its name gives, when it was put aside.
-  DatedSet DatedOf(const Generation& generation) const {
-    if (generation.info) return {generation.info->made, generation.info->utc_offset_minutes};
-    const int offset = info_ ? info_->utc_offset_minutes : 0;
-    const auto stamp = ParseGenerationStamp(generation.name);
-    return {stamp ? *stamp - std::int64_t{offset} * 60 : 0, offset};
-  }
-
-  // Once the new set is in place: the generations of this program folder that `policy`
-  // keeps no more, counted with the new set as the latest, oldest first. Each is named as
-  // it goes. The backup is done by then; one that cannot go is said, and its leftover, if
-  // any, goes with the next run.
-  void DropBeyondKept(const RetentionPolicy& policy) {
-    const std::vector<Generation> ours = OursOldestFirst();
-    std::vector<DatedSet> dated;
-    for (const Generation& generation : ours) dated.push_back(DatedOf(generation));
-    dated.push_back(info_ ? DatedSet{info_->made, info_->utc_offset_minutes} : DatedSet{});
-    const std::vector<bool> kept = KeptByPolicy(dated, policy);
-    for (std::size_t i = 0; i < ours.size(); ++i) {
-      if (kept[i]) continue;
-      const std::string folder = generations_ + ours[i].name;
-      try {
-        DropGeneration(backup_dir_, ours[i].name, fs_);
-      } catch (const IoError& error) {
-        ui_.ShowMessage("Nie udało się usunąć starszej kopii " + folder + ": " +
-                        DescribeIoError(error) + ". Nowa kopia jest zapisana.");
-        return;
-      }
-      std::string made;
-      if (ours[i].info) {
-        made = " z " + LocalShortText(ours[i].info->made, ours[i].info->utc_offset_minutes);
-      }
-      ui_.ShowNote("Usunięto starszą kopię" + made + " (" + folder +
-                   "): nie zachowuje jej żadna z zasad (" + DescribePolicy(policy) + ").");
-      dropped_->push_back(folder);
-    }
-  }
-
   // Packs the set into the new index and volume, showing the position after every
   // 2048-byte block of data.
   bool Pack(PendingFile& new_index, PendingFile& new_volume) {
@@ -447,44 +368,6 @@ class FolderWriter {
     return true;
   }
 
-  // The folder the earlier set is assembled in, made and on the medium before the plan
-  // names it; the generations folder too, when this is its first set.
-  KeepAside PrepareGeneration() {
-    if (!fs_.DirExists(generations_)) {
-      if (const int code = fs_.CreateDir(WithoutSeparator(generations_))) {
-        throw IoError(generations_, code);
-      }
-      made_generations_ = true;
-      fs_.SyncDir(backup_dir_);
-    }
-    // A set that does not say when it was made is named by the time it was put aside.
-    const SetInfo& when = latest_info_ ? *latest_info_ : *info_;
-    std::vector<std::string> in_use = fs_.ListFolders(generations_);
-    std::string name = FreeGenerationName(GenerationStamp(when.made, when.utc_offset_minutes),
-                                          !latest_info_, in_use);
-    // A folder that could not be listed, or anything else at that name, is never reused.
-    for (int tries = 0; fs_.Examine(generations_ + name) != ENOENT ||
-                        fs_.Examine(generations_ + kNewGenerationPrefix + name) != ENOENT ||
-                        fs_.Examine(generations_ + kDroppedGenerationPrefix + name) != ENOENT;
-         ++tries) {
-      if (tries == 100) throw IoError(generations_ + name, EEXIST);
-      in_use.push_back(name);
-      name = FreeGenerationName(GenerationStamp(when.made, when.utc_offset_minutes), !latest_info_,
-                                in_use);
-    }
-    KeepAside keep{kGenerationsFolder, kNewGenerationPrefix + name, name};
-    if (const int code = fs_.CreateDir(generations_ + keep.assembling)) {
-      throw IoError(generations_ + keep.assembling, code);
-    }
-    try {
-      fs_.SyncDir(generations_);
-    } catch (const IoError&) {
-      fs_.RemoveDir(generations_ + keep.assembling);
-      throw;
-    }
-    return keep;
-  }
-
   // The earlier index goes aside first and the new index comes last, so the folder
   // never holds an index beside a volume or sums of another set; the journal repairs any
   // moment in between.
@@ -493,9 +376,9 @@ class FolderWriter {
     // A set of another program folder is never lost by a backup of this one.
     if (latest_whole_ && (options_.keep || other_source_) && (latest_info_ || info_)) {
       try {
-        keep = PrepareGeneration();
+        keep = policy_.PrepareGeneration(latest_info_);
       } catch (const IoError&) {
-        RemoveEmptyGenerations();
+        policy_.RemoveEmptyGenerations();
         throw;
       }
     }
@@ -512,14 +395,9 @@ class FolderWriter {
                    {names(kIndexCopyName), names(kFirstVolumeName), names(SumsName(1))}, fs_,
                    keep ? &*keep : nullptr);
     } catch (...) {
-      RemoveEmptyGenerations();
+      policy_.RemoveEmptyGenerations();
       throw;
     }
-  }
-
-  // The generations folder this run made, when nothing came of it.
-  void RemoveEmptyGenerations() {
-    if (made_generations_) fs_.RemoveDir(WithoutSeparator(generations_));
   }
 
   NoSpaceHold hold_;
@@ -529,11 +407,12 @@ class FolderWriter {
   const std::vector<std::string>& backup_set_;
   std::string backup_dir_;
   std::string generations_;
+  std::optional<SetInfo> info_;
+  GenerationPolicy policy_;
   std::string index_copy_;
   std::string volume_;
   std::string sums_;
   FolderBackup options_;
-  std::optional<SetInfo> info_;
   std::int64_t set_bytes_ = 0;
   std::optional<PackSums> packed_;
   std::int64_t index_piece_length_ = 0;
@@ -542,9 +421,7 @@ class FolderWriter {
   bool latest_whole_ = false;
   std::optional<SetInfo> latest_info_;
   bool other_source_ = false;
-  bool made_generations_ = false;
   bool placed_ = false;
-  std::vector<std::string>* dropped_ = nullptr;
 };
 
 }  // namespace
@@ -555,7 +432,10 @@ bool WriteToFolder(const std::string& program_dir, const std::vector<std::string
   FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs, info, options);
   PackedSet unused;
   try {
-    return writer.Run(packed != nullptr ? *packed : unused);
+    PackedSet& figures = packed != nullptr ? *packed : unused;
+    const bool done = writer.Run(figures);
+    figures.dropped_sets = writer.dropped_sets();
+    return done;
   } catch (const IoError& error) {
     // Something that is no file, standing at a working file's name, is named itself.
     const std::string& shown =
