@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,19 +82,22 @@ TEST(History, IsCappedAndSurvivesALineCutShort) {
   FaultyFileSystem fs;
   const HistoryLocation where{tmp.Sub("config") + kHistoryFileName, ""};
   for (const char* place : {"1", "2", "3"})
-    ASSERT_TRUE(AppendToHistory(fs, where, Entry(place), 3));
+    ASSERT_TRUE(AppendToHistory(fs, where, Entry(place), 3).written);
   EXPECT_EQ(Places(ReadHistory(fs, where)), (std::vector<std::string>{"1", "2", "3"}));
 
-  ASSERT_TRUE(AppendToHistory(fs, where, Entry("4"), 3));
-  ASSERT_TRUE(AppendToHistory(fs, where, Entry("5"), 3));
+  ASSERT_TRUE(AppendToHistory(fs, where, Entry("4"), 3).written);
+  ASSERT_TRUE(AppendToHistory(fs, where, Entry("5"), 3).written);
   EXPECT_EQ(Places(ReadHistory(fs, where)), (std::vector<std::string>{"3", "4", "5"}));
   EXPECT_EQ(ReadFile(where.shared).rfind("# czas\t", 0), 0u);
-  EXPECT_EQ(test::Snapshot(tmp.Sub("config")).size(), 1u);  // no temporary file left
+  // No temporary file left; the lock stays, empty.
+  EXPECT_EQ(test::Snapshot(tmp.Sub("config")),
+            (std::map<std::string, std::string>{{kHistoryFileName, ReadFile(where.shared)},
+                         {std::string(kHistoryFileName) + kHistoryLockEnding, ""}}));
 
   const std::string line = HistoryLine(Entry("6"));
   WriteFile(where.shared, ReadFile(where.shared) + line.substr(0, 30));
   EXPECT_EQ(Places(ReadHistory(fs, where)), (std::vector<std::string>{"3", "4", "5"}));
-  ASSERT_TRUE(AppendToHistory(fs, where, Entry("7"), 10));
+  ASSERT_TRUE(AppendToHistory(fs, where, Entry("7"), 10).written);
   EXPECT_EQ(Places(ReadHistory(fs, where)), (std::vector<std::string>{"3", "4", "5", "7"}));
   EXPECT_EQ(fs.OpenFiles(), 0);
 }
@@ -138,7 +142,7 @@ TEST(History, AnUnwritableHistoryOnlyAnswersFalse) {
     SCOPED_TRACE(row.name);
     FaultyFileSystem fs;
     if (row.faults) row.faults(fs);
-    EXPECT_EQ(AppendToHistory(fs, row.where, Entry("/k/")), row.written);
+    EXPECT_EQ(AppendToHistory(fs, row.where, Entry("/k/")).written, row.written);
     EXPECT_EQ(ReadHistory(fs, row.where).size(), row.written ? 1u : 0u);
     if (!row.file.empty()) {
       EXPECT_EQ(ReadHistory(fs, {"", row.file}).size(), 1u);
