@@ -8,8 +8,8 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
-#include "common/run/work_clock.h"
 #include "common/run/sums_file.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -150,8 +150,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.set_identity = set.identity;
     const std::string where = to.folder ? "w folderze " + outcome.folder
                                         : std::string("na dyskietkach w stacji ") + to.drive;
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()),
-                   "");
+    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()), "");
     return outcome;
   }
   if (!to.folder) {

@@ -306,7 +306,9 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
       .fs = env.fs,
       .where = context.history,
       .program = restore_options ? "Odtworz" : "Zabezpiecz",
-      .mode = parsed->list ? kModeListing : parsed->check ? "sprawdzenie" : ModeOf(location),
+      .mode = parsed->list    ? kModeListing
+              : parsed->check ? "sprawdzenie"
+                              : ModeOf(location),
       .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
       .place = PlaceOf(location),
       .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "common/platform/run_lock.h"
 #include "common/platform/errors_win32.h"
+#include "common/platform/run_lock.h"
 #include "common/platform/text_win32.h"
 
 namespace mero {

@@ -10,8 +10,8 @@
 #include <random>
 #include <set>
 
-#include "common/platform/io_error.h"
 #include "common/format/set_names.h"
+#include "common/platform/io_error.h"
 #include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
 #include "common/platform/stop_request.h"
@@ -174,7 +174,8 @@ Tail ReadTail(File& file, std::size_t count) {
       if (end == std::string::npos) end = text.size();
       std::string line = text.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (auto entry = ParseHistoryLine(line)) lines.push_back({std::move(line), std::move(*entry)});
+      if (auto entry = ParseHistoryLine(line))
+        lines.push_back({std::move(line), std::move(*entry)});
       start = end + 1;
     }
     tail.entries = Paired(std::move(lines));
@@ -253,6 +254,8 @@ HistoryWritten AppendAt(FileSystem& fs, const std::string& path, const HistoryEn
                         std::size_t cap) {
   const std::string line = HistoryLine(entry);
   if (!MakeFolders(fs, path)) return {false, Unwritten(path)};
+  // Before the lock, so that a refused history leaves no lock file beside it either.
+  if (const std::string why = KindRefused(fs, path); !why.empty()) return {false, Skipped(why)};
   const std::string lock_path = path + kHistoryLockEnding;
   RunLock lock;
   if (const int code = lock.TakeFile(lock_path, kLockWait)) {

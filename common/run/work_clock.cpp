@@ -1,24 +1,25 @@
 #include "common/run/work_clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mero {
 
-WorkClock::WorkClock(UserInterface& inner)
-    : ForwardingUi(inner), started_(std::chrono::steady_clock::now()) {}
+WorkClock::WorkClock(UserInterface& inner, Clock clock)
+    : ForwardingUi(inner), clock_(std::move(clock)), started_(clock_()) {}
 
 std::int64_t WorkClock::Seconds() const {
-  const auto worked = std::chrono::steady_clock::now() - started_ - waited_;
+  const auto worked = clock_() - started_ - waited_;
   return std::max<std::int64_t>(0, std::chrono::round<std::chrono::seconds>(worked).count());
 }
 
 template <typename Wait>
 auto WorkClock::Waiting(Wait wait) {
-  const auto from = std::chrono::steady_clock::now();
+  const auto from = clock_();
   struct Count {
     WorkClock& clock;
     std::chrono::steady_clock::time_point from;
-    ~Count() { clock.waited_ += std::chrono::steady_clock::now() - from; }
+    ~Count() { clock.waited_ += clock.clock_() - from; }
   } count{*this, from};
   return wait();
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/ui/user_interface.h"
@@ -13,7 +14,8 @@ namespace mero {
 // for the user. Passes every call on to the user interface it wraps.
 class WorkClock : public ForwardingUi {
  public:
-  explicit WorkClock(UserInterface& inner);
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  explicit WorkClock(UserInterface& inner, Clock clock = std::chrono::steady_clock::now);
 
   // The time worked so far, rounded to the nearest second.
   std::int64_t Seconds() const;
@@ -30,6 +32,7 @@ class WorkClock : public ForwardingUi {
   template <typename Wait>
   auto Waiting(Wait wait);
 
+  Clock clock_;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::duration waited_{};
 };
