@@ -57,22 +57,18 @@ int RunLock::TakeFile(const std::string& path, std::chrono::milliseconds limit) 
   const auto until = std::chrono::steady_clock::now() + limit;
   auto pause = std::chrono::milliseconds(1);
   while (true) {
-    HANDLE handle = ::CreateFileW(
-        wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Kept when let go, as on other systems: one being deleted would refuse the next taker.
+    HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       if (handle_ != nullptr) ::CloseHandle(handle_);
       handle_ = handle;
       return 0;
     }
     const DWORD error = ::GetLastError();
-    // A file about to be deleted by the holder that just let it go refuses access too.
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
-      return ErrnoFromWin32(error);
-    }
-    if (std::chrono::steady_clock::now() >= until) {
-      return error == ERROR_SHARING_VIOLATION ? EWOULDBLOCK : ErrnoFromWin32(error);
-    }
+    if (error != ERROR_SHARING_VIOLATION) return ErrnoFromWin32(error);
+    if (std::chrono::steady_clock::now() >= until) return EWOULDBLOCK;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
