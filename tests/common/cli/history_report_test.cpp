@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/platform/paths.h"
+
 namespace mero {
 namespace {
 
@@ -46,9 +48,10 @@ TEST(HistoryReport, EachRunIsOneLineThatSaysWhatRanAndHowItEnded) {
          e.set_name = "2026-12-16_1530";
          return e;
        }(),
-       when + "Odtworz, odtwarzanie (wiersz poleceń), z: /k/ (Poprzednie/2026-12-16_1530) - "
-              "udana: 63 pliki, 434 389 bajtów (424 kB), 4 s, kopia 01234567; folder programu: "
-              "/srv/m/"},
+       when + "Odtworz, odtwarzanie (wiersz poleceń), z: /k/ (Poprzednie" + kSeparator +
+           "2026-12-16_1530) - udana: 63 pliki, 434 389 bajtów (424 kB), 4 s, kopia 01234567; "
+           "folder programu: "
+           "/srv/m/"},
       {"a listing",
        [] {
          HistoryEntry e = Entry("Odtworz", kModeListing, HistoryResult::kSuccess);
