@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "common/format/set_names.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 #include "common/ui/messages.h"
 
 namespace mero {
