@@ -29,6 +29,7 @@ struct CommandLineArgs {
   // program folder's backup may take this one.
   std::optional<int> keep;
   bool allow_other_source = false;
+  bool without_sums = false;  // restore an earlier version's set over our sums unchecked
   bool help = false;
   bool version = false;
   // The backup's own: --history [N], --schedule daily HH:MM, --unschedule, --scheduled.
