@@ -312,7 +312,7 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     out << texts.version << '\n';
     return 0;
   }
-  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out);
+  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out, err);
   if (parsed->schedule_minutes || parsed->unschedule) {
     return ScheduleCommand(*parsed, env.fs, context, out, err);
   }
@@ -328,20 +328,23 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
                 std::chrono::steady_clock::now, columns);
   if (parsed->check || parsed->list) ui.ReportTo(out);
   const Location location = ChosenLocation(*parsed);
-  const RunRecord record{env.fs,
-                         context.history,
-                         program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
-                         parsed->list    ? "lista"
-                         : parsed->check ? "sprawdzenie"
-                                         : ModeOf(location),
-                         parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-                         PlaceOf(location),
-                         [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
+  const RunRecord record{
+      .fs = env.fs,
+      .where = context.history,
+      .program = program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
+      .mode = parsed->list    ? kModeListing
+              : parsed->check ? "sprawdzenie"
+                              : ModeOf(location),
+      .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
+      .place = PlaceOf(location),
+      .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
+      .program_dir = ChosenProgramDir(*parsed),
+      .set_name = SetNameOf(location, parsed->set.value_or(""))};
   const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
-  const auto started = std::chrono::steady_clock::now();
+  HistoryRun history(record, ui);
   RunOutcome outcome;
   try {
-    outcome = run(*parsed, env, ui, wait);
+    outcome = run(*parsed, env, history.ui(), wait);
   } catch (const IoError& e) {
     outcome.error = DescribeIoError(e);
     ui.ShowErrorBox(outcome.error);
@@ -349,7 +352,7 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     outcome.error = e.what();
     ui.ShowErrorBox(outcome.error);
   }
-  AppendRunEnd(record, outcome, started);
+  history.End(outcome);
   return outcome.done ? 0 : 1;
 }
 
