@@ -9,6 +9,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -85,9 +86,10 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
     outcome.error = ui.last_error();
     ui.ShowOutcome(what, outcome.error);
@@ -112,6 +114,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
+  int media = 0;
   try {
     // Refused, not failed: nothing was tried.
     if (!HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
@@ -122,13 +125,14 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
         outcome.end =
             DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
                                        &set, &info, {request.keep, request.other_source}));
+        outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.end =
-            DoneOrFailed(WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs));
+        outcome.end = DoneOrFailed(
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media));
       }
     }
   } catch (IoError& error) {
@@ -149,10 +153,9 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
-    const std::string where = to.folder ? "w folderze " + outcome.folder
-                                        : std::string("na dyskietkach w stacji ") + to.drive;
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
-                   "");
+    const std::string where =
+        to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
+    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()), "");
     return outcome;
   }
   if (!to.folder) {
@@ -166,9 +169,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   outcome.error = ui.last_error();
   if (set.no_room) {
     outcome.no_room = true;
-    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
+    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
-  ui.ShowOutcome(backup_msg::kStoppedInFolder, outcome.error);
+  ui.ShowOutcome(
+      set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet,
+      outcome.error);
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/platform/env.h"
 #include "common/platform/run_lock.h"
@@ -42,6 +43,8 @@ struct RunOutcome {
   std::string set_identity{};  // of that set, where known
 
   bool done() const { return end == RunEnd::kDone; }
+  // The older sets a backup removed from its folder: their folders.
+  std::vector<std::string> dropped_sets{};
 };
 
 // kDone for true, else kFailed.
