@@ -22,8 +22,8 @@ namespace {
 
 const char* const kUsage =
     "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER [--keep N]\n"
-    "                   [--allow-other-source]\n"
-    "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
+    "                   [--allow-other-source] [--wait MINUTY]\n"
+    "        Zabezpiecz [--program-dir FOLDER] --drive LITERA [--wait MINUTY]\n"
     "        Zabezpiecz [--program-dir FOLDER] --schedule daily GG:MM --folder FOLDER\n"
     "        Zabezpiecz --unschedule\n"
     "        Zabezpiecz --history [N]\n"
@@ -42,8 +42,13 @@ const char* const kUsage =
     "                        codzienna archiwizacja o tej godzinie do foldera "
     "--folder\n" MERO_SCHEDULER
     "  --unschedule          usunięcie zaplanowanej archiwizacji\n"
+    "  --wait MINUTY         gdy pliki danych są otwarte do zapisu w innym programie albo\n"
+    "                        folder programu jest zajęty, czekaj do MINUTY minut zamiast\n"
+    "                        kończyć\n"
     "  --scheduled           tak uruchamia program harmonogram: bez pytań, a gdy folder\n"
-    "                        programu jest zajęty, czeka na niego do 10 minut\n"
+    "                        programu jest zajęty albo pliki danych są otwarte do zapisu,\n"
+    "                        czeka do CzekajMinut minut (klucz w sekcji [Config] pliku\n"
+    "                        ustawień, bez niego 30)\n"
     "  --history [N]         ostatnie N uruchomień obu programów (domyślnie 20)\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"

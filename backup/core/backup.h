@@ -7,6 +7,7 @@
 #include "common/format/set_info.h"
 #include "common/platform/drive_services.h"
 #include "common/platform/file_system.h"
+#include "common/run/records_guard.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -17,9 +18,11 @@ namespace mero {
 
 // Packs the files of `backup_set` from `program_dir` into the staging pair there, for
 // the media. The sums record what the set is when `info` is given; without it, they are
-// as earlier versions wrote them.
+// as earlier versions wrote them. With `guard`, the set is packed as one moment of the
+// files (see RecordsGuard), packed again while another program changes them.
 bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   UserInterface& ui, FileSystem& fs, const SetInfo* info = nullptr);
+                   UserInterface& ui, FileSystem& fs, const SetInfo* info = nullptr,
+                   RecordsGuard* guard = nullptr);
 
 // What a set being written takes.
 struct PackedSet {
@@ -44,6 +47,8 @@ struct FolderBackup {
   // generations, and the generations already there are left as they are.
   int keep = 0;
   OtherSource other_source = OtherSource::kAsk;
+  // Keeps the set packed to one moment of the files, as for PackBackupSet; may be null.
+  RecordsGuard* guard = nullptr;
 };
 
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a

@@ -7,6 +7,7 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -112,6 +113,12 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
+  RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
+  // Another program in the way stops the run before its work, whatever was tried.
+  const auto held = [&] {
+    outcome.holders = guard.refused_for();
+    return !outcome.holders.empty();
+  };
   try {
     // Refused, not failed: nothing was tried.
     outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
@@ -119,8 +126,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                     &set, &info, {request.keep, request.other_source});
-      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
+                                     &set, &info, {request.keep, request.other_source, &guard});
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
@@ -152,6 +159,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
                    "");
     return outcome;
   }
+  if (held()) return refused();
   if (!to.folder) {
     return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
   }

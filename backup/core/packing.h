@@ -51,6 +51,11 @@ enum class PackOutcome {
 PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
                       UserInterface& ui, FileSystem& fs, PackTarget& target, PackSums& sums);
 
+// The full paths of the files of `backup_set` as `program_dir` stores them, for watching
+// them while they are packed; a file not found there keeps its listed name.
+std::vector<std::string> StoredPaths(const std::string& program_dir,
+                                     const std::vector<std::string>& backup_set, FileSystem& fs);
+
 // The sums of a finished packing of `index_length` and `data_length` bytes, under a new
 // set identity; with `info`, when given, completed with the count of files and bytes.
 const SetSums& FinishSums(PackSums& sums, std::int64_t index_length, std::int64_t data_length);

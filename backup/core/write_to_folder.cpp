@@ -175,6 +175,7 @@ class FolderWriter {
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
     if (options_.keep > 0) MakeRoom(figures.all);
+    if (options_.guard != nullptr) paths_ = StoredPaths(program_dir_, backup_set_, fs_);
     for (;;) {
       hold_.Hold(options_.keep > 0 && !OursOldestFirst().empty());
       Attempt attempt = Attempt::kFailed;
@@ -191,6 +192,7 @@ class FolderWriter {
         hold_.Drop();
         continue;
       }
+      if (attempt == Attempt::kChanged) continue;
       hold_.Release();
       if (attempt != Attempt::kDone) return false;
       break;
@@ -210,9 +212,12 @@ class FolderWriter {
   }
 
  private:
-  enum class Attempt { kDone, kFailed, kNoRoom };
+  // kChanged: another program changed the files while they were packed; nothing of this
+  // try stays.
+  enum class Attempt { kDone, kFailed, kNoRoom, kChanged };
 
   Attempt Write(PackedSet& figures) {
+    if (options_.guard != nullptr && !options_.guard->Begin(paths_)) return Attempt::kFailed;
     PendingFile new_index(fs_, index_copy_);
     PendingFile new_volume(fs_, volume_);
     PendingFile new_sums(fs_, sums_);
@@ -225,9 +230,10 @@ class FolderWriter {
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
-    if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) {
-      return hold_.HeldBack() ? Attempt::kNoRoom : Attempt::kFailed;
-    }
+    if (!Pack(new_index, new_volume)) return hold_.HeldBack() ? Attempt::kNoRoom : Attempt::kFailed;
+    // The sums are taken as the files are read: the set is whole once both are done.
+    if (options_.guard != nullptr && !options_.guard->Settled()) return Attempt::kChanged;
+    if (!WriteSums(new_sums)) return hold_.HeldBack() ? Attempt::kNoRoom : Attempt::kFailed;
     figures.files = static_cast<std::int64_t>(packed_->set.files.size());
     figures.identity = packed_->set.set.Hex();
     figures.data = volume_length_;
@@ -511,6 +517,7 @@ class FolderWriter {
   FolderBackup options_;
   std::optional<SetInfo> info_;
   std::int64_t set_bytes_ = 0;
+  std::vector<std::string> paths_;  // of the files packed, as the guard watches them
   std::optional<PackSums> packed_;
   std::int64_t index_piece_length_ = 0;
   std::int64_t volume_length_ = 0;

@@ -133,7 +133,7 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       name.resize(eq);
     }
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options) ||
+                             name == "--wait" || (name == "--set" && restore_options) ||
                              (name == "--keep" && !restore_options);
     if (!takes_value) {
       if (value) {
@@ -174,6 +174,17 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       if (!parsed.keep) {
         error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
                 std::to_string(kMaxKeptGenerations) + ")";
+        return std::nullopt;
+      }
+    } else if (name == "--wait") {
+      if (parsed.wait) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      parsed.wait = ParseWaitMinutes(*value);
+      if (!parsed.wait) {
+        error = "Niepoprawny czas czekania: " + *value + " (podaj liczbę minut od 0 do " +
+                std::to_string(kMaxWaitMinutes) + ")";
         return std::nullopt;
       }
     } else if (name == "--program-dir") {
@@ -311,7 +322,9 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
                          parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
                          PlaceOf(location),
                          [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
-  const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
+  const LockWait wait = parsed->wait        ? WaitUpTo(*parsed->wait)
+                        : parsed->scheduled ? context.scheduled_wait
+                                            : LockWait{};
   const auto started = std::chrono::steady_clock::now();
   RunOutcome outcome;
   try {
@@ -335,7 +348,8 @@ int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts&
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
   const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
-                               ProgramFilePath(), RunTool};
+                               ProgramFilePath(), RunTool,
+                               WaitUpTo(LoadWaitLimit(system.env().fs, system.settings()))};
   if (!accepts_yes) told.usage += "Historia uruchomień: " + context.history.shared + "\n";
   return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),

@@ -29,6 +29,13 @@ class UserInterface {
     static_cast<void>(caption);
     return AskYesNo(text);
   }
+  // Another program is in the way and may be closed: a window asks with "Ponów" (the
+  // default) and "Anuluj", true for Ponów. A front end that cannot ask shows the text
+  // and returns false.
+  virtual bool AskRetry(const std::string& text) {
+    ShowMessage(text);
+    return false;
+  }
   // Shows or hides the progress bar, keeping its range and position.
   virtual void ShowProgressBar(bool shown) = 0;
   // A run is under way from the first call to the second, however it ends: a window
@@ -68,6 +75,7 @@ class ForwardingUi : public UserInterface {
   bool AskWarning(const std::string& caption, const std::string& text) override {
     return inner_.AskWarning(caption, text);
   }
+  bool AskRetry(const std::string& text) override { return inner_.AskRetry(text); }
   void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
   void RunStarted() override { inner_.RunStarted(); }
   void RunEnded() override { inner_.RunEnded(); }

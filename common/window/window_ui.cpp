@@ -82,6 +82,10 @@ bool WindowUi::AskWarning(const std::string& caption, const std::string& text) {
   return view_.ShowBox(BoxKind::kStopQuestion, caption, text);
 }
 
+bool WindowUi::AskRetry(const std::string& text) {
+  return view_.ShowBox(BoxKind::kRetry, captions_.title(), text);
+}
+
 void WindowUi::ShowProgressBar(bool shown) {
   view_.SetVisible(Control::kProgress, shown);
 }

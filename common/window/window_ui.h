@@ -36,6 +36,7 @@ class WindowUi : public UserInterface {
   bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
+  bool AskRetry(const std::string& text) override;
   void ShowProgressBar(bool shown) override;
   // Disables Start, then the exit button, and enables them again in the same order.
   void RunStarted() override;

@@ -38,6 +38,8 @@ const char* const kUsage =
     "                        (z --check po odczycie każdego bajtu)\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
+    "  --wait MINUTY         gdy pliki danych są otwarte w innym programie albo folder\n"
+    "                        programu jest zajęty, czekaj do MINUTY minut zamiast kończyć\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
@@ -47,7 +49,7 @@ const char* const kUsage =
     "(komunikat mówi dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
 
-RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
+RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
                                args.set.value_or("")};
   if (args.list) {
@@ -55,7 +57,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
     listed.done = RunList(request, args.check, env, ui);
     return listed;
   }
-  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
+  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui, wait);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class FolderReader : StagingBuilder {
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
   // in place before every byte has matched its sums and `agreed` has said yes.
-  bool Restore(const std::function<bool()>& agreed, SetReading* reading) {
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading, RecordsGuard* guard) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -88,7 +88,8 @@ class FolderReader : StagingBuilder {
                           ui_.ShowProgressBar(false);
                           ui_.SetStatus("");
                           return agreed();
-                        }};
+                        },
+                        guard};
     if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
       return false;
@@ -176,8 +177,8 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading) {
-  return FolderReader(backup_dir, program_dir, ui, fs).Restore(agreed, reading);
+                       SetReading* reading, RecordsGuard* guard) {
+  return FolderReader(backup_dir, program_dir, ui, fs).Restore(agreed, reading, guard);
 }
 
 }  // namespace mero

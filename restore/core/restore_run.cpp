@@ -5,6 +5,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
@@ -25,7 +26,8 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
 
 }  // namespace
 
-RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user) {
+RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user,
+                      const LockWait& wait) {
   const auto started = std::chrono::steady_clock::now();
   RunOutcome outcome;
   RememberingUi ui(user);
@@ -49,8 +51,9 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   const Location& from = request.source;
   // A set that is not there is said before anything is touched.
   if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return refused();
-  RunPreamble preamble(request.program_dir, env, ui);
+  RunPreamble preamble(request.program_dir, env, ui, wait);
   if (!preamble.ready()) return refused();
+  RecordsGuard guard(HoldPurpose::kReplace, env.holders, ui, preamble.wait());
 
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
@@ -87,14 +90,17 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading);
+      outcome.done =
+          RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading, &guard);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
+      outcome.done = UnpackArchive(request.program_dir, ui, env.fs, &guard);
     }
     if (said_no) return declined();
+    outcome.holders = guard.refused_for();
+    if (!outcome.holders.empty()) return refused();
     if (!outcome.done) {
       const std::string error = ui.last_error();
       if (error.find(kNoSpaceNote) != std::string::npos &&

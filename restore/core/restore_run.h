@@ -28,7 +28,10 @@ struct RestoreRequest {
 // a set or with a damaged one is said first; from media before the first medium. Tells the user
 // every failure, the success and the outcome itself. An IoError leaves it with the program folder
 // released.
-RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui);
+// Another program holding the files it replaces stops it before anything is replaced
+// (see RecordsGuard), after asking or waiting as `wait` says.
+RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui,
+                      const LockWait& wait = {});
 
 // A check without restoring, as the command line runs it: holds the program folder and
 // the source folder, says what an interrupted run left in them for the next one, reads

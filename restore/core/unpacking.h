@@ -8,6 +8,7 @@
 #include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
 #include "common/run/copy.h"
+#include "common/run/records_guard.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -27,6 +28,8 @@ struct UnpackSource {
   // Runs once every file is written beside its name, before any is put in place; false
   // (after telling the user) refuses the set and removes what was written.
   std::function<bool()> before_commit;
+  // Keeps other programs off the files replaced (see RecordsGuard); may be null.
+  RecordsGuard* guard = nullptr;
 };
 
 // Recreates every file of `records` in `program_dir` from `source`, all or nothing: each

@@ -8,6 +8,7 @@
 #include "common/format/set_info.h"
 #include "common/platform/drive_services.h"
 #include "common/platform/file_system.h"
+#include "common/run/records_guard.h"
 #include "common/ui/user_interface.h"
 #include "restore/core/set_check.h"
 
@@ -51,10 +52,12 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 // `reading`, when given, says what was read.
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading = nullptr);
+                       SetReading* reading = nullptr, RecordsGuard* guard = nullptr);
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
-// deletes the staging pair.
-bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs);
+// deletes the staging pair. With `guard`, the files are replaced only while no other
+// program holds them (see RecordsGuard), for both.
+bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
+                   RecordsGuard* guard = nullptr);
 
 }  // namespace mero

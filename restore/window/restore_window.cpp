@@ -84,8 +84,8 @@ void RestoreWindow::Start(const Location& location) {
                          kFrontWindow,
                          PlaceOf(location),
                          {}};
-  const RunOutcome outcome =
-      RecordedRun(record, [&] { return RunRestore(request, env_.env, Ui()); });
+  const RunOutcome outcome = RecordedRun(
+      record, [&] { return RunRestore(request, env_.env, Ui(), LockWait{.ask = true}); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
 }
 

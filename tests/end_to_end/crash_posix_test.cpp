@@ -48,7 +48,7 @@ struct Ended {
 };
 
 Ended Execute(const std::vector<std::string>& command) {
-  const test::Ran ran = test::RunProgram(command);
+  const test::Ran ran = test::RunProgram(test::AmongItsOwnProcesses(command));
   // strace ends itself with the signal that ended the program it ran.
   return {ran.code, ran.signal == SIGKILL || ran.code == 128 + SIGKILL, ran.err};
 }
