@@ -113,6 +113,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
+  int media = 0;
   RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
   // Another program in the way stops the run before its work, whatever was tried.
   const auto held = [&] {
@@ -132,7 +133,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+        outcome.done =
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
       }
     }
   } catch (IoError& error) {
@@ -153,8 +155,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
-    const std::string where = to.folder ? "w folderze " + outcome.folder
-                                        : std::string("na dyskietkach w stacji ") + to.drive;
+    const std::string where =
+        to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
     ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
                    "");
     return outcome;
@@ -170,9 +172,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   outcome.error = ui.last_error();
   if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
-    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
+    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
-  ui.ShowOutcome(backup_msg::kStoppedInFolder, outcome.error);
+  ui.ShowOutcome(
+      set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet,
+      outcome.error);
   return outcome;
 }
 

@@ -119,7 +119,8 @@ bool IsBackupOption(const std::string& name) {
 }  // namespace
 
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
-                                                bool restore_options, std::string& error) {
+                                                Program program, std::string& error) {
+  const bool restore_options = program == Program::kRestore;
   CommandLineArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!restore_options && IsBackupOption(args[i])) {
@@ -150,6 +151,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.check = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
+      } else if (name == "--without-sums" && restore_options) {
+        parsed.without_sums = true;
       } else if (name == "--allow-other-source" && !restore_options) {
         parsed.allow_other_source = true;
       } else {
@@ -245,6 +248,11 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Opcje --yes i --check wykluczają się.";
     return std::nullopt;
   }
+  if (parsed.without_sums && (parsed.drive || parsed.list)) {
+    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
+                         : "Opcje --list i --without-sums wykluczają się.";
+    return std::nullopt;
+  }
   if ((parsed.list || parsed.set) && parsed.drive) {
     error = std::string("Opcja ") + (parsed.list ? "--list" : "--set") +
             " dotyczy kopii w folderze: podaj --folder.";
@@ -279,12 +287,11 @@ std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {
   return std::nullopt;
 }
 
-int RunCommand(const std::vector<std::string>& args, bool restore_options,
-               const CommandTexts& texts, const CommandRun& run, Env& env,
-               const CommandContext& context, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal, int columns) {
+int RunCommand(const std::vector<std::string>& args, Program program, const CommandTexts& texts,
+               const CommandRun& run, Env& env, const CommandContext& context, std::istream& in,
+               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns) {
   std::string error;
-  const auto parsed = ParseCommandLine(args, restore_options, error);
+  const auto parsed = ParseCommandLine(args, program, error);
   if (!parsed) {
     err << error << '\n' << texts.usage;
     return 2;
@@ -315,7 +322,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
   const Location location = ChosenLocation(*parsed);
   const RunRecord record{env.fs,
                          context.history,
-                         restore_options ? "Odtworz" : "Zabezpiecz",
+                         program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
                          parsed->list    ? "lista"
                          : parsed->check ? "sprawdzenie"
                                          : ModeOf(location),
@@ -340,7 +347,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
   return outcome.done ? 0 : 1;
 }
 
-int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
+int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,
                     const CommandRun& run) {
   // From the start: a signal that comes before the run begins still only asks it to stop.
   const StopOnSignals stop_on_signals;
@@ -350,8 +357,9 @@ int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts&
   const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
                                ProgramFilePath(), RunTool,
                                WaitUpTo(LoadWaitLimit(system.env().fs, system.settings()))};
-  if (!accepts_yes) told.usage += "Historia uruchomień: " + context.history.shared + "\n";
-  return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), context,
+  if (program == Program::kBackup)
+    told.usage += "Historia uruchomień: " + context.history.shared + "\n";
+  return RunCommand(ProgramArguments(argc, argv), program, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),
                     StderrColumns());
 }

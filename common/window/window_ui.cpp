@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/platform/stop_request.h"
+
 namespace mero {
 
 WindowUi::WindowUi(WindowView& view, BoxCaptions captions, bool events_on_progress,
@@ -84,6 +86,11 @@ bool WindowUi::AskWarning(const std::string& caption, const std::string& text) {
 
 bool WindowUi::AskRetry(const std::string& text) {
   return view_.ShowBox(BoxKind::kRetry, captions_.title(), text);
+}
+
+bool WindowUi::PromptForMedium(const std::string& text) {
+  ShowMessage(text);
+  return !StopRequested();
 }
 
 void WindowUi::ShowProgressBar(bool shown) {

@@ -9,7 +9,9 @@
 #include "common/run/recovery.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
+#include "restore/core/unpack.h"
 
 namespace mero {
 namespace {
@@ -90,8 +92,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done =
-          RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading, &guard);
+      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading,
+                                       request.without_sums, &guard);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
