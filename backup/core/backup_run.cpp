@@ -10,6 +10,7 @@
 #include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -86,16 +87,17 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
     outcome.error = ui.last_error();
     ui.ShowOutcome(what, outcome.error);
     return outcome;
   };
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   };
   RunPreamble preamble(request.program_dir, env, ui, wait);
@@ -122,19 +124,22 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   };
   try {
     // Refused, not failed: nothing was tried.
-    outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
-    if (!outcome.refused) {
+    if (!HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+      outcome.end = RunEnd::kRefused;
+    } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                     &set, &info, {request.keep, request.other_source, &guard});
+        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
+                                                 ui, env.fs, &set, &info,
+                                                 {request.keep, request.other_source, &guard}));
+        outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done =
-            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
+        outcome.end = DoneOrFailed(
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media));
       }
     }
   } catch (IoError& error) {
@@ -151,14 +156,13 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     throw;
   }
   ui.ShowProgressBar(false);
-  if (outcome.done) {
+  if (outcome.done()) {
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
     const std::string where =
         to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
-                   "");
+    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()), "");
     return outcome;
   }
   if (held()) return refused();
@@ -167,11 +171,12 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   // Nothing written: refused before the work began, as another program folder's set is.
   if (!set.started) {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   }
   outcome.error = ui.last_error();
-  if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
+  if (set.no_room) {
+    outcome.no_room = true;
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
   ui.ShowOutcome(

@@ -287,12 +287,6 @@ std::optional<int> ParseKeptGenerations(const std::string& text) {
   return value <= kMaxKeptGenerations ? std::optional<int>(value) : std::nullopt;
 }
 
-int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where) {
-  return ParseKeptGenerations(
-             ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "Pokolenia", ""))
-      .value_or(kDefaultKeptGenerations);
-}
-
 std::optional<std::chrono::milliseconds> ParseWaitMinutes(const std::string& text) {
   std::string number = text;
   while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.pop_back();

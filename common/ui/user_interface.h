@@ -38,6 +38,9 @@ class UserInterface {
     ShowMessage(text);
     return false;
   }
+  // A line that tells what the run did and asks nothing: the command line prints it, a
+  // window shows it in its status bar.
+  virtual void ShowNote(const std::string& text) { SetStatus(text); }
   // Shows or hides the progress bar, keeping its range and position.
   virtual void ShowProgressBar(bool shown) = 0;
   // A run is under way from the first call to the second, however it ends: a window
@@ -81,6 +84,7 @@ class ForwardingUi : public UserInterface {
     return inner_.AskWarning(caption, text);
   }
   bool AskRetry(const std::string& text) override { return inner_.AskRetry(text); }
+  void ShowNote(const std::string& text) override { inner_.ShowNote(text); }
   void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
   void RunStarted() override { inner_.RunStarted(); }
   void RunEnded() override { inner_.RunEnded(); }

@@ -7,6 +7,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/records_guard.h"
 #include "common/run/recovery.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
 #include "restore/core/read_from_diskettes.h"
@@ -30,9 +31,10 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
 
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user,
                       const LockWait& wait) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto ended = [&](const char* what, const std::string& error) {
     outcome.error = error;
     ui.ShowOutcome(what, error);
@@ -40,11 +42,11 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   };
   // Stopped before anything was read: refused, not failed.
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return ended(restore_msg::kStopped, ui.last_error());
   };
   const auto declined = [&] {
-    outcome.declined = true;
+    outcome.end = RunEnd::kDeclined;
     return ended(restore_msg::kDeclined, "");
   };
   const auto confirmed = [&] {
@@ -92,21 +94,21 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading,
-                                       request.without_sums, &guard);
+      outcome.end = DoneOrFailed(RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed,
+                                                   &reading, request.without_sums, &guard));
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.done = UnpackArchive(request.program_dir, ui, env.fs, &guard);
+      outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs, &guard));
     }
     if (said_no) return declined();
     outcome.holders = guard.refused_for();
     if (!outcome.holders.empty()) return refused();
-    if (!outcome.done) {
+    if (!outcome.done()) {
       const std::string error = ui.last_error();
-      if (error.find(kNoSpaceNote) != std::string::npos &&
-          error.find(request.program_dir) != std::string::npos) {
+      if (reading.no_room) {
+        outcome.no_room = true;
         ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
                                              RestoreNeeds(from.folder, set_dir, env.fs), true));
       }
@@ -131,7 +133,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
                                  : std::string("z dyskietek w stacji ") + from.drive;
   ui.ShowOutcome(restore_msg::SuccessOutcome(request.program_dir, source,
                                              static_cast<std::int64_t>(reading.files.size()), bytes,
-                                             SecondsSince(started)),
+                                             clock.Seconds()),
                  "");
   return outcome;
 }

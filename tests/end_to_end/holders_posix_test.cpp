@@ -278,8 +278,8 @@ TEST(Holders, AWriterThatStartsAfterTheCheckIsFound) {
     const RunOutcome outcome = row.restore ? RunRestore({s.program, where, true}, env, ui)
                                            : RunBackup({s.program, where}, env, ui);
     ASSERT_GT(fs.pid(), 0) << "the writer never started";
-    EXPECT_FALSE(outcome.done);
-    EXPECT_TRUE(outcome.refused);
+    EXPECT_FALSE(outcome.done());
+    EXPECT_EQ(outcome.end, RunEnd::kRefused);
     ASSERT_EQ(outcome.holders.size(), 1u);
     EXPECT_EQ(outcome.holders[0].process, fs.pid());
     const std::vector<std::string> boxes = ui.Boxes();
