@@ -166,6 +166,8 @@ TEST(Holders, AScheduledRunWaitsUpToItsKeyThenRecordsTheHolder) {
   EXPECT_NE(history.back().message.find(Holder(file, "otwarty do zapisu", holder->pid())),
             std::string::npos)
       << history.back().message;
+  EXPECT_EQ(history.back().Named(kHolderField),
+            "program hold_records (proces " + std::to_string(holder->pid()) + "): " + file);
 
   test::WriteFile(s.config.path() + "MeroBackRes.Ini", "[Config]\nCzekajMinut=0.2\n");
   std::thread closing([&] {
