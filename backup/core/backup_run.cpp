@@ -7,6 +7,7 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/damage_mark.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -111,6 +112,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
   bool packed = false;  // the media's staging pair is whole
+  std::string damage;   // of the latest set the folder held before
   PackedSet set;
   try {
     // Refused, not failed: nothing was tried.
@@ -118,6 +120,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     if (!outcome.refused) {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
+        damage = LatestSetDamage(env.fs, outcome.folder);
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
                                      &set, &info, {request.keep, request.other_source});
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
@@ -148,8 +151,12 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.set_identity = set.identity;
     const std::string where = to.folder ? "w folderze " + outcome.folder
                                         : std::string("na dyskietkach w stacji ") + to.drive;
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
-                   "");
+    std::string line =
+        backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started));
+    if (!damage.empty()) {
+      line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" + damage + ").";
+    }
+    ui.ShowOutcome(line, "");
     return outcome;
   }
   if (!to.folder) {

@@ -15,6 +15,8 @@
 #include "common/platform/program_path.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
+#include "common/run/backup_status.h"
+#include "common/run/run_notice.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 
@@ -111,6 +113,11 @@ bool TakeBackupOption(const std::vector<std::string>& args, std::size_t& i, Comm
   return once(std::exchange(parsed.scheduled, true));
 }
 
+// The weekly check of the kept sets runs unattended too.
+bool IsScheduledCheck(const CommandLineArgs& parsed) {
+  return parsed.list && parsed.check;
+}
+
 bool IsBackupOption(const std::string& name) {
   return name == "--history" || name.rfind("--history=", 0) == 0 || name == "--schedule" ||
          name == "--unschedule" || name == "--scheduled";
@@ -150,6 +157,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.check = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
+      } else if (name == "--scheduled" && restore_options) {
+        parsed.scheduled = true;
       } else if (name == "--allow-other-source" && !restore_options) {
         parsed.allow_other_source = true;
       } else {
@@ -239,6 +248,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
             " dotyczy kopii w folderze: podaj --folder.";
     return std::nullopt;
   }
+  if (restore_options && parsed.scheduled && !IsScheduledCheck(parsed)) {
+    error = "Opcja --scheduled dotyczy tu tylko sprawdzenia kopii: --list --check.";
+    return std::nullopt;
+  }
   if (parsed.list && (parsed.yes || parsed.set)) {
     error = std::string("Opcje --list i ") + (parsed.yes ? "--yes" : "--set") + " wykluczają się.";
     return std::nullopt;
@@ -286,7 +299,13 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     out << texts.version << '\n';
     return 0;
   }
-  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out);
+  if (parsed->history) {
+    out << BackupStatusLine(ReadHistory(env.fs, context.history),
+                            FindDailyRun(context.config_dir, env.fs, context.tool),
+                            LocalTimeOf(env.machine))
+        << '\n';
+    return PrintHistory(env.fs, context.history, *parsed->history, out);
+  }
   if (parsed->schedule_minutes || parsed->unschedule) {
     return ScheduleCommand(*parsed, env.fs, context, out, err);
   }
@@ -312,6 +331,16 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
                          PlaceOf(location),
                          [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
   const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
+  const bool scheduled_backup = parsed->scheduled && !restore_options;
+  std::vector<std::string> notes;
+  if (scheduled_backup) {
+    if (const auto schedule = FindDailyRun(context.config_dir, env.fs, context.tool)) {
+      if (const auto missed = MissedScheduledTime(ReadHistory(env.fs, context.history), *schedule,
+                                                  LocalTimeOf(env.machine))) {
+        notes.push_back(CatchUpNote(*missed));
+      }
+    }
+  }
   const auto started = std::chrono::steady_clock::now();
   RunOutcome outcome;
   try {
@@ -323,7 +352,20 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     outcome.error = e.what();
     ui.ShowErrorBox(outcome.error);
   }
-  AppendRunEnd(record, outcome, started);
+  if (parsed->scheduled) {
+    if (const auto notice = NoticeForRun(record, outcome)) {
+      if (const std::string why = env.notifier.Show(*notice); !why.empty()) {
+        notes.push_back("powiadomienie nie zostało pokazane: " + why);
+      }
+    } else if (scheduled_backup && !context.heartbeat_url.empty()) {
+      if (const std::string why = env.http.Get(context.heartbeat_url, kHeartbeatLimit);
+          !why.empty()) {
+        notes.push_back("sygnał kontrolny (" + context.heartbeat_url +
+                        ") nie został wysłany: " + why);
+      }
+    }
+  }
+  AppendRunEnd(record, outcome, started, notes);
   return outcome.done ? 0 : 1;
 }
 
@@ -334,8 +376,9 @@ int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts&
   SystemEnv system;
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
-  const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
-                               ProgramFilePath(), RunTool};
+  CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
+                         ProgramFilePath(), RunTool};
+  if (!accepts_yes) context.heartbeat_url = LoadHeartbeatUrl(system.env().fs, system.settings());
   if (!accepts_yes) told.usage += "Historia uruchomień: " + context.history.shared + "\n";
   return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),

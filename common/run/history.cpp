@@ -364,13 +364,20 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
 
 void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
                   std::chrono::steady_clock::time_point started) {
+  AppendRunEnd(record, std::move(outcome), started, {});
+}
+
+void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
+                  std::chrono::steady_clock::time_point started,
+                  const std::vector<std::string>& notes) {
   if (!outcome.done && StopRequested()) outcome.declined = true;
   // The stop has done its work; the few bytes of the history still go out.
   const StopSetAside aside;
-  if (!AppendToHistory(record.fs, record.where, EntryOf(record, outcome, SecondsSince(started))) &&
-      record.unwritten) {
-    record.unwritten();
+  HistoryEntry entry = EntryOf(record, outcome, SecondsSince(started));
+  for (const std::string& note : notes) {
+    entry.message += (entry.message.empty() ? "" : "; ") + note;
   }
+  if (!AppendToHistory(record.fs, record.where, entry) && record.unwritten) record.unwritten();
 }
 
 RunOutcome RecordedRun(const RunRecord& record, const std::function<RunOutcome()>& run) {

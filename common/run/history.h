@@ -96,6 +96,11 @@ std::string PlaceOf(const Location& location);
 // cancelled. Calls `record.unwritten` when the history could not be written.
 void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
                   std::chrono::steady_clock::time_point started);
+// The same with `notes` of what else came of the run (its notice not shown, a time it
+// makes up for), after its message.
+void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
+                  std::chrono::steady_clock::time_point started,
+                  const std::vector<std::string>& notes);
 
 // Runs `run` and appends how it ended to the history. An error that leaves it is recorded
 // as a failure, with the text the user is shown for it, and passed on.

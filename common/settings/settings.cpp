@@ -293,6 +293,14 @@ int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where) {
       .value_or(kDefaultKeptGenerations);
 }
 
+std::string LoadHeartbeatUrl(FileSystem& fs, const SettingsLocation& where) {
+  std::string url =
+      ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "SygnalKontrolny", "");
+  while (!url.empty() && (url.back() == ' ' || url.back() == '\t')) url.pop_back();
+  const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  return web ? url : "";
+}
+
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where) {
   const std::string file = SettingsFileToRead(fs, where);
   return {ReadIniString(fs, file, "Drives", "A", ""), ReadIniString(fs, file, "Drives", "B", "")};

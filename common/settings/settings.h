@@ -70,6 +70,10 @@ int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where);
 // The same rule for a count given another way (the command line); nothing when it breaks it.
 std::optional<int> ParseKeptGenerations(const std::string& text);
 
+// The address each good scheduled backup calls (key SygnalKontrolny of [Config]): an
+// http:// or https:// address; "" when the key is missing or holds anything else.
+std::string LoadHeartbeatUrl(FileSystem& fs, const SettingsLocation& where);
+
 // Drives/A and Drives/B of the settings at `where`: the folders that stand for the
 // drives on a system without drive letters.
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where);

@@ -50,11 +50,7 @@ const char* const kUsage =
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
                                args.set.value_or("")};
-  if (args.list) {
-    RunOutcome listed;
-    listed.done = RunList(request, args.check, env, ui);
-    return listed;
-  }
+  if (args.list) return RunList(request, args.check, env, ui);
   return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
 }
 

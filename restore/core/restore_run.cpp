@@ -5,6 +5,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
+#include "common/run/backup_sets.h"
 #include "common/run/recovery.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
@@ -101,6 +102,10 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
           error.find(request.program_dir) != std::string::npos) {
         ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
                                              RestoreNeeds(from.folder, set_dir, env.fs), true));
+      } else if (from.folder && !StopRequested() &&
+                 LookAtSet(env.fs, request.set, set_dir, true).verdict == SetVerdict::kDamaged) {
+        // Read once more, as a listing would: a set found damaged points to the others.
+        ui.ShowMessage(OtherWholeSetsText(request.set, outcome.folder, env.fs));
       }
       return ended(restore_msg::kStopped, error);
     }

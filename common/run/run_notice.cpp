@@ -1,0 +1,65 @@
+#include "common/run/run_notice.h"
+
+namespace mero {
+namespace {
+
+// A balloon of the Windows notification area holds 255 characters, so the reason is cut
+// to leave room for what to do.
+constexpr std::size_t kReasonLength = 150;
+
+std::string Shortened(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  if (text.size() <= kReasonLength) return text;
+  std::size_t cut = kReasonLength;
+  // Not inside a letter of several bytes.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "…";
+}
+
+bool IsCheck(const RunRecord& record) {
+  return record.mode == "lista" || record.mode == "sprawdzenie";
+}
+
+}  // namespace
+
+std::optional<Notice> NoticeForRun(const RunRecord& record, const RunOutcome& outcome) {
+  if (outcome.done) return std::nullopt;
+  const std::string reason =
+      outcome.error.empty() ? std::string("bez komunikatu") : Shortened(outcome.error);
+  Notice notice;
+  notice.program = record.program;
+  if (IsCheck(record)) {
+    notice.summary = outcome.refused ? "Zaplanowane sprawdzenie kopii danych nie odbyło się"
+                                     : "Zaplanowane sprawdzenie kopii danych wykryło problem";
+    notice.body = record.place + ": " + reason +
+                  "\nZrób nową kopię (Archiwizacja danych) i nie odtwarzaj danych z kopii "
+                  "uszkodzonej; szczegóły: Odtworz --folder … --list --check.";
+    return notice;
+  }
+  notice.summary = outcome.refused ? "Zaplanowana archiwizacja danych nie została wykonana"
+                                   : "Zaplanowana archiwizacja danych nie powiodła się";
+  notice.body = record.place + ": " + reason +
+                "\nUsuń przyczynę i wykonaj kopię w oknie Archiwizacja danych; przebieg "
+                "pokazuje Zabezpiecz --history.";
+  return notice;
+}
+
+Notice InterruptedRunNotice(const HistoryEntry& started, const std::string& program_dir) {
+  const bool restore = started.program == "Odtworz";
+  Notice notice;
+  notice.program = started.program;
+  notice.summary =
+      restore ? "Odtwarzanie danych zostało przerwane" : "Archiwizacja danych została przerwana";
+  const std::string what = restore ? "Odtwarzanie rozpoczęte " + started.time + " z " +
+                                         started.place + " nie dobiegło końca"
+                                   : "Archiwizacja rozpoczęta " + started.time + " do " +
+                                         started.place + " nie dobiegła końca";
+  notice.body = what + ": program zamknięto albo komputer wyłączono. " +
+                (restore ? "Sprawdź dane w " + program_dir + " albo odtwórz je ponownie."
+                         : "Nowej kopii nie ma: wykonaj archiwizację ponownie.");
+  return notice;
+}
+
+}  // namespace mero
