@@ -22,6 +22,12 @@ bool IsCheck(const RunRecord& record) {
   return record.mode == "lista" || record.mode == "sprawdzenie";
 }
 
+// Where the run worked, as the first line of its notice.
+std::string Where(const RunRecord& record, const RunOutcome& outcome) {
+  if (record.mode == "dyskietki") return "Zapis na dyskietki (" + record.place + ")";
+  return "Folder kopii: " + (outcome.folder.empty() ? record.place : outcome.folder);
+}
+
 }  // namespace
 
 std::optional<Notice> NoticeForRun(const RunRecord& record, const RunOutcome& outcome) {
@@ -33,14 +39,14 @@ std::optional<Notice> NoticeForRun(const RunRecord& record, const RunOutcome& ou
   if (IsCheck(record)) {
     notice.summary = outcome.refused ? "Zaplanowane sprawdzenie kopii danych nie odbyło się"
                                      : "Zaplanowane sprawdzenie kopii danych wykryło problem";
-    notice.body = record.place + ": " + reason +
+    notice.body = Where(record, outcome) + "\n" + reason +
                   "\nZrób nową kopię (Archiwizacja danych) i nie odtwarzaj danych z kopii "
                   "uszkodzonej; szczegóły: Odtworz --folder … --list --check.";
     return notice;
   }
   notice.summary = outcome.refused ? "Zaplanowana archiwizacja danych nie została wykonana"
                                    : "Zaplanowana archiwizacja danych nie powiodła się";
-  notice.body = record.place + ": " + reason +
+  notice.body = Where(record, outcome) + "\n" + reason +
                 "\nUsuń przyczynę i wykonaj kopię w oknie Archiwizacja danych; przebieg "
                 "pokazuje Zabezpiecz --history.";
   return notice;

@@ -93,6 +93,12 @@ bool RememberingUi::AskCaution(const std::string& text) {
   return Remember(text, inner().AskCaution(text));
 }
 
+bool RememberingUi::PromptForMedium(const std::string& text) {
+  const bool inserted = inner().PromptForMedium(text);
+  if (!inserted) last_error_ = text + " - nośnika nie włożono.";
+  return inserted;
+}
+
 bool RememberingUi::Remember(const std::string& text, bool yes) {
   if (!yes) {
     // "Brak gotowości stacji: A - powtórzyć?" answered No: the drive was not ready.

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backup/core/backup_run.h"
+#include "common/cli/command_line.h"
+#include "common/platform/paths.h"
+#include "common/run/history.h"
+#include "restore/core/restore_run.h"
+#include "scripts/sample_set.h"
+#include "tests/support/fake_outside.h"
+#include "tests/support/run_scene.h"
+#include "tests/support/temp_dir.h"
+
+namespace mero {
+namespace {
+
+using test::FaultyFileSystem;
+using test::Op;
+
+// The two programs' command lines as their entries wire them, in this process.
+RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
+  return RunBackup({ChosenProgramDir(args), ChosenLocation(args), 7}, env, ui, wait);
+}
+RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
+  const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
+                               args.set.value_or("")};
+  if (args.list) return RunList(request, args.check, env, ui);
+  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
+}
+
+struct Ran {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// A program folder with the sample set, a backup folder, a history of their own, and the
+// desktop and the web as fakes that record what reaches them.
+struct UnattendedScene {
+  UnattendedScene() { WriteSampleProgramDir(s.program); }
+
+  Ran Run(bool restore, const std::vector<std::string>& args) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Ran ran;
+    ran.code = RunCommand(args, restore, {"Użycie\n", "Wersja\n"}, restore ? Restore : Backup, env,
+                          context, in, out, err, false);
+    ran.out = out.str();
+    ran.err = err.str();
+    return ran;
+  }
+  std::vector<HistoryEntry> History() { return ReadHistory(s.fs, context.history); }
+
+  test::RunScene s;
+  std::optional<test::FolderHeldElsewhere> held;  // the program folder, by another run
+  test::RecordingNotifier notifier;
+  test::RecordingHttp http;
+  Env env{s.fs, s.drives, s.machine, notifier, http};
+  CommandContext context{{s.root.Sub("config") + kHistoryFileName, ""},
+                         s.root.Sub("config"),
+                         "Zabezpiecz",
+                         nullptr,
+                         {std::chrono::milliseconds(200), std::chrono::milliseconds(20)},
+                         "http://127.0.0.1:9/zyje"};
+};
+
+const char* const kBackupAdvice =
+    "\nUsuń przyczynę i wykonaj kopię w oknie Archiwizacja danych; przebieg pokazuje Zabezpiecz "
+    "--history.";
+
+// Each scheduled backup that does not succeed tells the user once, on the desktop, what
+// failed and why, and adds one line to the history; the good one tells nothing and calls
+// the heartbeat address once.
+TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
+  struct Row {
+    const char* name;
+    std::string folder;  // "@dest" for the backup folder; "" for drive A
+    std::function<void(UnattendedScene&)> prepare;
+    int code;
+    HistoryResult result;
+    std::optional<Notice> notice;  // "@dest" and "@prog" expanded
+  };
+  const std::string sep(1, kSeparator);
+  const std::vector<Row> rows = {
+      {"a backup folder that is not there", "@destbrak", nullptr, 1, HistoryResult::kRefused,
+       Notice{"Zabezpiecz", "Zaplanowana archiwizacja danych nie została wykonana",
+              "Folder kopii: @destbrak" + sep +
+                  "\nPodana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub "
+                  "wybierz inny folder." +
+                  kBackupAdvice}},
+      {"no medium in the drive", "", nullptr, 1, HistoryResult::kFailure,
+       Notice{"Zabezpiecz", "Zaplanowana archiwizacja danych nie powiodła się",
+              "Zapis na dyskietki (stacja A:)\nWłóż dyskietkę do stacji dysków A: - nośnika nie "
+              "włożono." +
+                  std::string(kBackupAdvice)}},
+      {"a full backup folder", "@dest",
+       [](UnattendedScene& u) { u.s.fs.NoSpaceAfter(20000, "kopia"); }, 1, HistoryResult::kFailure,
+       Notice{"Zabezpiecz", "Zaplanowana archiwizacja danych nie powiodła się",
+              "Folder kopii: @dest\nBłąd zapisu do pliku: @destMerolinta.001 (brak miejsca na "
+              "nośniku)" +
+                  std::string(kBackupAdvice)}},
+      {"a read-only backup folder", "@dest",
+       [](UnattendedScene& u) { u.s.fs.FailNth(Op::kCreate, 1, EROFS, "kopia"); }, 1,
+       HistoryResult::kFailure,
+       Notice{"Zabezpiecz", "Zaplanowana archiwizacja danych nie powiodła się",
+              "Folder kopii: @dest\nNie można utworzyć pliku: @destMerolinta#.001 (nośnik tylko "
+              "do odczytu)" +
+                  std::string(kBackupAdvice)}},
+      {"a busy program folder", "@dest", [](UnattendedScene& u) { u.held.emplace(u.s.program); }, 1,
+       HistoryResult::kRefused,
+       Notice{"Zabezpiecz", "Zaplanowana archiwizacja danych nie została wykonana",
+              "Folder kopii: @dest\nW tym folderze programu trwa już archiwizacja lub "
+              "odtwarzanie danych." +
+                  std::string(kBackupAdvice)}},
+      {"a good backup", "@dest", nullptr, 0, HistoryResult::kSuccess, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    UnattendedScene u;
+    const auto expand = [&](std::string text) {
+      for (const auto& [key, value] : {std::pair{std::string("@dest"), u.s.dest},
+                                       std::pair{std::string("@prog"), u.s.program}}) {
+        for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
+          text.replace(at, key.size(), value);
+        }
+      }
+      return text;
+    };
+    if (row.prepare) row.prepare(u);
+    std::vector<std::string> args = {"--program-dir", u.s.program, "--scheduled"};
+    if (row.folder.empty()) {
+      args.insert(args.end(), {"--drive", "A"});
+    } else {
+      args.insert(args.end(), {"--folder", expand(row.folder)});
+    }
+    const Ran ran = u.Run(false, args);
+    EXPECT_EQ(ran.code, row.code) << ran.err;
+    const std::vector<HistoryEntry> history = u.History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].result, row.result);
+    EXPECT_EQ(history[0].front, kFrontScheduled);
+    if (!row.notice) {
+      EXPECT_TRUE(u.notifier.shown.empty());
+      EXPECT_EQ(u.http.called, std::vector<std::string>{u.context.heartbeat_url});
+      EXPECT_EQ(history[0].message, "");
+      continue;
+    }
+    EXPECT_TRUE(u.http.called.empty());
+    ASSERT_EQ(u.notifier.shown.size(), 1u);
+    const Notice& shown = u.notifier.shown[0];
+    EXPECT_EQ(shown.program, row.notice->program);
+    EXPECT_EQ(shown.summary, row.notice->summary);
+    EXPECT_EQ(shown.body, expand(row.notice->body));
+    // The history keeps what the notice tells.
+    EXPECT_NE(shown.body.find(history[0].message), std::string::npos) << history[0].message;
+  }
+}
+
+}  // namespace
+}  // namespace mero
