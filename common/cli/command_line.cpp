@@ -358,7 +358,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
         notes.push_back("powiadomienie nie zostało pokazane: " + why);
       }
     } else if (scheduled_backup && !context.heartbeat_url.empty()) {
-      if (const std::string why = env.http.Get(context.heartbeat_url, kHeartbeatLimit);
+      if (const std::string why = env.http.Get(context.heartbeat_url, context.heartbeat_limit);
           !why.empty()) {
         notes.push_back("sygnał kontrolny (" + context.heartbeat_url +
                         ") nie został wysłany: " + why);

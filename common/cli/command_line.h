@@ -79,10 +79,9 @@ struct CommandContext {
   // The restore program the weekly check of the kept sets runs; "" for the one beside
   // `program_file`.
   std::string check_program = {};
+  // How long the call of the heartbeat address may take.
+  std::chrono::milliseconds heartbeat_limit{5000};
 };
-
-// How long the call of the heartbeat address may take.
-inline constexpr std::chrono::seconds kHeartbeatLimit{5};
 
 // Runs one program's command line: a usage error prints the reason and the usage
 // (exit 2), --help prints the usage and --version the version (exit 0), --history the

@@ -13,6 +13,22 @@ std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
   return size * count;
 }
 
+// The failures a watched address meets most, in Polish; others in the library's words.
+std::string Reason(CURLcode code, decltype(&curl_easy_strerror) strerror) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "nie znaleziono serwera o tej nazwie";
+    case CURLE_COULDNT_CONNECT:
+      return "serwer nie przyjmuje połączeń";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "serwer nie odpowiedział w wyznaczonym czasie";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "adres nie zaczyna się od http:// ani https://";
+    default:
+      return strerror(code);
+  }
+}
+
 // Through the system's libcurl, loaded only when a call is made.
 class CurlClient : public HttpClient {
  public:
@@ -41,7 +57,7 @@ class CurlClient : public HttpClient {
     setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
     std::string result;
     if (const CURLcode code = perform(curl); code != CURLE_OK) {
-      result = std::string("połączenie nie powiodło się (") + strerror(code) + ")";
+      result = "połączenie nie powiodło się (" + Reason(code, strerror) + ")";
     } else {
       long status = 0;
       getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

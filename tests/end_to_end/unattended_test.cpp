@@ -4,73 +4,19 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "backup/core/backup_run.h"
-#include "common/cli/command_line.h"
 #include "common/platform/paths.h"
-#include "common/run/history.h"
-#include "restore/core/restore_run.h"
-#include "scripts/sample_set.h"
-#include "tests/support/fake_outside.h"
-#include "tests/support/run_scene.h"
-#include "tests/support/temp_dir.h"
+#include "tests/end_to_end/unattended_scene.h"
 
 namespace mero {
 namespace {
 
-using test::FaultyFileSystem;
+using unattended::Ran;
+using unattended::UnattendedScene;
+
 using test::Op;
-
-// The two programs' command lines as their entries wire them, in this process.
-RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
-  return RunBackup({ChosenProgramDir(args), ChosenLocation(args), 7}, env, ui, wait);
-}
-RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
-  const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
-                               args.set.value_or("")};
-  if (args.list) return RunList(request, args.check, env, ui);
-  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
-}
-
-struct Ran {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-// A program folder with the sample set, a backup folder, a history of their own, and the
-// desktop and the web as fakes that record what reaches them.
-struct UnattendedScene {
-  UnattendedScene() { WriteSampleProgramDir(s.program); }
-
-  Ran Run(bool restore, const std::vector<std::string>& args) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    Ran ran;
-    ran.code = RunCommand(args, restore, {"Użycie\n", "Wersja\n"}, restore ? Restore : Backup, env,
-                          context, in, out, err, false);
-    ran.out = out.str();
-    ran.err = err.str();
-    return ran;
-  }
-  std::vector<HistoryEntry> History() { return ReadHistory(s.fs, context.history); }
-
-  test::RunScene s;
-  std::optional<test::FolderHeldElsewhere> held;  // the program folder, by another run
-  test::RecordingNotifier notifier;
-  test::RecordingHttp http;
-  Env env{s.fs, s.drives, s.machine, notifier, http};
-  CommandContext context{{s.root.Sub("config") + kHistoryFileName, ""},
-                         s.root.Sub("config"),
-                         "Zabezpiecz",
-                         nullptr,
-                         {std::chrono::milliseconds(200), std::chrono::milliseconds(20)},
-                         "http://127.0.0.1:9/zyje"};
-};
 
 const char* const kBackupAdvice =
     "\nUsuń przyczynę i wykonaj kopię w oknie Archiwizacja danych; przebieg pokazuje Zabezpiecz "
