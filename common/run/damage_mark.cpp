@@ -5,7 +5,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_names.h"
 #include "common/platform/io_error.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 
 namespace mero {
 namespace {
@@ -105,7 +105,7 @@ void RemoveDamageMark(FileSystem& fs, const std::string& dir) {
 
 std::string LatestSetDamage(FileSystem& fs, const std::string& dir) {
   if (!fs.Find(dir, kIndexCopyName)) return "";
-  const BackupSet latest = LookAtSet(fs, kLatestSetName, dir, false);
+  const StoredSet latest = LookAtSet(fs, kLatestSetName, dir, false);
   if (latest.verdict == SetVerdict::kDamaged) return latest.problem;
   return latest.mark ? latest.mark->problem : "";
 }

@@ -3,7 +3,7 @@
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 
 namespace mero {
 namespace {
@@ -67,7 +67,7 @@ std::string OtherWholeSetsText(const std::string& name, const std::string& dir, 
   const std::string refused = name.empty() ? kLatestSetName : name;
   std::string whole;
   std::string first;
-  for (const BackupSet& set : ListBackupSets(fs, dir)) {
+  for (const StoredSet& set : ListStoredSets(fs, dir)) {
     if (set.name == refused || set.mark || set.verdict != SetVerdict::kLengthsMatch) continue;
     if (first.empty()) first = set.name;
     whole += (whole.empty() ? "" : ", ") + set.name;

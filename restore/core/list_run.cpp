@@ -1,14 +1,16 @@
+#include "restore/core/list_run.h"
+
 #include "common/format/generations.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 #include "common/run/backup_status.h"
 #include "common/run/damage_mark.h"
 #include "common/ui/messages.h"
-#include "restore/core/restore_run.h"
+#include "restore/core/check_run.h"
 
 namespace mero {
 namespace {
 
-std::string VerdictText(const BackupSet& set) {
+std::string VerdictText(const StoredSet& set) {
   switch (set.verdict) {
     case SetVerdict::kLengthsMatch:
       return "sumy kontrolne zgodne (długości plików)";
@@ -25,8 +27,8 @@ std::string VerdictText(const BackupSet& set) {
 }
 
 // Leaves a mark in each damaged set's folder, and takes away the marks of sets found whole.
-void Mark(std::vector<BackupSet>& sets, Env& env, UserInterface& ui) {
-  for (BackupSet& set : sets) {
+void Mark(std::vector<StoredSet>& sets, Env& env, UserInterface& ui) {
+  for (StoredSet& set : sets) {
     if (set.verdict == SetVerdict::kBytesMatch) {
       RemoveDamageMark(env.fs, set.dir);
       set.mark.reset();
@@ -45,7 +47,7 @@ void Mark(std::vector<BackupSet>& sets, Env& env, UserInterface& ui) {
 
 }  // namespace
 
-std::string SetLine(const BackupSet& set, const std::string& program_dir, Machine& machine) {
+std::string SetLine(const StoredSet& set, const std::string& program_dir, Machine& machine) {
   std::string line = set.name + " - ";
   if (set.info) {
     const SetInfo& info = *set.info;
@@ -92,7 +94,7 @@ RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, Use
   }
   // What the next run there will settle first: the sets may show as it left them.
   ReportWaitingWork(outcome.folder, FolderRole::kTransfer, env.fs, ui);
-  std::vector<BackupSet> sets = ListBackupSets(env.fs, outcome.folder, every_byte);
+  std::vector<StoredSet> sets = ListStoredSets(env.fs, outcome.folder, every_byte);
   if (sets.empty()) {
     ui.ShowMessage("W folderze " + outcome.folder + " nie ma żadnej kopii danych.");
     return stopped();
@@ -103,9 +105,9 @@ RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, Use
                              : "sprawdzone sumy i długości plików; "
                                "każdy bajt sprawdza --list --check") +
                  "); nazwę podaj w --set:");
-  for (const BackupSet& set : sets) ui.ShowMessage(SetLine(set, request.program_dir, env.machine));
+  for (const StoredSet& set : sets) ui.ShowMessage(SetLine(set, request.program_dir, env.machine));
   std::string damaged;
-  for (const BackupSet& set : sets) {
+  for (const StoredSet& set : sets) {
     if (set.verdict != SetVerdict::kDamaged) continue;
     damaged += (damaged.empty() ? "" : ", ") + set.name + " (" + set.problem + ")";
   }

@@ -5,11 +5,13 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 #include "common/run/recovery.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
+#include "restore/core/unpack.h"
 
 namespace mero {
 namespace {

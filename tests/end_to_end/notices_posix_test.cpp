@@ -149,8 +149,8 @@ TEST(Heartbeat, OneCallPerGoodScheduledBackupAndAFailureOnlyNoted) {
     std::ostringstream err;
     const int code = RunCommand({"--program-dir", u.s.program, "--folder",
                                  row.folder_there ? u.s.dest : u.s.dest + "brak", "--scheduled"},
-                                false, {"Użycie\n", "Wersja\n"}, unattended::Backup, env, u.context,
-                                in, out, err, false);
+                                Program::kBackup, {"Użycie\n", "Wersja\n"}, unattended::Backup, env,
+                                u.context, in, out, err, false);
     EXPECT_EQ(code, row.code) << err.str();
     const std::vector<std::string> calls = server.Requests();
     ASSERT_EQ(calls.size(), row.status == 0 ? 0u : row.calls);

@@ -9,6 +9,8 @@
 #include "backup/core/backup_run.h"
 #include "common/cli/command_line.h"
 #include "common/run/history.h"
+#include "restore/core/check_run.h"
+#include "restore/core/list_run.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_outside.h"
@@ -46,8 +48,9 @@ struct UnattendedScene {
     std::ostringstream out;
     std::ostringstream err;
     Ran ran;
-    ran.code = RunCommand(args, restore, {"Użycie\n", "Wersja\n"}, restore ? Restore : Backup, env,
-                          context, in, out, err, false);
+    ran.code =
+        RunCommand(args, restore ? Program::kRestore : Program::kBackup, {"Użycie\n", "Wersja\n"},
+                   restore ? Restore : Backup, env, context, in, out, err, false);
     ran.out = out.str();
     ran.err = err.str();
     return ran;

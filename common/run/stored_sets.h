@@ -19,8 +19,8 @@ enum class SetVerdict {
   kDamaged,       // `problem` says what is wrong
 };
 
-// One set of a backup folder.
-struct BackupSet {
+// One set stored in a backup folder: the latest or a generation.
+struct StoredSet {
   std::string name;             // kLatestSetName for the latest, else the generation's folder name
   std::string dir;              // its folder, ending in a separator
   std::optional<SetInfo> info;  // none where its sums do not record it
@@ -44,11 +44,11 @@ std::string SetFolder(const std::string& dir, const std::string& name);
 // lengths compared; `every_byte` reads all of the index and the volume too. Reads only, and
 // a file that cannot be read makes its set damaged, never the listing fail. A set's damage
 // mark counts only while it names the set's identity.
-std::vector<BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir,
+std::vector<StoredSet> ListStoredSets(FileSystem& fs, const std::string& dir,
                                       bool every_byte = false);
 
-// One set, called `name`, in its folder `dir`, looked at as ListBackupSets does.
-BackupSet LookAtSet(FileSystem& fs, const std::string& name, const std::string& dir,
+// One set, called `name`, in its folder `dir`, looked at as ListStoredSets does.
+StoredSet LookAtSet(FileSystem& fs, const std::string& name, const std::string& dir,
                     bool every_byte);
 
 }  // namespace mero
