@@ -92,7 +92,7 @@ std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
     line += "; ostatni błąd (" + failed->time + "): " +
             (failed->message.empty() ? std::string("bez komunikatu") : OneLine(failed->message));
   }
-  return line + ".";
+  return line.back() == '.' ? line : line + ".";
 }
 
 std::optional<std::string> MissedScheduledTime(const std::vector<HistoryEntry>& history,
