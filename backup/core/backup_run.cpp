@@ -7,6 +7,7 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/backup_status.h"
 #include "common/run/damage_mark.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
@@ -112,7 +113,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
   bool packed = false;  // the media's staging pair is whole
-  std::string damage;   // of the latest set the folder held before
+  std::optional<SetDamage> damage;  // of the latest set the folder held before
   PackedSet set;
   try {
     // Refused, not failed: nothing was tried.
@@ -153,8 +154,10 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
                                         : std::string("na dyskietkach w stacji ") + to.drive;
     std::string line =
         backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started));
-    if (!damage.empty()) {
-      line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" + damage + ").";
+    if (damage) {
+      MarkMovedSet(env.fs, outcome.folder, *damage, LocalTimeOf(env.machine));
+      line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
+              damage->problem + ").";
     }
     ui.ShowOutcome(line, "");
     return outcome;

@@ -5,6 +5,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_names.h"
 #include "common/platform/io_error.h"
+#include "common/run/generation_folders.h"
 #include "common/run/stored_sets.h"
 
 namespace mero {
@@ -103,11 +104,31 @@ void RemoveDamageMark(FileSystem& fs, const std::string& dir) {
   }
 }
 
-std::string LatestSetDamage(FileSystem& fs, const std::string& dir) {
-  if (!fs.Find(dir, kIndexCopyName)) return "";
+std::optional<SetDamage> LatestSetDamage(FileSystem& fs, const std::string& dir) {
+  try {
+    if (!fs.Find(dir, kIndexCopyName)) return std::nullopt;
+  } catch (...) {
+    return std::nullopt;
+  }
   const StoredSet latest = LookAtSet(fs, kLatestSetName, dir, false);
-  if (latest.verdict == SetVerdict::kDamaged) return latest.problem;
-  return latest.mark ? latest.mark->problem : "";
+  if (latest.verdict == SetVerdict::kDamaged) return SetDamage{latest.identity, latest.problem};
+  if (latest.mark) return SetDamage{latest.identity, latest.mark->problem};
+  return std::nullopt;
+}
+
+void MarkMovedSet(FileSystem& fs, const std::string& dir, const SetDamage& damage,
+                  const std::string& checked) {
+  try {
+    RemoveDamageMark(fs, dir);
+    for (const std::string& name : GenerationNames(dir, fs)) {
+      const std::string folder = SetFolder(dir, name);
+      if (LookAtSet(fs, name, folder, false).identity != damage.identity) continue;
+      WriteDamageMark(fs, folder, {checked, damage.identity, damage.problem});
+      return;
+    }
+  } catch (...) {
+    // The next check marks it again.
+  }
 }
 
 }  // namespace mero

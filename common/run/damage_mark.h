@@ -34,9 +34,22 @@ std::string WriteDamageMark(FileSystem& fs, const std::string& dir, const Damage
 // since moved on. Silent.
 void RemoveDamageMark(FileSystem& fs, const std::string& dir);
 
+// What is wrong with one set, and which set it is.
+struct SetDamage {
+  std::string identity;
+  std::string problem;
+};
+
 // What a quick look (the sums read, the lengths compared) or an earlier check's mark finds
 // wrong with the latest set of backup folder `dir` (ending in a separator), as a backup
-// asks before it moves that set aside; "" when nothing, or there is no set. Never raises.
-std::string LatestSetDamage(FileSystem& fs, const std::string& dir);
+// asks before it moves that set aside; nothing when nothing, or there is no set. Never
+// raises.
+std::optional<SetDamage> LatestSetDamage(FileSystem& fs, const std::string& dir);
+
+// Once a backup has put its new set in place of that damaged one: the older set that is
+// now a generation of `dir` carries the mark (made `checked`), and the mark beside the new
+// latest set goes. Silent.
+void MarkMovedSet(FileSystem& fs, const std::string& dir, const SetDamage& damage,
+                  const std::string& checked);
 
 }  // namespace mero

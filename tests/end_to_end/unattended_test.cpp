@@ -110,5 +110,60 @@ TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
   }
 }
 
+// A notice the desktop cannot show is noted in the run's history line, and the run ends
+// as it would have.
+TEST(Unattended, ANoticeThatCannotBeShownIsNotedAndChangesNothing) {
+  UnattendedScene u;
+  u.notifier.refusal = "brak sesji użytkownika";
+  const Ran ran =
+      u.Run(false, {"--program-dir", u.s.program, "--folder", u.s.dest + "brak", "--scheduled"});
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_EQ(u.notifier.shown.size(), 1u);
+  const std::vector<HistoryEntry> history = u.History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].result, HistoryResult::kRefused);
+  EXPECT_TRUE(history[0].message.starts_with("Podana ścieżka nie istnieje."));
+  EXPECT_TRUE(
+      history[0].message.ends_with("; powiadomienie nie zostało pokazane: brak sesji użytkownika"))
+      << history[0].message;
+}
+
+// A scheduled backup long after its time of day says in the history that it makes up for
+// that time; one on time says nothing of the kind. The schedule is read as installed.
+TEST(Unattended, AScheduledBackupLongAfterItsTimeSaysItCatchesUp) {
+  const struct {
+    const char* name;
+    int hour;
+    int minute;
+    std::string note;
+  } rows[] = {
+      // The test's clock reads 2026-12-16 15:30 local time.
+      {"the machine was off at night", 2, 30,
+       "nadrobiona archiwizacja zaplanowana na 2026-12-16 02:30 (komputer był wtedy wyłączony "
+       "lub uśpiony)"},
+      {"on time", 15, 20, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    UnattendedScene u;
+    const DailyRun schedule{row.hour, row.minute, {"Zabezpiecz", "--scheduled"}};
+    // The daily backup as either platform's scheduler keeps it.
+    u.s.root.Sub("config");
+    u.s.root.Sub("config/systemd");
+    test::WriteFile(u.s.root.Sub("config/systemd/user") + kTimerName, TimerUnit(schedule));
+    u.context.tool = [&](const std::vector<std::string>&, std::string& output) {
+      output = TaskDefinition(schedule);
+      return 0;
+    };
+    const Ran ran =
+        u.Run(false, {"--program-dir", u.s.program, "--folder", u.s.dest, "--scheduled"});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    const std::vector<HistoryEntry> history = u.History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].result, HistoryResult::kSuccess);
+    EXPECT_EQ(history[0].message, row.note);
+  }
+}
+
 }  // namespace
 }  // namespace mero
