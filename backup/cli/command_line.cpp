@@ -41,10 +41,13 @@ const char* const kUsage =
     "  --schedule daily GG:MM\n"
     "                        codzienna archiwizacja o tej godzinie do foldera "
     "--folder\n" MERO_SCHEDULER
-    "  --unschedule          usunięcie zaplanowanej archiwizacji\n"
+    "                        i cotygodniowe sprawdzenie kopii w tym folderze\n"
+    "  --unschedule          usunięcie zaplanowanej archiwizacji i sprawdzenia\n"
     "  --scheduled           tak uruchamia program harmonogram: bez pytań, a gdy folder\n"
-    "                        programu jest zajęty, czeka na niego do 10 minut\n"
-    "  --history [N]         ostatnie N uruchomień obu programów (domyślnie 20)\n"
+    "                        programu jest zajęty, czeka na niego do 10 minut; gdy się\n"
+    "                        nie uda, mówi o tym powiadomieniem na pulpicie\n"
+    "  --history [N]         stan kopii i ostatnie N uruchomień obu programów\n"
+    "                        (domyślnie 20)\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Przykłady:\n" MERO_EXAMPLES
