@@ -11,6 +11,7 @@
 #include "common/run/damage_mark.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -87,9 +88,10 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
     outcome.error = ui.last_error();
     ui.ShowOutcome(what, outcome.error);
@@ -112,9 +114,10 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
-  bool packed = false;  // the media's staging pair is whole
+  bool packed = false;              // the media's staging pair is whole
   std::optional<SetDamage> damage;  // of the latest set the folder held before
   PackedSet set;
+  int media = 0;
   try {
     // Refused, not failed: nothing was tried.
     outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
@@ -124,12 +127,14 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
         damage = LatestSetDamage(env.fs, outcome.folder);
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
                                      &set, &info, {request.keep, request.other_source});
+        outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+        outcome.done =
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
       }
     }
   } catch (IoError& error) {
@@ -150,10 +155,9 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
-    const std::string where = to.folder ? "w folderze " + outcome.folder
-                                        : std::string("na dyskietkach w stacji ") + to.drive;
-    std::string line =
-        backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started));
+    const std::string where =
+        to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
+    std::string line = backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds());
     if (damage) {
       MarkMovedSet(env.fs, outcome.folder, *damage, LocalTimeOf(env.machine));
       line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
@@ -172,9 +176,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   outcome.error = ui.last_error();
   if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
-    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
+    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
-  ui.ShowOutcome(backup_msg::kStoppedInFolder, outcome.error);
+  ui.ShowOutcome(
+      set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet,
+      outcome.error);
   return outcome;
 }
 

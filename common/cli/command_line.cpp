@@ -113,6 +113,17 @@ bool TakeBackupOption(const std::vector<std::string>& args, std::size_t& i, Comm
   return once(std::exchange(parsed.scheduled, true));
 }
 
+// The rule an option of the backup's retention sets; none for another option.
+std::optional<int>* KeepRule(RetentionRules& rules, const std::string& name) {
+  if (name == "--keep") return &rules.older;
+  if (name == "--keep-last") return &rules.last;
+  if (name == "--keep-daily") return &rules.daily;
+  if (name == "--keep-weekly") return &rules.weekly;
+  if (name == "--keep-monthly") return &rules.monthly;
+  if (name == "--keep-yearly") return &rules.yearly;
+  return nullptr;
+}
+
 // The weekly check of the kept sets runs unattended too.
 bool IsScheduledCheck(const CommandLineArgs& parsed) {
   return parsed.list && parsed.check;
@@ -140,9 +151,9 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       value = name.substr(eq + 1);
       name.resize(eq);
     }
+    std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options) ||
-                             (name == "--keep" && !restore_options);
+                             (name == "--set" && restore_options) || rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -160,6 +171,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.list = true;
       } else if (name == "--scheduled" && restore_options) {
         parsed.scheduled = true;
+      } else if (name == "--without-sums" && restore_options) {
+        parsed.without_sums = true;
       } else if (name == "--allow-other-source" && !restore_options) {
         parsed.allow_other_source = true;
       } else {
@@ -175,13 +188,13 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
       value = args[++i];
     }
-    if (name == "--keep") {
-      if (parsed.keep) {
+    if (rule != nullptr) {
+      if (*rule) {
         error = "Opcja podana więcej niż raz: " + name;
         return std::nullopt;
       }
-      parsed.keep = ParseKeptGenerations(*value);
-      if (!parsed.keep) {
+      *rule = ParseKeptGenerations(*value);
+      if (!*rule) {
         error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
                 std::to_string(kMaxKeptGenerations) + ")";
         return std::nullopt;
@@ -236,12 +249,25 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Podaj jedną z opcji --folder albo --drive.";
     return std::nullopt;
   }
-  if ((parsed.keep || parsed.allow_other_source) && parsed.drive) {
-    error = "Opcje --keep i --allow-other-source dotyczą tylko zapisu do foldera (--folder).";
+  if ((parsed.keep.older || parsed.keep.AnyRule() || parsed.allow_other_source) && parsed.drive) {
+    error =
+        "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
+        "(--folder).";
+    return std::nullopt;
+  }
+  if (parsed.keep.AnyRule() && !parsed.keep.AnyPositiveRule() && !parsed.keep.older) {
+    error =
+        "Podane zasady nie zachowują żadnej starszej kopii: podaj liczbę większą od 0 (albo "
+        "--keep 0, aby zostawić tylko najnowszą kopię).";
     return std::nullopt;
   }
   if (parsed.yes && parsed.check) {
     error = "Opcje --yes i --check wykluczają się.";
+    return std::nullopt;
+  }
+  if (parsed.without_sums && (parsed.drive || parsed.list)) {
+    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
+                         : "Opcje --list i --without-sums wykluczają się.";
     return std::nullopt;
   }
   if ((parsed.list || parsed.set) && parsed.drive) {
@@ -304,7 +330,7 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
                             FindDailyRun(context.config_dir, env.fs, context.tool),
                             LocalTimeOf(env.machine))
         << '\n';
-    return PrintHistory(env.fs, context.history, *parsed->history, out);
+    return PrintHistory(env.fs, context.history, *parsed->history, out, err);
   }
   if (parsed->schedule_minutes || parsed->unschedule) {
     return ScheduleCommand(*parsed, env.fs, context, out, err);
@@ -321,30 +347,33 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
                 std::chrono::steady_clock::now, columns);
   if (parsed->check || parsed->list) ui.ReportTo(out);
   const Location location = ChosenLocation(*parsed);
-  const RunRecord record{env.fs,
-                         context.history,
-                         program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
-                         parsed->list    ? "lista"
-                         : parsed->check ? "sprawdzenie"
-                                         : ModeOf(location),
-                         parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-                         PlaceOf(location),
-                         [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
+  const RunRecord record{
+      .fs = env.fs,
+      .where = context.history,
+      .program = program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
+      .mode = parsed->list    ? kModeListing
+              : parsed->check ? "sprawdzenie"
+                              : ModeOf(location),
+      .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
+      .place = PlaceOf(location),
+      .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
+      .program_dir = ChosenProgramDir(*parsed),
+      .set_name = SetNameOf(location, parsed->set.value_or(""))};
   const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
   const bool scheduled_backup = parsed->scheduled && program == Program::kBackup;
-  std::vector<std::string> notes;
+  // Read before this run's own start line is in the history.
+  std::optional<std::string> missed;
   if (scheduled_backup) {
     if (const auto schedule = FindDailyRun(context.config_dir, env.fs, context.tool)) {
-      if (const auto missed = MissedScheduledTime(ReadHistory(env.fs, context.history), *schedule,
-                                                  LocalTimeOf(env.machine))) {
-        notes.push_back(CatchUpNote(*missed));
-      }
+      missed = MissedScheduledTime(ReadHistory(env.fs, context.history), *schedule,
+                                   LocalTimeOf(env.machine));
     }
   }
-  const auto started = std::chrono::steady_clock::now();
+  HistoryRun history(record, ui);
+  if (missed) history.Note(kCatchUpField, CatchUpNote(*missed));
   RunOutcome outcome;
   try {
-    outcome = run(*parsed, env, ui, wait);
+    outcome = run(*parsed, env, history.ui(), wait);
   } catch (const IoError& e) {
     outcome.error = DescribeIoError(e);
     ui.ShowErrorBox(outcome.error);
@@ -355,17 +384,16 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
   if (parsed->scheduled) {
     if (const auto notice = NoticeForRun(record, outcome)) {
       if (const std::string why = env.notifier.Show(*notice); !why.empty()) {
-        notes.push_back("powiadomienie nie zostało pokazane: " + why);
+        history.Note(kNoticeField, "nie zostało pokazane: " + why);
       }
     } else if (scheduled_backup && !context.heartbeat_url.empty()) {
       if (const std::string why = env.http.Get(context.heartbeat_url, context.heartbeat_limit);
           !why.empty()) {
-        notes.push_back("sygnał kontrolny (" + context.heartbeat_url +
-                        ") nie został wysłany: " + why);
+        history.Note(kHeartbeatField, "nie został wysłany (" + context.heartbeat_url + "): " + why);
       }
     }
   }
-  AppendRunEnd(record, outcome, started, notes);
+  history.End(outcome);
   return outcome.done ? 0 : 1;
 }
 

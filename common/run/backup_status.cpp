@@ -16,8 +16,10 @@ std::string LocalTimeText(std::int64_t seconds) {
   return text;
 }
 
+// A backup's line that says how it ended: a start line counts for nothing here.
 bool IsBackup(const HistoryEntry& entry) {
-  return entry.program == "Zabezpiecz" && (entry.mode == "folder" || entry.mode == "dyskietki");
+  return entry.program == "Zabezpiecz" && (entry.mode == "folder" || entry.mode == "dyskietki") &&
+         entry.result != HistoryResult::kStarted;
 }
 
 std::string Clock(int hour, int minute) {
@@ -112,7 +114,7 @@ std::optional<std::string> MissedScheduledTime(const std::vector<HistoryEntry>& 
 }
 
 std::string CatchUpNote(const std::string& missed) {
-  return "nadrobiona archiwizacja zaplanowana na " + missed +
+  return "archiwizacja zaplanowana na " + missed +
          " (komputer był wtedy wyłączony lub uśpiony)";
 }
 

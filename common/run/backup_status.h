@@ -37,7 +37,7 @@ std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
 std::optional<std::string> MissedScheduledTime(const std::vector<HistoryEntry>& history,
                                                const DailyRun& schedule, const std::string& now);
 
-// The history's note of such a run.
+// The history's note of such a run (kCatchUpField).
 std::string CatchUpNote(const std::string& missed);
 
 }  // namespace mero

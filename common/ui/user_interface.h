@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ui/messages.h"
+
 namespace mero {
 
 // How the operations reach the user: the window, the command line and the tests'
@@ -29,6 +31,9 @@ class UserInterface {
     static_cast<void>(caption);
     return AskYesNo(text);
   }
+  // A line that tells what the run did and asks nothing: the command line prints it, a
+  // window shows it in its status bar.
+  virtual void ShowNote(const std::string& text) { SetStatus(text); }
   // Shows or hides the progress bar, keeping its range and position.
   virtual void ShowProgressBar(bool shown) = 0;
   // A run is under way from the first call to the second, however it ends: a window
@@ -42,6 +47,9 @@ class UserInterface {
     ShowMessage(text);
     return true;
   }
+  // The number of the medium the next prompt asks for, so that the user can label it: a
+  // window shows it in its status line, the command line on a line of its own.
+  virtual void ShowMediumNumber(int medium) { SetStatus(MediumNumberText(medium)); }
   // How the run ended, said once it has, in a line that stays: `text`, and after a
   // failure `error`, what the user was last told. A window puts both in its status bar;
   // the command line, which has printed the error already, prints `text` alone.
@@ -68,10 +76,12 @@ class ForwardingUi : public UserInterface {
   bool AskWarning(const std::string& caption, const std::string& text) override {
     return inner_.AskWarning(caption, text);
   }
+  void ShowNote(const std::string& text) override { inner_.ShowNote(text); }
   void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
   void RunStarted() override { inner_.RunStarted(); }
   void RunEnded() override { inner_.RunEnded(); }
   bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }
+  void ShowMediumNumber(int medium) override { inner_.ShowMediumNumber(medium); }
   void ShowOutcome(const std::string& text, const std::string& error) override {
     inner_.ShowOutcome(text, error);
   }

@@ -44,6 +44,8 @@ const char* const kUsage =
     "                        gdy kopia jest uszkodzona\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
+    "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
+    "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
@@ -55,7 +57,8 @@ const char* const kUsage =
 
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
-                               args.set.value_or("")};
+                               args.set.value_or(""),
+                               args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse};
   if (args.list) return RunList(request, args.check, env, ui);
   return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
 }

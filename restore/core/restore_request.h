@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/run/run_support.h"
+#include "restore/core/read_from_folder.h"
 
 namespace mero {
 
@@ -14,6 +15,8 @@ struct RestoreRequest {
   // From a folder: the set to read, "" or kLatestSetName for the latest, else the name of
   // one of its generations.
   std::string set = {};
+  // A set in the folder that an earlier version most likely wrote over one of ours.
+  WithoutSums without_sums = WithoutSums::kAsk;
 };
 
 }  // namespace mero

@@ -123,17 +123,16 @@ TEST(Heartbeat, OneCallPerGoodScheduledBackupAndAFailureOnlyNoted) {
     bool silent;
     int code;
     std::size_t calls;
-    std::string note;  // how the history line ends; "" for no note
+    std::string note;  // why the call failed, as the history line notes it; "" for none
   } rows[] = {
       {"a good scheduled backup", true, 200, false, 0, 1, ""},
       {"a failed scheduled backup", false, 200, false, 1, 0, ""},
       {"a server that answers with an error", true, 500, false, 0, 1,
-       "nie został wysłany: serwer odpowiedział kodem 500"},
+       "serwer odpowiedział kodem 500"},
       {"nothing listens", true, 0, false, 0, 0,
-       "nie został wysłany: połączenie nie powiodło się (serwer nie przyjmuje połączeń)"},
+       "połączenie nie powiodło się (serwer nie przyjmuje połączeń)"},
       {"a server that never answers", true, 200, true, 0, 1,
-       "nie został wysłany: połączenie nie powiodło się (serwer nie odpowiedział w wyznaczonym "
-       "czasie)"},
+       "połączenie nie powiodło się (serwer nie odpowiedział w wyznaczonym czasie)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -161,12 +160,11 @@ TEST(Heartbeat, OneCallPerGoodScheduledBackupAndAFailureOnlyNoted) {
     ASSERT_EQ(history.size(), 1u);
     if (row.code != 0) continue;
     EXPECT_EQ(history[0].result, HistoryResult::kSuccess);
-    if (row.note.empty()) {
-      EXPECT_EQ(history[0].message, "");
-    } else {
-      EXPECT_EQ(history[0].message,
-                "sygnał kontrolny (" + u.context.heartbeat_url + ") " + row.note);
-    }
+    EXPECT_EQ(history[0].message, "");
+    EXPECT_EQ(history[0].Named(kHeartbeatField),
+              row.note.empty()
+                  ? ""
+                  : "nie został wysłany (" + u.context.heartbeat_url + "): " + row.note);
   }
 }
 

@@ -22,7 +22,7 @@ namespace mero::unattended {
 // The two programs' command lines as their entries wire them, in this process.
 inline RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui,
                          const LockWait& wait) {
-  return RunBackup({ChosenProgramDir(args), ChosenLocation(args), 7}, env, ui, wait);
+  return RunBackup({ChosenProgramDir(args), ChosenLocation(args)}, env, ui, wait);
 }
 inline RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui,
                           const LockWait&) {

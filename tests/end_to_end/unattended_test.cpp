@@ -123,9 +123,7 @@ TEST(Unattended, ANoticeThatCannotBeShownIsNotedAndChangesNothing) {
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].result, HistoryResult::kRefused);
   EXPECT_TRUE(history[0].message.starts_with("Podana ścieżka nie istnieje."));
-  EXPECT_TRUE(
-      history[0].message.ends_with("; powiadomienie nie zostało pokazane: brak sesji użytkownika"))
-      << history[0].message;
+  EXPECT_EQ(history[0].Named(kNoticeField), "nie zostało pokazane: brak sesji użytkownika");
 }
 
 // A scheduled backup long after its time of day says in the history that it makes up for
@@ -139,8 +137,8 @@ TEST(Unattended, AScheduledBackupLongAfterItsTimeSaysItCatchesUp) {
   } rows[] = {
       // The test's clock reads 2026-12-16 15:30 local time.
       {"the machine was off at night", 2, 30,
-       "nadrobiona archiwizacja zaplanowana na 2026-12-16 02:30 (komputer był wtedy wyłączony "
-       "lub uśpiony)"},
+       "archiwizacja zaplanowana na 2026-12-16 02:30 (komputer był wtedy wyłączony lub "
+       "uśpiony)"},
       {"on time", 15, 20, ""},
   };
   for (const auto& row : rows) {
@@ -161,7 +159,8 @@ TEST(Unattended, AScheduledBackupLongAfterItsTimeSaysItCatchesUp) {
     const std::vector<HistoryEntry> history = u.History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].result, HistoryResult::kSuccess);
-    EXPECT_EQ(history[0].message, row.note);
+    EXPECT_EQ(history[0].message, "");
+    EXPECT_EQ(history[0].Named(kCatchUpField), row.note);
   }
 }
 
