@@ -244,6 +244,13 @@ TEST(History, EveryRunAddsOneLineThatSaysHowItEnded) {
       EXPECT_EQ(got.message, "");
     }
     EXPECT_EQ(got.run.size(), 16u);
+    // Nobody watched a scheduled run that failed: its notice, which this history's
+    // machine cannot show, is noted.
+    const bool noticed =
+        row.want.front == kFrontScheduled && row.want.result != HistoryResult::kSuccess;
+    EXPECT_EQ(got.Named(kNoticeField),
+              noticed ? "nie zostało pokazane: brak usługi powiadomień" : "");
+    std::erase_if(got.named, [](const auto& field) { return field.first == kNoticeField; });
     got.time = got.message = got.set_identity = got.run = "";
     got.bytes = got.seconds = 0;
     HistoryEntry want = row.want;

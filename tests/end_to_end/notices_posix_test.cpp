@@ -104,10 +104,10 @@ TEST(DesktopNotice, ReachesTheSessionsNotificationService) {
     const std::string body = Json("Folder kopii: " + backup + "/\nPodana ścieżka nie istnieje.");
     EXPECT_NE(notice.find("\"body\": " + body.substr(0, body.size() - 1)), std::string::npos)
         << notice;
-    const std::string not_shown =
-        "; powiadomienie nie zostało pokazane: usługa powiadomień nie "
-        "odpowiedziała (test refused)";
-    EXPECT_EQ(history[0].message.ends_with(not_shown), row.refuse) << history[0].message;
+    EXPECT_EQ(history[0].Named(kNoticeField),
+              row.refuse ? "nie zostało pokazane: usługa powiadomień nie odpowiedziała (test "
+                           "refused)"
+                         : "");
   }
 }
 

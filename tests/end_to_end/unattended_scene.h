@@ -9,6 +9,7 @@
 #include "backup/core/backup_run.h"
 #include "common/cli/command_line.h"
 #include "common/run/history.h"
+#include "common/run/retention.h"
 #include "restore/core/check_run.h"
 #include "restore/core/list_run.h"
 #include "restore/core/restore_run.h"
@@ -22,7 +23,8 @@ namespace mero::unattended {
 // The two programs' command lines as their entries wire them, in this process.
 inline RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui,
                          const LockWait& wait) {
-  return RunBackup({ChosenProgramDir(args), ChosenLocation(args)}, env, ui, wait);
+  return RunBackup({ChosenProgramDir(args), ChosenLocation(args), OlderSetsPolicy(7)}, env, ui,
+                   wait);
 }
 inline RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui,
                           const LockWait&) {
