@@ -16,6 +16,7 @@
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
 #include "common/run/backup_status.h"
+#include "common/run/interrupted_runs.h"
 #include "common/run/run_notice.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
@@ -369,6 +370,7 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
                                    LocalTimeOf(env.machine));
     }
   }
+  TellInterruptedRuns(context.history, record.program_dir, env);
   HistoryRun history(record, ui);
   if (missed) history.Note(kCatchUpField, CatchUpNote(*missed));
   RunOutcome outcome;

@@ -53,18 +53,26 @@ std::optional<Notice> NoticeForRun(const RunRecord& record, const RunOutcome& ou
 }
 
 Notice InterruptedRunNotice(const HistoryEntry& started, const std::string& program_dir) {
-  const bool restore = started.program == "Odtworz";
   Notice notice;
   notice.program = started.program;
-  notice.summary =
-      restore ? "Odtwarzanie danych zostało przerwane" : "Archiwizacja danych została przerwana";
-  const std::string what = restore ? "Odtwarzanie rozpoczęte " + started.time + " z " +
-                                         started.place + " nie dobiegło końca"
-                                   : "Archiwizacja rozpoczęta " + started.time + " do " +
-                                         started.place + " nie dobiegła końca";
-  notice.body = what + ": program zamknięto albo komputer wyłączono. " +
-                (restore ? "Sprawdź dane w " + program_dir + " albo odtwórz je ponownie."
-                         : "Nowej kopii nie ma: wykonaj archiwizację ponownie.");
+  const std::string why = ": program zamknięto albo komputer wyłączono. ";
+  if (started.program == "Zabezpiecz") {
+    notice.summary = "Archiwizacja danych została przerwana";
+    notice.body = "Archiwizacja rozpoczęta " + started.time + " do " + started.place +
+                  " nie dobiegła końca" + why +
+                  (started.mode == "dyskietki" ? "Kopia na dyskietkach jest niepełna. "
+                                               : "Nowej kopii nie ma; poprzednia jest cała. ") +
+                  "Wykonaj archiwizację ponownie.";
+  } else if (started.mode == "folder" || started.mode == "dyskietki") {
+    notice.summary = "Odtwarzanie danych zostało przerwane";
+    notice.body = "Odtwarzanie rozpoczęte " + started.time + " z " + started.place +
+                  " nie dobiegło końca" + why + "Sprawdź dane w " + program_dir +
+                  " albo odtwórz je ponownie.";
+  } else {
+    notice.summary = "Sprawdzenie kopii danych zostało przerwane";
+    notice.body = "Sprawdzenie rozpoczęte " + started.time + " w " + started.place +
+                  " nie dobiegło końca" + why + "Uruchom je ponownie.";
+  }
   return notice;
 }
 

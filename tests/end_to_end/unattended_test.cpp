@@ -22,9 +22,18 @@ const char* const kBackupAdvice =
     "\nUsuń przyczynę i wykonaj kopię w oknie Archiwizacja danych; przebieg pokazuje Zabezpiecz "
     "--history.";
 
+// A scheduled backup killed at its first rename: no line tells how it ended.
+void Killed(UnattendedScene& u) {
+  u.s.fs.KillAtNth(test::Op::kRename, 1, "kopia");
+  EXPECT_THROW(u.Run(false, {"--program-dir", u.s.program, "--folder", u.s.dest, "--scheduled"}),
+               test::Killed);
+  EXPECT_TRUE(u.notifier.shown.empty());
+}
+
 // Each scheduled backup that does not succeed tells the user once, on the desktop, what
 // failed and why, and adds one line to the history; the good one tells nothing and calls
-// the heartbeat address once.
+// the heartbeat address once. A killed run tells nobody: the next run over the program
+// folder does, once, and ends its line in the history.
 TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
   struct Row {
     const char* name;
@@ -32,7 +41,9 @@ TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
     std::function<void(UnattendedScene&)> prepare;
     int code;
     HistoryResult result;
-    std::optional<Notice> notice;  // "@dest" and "@prog" expanded
+    // "@dest" and "@prog" expanded, "@started" to when a killed run began.
+    std::optional<Notice> notice;
+    bool after_a_kill = false;  // the history's first line is that of the killed run
   };
   const std::string sep(1, kSeparator);
   const std::vector<Row> rows = {
@@ -66,6 +77,12 @@ TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
               "Folder kopii: @dest\nW tym folderze programu trwa już archiwizacja lub "
               "odtwarzanie danych." +
                   std::string(kBackupAdvice)}},
+      {"a kill, then a good backup", "@dest", Killed, 0, HistoryResult::kSuccess,
+       Notice{"Zabezpiecz", "Archiwizacja danych została przerwana",
+              "Archiwizacja rozpoczęta @started do @dest nie dobiegła końca: program zamknięto "
+              "albo komputer wyłączono. Nowej kopii nie ma; poprzednia jest cała. Wykonaj "
+              "archiwizację ponownie."},
+       true},
       {"a good backup", "@dest", nullptr, 0, HistoryResult::kSuccess, std::nullopt},
   };
   for (const Row& row : rows) {
@@ -80,7 +97,18 @@ TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
       }
       return text;
     };
+    const auto expand_started = [&](std::string text, const std::string& started) {
+      if (const auto at = text.find("@started"); at != std::string::npos) {
+        text.replace(at, 8, started);
+      }
+      return expand(text);
+    };
     if (row.prepare) row.prepare(u);
+    std::string started;
+    for (const HistoryEntry& entry : u.History()) {
+      if (entry.result == HistoryResult::kStarted) started = entry.time;
+    }
+    EXPECT_EQ(started.empty(), !row.after_a_kill);
     std::vector<std::string> args = {"--program-dir", u.s.program, "--scheduled"};
     if (row.folder.empty()) {
       args.insert(args.end(), {"--drive", "A"});
@@ -90,23 +118,36 @@ TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
     const Ran ran = u.Run(false, args);
     EXPECT_EQ(ran.code, row.code) << ran.err;
     const std::vector<HistoryEntry> history = u.History();
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].result, row.result);
-    EXPECT_EQ(history[0].front, kFrontScheduled);
+    ASSERT_EQ(history.size(), row.after_a_kill ? 2u : 1u);
+    const HistoryEntry& last = history.back();
+    EXPECT_EQ(last.result, row.result);
+    EXPECT_EQ(last.front, kFrontScheduled);
+    EXPECT_EQ(u.http.called, row.result == HistoryResult::kSuccess
+                                 ? std::vector<std::string>{u.context.heartbeat_url}
+                                 : std::vector<std::string>{});
     if (!row.notice) {
       EXPECT_TRUE(u.notifier.shown.empty());
-      EXPECT_EQ(u.http.called, std::vector<std::string>{u.context.heartbeat_url});
-      EXPECT_EQ(history[0].message, "");
+      EXPECT_EQ(last.message, "");
       continue;
     }
-    EXPECT_TRUE(u.http.called.empty());
     ASSERT_EQ(u.notifier.shown.size(), 1u);
     const Notice& shown = u.notifier.shown[0];
     EXPECT_EQ(shown.program, row.notice->program);
     EXPECT_EQ(shown.summary, row.notice->summary);
-    EXPECT_EQ(shown.body, expand(row.notice->body));
-    // The history keeps what the notice tells.
-    EXPECT_NE(shown.body.find(history[0].message), std::string::npos) << history[0].message;
+    EXPECT_EQ(shown.body, expand_started(row.notice->body, started));
+    if (!row.after_a_kill) {
+      // The history keeps what the notice tells.
+      EXPECT_NE(shown.body.find(last.message), std::string::npos) << last.message;
+      continue;
+    }
+    // The killed run's line, ended by the run after it, which told of it; no later run does.
+    EXPECT_EQ(history[0].result, HistoryResult::kFailure);
+    EXPECT_EQ(history[0].message,
+              "Przerwane przed końcem (program zamknięto albo komputer wyłączono); rozpoczęte " +
+                  started + ".");
+    EXPECT_EQ(u.Run(false, args).code, 0);
+    EXPECT_EQ(u.notifier.shown.size(), 1u);
+    EXPECT_EQ(u.History().size(), 3u);
   }
 }
 
