@@ -370,12 +370,13 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
                                    LocalTimeOf(env.machine));
     }
   }
-  TellInterruptedRuns(context.history, record.program_dir, env);
   HistoryRun history(record, ui);
+  InterruptedRunsTeller teller(history.ui(), context.history, record.program_dir, history.mark(),
+                               env);
   if (missed) history.Note(kCatchUpField, CatchUpNote(*missed));
   RunOutcome outcome;
   try {
-    outcome = run(*parsed, env, history.ui(), wait);
+    outcome = run(*parsed, env, teller, wait);
   } catch (const IoError& e) {
     outcome.error = DescribeIoError(e);
     ui.ShowErrorBox(outcome.error);

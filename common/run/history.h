@@ -171,6 +171,8 @@ class HistoryRun {
   HistoryRun& operator=(const HistoryRun&) = delete;
 
   UserInterface& ui() { return clock_; }
+  // The mark the run's two lines share.
+  const std::string& mark() const { return run_; }
   // Gives the end line the named field `name`.
   void Note(const std::string& name, const std::string& value);
   // Appends how the run ended; one a stop request ended counts as cancelled.
