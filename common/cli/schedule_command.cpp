@@ -1,5 +1,6 @@
 #include "common/cli/schedule_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -61,7 +62,7 @@ std::string RestoreProgramBeside(const std::string& program_file) {
 // Beside the daily backup: the weekly check of the sets it keeps, which tells the user
 // of a damaged one. Said, never failing the schedule of the backup.
 void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandContext& context,
-                         std::ostream& out) {
+                         const std::vector<std::string>& told, std::ostream& out) {
   const std::string program = context.check_program.empty()
                                   ? RestoreProgramBeside(context.program_file)
                                   : context.check_program;
@@ -80,8 +81,11 @@ void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandCo
   out << "Zaplanowano też sprawdzenie każdej kopii w tym folderze, co tydzień w niedzielę o "
       << Clock(check.hour * 60 + check.minute)
       << "; o uszkodzonej kopii powie powiadomienie na pulpicie.\n";
-  if (!result.active && !result.next_steps.empty()) {
-    for (const std::string& step : result.next_steps) out << "  " << step << '\n';
+  if (!result.active) {
+    // The commands the user was given for the backup, only once.
+    for (const std::string& step : result.next_steps) {
+      if (std::find(told.begin(), told.end(), step) == told.end()) out << "  " << step << '\n';
+    }
   }
 }
 
@@ -161,7 +165,8 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
     TellNextSteps(result, out);
   }
 #endif
-  ScheduleWeeklyCheck(run, fs, context, out);
+  ScheduleWeeklyCheck(run, fs, context,
+                      result.active ? std::vector<std::string>{} : result.next_steps, out);
   out << "Jej przebieg pokazuje: Zabezpiecz --history\n";
   return 0;
 }

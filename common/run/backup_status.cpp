@@ -76,25 +76,31 @@ std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
       good != nullptr
           ? "Stan kopii: ostatnia udana archiwizacja " + good->time + " (do: " + good->place + ")."
           : std::string("Stan kopii: nie ma jeszcze udanej archiwizacji.");
-  if (!schedule) return line;
+  const auto reason = [&] {
+    return failed->message.empty() ? std::string("bez komunikatu") : OneLine(failed->message);
+  };
+  const auto ended = [](std::string text) { return text.back() == '.' ? text : text + "."; };
+  // A failure since the last good backup is said whether or not backups are overdue.
+  const std::string since_good =
+      good != nullptr && failed != nullptr
+          ? " Ostatnia archiwizacja (" + failed->time + ") nie powiodła się: " + reason()
+          : "";
+  if (!schedule) return since_good.empty() ? line : ended(line + since_good);
   const std::int64_t now_seconds = LocalSeconds(now).value_or(0);
   const std::int64_t good_seconds = good != nullptr ? LocalSeconds(good->time).value_or(0) : 0;
   // A time that cannot be read counts as long ago.
   const std::int64_t since = now_seconds - good_seconds;
   const std::int64_t period = schedule->weekly ? 7 * kDay : kDay;
   const bool overdue = good != nullptr ? since > period + kOverdueGraceSeconds : failed != nullptr;
-  if (!overdue) return line;
+  if (!overdue) return since_good.empty() ? line : ended(line + since_good);
   line += std::string(" UWAGA: archiwizacje są zaległe - zaplanowana ") +
           (schedule->weekly ? "co tydzień" : "codziennie") + " o " +
           Clock(schedule->hour, schedule->minute);
   if (good != nullptr && good_seconds != 0 && now_seconds != 0) {
     line += ", a od ostatniej udanej minęło " + Span(since);
   }
-  if (failed != nullptr) {
-    line += "; ostatni błąd (" + failed->time + "): " +
-            (failed->message.empty() ? std::string("bez komunikatu") : OneLine(failed->message));
-  }
-  return line.back() == '.' ? line : line + ".";
+  if (failed != nullptr) line += "; ostatni błąd (" + failed->time + "): " + reason();
+  return ended(line);
 }
 
 std::optional<std::string> MissedScheduledTime(const std::vector<HistoryEntry>& history,
@@ -114,8 +120,7 @@ std::optional<std::string> MissedScheduledTime(const std::vector<HistoryEntry>& 
 }
 
 std::string CatchUpNote(const std::string& missed) {
-  return "archiwizacja zaplanowana na " + missed +
-         " (komputer był wtedy wyłączony lub uśpiony)";
+  return "archiwizacja zaplanowana na " + missed + " (komputer był wtedy wyłączony lub uśpiony)";
 }
 
 }  // namespace mero

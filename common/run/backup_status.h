@@ -24,10 +24,11 @@ std::string LocalTimeOf(Machine& machine);
 // so that two of them subtract; nothing for another text.
 std::optional<std::int64_t> LocalSeconds(const std::string& time);
 
-// The line --history begins with: when the last good backup was made; and, where a
-// backup is scheduled and the last good one is older than its period and the grace (or
-// none was ever made though a scheduled one failed), that backups are overdue, with the
-// reason of the last one that failed. `now` as the history writes the time.
+// The line --history begins with: when the last good backup was made, and the reason of
+// a backup that failed since; where a backup is scheduled and the last good one is older
+// than its period and the grace (or none was ever made though one failed), that backups
+// are overdue, with the reason of the last one that failed. `now` as the history writes
+// the time.
 std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
                              const std::optional<DailyRun>& schedule, const std::string& now);
 

@@ -32,10 +32,10 @@ const HistoryResult kGood = HistoryResult::kSuccess;
 const HistoryResult kFailed = HistoryResult::kFailure;
 const HistoryResult kRefused = HistoryResult::kRefused;
 
-// --history's first line: the last good backup, and overdue only where a schedule exists
-// and the last good backup is older than its period and the grace (26 hours for a daily
-// one), with the reason of the last failure after it; restores, listings and failures
-// before the good one count for nothing.
+// --history's first line: the last good backup and a failure since, and overdue only
+// where a schedule exists and the last good backup is older than its period and the grace
+// (26 hours for a daily one), with the reason of the last failure after it; restores and
+// failures before the good one count for nothing.
 TEST(BackupStatus, SaysWhenTheLastGoodBackupWasAndWhetherBackupsAreOverdue) {
   const DailyRun daily{2, 30, {}};
   const std::string good =
@@ -63,7 +63,7 @@ TEST(BackupStatus, SaysWhenTheLastGoodBackupWasAndWhetherBackupsAreOverdue) {
         Backup("2027-01-03 02:30:40", kFailed, kFrontScheduled, "Brak miejsca")},
        daily,
        "2027-01-03 04:31:09",
-       good},
+       good + " Ostatnia archiwizacja (2027-01-03 02:30:40) nie powiodła się: Brak miejsca."},
       {"overdue after a failed scheduled backup",
        {Backup("2027-01-01 02:31:00", kFailed, kFrontScheduled, "Wcześniejszy błąd"),
         Backup("2027-01-02 02:31:10", kGood, kFrontScheduled),
