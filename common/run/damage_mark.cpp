@@ -112,18 +112,20 @@ std::optional<SetDamage> LatestSetDamage(FileSystem& fs, const std::string& dir)
   }
   const StoredSet latest = LookAtSet(fs, kLatestSetName, dir, false);
   if (latest.verdict == SetVerdict::kDamaged) return SetDamage{latest.identity, latest.problem};
-  if (latest.mark) return SetDamage{latest.identity, latest.mark->problem};
+  if (latest.mark) return SetDamage{latest.identity, latest.mark->problem, latest.mark->checked};
   return std::nullopt;
 }
 
 void MarkMovedSet(FileSystem& fs, const std::string& dir, const SetDamage& damage,
-                  const std::string& checked) {
+                  const std::string& now) {
   try {
     RemoveDamageMark(fs, dir);
     for (const std::string& name : GenerationNames(dir, fs)) {
       const std::string folder = SetFolder(dir, name);
       if (LookAtSet(fs, name, folder, false).identity != damage.identity) continue;
-      WriteDamageMark(fs, folder, {checked, damage.identity, damage.problem});
+      WriteDamageMark(
+          fs, folder,
+          {damage.checked.empty() ? now : damage.checked, damage.identity, damage.problem});
       return;
     }
   } catch (...) {

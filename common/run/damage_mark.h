@@ -38,6 +38,7 @@ void RemoveDamageMark(FileSystem& fs, const std::string& dir);
 struct SetDamage {
   std::string identity;
   std::string problem;
+  std::string checked{};  // when a check's mark said so; "" for what a quick look found now
 };
 
 // What a quick look (the sums read, the lengths compared) or an earlier check's mark finds
@@ -47,9 +48,9 @@ struct SetDamage {
 std::optional<SetDamage> LatestSetDamage(FileSystem& fs, const std::string& dir);
 
 // Once a backup has put its new set in place of that damaged one: the older set that is
-// now a generation of `dir` carries the mark (made `checked`), and the mark beside the new
-// latest set goes. Silent.
+// now a generation of `dir` carries the mark (found at `damage.checked`, else `now`), and
+// the mark beside the new latest set goes. Silent.
 void MarkMovedSet(FileSystem& fs, const std::string& dir, const SetDamage& damage,
-                  const std::string& checked);
+                  const std::string& now);
 
 }  // namespace mero

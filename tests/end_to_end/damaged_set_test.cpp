@@ -90,7 +90,7 @@ TEST(DamagedSet, TheWeeklyCheckFindsAFlippedByteAndEveryRunAfterSaysSo) {
   EXPECT_FALSE(ReadDamageMark(u.s.fs, u.s.dest));
   const auto moved = ReadDamageMark(u.s.fs, SetFolder(u.s.dest, now_older[0]));
   ASSERT_TRUE(moved.has_value());
-  EXPECT_EQ(moved->identity, mark->identity);
+  EXPECT_EQ(*moved, *mark);
   const Ran after = u.Run(true, list);
   EXPECT_TRUE(Holds(after.out, now_older[0] + " - ")) << after.out;
   EXPECT_TRUE(Holds(after.out, "OZNACZONA JAKO USZKODZONA")) << after.out;
