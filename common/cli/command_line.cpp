@@ -18,6 +18,7 @@
 #include "common/run/backup_status.h"
 #include "common/run/interrupted_runs.h"
 #include "common/run/run_notice.h"
+#include "common/run/error_text.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 
@@ -154,7 +155,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     }
     std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options) || rule != nullptr;
+                             name == "--wait" || (name == "--set" && restore_options) ||
+                             rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -198,6 +200,17 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       if (!*rule) {
         error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
                 std::to_string(kMaxKeptGenerations) + ")";
+        return std::nullopt;
+      }
+    } else if (name == "--wait") {
+      if (parsed.wait) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      parsed.wait = ParseWaitMinutes(*value);
+      if (!parsed.wait) {
+        error = "Niepoprawny czas czekania: " + *value + " (podaj liczbę minut od 0 do " +
+                std::to_string(kMaxWaitMinutes) + ")";
         return std::nullopt;
       }
     } else if (name == "--program-dir") {
@@ -360,7 +373,9 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
       .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
       .program_dir = ChosenProgramDir(*parsed),
       .set_name = SetNameOf(location, parsed->set.value_or(""))};
-  const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
+  const LockWait wait = parsed->wait        ? WaitUpTo(*parsed->wait)
+                        : parsed->scheduled ? context.scheduled_wait
+                                            : LockWait{};
   const bool scheduled_backup = parsed->scheduled && program == Program::kBackup;
   // Read before this run's own start line is in the history.
   std::optional<std::string> missed;
@@ -377,11 +392,8 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
   RunOutcome outcome;
   try {
     outcome = run(*parsed, env, teller, wait);
-  } catch (const IoError& e) {
-    outcome.error = DescribeIoError(e);
-    ui.ShowErrorBox(outcome.error);
-  } catch (const std::exception& e) {
-    outcome.error = e.what();
+  } catch (const std::exception&) {
+    outcome = OutcomeOfError(std::current_exception());
     ui.ShowErrorBox(outcome.error);
   }
   if (parsed->scheduled) {
@@ -397,7 +409,7 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     }
   }
   history.End(outcome);
-  return outcome.done ? 0 : 1;
+  return outcome.done() ? 0 : 1;
 }
 
 int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,
@@ -408,7 +420,8 @@ int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& 
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
   CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
-                         ProgramFilePath(), RunTool};
+                         ProgramFilePath(), RunTool,
+                         WaitUpTo(LoadWaitLimit(system.env().fs, system.settings()))};
   if (program == Program::kBackup) {
     context.heartbeat_url = LoadHeartbeatUrl(system.env().fs, system.settings());
     told.usage += "Historia uruchomień: " + context.history.shared + "\n";

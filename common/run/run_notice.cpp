@@ -31,21 +31,44 @@ std::string Where(const RunRecord& record, const RunOutcome& outcome) {
 }  // namespace
 
 std::optional<Notice> NoticeForRun(const RunRecord& record, const RunOutcome& outcome) {
-  if (outcome.done) return std::nullopt;
+  // What the end means for someone who was not there: work that never began, or work
+  // that began and did not end well. A question answered No had nobody to answer it.
+  bool began = true;
+  bool stopped = false;
+  switch (outcome.end) {
+    case RunEnd::kDone:
+      return std::nullopt;
+    case RunEnd::kRefused:
+    case RunEnd::kDeclined:
+      began = false;
+      break;
+    case RunEnd::kStopped:
+      stopped = true;
+      break;
+    case RunEnd::kFailed:
+      break;
+  }
   const std::string reason =
-      outcome.error.empty() ? std::string("bez komunikatu") : Shortened(outcome.error);
+      !outcome.error.empty() ? Shortened(outcome.error)
+      : stopped ? std::string("przerwano ją na żądanie (np. przy zamykaniu systemu)")
+                : std::string("bez komunikatu");
   Notice notice;
   notice.program = record.program;
   if (IsCheck(record)) {
-    notice.summary = outcome.refused ? "Zaplanowane sprawdzenie kopii danych nie odbyło się"
-                                     : "Zaplanowane sprawdzenie kopii danych wykryło problem";
+    notice.summary = !began    ? "Zaplanowane sprawdzenie kopii danych nie odbyło się"
+                     : stopped ? "Zaplanowane sprawdzenie kopii danych zostało przerwane"
+                               : "Zaplanowane sprawdzenie kopii danych wykryło problem";
     notice.body = Where(record, outcome) + "\n" + reason +
-                  "\nZrób nową kopię (Archiwizacja danych) i nie odtwarzaj danych z kopii "
-                  "uszkodzonej; szczegóły: Odtworz --folder … --list --check.";
+                  (began && !stopped
+                       ? "\nZrób nową kopię (Archiwizacja danych) i nie odtwarzaj danych z kopii "
+                         "uszkodzonej; szczegóły: Odtworz --folder … --list --check."
+                       : "\nUsuń przyczynę; sprawdzenie można też uruchomić samemu: Odtworz "
+                         "--folder … --list --check.");
     return notice;
   }
-  notice.summary = outcome.refused ? "Zaplanowana archiwizacja danych nie została wykonana"
-                                   : "Zaplanowana archiwizacja danych nie powiodła się";
+  notice.summary = !began    ? "Zaplanowana archiwizacja danych nie została wykonana"
+                   : stopped ? "Zaplanowana archiwizacja danych została przerwana"
+                             : "Zaplanowana archiwizacja danych nie powiodła się";
   notice.body = Where(record, outcome) + "\n" + reason +
                 "\nUsuń przyczynę i wykonaj kopię w oknie Archiwizacja danych; przebieg "
                 "pokazuje Zabezpiecz --history.";

@@ -1,9 +1,9 @@
 #include "restore/core/list_run.h"
 
 #include "common/format/generations.h"
-#include "common/run/stored_sets.h"
 #include "common/run/backup_status.h"
 #include "common/run/damage_mark.h"
+#include "common/run/stored_sets.h"
 #include "common/ui/messages.h"
 #include "restore/core/check_run.h"
 
@@ -82,14 +82,14 @@ RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, Use
   };
   if (!request.source.folder || !TakeFolder(*request.source.folder, restore_msg::kFolderRequired,
                                             kPathMissingText, ui, env.fs, outcome)) {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped();
   }
   // A backup that moves the sets meanwhile would show some twice or not at all.
   RunLock lock;
   if (!lock.TryTake(outcome.folder)) {
     ui.ShowMessage(kTransferBusy + outcome.folder);
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped();
   }
   // What the next run there will settle first: the sets may show as it left them.
@@ -115,7 +115,7 @@ RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, Use
     ui.ShowMessage("Uszkodzone kopie w folderze " + outcome.folder + ": " + damaged);
     return stopped();
   }
-  outcome.done = true;
+  outcome.end = RunEnd::kDone;
   return outcome;
 }
 

@@ -139,7 +139,11 @@ TEST(Heartbeat, OneCallPerGoodScheduledBackupAndAFailureOnlyNoted) {
     UnattendedScene u;
     test::LoopbackHttpServer server(row.status, row.silent);
     ASSERT_TRUE(server.listening()) << server.failure();
-    Env env{u.s.fs, u.s.drives, u.s.machine, u.notifier, HttpClient::Default()};
+    Env env{.fs = u.s.fs,
+            .drives = u.s.drives,
+            .machine = u.s.machine,
+            .notifier = u.notifier,
+            .http = HttpClient::Default()};
     u.context.heartbeat_url = server.Url("/zyje?kopia=1");
     if (row.status == 0) u.context.heartbeat_url = "http://127.0.0.1:1/zyje";
     u.context.heartbeat_limit = std::chrono::milliseconds(300);

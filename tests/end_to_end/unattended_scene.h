@@ -63,7 +63,7 @@ struct UnattendedScene {
   std::optional<test::FolderHeldElsewhere> held;  // the program folder, by another run
   test::RecordingNotifier notifier;
   test::RecordingHttp http;
-  Env env{s.fs, s.drives, s.machine, notifier, http};
+  Env env{.fs = s.fs, .drives = s.drives, .machine = s.machine, .notifier = notifier, .http = http};
   CommandContext context{{s.root.Sub("config") + kHistoryFileName, ""},
                          s.root.Sub("config"),
                          "Zabezpiecz",
