@@ -29,6 +29,20 @@ void Put(wchar_t (&field)[N], const std::string& text) {
   field[N - 1] = L'\0';
 }
 
+// `body` in the balloon's field: where it is too long, the lines before the last (what to
+// do) are cut, so that the advice stays whole.
+template <std::size_t N>
+void PutBody(wchar_t (&field)[N], const std::string& body) {
+  std::wstring wide = Widen(body);
+  if (wide.size() >= N) {
+    const auto last = wide.rfind(L'\n');
+    const std::wstring advice = last == std::wstring::npos ? L"" : wide.substr(last);
+    const std::size_t room = N - 2 > advice.size() ? N - 2 - advice.size() : 0;
+    wide = wide.substr(0, room) + L"\x2026" + advice;
+  }
+  Put(field, Narrow(wide));
+}
+
 // A window that owns the icon and nothing else; removed with it.
 class HiddenWindow {
  public:
@@ -74,7 +88,7 @@ class BalloonNotifier : public Notifier {
     if (data.hIcon == nullptr) data.hIcon = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
     Put(data.szTip, notice.program);
     Put(data.szInfoTitle, notice.summary);
-    Put(data.szInfo, notice.body);
+    PutBody(data.szInfo, notice.body);
     data.dwInfoFlags = NIIF_ERROR;
     if (!::Shell_NotifyIconW(NIM_ADD, &data)) {
       return "obszar powiadomień pulpitu jest niedostępny (brak zalogowanego użytkownika?)";

@@ -3,19 +3,12 @@
 namespace mero {
 namespace {
 
-// A balloon of the Windows notification area holds 255 characters, so the reason is cut
-// to leave room for what to do.
-constexpr std::size_t kReasonLength = 150;
-
-std::string Shortened(std::string text) {
+// The reason on one line of its own: the notice's lines are where, why and what to do.
+std::string OneLine(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   }
-  if (text.size() <= kReasonLength) return text;
-  std::size_t cut = kReasonLength;
-  // Not inside a letter of several bytes.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut) + "…";
+  return text;
 }
 
 bool IsCheck(const RunRecord& record) {
@@ -49,7 +42,7 @@ std::optional<Notice> NoticeForRun(const RunRecord& record, const RunOutcome& ou
       break;
   }
   const std::string reason =
-      !outcome.error.empty() ? Shortened(outcome.error)
+      !outcome.error.empty() ? OneLine(outcome.error)
       : stopped ? std::string("przerwano ją na żądanie (np. przy zamykaniu systemu)")
                 : std::string("bez komunikatu");
   Notice notice;

@@ -16,6 +16,7 @@
 #include "scripts/sample_set.h"
 #include "tests/support/fake_outside.h"
 #include "tests/support/run_scene.h"
+#include "tests/support/scripted_holders.h"
 #include "tests/support/temp_dir.h"
 
 namespace mero::unattended {
@@ -61,9 +62,15 @@ struct UnattendedScene {
 
   test::RunScene s;
   std::optional<test::FolderHeldElsewhere> held;  // the program folder, by another run
+  test::ScriptedHolders holders;                  // nobody holds the records unless a test says so
   test::RecordingNotifier notifier;
   test::RecordingHttp http;
-  Env env{.fs = s.fs, .drives = s.drives, .machine = s.machine, .notifier = notifier, .http = http};
+  Env env{.fs = s.fs,
+          .drives = s.drives,
+          .machine = s.machine,
+          .holders = holders,
+          .notifier = notifier,
+          .http = http};
   CommandContext context{{s.root.Sub("config") + kHistoryFileName, ""},
                          s.root.Sub("config"),
                          "Zabezpiecz",

@@ -77,6 +77,19 @@ TEST(Unattended, EachFailureGivesOneNoticeAndOneHistoryLine) {
               "Folder kopii: @dest\nW tym folderze programu trwa już archiwizacja lub "
               "odtwarzanie danych." +
                   std::string(kBackupAdvice)}},
+      {"records another program holds", "@dest",
+       [](UnattendedScene& u) {
+         // Still held at every look while the run waits.
+         for (int i = 0; i < 1000; ++i)
+           u.holders.again.push_back(test::HeldBy(u.s.program + "Ferno.db"));
+         u.holders.starts.push_back(test::HeldBy(u.s.program + "Ferno.db"));
+       },
+       1, HistoryResult::kRefused,
+       Notice{"Zabezpiecz", "Zaplanowana archiwizacja danych nie została wykonana",
+              "Folder kopii: @dest\nPlik @progFerno.db jest otwarty do zapisu przez program "
+              "merolinta (proces 4242). Zamknij program Merolinta i spróbuj ponownie. Nic nie "
+              "zostało zapisane." +
+                  std::string(kBackupAdvice)}},
       {"a kill, then a good backup", "@dest", Killed, 0, HistoryResult::kSuccess,
        Notice{"Zabezpiecz", "Archiwizacja danych została przerwana",
               "Archiwizacja rozpoczęta @started do @dest nie dobiegła końca: program zamknięto "
