@@ -9,6 +9,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -85,9 +86,10 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
     outcome.error = ui.last_error();
     ui.ShowOutcome(what, outcome.error);
@@ -121,6 +123,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       if (to.folder) {
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
                                      &set, &info, {request.keep, request.other_source});
+        outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
@@ -150,8 +153,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.set_identity = set.identity;
     const std::string where =
         to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
-                   "");
+    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()), "");
     return outcome;
   }
   if (!to.folder) {

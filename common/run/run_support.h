@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/platform/env.h"
 #include "common/platform/run_lock.h"
@@ -32,6 +33,8 @@ struct RunOutcome {
   std::int64_t files = 0;      // of the set written or read
   std::int64_t bytes = 0;
   std::string set_identity{};  // of that set, where known
+  // The older sets a backup removed from its folder: their folders.
+  std::vector<std::string> dropped_sets{};
 };
 
 // How long a run waits for a program folder that another run holds: a scheduled backup
