@@ -38,6 +38,8 @@ enum class Medium { kAccepted, kRefused, kGivenUp };
 
 class DisketteReader : StagingBuilder {
  public:
+  using StagingBuilder::no_room;
+
   DisketteReader(char letter, const std::string& program_dir, UserInterface& ui,
                  DriveServices& drives, FileSystem& fs, WithoutSums without_sums)
       : StagingBuilder(program_dir, ui, fs),
@@ -88,7 +90,7 @@ class DisketteReader : StagingBuilder {
       source->DoneReading();
       source->Close();
       if (!complete) {
-        return Refuse(NoSpaceText(staging_data_));
+        return RefuseNoRoom(staging_data_);
       }
     }
     data->Close();
@@ -205,7 +207,10 @@ class DisketteReader : StagingBuilder {
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
                        DriveServices& drives, FileSystem& fs, SetReading* reading,
                        WithoutSums without_sums) {
-  return DisketteReader(letter, program_dir, ui, drives, fs, without_sums).Run(reading);
+  DisketteReader reader(letter, program_dir, ui, drives, fs, without_sums);
+  if (reader.Run(reading)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 }  // namespace mero
