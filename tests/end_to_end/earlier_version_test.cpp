@@ -260,7 +260,7 @@ TEST_F(EarlierVersion, OnAMediumAsInAFolder) {
     test::FakeUi ui;
     ui.on_prompt = drives.InsertInTurn({1, 1});
     RunOutcome backed_up = RunBackup({ours, {std::nullopt, 'A'}}, env, ui);
-    ASSERT_TRUE(backed_up.done) << ::testing::PrintToString(ui.calls);
+    ASSERT_TRUE(backed_up.done()) << ::testing::PrintToString(ui.calls);
     drives.Insert(0);
     const std::string medium = drives.MediumPath(1);
     AgeByAnHour(medium + "Merolinta-sumy.001");
@@ -273,7 +273,7 @@ TEST_F(EarlierVersion, OnAMediumAsInAFolder) {
     request.source.drive = 'A';
     request.confirmed = true;
     request.without_sums = row.policy;
-    EXPECT_EQ(RunRestore(request, env, ui).done, row.restored);
+    EXPECT_EQ(RunRestore(request, env, ui).done(), row.restored);
     std::string said = row.said;
     said.replace(said.find("@a"), 2, drives.Root('A'));
     const auto boxes = ui.Boxes();
