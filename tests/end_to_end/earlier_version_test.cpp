@@ -107,10 +107,11 @@ TEST_F(EarlierVersion, TheCommandLineToldFromDamageRestoresItWithItsFlag) {
        [](EarlierVersion& t) { WriteSetAsAnotherWriter(t.k, t.other_files); },
        {},
        1,
-       earlier +
-           " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z "
-           "opcją --without-sums.\nOdtwarzanie przerwane. Dane w folderze programu nie zostały "
-           "zmienione.\n",
+       earlier + " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z "
+                 "opcją --without-sums.\n"
+                 // Its sums do not describe it: the restore points to any other set that is whole.
+                 "W folderze @k nie ma innej całej kopii danych.\n"
+                 "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.\n",
        false},
       {"an earlier version's set over ours, with --without-sums",
        [](EarlierVersion& t) { WriteSetAsAnotherWriter(t.k, t.other_files); },
