@@ -279,9 +279,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Opcje --yes i --check wykluczają się.";
     return std::nullopt;
   }
-  if (parsed.without_sums && (parsed.drive || parsed.list)) {
-    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
-                         : "Opcje --list i --without-sums wykluczają się.";
+  if (parsed.without_sums && parsed.list) {
+    error = "Opcje --list i --without-sums wykluczają się.";
     return std::nullopt;
   }
   if ((parsed.list || parsed.set) && parsed.drive) {
