@@ -133,9 +133,9 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
         damage = LatestSetDamage(env.fs, outcome.folder);
-        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
-                                                 ui, env.fs, &set, &info,
-                                                 {request.keep, request.other_source, &guard}));
+        outcome.end =
+            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                       &set, &info, {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;

@@ -1,5 +1,3 @@
-#include "common/commit/whole_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "common/commit/whole_file.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
 
