@@ -356,8 +356,9 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
   }
   // Nobody is there to answer a scheduled run.
   std::istringstream nobody;
-  TerminalUi ui(parsed->scheduled ? nobody : in, err, err_is_terminal,
-                std::chrono::steady_clock::now, columns);
+  TerminalUi ui(
+      parsed->scheduled ? nobody : in, err, err_is_terminal,
+      [&] { return env.machine.Monotonic(); }, columns);
   if (parsed->check || parsed->list) ui.ReportTo(out);
   const Location location = ChosenLocation(*parsed);
   const RunRecord record{

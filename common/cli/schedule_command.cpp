@@ -1,22 +1,14 @@
 #include "common/cli/schedule_command.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <ostream>
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/platform/utf8_path.h"
 #include "common/ui/messages.h"
 
 namespace mero {
 namespace {
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
-  return ec ? path : Utf8FromPath(absolute.lexically_normal());
-}
 
 std::string Clock(int minutes) {
   const std::string m = std::to_string(minutes % 60);
@@ -96,8 +88,8 @@ DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& cont
   return {minutes / 60,
           minutes % 60,
           {context.program_file, "--program-dir",
-           WithTrailingSeparator(Absolute(ChosenProgramDir(args))), "--folder",
-           Absolute(args.folder.value_or("")), "--scheduled"}};
+           WithTrailingSeparator(AbsolutePath(ChosenProgramDir(args))), "--folder",
+           AbsolutePath(args.folder.value_or("")), "--scheduled"}};
 }
 
 DailyRun ScheduledCheck(const DailyRun& backup, const std::string& restore_program) {

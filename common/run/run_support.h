@@ -74,7 +74,7 @@ LockWait WaitUpTo(std::chrono::milliseconds limit);
 // from the moment the run began.
 class RunWait {
  public:
-  explicit RunWait(const LockWait& wait);
+  explicit RunWait(const LockWait& wait, Machine& machine = Machine::Default());
 
   bool asks() const { return wait_.ask; }
   // Some of the time is left.
@@ -87,7 +87,8 @@ class RunWait {
 
  private:
   LockWait wait_;
-  std::chrono::steady_clock::time_point until_;
+  Machine& machine_;
+  std::chrono::nanoseconds until_;
 };
 
 // Holds the program folder for the run; false, after telling the user, when another
@@ -179,8 +180,5 @@ class RememberingUi : public ForwardingUi {
 
   std::string last_error_;
 };
-
-// Seconds since `start`, rounded to the nearest.
-std::int64_t SecondsSince(std::chrono::steady_clock::time_point start);
 
 }  // namespace mero

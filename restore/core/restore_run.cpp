@@ -33,7 +33,7 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user,
                       const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
-  WorkClock clock(user);
+  WorkClock clock(user, [&] { return env.machine.Monotonic(); });
   RunOutcome outcome;
   RememberingUi ui(clock);
   const auto ended = [&](const char* what, const std::string& error) {
