@@ -12,6 +12,7 @@
 #include "common/format/set_info.h"
 #include "common/format/set_names.h"
 #include "common/platform/io_error.h"
+#include "common/platform/locks.h"
 #include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
 #include "common/platform/stop_request.h"
@@ -222,7 +223,7 @@ HistoryWritten AppendAt(FileSystem& fs, const std::string& path, const HistoryEn
   if (const std::string why = KindRefused(fs, path); !why.empty()) return {false, Skipped(why)};
   const std::string lock_path = path + kHistoryLockEnding;
   RunLock lock;
-  if (const int code = lock.TakeFile(lock_path, kLockWait)) {
+  if (const int code = Locks::System().TakeFile(lock, lock_path, kLockWait)) {
     if (code == EWOULDBLOCK) {
       return {false, Skipped("inny proces zbyt długo blokuje plik " +
                              WithControlsEscaped(lock_path) + ".")};

@@ -42,13 +42,14 @@ bool RunWait::Pause() {
   return true;
 }
 
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait) {
-  if (lock.TryTake(program_dir)) return true;
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait,
+                 Locks& locks) {
+  if (locks.TryTake(lock, program_dir)) return true;
   if (wait.Left()) {
     ui.ShowMessage(std::string(kRunBusy) + " Czekam na jej koniec (najwyżej " +
                    std::to_string(wait.MinutesLeft()) + " min).");
     while (wait.Pause()) {
-      if (lock.TryTake(program_dir)) return true;
+      if (locks.TryTake(lock, program_dir)) return true;
     }
   }
   ui.ShowMessage(kRunBusy);
@@ -56,14 +57,14 @@ bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& u
 }
 
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
-                 const LockWait& wait) {
+                 const LockWait& wait, Locks& locks) {
   RunWait run_wait(wait);
-  return TakeRunLock(lock, program_dir, ui, run_wait);
+  return TakeRunLock(lock, program_dir, ui, run_wait, locks);
 }
 
 bool MediumLock::Take(const std::string& root, const std::string& program_dir, UserInterface& ui) {
   lock_.emplace();
-  if (lock_->TryTake(root, program_dir)) return true;
+  if (locks_.TryTake(*lock_, root, program_dir)) return true;
   lock_.reset();
   ui.ShowMessage(kTransferBusy + root);
   return false;
@@ -97,7 +98,7 @@ RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface
     ui.ShowMessage(kProgramDirMissing + program_dir);
     return;
   }
-  if (!TakeRunLock(lock_, program_dir, ui, wait_)) return;
+  if (!TakeRunLock(lock_, program_dir, ui, wait_, env.locks)) return;
   // A folder left half restored must never be saved as a backup, nor restored over.
   if (!RecoverInterruptedCommit(program_dir, FolderRole::kProgram, env, ui)) return;
   clean_up_.emplace(env.fs);

@@ -93,19 +93,22 @@ class RunWait {
 
 // Holds the program folder for the run; false, after telling the user, when another
 // run holds it, still after `wait`.
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait);
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait,
+                 Locks& locks = Locks::System());
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
-                 const LockWait& wait = {});
+                 const LockWait& wait = {}, Locks& locks = Locks::System());
 
 // Holds one medium at a time for a run that has the user swap media at its prompts:
 // taking the next lets go of the one before.
 class MediumLock {
  public:
+  explicit MediumLock(Locks& locks = Locks::System()) : locks_(locks) {}
   // False, after telling the user, when another run holds the medium at `root`.
   bool Take(const std::string& root, const std::string& program_dir, UserInterface& ui);
   void Release() { lock_.reset(); }
 
  private:
+  Locks& locks_;
   std::optional<RunLock> lock_;
 };
 
