@@ -81,6 +81,18 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
   return "";
 }
 
+enum class Destination { kElsewhere, kProgramDisk, kProgramFolder };
+
+// Where the destination folder stands to the program folder, whatever paths name them.
+Destination PlaceOf(const std::string& folder, const std::string& program_dir, Machine& machine) {
+  const auto destination = machine.IdentifyFolder(folder);
+  const auto program = machine.IdentifyFolder(program_dir);
+  if (!destination || !program) return Destination::kElsewhere;
+  if (*destination == *program) return Destination::kProgramFolder;
+  return destination->volume == program->volume ? Destination::kProgramDisk
+                                                : Destination::kElsewhere;
+}
+
 }  // namespace
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
@@ -102,10 +114,20 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
 
   const Location& to = request.destination;
   RunLock destination_lock;
+  Destination place = Destination::kElsewhere;
   if (to.folder) {
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
-                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
-        !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
+                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome)) {
+      return refused();
+    }
+    // A copy beside the records is lost with them.
+    place = PlaceOf(outcome.folder, request.program_dir, env.machine);
+    if (place == Destination::kProgramFolder) {
+      ui.ShowMessage(backup_msg::kIntoProgramFolder + outcome.folder +
+                     backup_msg::kIntoProgramFolderNext);
+      return refused();
+    }
+    if (!TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
       return refused();
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
@@ -148,8 +170,10 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.set_identity = set.identity;
     const std::string where = to.folder ? "w folderze " + outcome.folder
                                         : std::string("na dyskietkach w stacji ") + to.drive;
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)),
-                   "");
+    std::string said =
+        backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started));
+    if (place == Destination::kProgramDisk) said += backup_msg::kOnTheProgramDisk;
+    ui.ShowOutcome(said, "");
     return outcome;
   }
   if (!to.folder) {

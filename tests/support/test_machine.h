@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/platform/machine.h"
@@ -21,6 +22,10 @@ class TestMachineClock : public Machine {
   int UtcOffsetMinutes(std::int64_t) override { return offset_minutes; }
   std::string Name() override { return name; }
   std::string ResolvedFolder(const std::string& folder) override { return folder; }
+  // The tests' folders are real: which is which is the machine's to say.
+  std::optional<FolderIdentity> IdentifyFolder(const std::string& folder) override {
+    return Machine::Default().IdentifyFolder(folder);
+  }
 
   // 2026-12-16 14:30:00 UTC.
   static constexpr std::int64_t kStart = 1797431400;
