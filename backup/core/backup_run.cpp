@@ -9,6 +9,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -97,9 +98,10 @@ Destination PlaceOf(const std::string& folder, const std::string& program_dir, M
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
     outcome.error = ui.last_error();
     ui.ShowOutcome(what, outcome.error);
@@ -134,6 +136,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
+  int media = 0;
   try {
     // Refused, not failed: nothing was tried.
     outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
@@ -147,7 +150,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+        outcome.done =
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
       }
     }
   } catch (IoError& error) {
@@ -168,10 +172,9 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
-    const std::string where = to.folder ? "w folderze " + outcome.folder
-                                        : std::string("na dyskietkach w stacji ") + to.drive;
-    std::string said =
-        backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started));
+    const std::string where =
+        to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
+    std::string said = backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds());
     if (place == Destination::kProgramDisk) said += backup_msg::kOnTheProgramDisk;
     ui.ShowOutcome(said, "");
     return outcome;
@@ -186,9 +189,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   outcome.error = ui.last_error();
   if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
-    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
+    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
-  ui.ShowOutcome(backup_msg::kStoppedInFolder, outcome.error);
+  ui.ShowOutcome(
+      set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet,
+      outcome.error);
   return outcome;
 }
 

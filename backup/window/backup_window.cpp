@@ -43,7 +43,8 @@ std::string LastBackupNote(const std::vector<HistoryEntry>& history) {
   const HistoryEntry* last = nullptr;
   const HistoryEntry* scheduled = nullptr;
   for (const HistoryEntry& entry : history) {
-    if (entry.program != "Zabezpiecz") continue;
+    // A run without its end line is still under way, or was cut off: no result to tell.
+    if (entry.program != "Zabezpiecz" || entry.result == HistoryResult::kStarted) continue;
     last = &entry;
     if (entry.front == kFrontScheduled) scheduled = &entry;
   }
@@ -66,6 +67,7 @@ std::string LastBackupNote(const std::vector<HistoryEntry>& history) {
       return note + ", przerwana" + failure(*last);
     case HistoryResult::kRefused:
     case HistoryResult::kFailure:
+    case HistoryResult::kStarted:
       break;
   }
   return note + ", nie powiodła się" + failure(*last);
@@ -98,17 +100,19 @@ WindowTexts BackupWindow::Texts() const {
 }
 
 void BackupWindow::Start(const Location& location) {
-  const RunRecord record{env_.env.fs,
-                         HistoryBeside(env_.settings),
-                         "Zabezpiecz",
-                         ModeOf(location),
-                         kFrontWindow,
-                         PlaceOf(location),
-                         {}};
+  const RunRecord record{.fs = env_.env.fs,
+                         .where = HistoryBeside(env_.settings),
+                         .program = "Zabezpiecz",
+                         .mode = ModeOf(location),
+                         .front = kFrontWindow,
+                         .place = PlaceOf(location),
+                         .unwritten = {},
+                         .program_dir = program_dir_,
+                         .set_name = SetNameOf(location, "")};
   const BackupRequest request{program_dir_, location,
                               LoadKeptGenerations(env_.env.fs, env_.settings), OtherSource::kAsk};
-  const RunOutcome outcome =
-      RecordedRun(record, [&] { return RunBackup(request, env_.env, Ui()); });
+  const RunOutcome outcome = RecordedRun(
+      record, Ui(), [&](UserInterface& ui) { return RunBackup(request, env_.env, ui); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);

@@ -119,7 +119,8 @@ bool IsBackupOption(const std::string& name) {
 }  // namespace
 
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
-                                                bool restore_options, std::string& error) {
+                                                Program program, std::string& error) {
+  const bool restore_options = program == Program::kRestore;
   CommandLineArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!restore_options && IsBackupOption(args[i])) {
@@ -150,6 +151,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.check = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
+      } else if (name == "--without-sums" && restore_options) {
+        parsed.without_sums = true;
       } else if (name == "--allow-other-source" && !restore_options) {
         parsed.allow_other_source = true;
       } else {
@@ -234,6 +237,11 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Opcje --yes i --check wykluczają się.";
     return std::nullopt;
   }
+  if (parsed.without_sums && (parsed.drive || parsed.list)) {
+    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
+                         : "Opcje --list i --without-sums wykluczają się.";
+    return std::nullopt;
+  }
   if ((parsed.list || parsed.set) && parsed.drive) {
     error = std::string("Opcja ") + (parsed.list ? "--list" : "--set") +
             " dotyczy kopii w folderze: podaj --folder.";
@@ -268,12 +276,11 @@ std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {
   return std::nullopt;
 }
 
-int RunCommand(const std::vector<std::string>& args, bool restore_options,
-               const CommandTexts& texts, const CommandRun& run, Env& env,
-               const CommandContext& context, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal, int columns) {
+int RunCommand(const std::vector<std::string>& args, Program program, const CommandTexts& texts,
+               const CommandRun& run, Env& env, const CommandContext& context, std::istream& in,
+               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns) {
   std::string error;
-  const auto parsed = ParseCommandLine(args, restore_options, error);
+  const auto parsed = ParseCommandLine(args, program, error);
   if (!parsed) {
     err << error << '\n' << texts.usage;
     return 2;
@@ -286,7 +293,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     out << texts.version << '\n';
     return 0;
   }
-  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out);
+  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out, err);
   if (parsed->schedule_minutes || parsed->unschedule) {
     return ScheduleCommand(*parsed, env.fs, context, out, err);
   }
@@ -302,20 +309,23 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
                 std::chrono::steady_clock::now, columns);
   if (parsed->check || parsed->list) ui.ReportTo(out);
   const Location location = ChosenLocation(*parsed);
-  const RunRecord record{env.fs,
-                         context.history,
-                         restore_options ? "Odtworz" : "Zabezpiecz",
-                         parsed->list    ? "lista"
-                         : parsed->check ? "sprawdzenie"
-                                         : ModeOf(location),
-                         parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-                         PlaceOf(location),
-                         [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
+  const RunRecord record{
+      .fs = env.fs,
+      .where = context.history,
+      .program = program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
+      .mode = parsed->list    ? kModeListing
+              : parsed->check ? "sprawdzenie"
+                              : ModeOf(location),
+      .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
+      .place = PlaceOf(location),
+      .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
+      .program_dir = ChosenProgramDir(*parsed),
+      .set_name = SetNameOf(location, parsed->set.value_or(""))};
   const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
-  const auto started = std::chrono::steady_clock::now();
+  HistoryRun history(record, ui);
   RunOutcome outcome;
   try {
-    outcome = run(*parsed, env, ui, wait);
+    outcome = run(*parsed, env, history.ui(), wait);
   } catch (const IoError& e) {
     outcome.error = DescribeIoError(e);
     ui.ShowErrorBox(outcome.error);
@@ -323,11 +333,11 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     outcome.error = e.what();
     ui.ShowErrorBox(outcome.error);
   }
-  AppendRunEnd(record, outcome, started);
+  history.End(outcome);
   return outcome.done ? 0 : 1;
 }
 
-int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
+int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,
                     const CommandRun& run) {
   // From the start: a signal that comes before the run begins still only asks it to stop.
   const StopOnSignals stop_on_signals;
@@ -336,8 +346,9 @@ int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts&
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
   const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
                                ProgramFilePath(), RunTool};
-  if (!accepts_yes) told.usage += "Historia uruchomień: " + context.history.shared + "\n";
-  return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), context,
+  if (program == Program::kBackup)
+    told.usage += "Historia uruchomień: " + context.history.shared + "\n";
+  return RunCommand(ProgramArguments(argc, argv), program, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),
                     StderrColumns());
 }

@@ -11,6 +11,7 @@
 #include "common/platform/schedule.h"
 #include "common/run/history.h"
 #include "common/run/run_support.h"
+#include "common/ui/program.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -28,6 +29,7 @@ struct CommandLineArgs {
   // program folder's backup may take this one.
   std::optional<int> keep;
   bool allow_other_source = false;
+  bool without_sums = false;  // restore an earlier version's set over our sums unchecked
   bool help = false;
   bool version = false;
   // The backup's own: --history [N], --schedule daily HH:MM, --unschedule, --scheduled.
@@ -39,13 +41,13 @@ struct CommandLineArgs {
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list and --set NAME (the last two with a folder) where `restore_options`; else --keep N
+// --list and --set NAME (the last two with a folder) for the restore; else --keep N
 // and --allow-other-source (with a folder), --scheduled, --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
 // (also -h and /?) and --version need nothing else. On a usage error returns nothing and
 // puts the reason, in Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
-                                                bool restore_options, std::string& error);
+                                                Program program, std::string& error);
 
 // The program folder to work in: the given one with its separator, else the folder
 // of the running program.
@@ -84,14 +86,13 @@ struct CommandContext {
 // asks nothing: every question is answered No, and it waits for a busy program folder.
 using CommandRun =
     std::function<RunOutcome(const CommandLineArgs&, Env&, UserInterface&, const LockWait& wait)>;
-int RunCommand(const std::vector<std::string>& args, bool restore_options,
-               const CommandTexts& texts, const CommandRun& run, Env& env,
-               const CommandContext& context, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal, int columns = 80);
+int RunCommand(const std::vector<std::string>& args, Program program, const CommandTexts& texts,
+               const CommandRun& run, Env& env, const CommandContext& context, std::istream& in,
+               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns = 80);
 
 // RunCommand on the real machine and the process's own streams; the usage ends with where
 // the settings file is.
-int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
+int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,
                     const CommandRun& run);
 
 }  // namespace mero

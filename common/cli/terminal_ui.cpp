@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "common/platform/stop_request.h"
+#include "common/run/history.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -123,7 +124,8 @@ bool TerminalUi::AskYesNo(const std::string& text) {
 
 void TerminalUi::ShowOutcome(const std::string& text, const std::string& error) {
   static_cast<void>(error);
-  ShowMessage(text);
+  // A folder's name may hold a line break; the outcome stays one line, as in the history.
+  ShowMessage(WithControlsEscaped(text));
 }
 
 bool TerminalUi::PromptForMedium(const std::string& text) {
@@ -138,8 +140,14 @@ bool TerminalUi::PromptForMedium(const std::string& text) {
   return true;
 }
 
+void TerminalUi::ShowMediumNumber(int medium) {
+  ClearLive();
+  out_ << MediumNumberText(medium) << '\n' << std::flush;
+}
+
 bool TerminalUi::ReadLine(std::string& line) {
-  if (input_ended_ || !std::getline(in_, line)) {
+  // A stop asked for while nothing was read would otherwise wait for the next line.
+  if (input_ended_ || StopRequested() || !std::getline(in_, line) || StopRequested()) {
     input_ended_ = true;
     return false;
   }

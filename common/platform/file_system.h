@@ -43,6 +43,8 @@ class File {
   // Best effort: asks the system to drop its cached pages of this file, so that the
   // next reads come from the medium. Rewinds the read position to the start.
   virtual void DropCacheAndRewind() = 0;
+  // Moves the read and write position to `offset` bytes from the start.
+  virtual void Seek(std::int64_t offset) = 0;
   virtual void Close() = 0;
 
  protected:
@@ -88,6 +90,13 @@ class FileSystem {
   // Silent. What stands at `path`, a link not followed: 0 for a plain file, ENOENT for
   // nothing, else the code ClearWorkingName would refuse it with.
   virtual int Examine(const std::string& path) = 0;
+
+  // Silent. When the file at `path` was last written, in nanoseconds of the system's
+  // clock, comparable between files of one folder; nothing when it cannot be found out.
+  virtual std::optional<std::int64_t> ModifiedTime(const std::string& path) {
+    static_cast<void>(path);
+    return std::nullopt;
+  }
 
   // Silent. True for an existing file; a folder does not count.
   virtual bool FileExists(const std::string& path) = 0;
@@ -147,6 +156,9 @@ class ForwardingFileSystem : public FileSystem {
   int Create(const std::string& path, FilePtr& out) override { return real_.Create(path, out); }
   int ClearWorkingName(const std::string& path) override { return real_.ClearWorkingName(path); }
   int Examine(const std::string& path) override { return real_.Examine(path); }
+  std::optional<std::int64_t> ModifiedTime(const std::string& path) override {
+    return real_.ModifiedTime(path);
+  }
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override { return real_.Delete(path); }

@@ -197,6 +197,15 @@ class Win32File final : public File {
     }
   }
 
+  void Seek(std::int64_t offset) override {
+    reader_.reset();
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    if (!::SetFilePointerEx(Handle(), to, nullptr, FILE_BEGIN)) {
+      throw Win32IoError(path_, ::GetLastError());
+    }
+  }
+
   void Close() override {
     reader_.reset();
     if (handle_ == INVALID_HANDLE_VALUE) return;
@@ -292,6 +301,17 @@ class Win32FileSystem final : public FileSystem {
     if (const int code = Classify(path); code != 0) return code == ENOENT ? 0 : code;
     if (!Delete(path) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return LastErrno();
     return 0;
+  }
+
+  std::optional<std::int64_t> ModifiedTime(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+      return std::nullopt;
+    }
+    // In units of 100 ns.
+    const auto ticks = (std::int64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                       data.ftLastWriteTime.dwLowDateTime;
+    return ticks * 100;
   }
 
   bool FileExists(const std::string& path) override {

@@ -2,6 +2,8 @@
 
 #include "common/cli/command_line.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
+#include "restore/core/list_run.h"
 #include "restore/core/restore_run.h"
 
 namespace mero {
@@ -38,6 +40,8 @@ const char* const kUsage =
     "                        (z --check po odczycie każdego bajtu)\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
+    "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
+    "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
@@ -49,7 +53,8 @@ const char* const kUsage =
 
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
-                               args.set.value_or("")};
+                               args.set.value_or(""),
+                               args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse};
   if (args.list) {
     RunOutcome listed;
     listed.done = RunList(request, args.check, env, ui);
@@ -61,7 +66,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
 }  // namespace
 
 int RestoreCommandLine(int argc, char** argv) {
-  return CommandLineMain(argc, argv, true, {kUsage, kRestoreVersion}, Restore);
+  return CommandLineMain(argc, argv, Program::kRestore, {kUsage, kRestoreVersion}, Restore);
 }
 
 }  // namespace mero

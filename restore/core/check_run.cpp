@@ -1,9 +1,12 @@
+#include "restore/core/check_run.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
+#include "common/commit/plan_recovery.h"
 #include "common/format/archive_format.h"
 #include "common/format/text_helpers.h"
 #include "common/platform/io_error.h"
@@ -12,8 +15,8 @@
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/restore_run.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
 
 namespace mero {
 namespace {
@@ -38,6 +41,7 @@ class NullFile final : public File {
   void StartSync() override {}
   void DoneReading() override {}
   void DropCacheAndRewind() override {}
+  void Seek(std::int64_t) override {}
   void Close() override {}
 
  private:
@@ -208,9 +212,10 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
 
   StagingNowhere fs(env.fs, request.program_dir);
   SetReading reading;
-  const bool read = from.folder ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading)
-                                : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives,
-                                                    fs, &reading);
+  const bool read =
+      from.folder
+          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading, request.without_sums)
+          : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
   if (!read) return {};
   outcome.files = static_cast<std::int64_t>(reading.files.size());
   for (const auto& file : reading.files) outcome.bytes += file.size;

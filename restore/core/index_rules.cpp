@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/format/text_helpers.h"

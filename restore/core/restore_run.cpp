@@ -6,9 +6,12 @@
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
+#include "restore/core/unpack.h"
 
 namespace mero {
 namespace {
@@ -26,9 +29,10 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
 }  // namespace
 
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto ended = [&](const char* what, const std::string& error) {
     outcome.error = error;
     ui.ShowOutcome(what, error);
@@ -87,7 +91,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading);
+      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading,
+                                       request.without_sums);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
@@ -123,7 +128,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
                                  : std::string("z dyskietek w stacji ") + from.drive;
   ui.ShowOutcome(restore_msg::SuccessOutcome(request.program_dir, source,
                                              static_cast<std::int64_t>(reading.files.size()), bytes,
-                                             SecondsSince(started)),
+                                             clock.Seconds()),
                  "");
   return outcome;
 }

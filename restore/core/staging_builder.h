@@ -10,7 +10,7 @@
 #include "common/run/working_files.h"
 #include "common/ui/user_interface.h"
 #include "restore/core/set_check.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/set_reading.h"
 
 namespace mero {
 

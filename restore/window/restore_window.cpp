@@ -3,8 +3,8 @@
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
-#include "common/run/backup_sets.h"
 #include "common/run/history.h"
+#include "common/run/stored_sets.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
@@ -77,15 +77,17 @@ void RestoreWindow::Start(const Location& location) {
       picked < static_cast<int>(sets_.size())) {
     request.set = sets_[static_cast<std::size_t>(picked)].name;
   }
-  const RunRecord record{env_.env.fs,
-                         HistoryBeside(env_.settings),
-                         "Odtworz",
-                         ModeOf(location),
-                         kFrontWindow,
-                         PlaceOf(location),
-                         {}};
-  const RunOutcome outcome =
-      RecordedRun(record, [&] { return RunRestore(request, env_.env, Ui()); });
+  const RunRecord record{.fs = env_.env.fs,
+                         .where = HistoryBeside(env_.settings),
+                         .program = "Odtworz",
+                         .mode = ModeOf(location),
+                         .front = kFrontWindow,
+                         .place = PlaceOf(location),
+                         .unwritten = {},
+                         .program_dir = program_dir_,
+                         .set_name = SetNameOf(location, request.set)};
+  const RunOutcome outcome = RecordedRun(
+      record, Ui(), [&](UserInterface& ui) { return RunRestore(request, env_.env, ui); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
 }
 
@@ -93,10 +95,10 @@ void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
   sets_.clear();
   sets_folder_ = folder.value_or("");
   if (folder && !folder->empty() && env_.env.fs.DirExists(WithTrailingSeparator(*folder))) {
-    sets_ = ListBackupSets(env_.env.fs, WithTrailingSeparator(*folder));
+    sets_ = ListStoredSets(env_.env.fs, WithTrailingSeparator(*folder));
   }
   std::vector<std::string> names;
-  for (const BackupSet& set : sets_) names.push_back(set.name);
+  for (const StoredSet& set : sets_) names.push_back(set.name);
   view_.SetSets(names, sets_.empty() ? -1 : 0);
   view_.SetVisible(Control::kSetBox, sets_.size() > 1);
   if (!folder) {
@@ -119,7 +121,7 @@ void RestoreWindow::ShowPickedSet() {
                                         : Texts().status);
     return;
   }
-  const BackupSet& set = sets_[static_cast<std::size_t>(picked)];
+  const StoredSet& set = sets_[static_cast<std::size_t>(picked)];
   std::string text = set.name == kLatestSetName ? std::string("Najnowsza kopia: ")
                                                 : "Kopia " + GenerationLabel(set.name) + ": ";
   if (set.info) {

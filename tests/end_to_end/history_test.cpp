@@ -16,6 +16,7 @@
 #include "common/cli/history_report.h"
 #include "common/format/set_sums.h"
 #include "common/platform/paths.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/run_scene.h"
@@ -52,8 +53,9 @@ struct HistoryScene {
     std::ostringstream out;
     std::ostringstream err;
     Ran ran;
-    ran.code = RunCommand(args, restore, {"Użycie\n", "Wersja\n"}, restore ? Restore : Backup,
-                          s.env, context, in, out, err, false);
+    ran.code =
+        RunCommand(args, restore ? Program::kRestore : Program::kBackup, {"Użycie\n", "Wersja\n"},
+                   restore ? Restore : Backup, s.env, context, in, out, err, false);
     ran.out = out.str();
     ran.err = err.str();
     ran.input_read = in.tellg() != 0;
@@ -241,10 +243,13 @@ TEST(History, EveryRunAddsOneLineThatSaysHowItEnded) {
     if (row.want.result == HistoryResult::kSuccess) {
       EXPECT_EQ(got.message, "");
     }
-    got.time = got.message = got.set_identity = "";
+    EXPECT_EQ(got.run.size(), 16u);
+    got.time = got.message = got.set_identity = got.run = "";
     got.bytes = got.seconds = 0;
     HistoryEntry want = row.want;
     want.message = "";
+    want.program_dir = prog;
+    want.set_name = want.mode == "dyskietki" ? "" : "najnowsza";
     EXPECT_EQ(HistoryLine(got), HistoryLine(want));
   }
   // The backup and the check name the same set.

@@ -12,6 +12,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"

@@ -10,6 +10,7 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "tests/support/path_log.h"
 #include "tests/support/run_scene.h"

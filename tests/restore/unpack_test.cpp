@@ -1,3 +1,5 @@
+#include "restore/core/unpack.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -6,7 +8,6 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
-#include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "common/run/run_support.h"
+#include "restore/core/read_from_folder.h"
+
+namespace mero {
+
+// What one Start of the restore asks for.
+struct RestoreRequest {
+  std::string program_dir;  // the folder whose files are replaced, ending in a separator
+  Location source;
+  bool confirmed = false;  // the user agreed beforehand: the warning is not asked
+  // From a folder: the set to read, "" or kLatestSetName for the latest, else the name of
+  // one of its generations.
+  std::string set = {};
+  // A set in the folder that an earlier version most likely wrote over one of ours.
+  WithoutSums without_sums = WithoutSums::kAsk;
+};
+
+}  // namespace mero
