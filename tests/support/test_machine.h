@@ -26,6 +26,8 @@ class TestMachineClock : public Machine {
   std::optional<FolderIdentity> IdentifyFolder(const std::string& folder) override {
     return Machine::Default().IdentifyFolder(folder);
   }
+  // The moment the next reading gives.
+  void Set(std::int64_t when) { now_ = when; }
 
   // 2026-12-16 14:30:00 UTC.
   static constexpr std::int64_t kStart = 1797431400;
