@@ -131,7 +131,7 @@ void BackupWindow::Start(const Location& location) {
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);
   // The next window opens where this backup went. Media are what it opens on anyway,
   // so a backup onto them writes only over a remembered folder.
-  if (outcome.done) {
+  if (outcome.done()) {
     const BackupMode mode = location.folder ? BackupMode::kFolder : BackupMode::kMedia;
     if (mode == BackupMode::kFolder ||
         LoadBackupMode(env_.env.fs, env_.settings) == std::optional(BackupMode::kFolder)) {

@@ -346,8 +346,8 @@ TEST(BackupRun, NeverWritesIntoTheProgramFolderItself) {
     if (folder.empty()) continue;  // no links here
     const auto before = test::FolderTree(s.root.path());
     const RunOutcome outcome = RunBackup({s.program, Location{folder, 'A'}}, s.env, s.ui);
-    EXPECT_FALSE(outcome.done);
-    EXPECT_TRUE(outcome.refused);
+    EXPECT_FALSE(outcome.done());
+    EXPECT_EQ(outcome.end, RunEnd::kRefused);
     EXPECT_EQ(s.ui.Boxes(),
               std::vector<std::string>{"message: " + std::string(backup_msg::kIntoProgramFolder) +
                                        WithTrailingSeparator(folder) +
@@ -360,7 +360,7 @@ TEST(BackupRun, NeverWritesIntoTheProgramFolderItself) {
   const std::string inside = s.program + "Kopie" + sep;
   fs::create_directory(inside);
   const RunOutcome outcome = RunBackup({s.program, Location{inside, 'A'}}, s.env, s.ui);
-  EXPECT_TRUE(outcome.done);
+  EXPECT_TRUE(outcome.done());
   ASSERT_EQ(s.ui.outcomes.size(), 1u);
   EXPECT_TRUE(s.ui.outcomes[0].ends_with(backup_msg::kOnTheProgramDisk)) << s.ui.outcomes[0];
   EXPECT_TRUE(fs::exists(inside + kIndexCopyName));
