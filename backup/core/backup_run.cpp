@@ -7,6 +7,9 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/backup_status.h"
+#include "common/run/damage_mark.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
 #include "common/run/work_clock.h"
@@ -134,9 +137,16 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
-  bool packed = false;  // the media's staging pair is whole
+  bool packed = false;              // the media's staging pair is whole
+  std::optional<SetDamage> damage;  // of the latest set the folder held before
   PackedSet set;
   int media = 0;
+  RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
+  // Another program in the way stops the run before its work, whatever was tried.
+  const auto held = [&] {
+    outcome.holders = guard.refused_for();
+    return !outcome.holders.empty();
+  };
   try {
     // Refused, not failed: nothing was tried.
     if (!HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
@@ -144,11 +154,12 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
+        damage = LatestSetDamage(env.fs, outcome.folder);
         outcome.end =
             DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                       &set, &info, {request.keep, request.other_source}));
+                                       &set, &info, {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
-      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
@@ -177,11 +188,17 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.set_identity = set.identity;
     const std::string where =
         to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
-    std::string said = backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds());
-    if (place == Destination::kProgramDisk) said += backup_msg::kOnTheProgramDisk;
-    ui.ShowOutcome(said, "");
+    std::string line = backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds());
+    if (damage) {
+      MarkMovedSet(env.fs, outcome.folder, *damage, LocalTimeOf(env.machine));
+      line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
+              damage->problem + ").";
+    }
+    if (place == Destination::kProgramDisk) line += backup_msg::kOnTheProgramDisk;
+    ui.ShowOutcome(line, "");
     return outcome;
   }
+  if (held()) return refused();
   if (!to.folder) {
     return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
   }

@@ -86,8 +86,9 @@ void RestoreWindow::Start(const Location& location) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, request.set)};
-  const RunOutcome outcome = RecordedRun(
-      record, Ui(), [&](UserInterface& ui) { return RunRestore(request, env_.env, ui); });
+  const RunOutcome outcome = RecordedRun(record, Ui(), [&](UserInterface& ui) {
+    return RunRestore(request, env_.env, ui, LockWait{.ask = true});
+  });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
 }
 
@@ -130,7 +131,12 @@ void RestoreWindow::ShowPickedSet() {
   } else {
     text += "bez opisu";
   }
-  if (set.verdict == SetVerdict::kDamaged) text += " - USZKODZONA: " + set.problem;
+  if (set.verdict == SetVerdict::kDamaged) {
+    text += " - USZKODZONA: " + set.problem;
+  } else if (set.mark) {
+    // Found by a check that read every byte, which the quick look here does not.
+    text += " - OZNACZONA JAKO USZKODZONA: " + set.mark->problem;
+  }
   view_.SetText(Control::kStatus, text);
 }
 
