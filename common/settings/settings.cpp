@@ -221,16 +221,43 @@ std::string LoadBackupDir(FileSystem& fs, const SettingsLocation& where,
   return ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "BackupDir", fallback);
 }
 
-void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value) {
+namespace {
+
+// Into the shared file, or the personal one when the shared one refuses it; once the
+// personal file exists, there alone, as it is the one read.
+void SaveConfig(FileSystem& fs, const SettingsLocation& where, const std::string& key,
+                const std::string& value) {
   if (where.personal.empty() || fs.FileExists(where.personal)) {
-    WriteIniString(fs, SettingsFileToRead(fs, where), "Config", "BackupDir", value);
+    WriteIniString(fs, SettingsFileToRead(fs, where), "Config", key, value);
     return;
   }
   try {
-    WriteIniString(fs, where.shared, "Config", "BackupDir", value);
+    WriteIniString(fs, where.shared, "Config", key, value);
   } catch (const SettingsWriteError&) {
-    WriteIniString(fs, where.personal, "Config", "BackupDir", value);
+    WriteIniString(fs, where.personal, "Config", key, value);
   }
+}
+
+const char* const kModeKey = "Archiwizacja";
+const char* const kModeFolder = "folder";
+const char* const kModeMedia = "dyskietki";
+
+}  // namespace
+
+void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value) {
+  SaveConfig(fs, where, "BackupDir", value);
+}
+
+std::optional<BackupMode> LoadBackupMode(FileSystem& fs, const SettingsLocation& where) {
+  const std::string value =
+      ReadIniString(fs, SettingsFileToRead(fs, where), "Config", kModeKey, "");
+  if (SameName(Trim(value), kModeFolder)) return BackupMode::kFolder;
+  if (SameName(Trim(value), kModeMedia)) return BackupMode::kMedia;
+  return std::nullopt;
+}
+
+void SaveBackupMode(FileSystem& fs, const SettingsLocation& where, BackupMode mode) {
+  SaveConfig(fs, where, kModeKey, mode == BackupMode::kFolder ? kModeFolder : kModeMedia);
 }
 
 std::optional<int> ParseKeptGenerations(const std::string& text) {

@@ -117,6 +117,14 @@ const std::string& Text(Id id);
 
 // Fixed where they are used, outside the table.
 inline constexpr const char* kFolderRequired = "Folder docelowy musi być podany.";
+// A destination that is the program folder itself, named between the two.
+inline constexpr const char* kIntoProgramFolder = "Kopii nie można zapisać w folderze programu: ";
+inline constexpr const char* kIntoProgramFolderNext =
+    ". Zginęłaby razem z danymi, które ma chronić. Wybierz inny folder, najlepiej na innym "
+    "dysku.";
+// Follows the outcome of a backup onto the disk of the program folder.
+inline constexpr const char* kOnTheProgramDisk =
+    " Kopia jest na tym samym dysku co folder programu: nie przetrwa utraty tego dysku.";
 
 // The outcome of a run, as the status bar and the command line's last line say it.
 // `where` is "w folderze X" or MediaWhere's.
