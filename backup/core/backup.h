@@ -44,6 +44,10 @@ struct FolderBackup {
   // generations, and the generations already there are left as they are.
   int keep = 0;
   OtherSource other_source = OtherSource::kAsk;
+  // The folder (ending in a separator) of a verified set to copy, index, volume and sums
+  // as they are, instead of packing the program folder: a backup's second copy. Its sums
+  // say what the set is; "" packs.
+  std::string copy_of = {};
 };
 
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a

@@ -15,8 +15,10 @@
 #include "common/platform/program_path.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
+#include "common/run/rclone.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {
@@ -132,9 +134,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options) ||
-                             (name == "--keep" && !restore_options);
+    const bool takes_value =
+        name == "--program-dir" || name == "--folder" || name == "--drive" ||
+        (name == "--set" && restore_options) || (name == "--from" && restore_options) ||
+        (name == "--keep" && !restore_options) || (name == "--copy-to" && !restore_options);
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -190,8 +193,24 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.set = *value;
+    } else if (name == "--copy-to" || name == "--from") {
+      if ((name == "--copy-to" ? parsed.copy_to.has_value()
+                               : parsed.remote.has_value() || parsed.folder.has_value()) ||
+          value->empty()) {
+        error = value->empty() ? "Pusta wartość opcji: " + name
+                               : "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      if (IsRemoteTarget(*value) && !RemoteOf(*value, error)) return std::nullopt;
+      if (name == "--copy-to") {
+        parsed.copy_to = *value;
+      } else if (IsRemoteTarget(*value)) {
+        parsed.remote = *value;
+      } else {
+        parsed.folder = *value;
+      }
     } else if (name == "--folder") {
-      if (parsed.folder) {
+      if (parsed.folder || parsed.remote) {
         error = "Opcja podana więcej niż raz: " + name;
         return std::nullopt;
       }
@@ -210,7 +229,7 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   }
   if (parsed.history || parsed.unschedule) {
     if (parsed.folder || parsed.drive || parsed.program_dir || parsed.schedule_minutes ||
-        parsed.scheduled || (parsed.history && parsed.unschedule)) {
+        parsed.scheduled || parsed.copy_to || (parsed.history && parsed.unschedule)) {
       error = parsed.history ? "Opcja --history nie łączy się z innymi."
                              : "Opcja --unschedule nie łączy się z innymi.";
       return std::nullopt;
@@ -222,8 +241,15 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
                          : "Opcje --schedule i --scheduled wykluczają się.";
     return std::nullopt;
   }
-  if (!parsed.help && !parsed.version && parsed.folder.has_value() == parsed.drive.has_value()) {
-    error = "Podaj jedną z opcji --folder albo --drive.";
+  const int sources =
+      parsed.folder.has_value() + parsed.drive.has_value() + parsed.remote.has_value();
+  if (!parsed.help && !parsed.version && sources != 1) {
+    error = restore_options ? "Podaj jedną z opcji --folder, --from albo --drive."
+                            : "Podaj jedną z opcji --folder albo --drive.";
+    return std::nullopt;
+  }
+  if (parsed.copy_to && parsed.drive) {
+    error = "Druga kopia (--copy-to) dotyczy tylko zapisu do foldera (--folder).";
     return std::nullopt;
   }
   if ((parsed.keep || parsed.allow_other_source) && parsed.drive) {
@@ -251,7 +277,7 @@ std::string ChosenProgramDir(const CommandLineArgs& args) {
 }
 
 Location ChosenLocation(const CommandLineArgs& args) {
-  return {args.folder, args.drive.value_or('A')};
+  return {args.folder, args.drive.value_or('A'), args.remote};
 }
 
 std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {
@@ -324,7 +350,10 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
     ui.ShowErrorBox(outcome.error);
   }
   AppendRunEnd(record, outcome, started);
-  return outcome.done ? 0 : 1;
+  if (!outcome.done) return 1;
+  return !outcome.second_copy.empty() && !outcome.second_copy_done
+             ? backup_msg::kSecondCopyFailedExit
+             : 0;
 }
 
 int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,

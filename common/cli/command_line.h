@@ -28,6 +28,10 @@ struct CommandLineArgs {
   // program folder's backup may take this one.
   std::optional<int> keep;
   bool allow_other_source = false;
+  // The backup's second copy, as given: a folder or "rclone:REMOTE:path".
+  std::optional<std::string> copy_to;
+  // The restore's source on a remote, as given: "rclone:REMOTE:path".
+  std::optional<std::string> remote;
   bool help = false;
   bool version = false;
   // The backup's own: --history [N], --schedule daily HH:MM, --unschedule, --scheduled.
@@ -39,8 +43,10 @@ struct CommandLineArgs {
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list and --set NAME (the last two with a folder) where `restore_options`; else --keep N
-// and --allow-other-source (with a folder), --scheduled, --schedule daily HH:MM (with
+// --list and --set NAME (the last two with a folder or a remote) and --from TARGET (a
+// remote "rclone:REMOTE:path" in place of --folder, or a folder as --folder takes it)
+// where `restore_options`; else --keep N, --allow-other-source and --copy-to TARGET (with
+// a folder), --scheduled, --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
 // (also -h and /?) and --version need nothing else. On a usage error returns nothing and
 // puts the reason, in Polish, in `error`.

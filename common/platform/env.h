@@ -1,19 +1,22 @@
 #pragma once
 
+#include "common/platform/child_process.h"
 #include "common/platform/drive_services.h"
 #include "common/platform/file_system.h"
 #include "common/platform/machine.h"
 
 namespace mero {
 
-// Everything a run reaches outside the process: the files, the drives and the machine
-// (its clock and name). The program's
+// Everything a run reaches outside the process: the files, the drives, the machine
+// (its clock and name) and the other programs it starts (rclone). The program's
 // entry hands in the real ones, tests fakes or fault-injecting wrappers; nothing below
 // reaches the system another way.
 struct Env {
   FileSystem& fs;
   DriveServices& drives;
   Machine& machine;
+  // None unless the entry hands in the system's: a run that starts no program needs none.
+  ChildPrograms& programs = ChildPrograms::None();
 };
 
 }  // namespace mero

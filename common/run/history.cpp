@@ -336,10 +336,12 @@ std::string LocalTimeNow() {
 }
 
 std::string ModeOf(const Location& location) {
+  if (location.remote) return "zdalna";
   return location.folder ? "folder" : "dyskietki";
 }
 
 std::string PlaceOf(const Location& location) {
+  if (location.remote) return *location.remote;
   return location.folder ? *location.folder : std::string("stacja ") + location.drive + ":";
 }
 

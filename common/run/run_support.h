@@ -19,6 +19,8 @@ struct Location {
   std::optional<std::string> folder;
   // ...otherwise with the removable media in this drive.
   char drive = 'A';
+  // A restore's set on a remote, "rclone:REMOTE:path" as given; in place of both.
+  std::optional<std::string> remote = {};
 };
 
 // How a run ended, as its caller needs to know it.
@@ -32,6 +34,12 @@ struct RunOutcome {
   std::int64_t files = 0;      // of the set written or read
   std::int64_t bytes = 0;
   std::string set_identity{};  // of that set, where known
+  // A backup's second copy, where one was asked for: where it went ("" for none asked),
+  // whether it was made, and what the user was told when it was not. The first copy is
+  // `done` either way.
+  std::string second_copy{};
+  bool second_copy_done = false;
+  std::string second_copy_error{};
 };
 
 // How long a run waits for a program folder that another run holds: a scheduled backup

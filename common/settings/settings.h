@@ -70,6 +70,13 @@ int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where);
 // The same rule for a count given another way (the command line); nothing when it breaks it.
 std::optional<int> ParseKeptGenerations(const std::string& text);
 
+// Config/DrugaKopia of the settings at `where`: where a folder backup puts its second
+// copy, a folder or "rclone:REMOTE:path"; "" for none. Config/Rclone: the rclone program a
+// copy to a remote runs, `fallback` (the name, looked for on the PATH) when not set.
+std::string LoadSecondCopy(FileSystem& fs, const SettingsLocation& where);
+std::string LoadRcloneProgram(FileSystem& fs, const SettingsLocation& where,
+                              const std::string& fallback);
+
 // Drives/A and Drives/B of the settings at `where`: the folders that stand for the
 // drives on a system without drive letters.
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where);

@@ -1,0 +1,211 @@
+#include "backup/core/second_copy.h"
+
+#include <limits>
+#include <optional>
+
+#include "common/format/archive_format.h"
+#include "common/format/checksum.h"
+#include "common/format/generations.h"
+#include "common/format/set_sums.h"
+#include "common/platform/io_error.h"
+#include "common/platform/paths.h"
+#include "common/platform/run_lock.h"
+#include "common/run/recovery.h"
+#include "common/run/remote_sets.h"
+#include "common/run/run_support.h"
+#include "common/run/sums_file.h"
+#include "common/ui/messages.h"
+
+namespace mero {
+namespace {
+
+std::int32_t ProgressValue(std::int64_t n) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The whole of a small local file; nothing when it cannot be read.
+std::optional<std::string> WholeFile(FileSystem& fs, const std::string& path) {
+  FilePtr file;
+  if (fs.Open(path, Access::Read, file) != 0) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (std::size_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  file->Close();
+  return bytes;
+}
+
+SecondCopyResult ToFolder(const std::string& program_dir, const std::string& first_dir,
+                          const SecondCopyRequest& request, Env& env, UserInterface& ui) {
+  SecondCopyResult result;
+  RunOutcome taken;
+  if (!TakeFolder(request.target, backup_msg::kFolderRequired,
+                  backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, taken)) {
+    return result;
+  }
+  const std::string& dir = taken.folder;
+  result.where = "w folderze " + dir;
+  if (env.machine.ResolvedFolder(dir) == env.machine.ResolvedFolder(first_dir)) {
+    ui.ShowMessage("Drugą kopię trzeba zapisać w innym folderze niż pierwszą: " + dir);
+    return result;
+  }
+  RunLock lock;
+  if (!TakeTransferFolder(lock, dir, program_dir, env, ui)) return result;
+  // What a kill leaves of this copy goes as for the first destination.
+  WorkingFilesCleanUp clean_up(env.fs);
+  clean_up.Watch(dir, FolderRole::kTransfer);
+  FolderBackup options{request.keep, request.other_source, first_dir};
+  PackedSet unused;
+  result.done = WriteToFolder(program_dir, {}, dir, ui, env.fs, &unused, nullptr, options);
+  return result;
+}
+
+// One copy of a set onto a remote, as WriteSecondCopy describes it.
+class RemoteCopy {
+ public:
+  RemoteCopy(const std::string& first_dir, const std::string& remote,
+             const SecondCopyRequest& request, Env& env, UserInterface& ui)
+      : first_dir_(first_dir),
+        remote_(remote),
+        shown_(request.target),
+        request_(request),
+        env_(env),
+        ui_(ui),
+        rclone_(env.programs, request.rclone) {}
+
+  SecondCopyResult Run() {
+    SecondCopyResult result;
+    result.where = "w " + shown_;
+    const std::string sums_path = first_dir_ + SumsName(1);
+    SetSums sums;
+    const auto bytes = WholeFile(env_.fs, sums_path);
+    if (!bytes || ReadSumsFile(env_.fs, sums_path, sums) != SumsRead::kRead) {
+      ui_.ShowMessage(kDamagedSums + sums_path);
+      return result;
+    }
+    ui_.SetStatus("Odczyt listy kopii: " + shown_);
+    std::vector<RemoteSet> sets;
+    if (!Check(ReadRemoteSets(rclone_, remote_, sets))) return result;
+    // What an earlier copy left incomplete goes first: it is no set, and takes room.
+    std::vector<std::string> names;
+    std::vector<RemoteSet> complete;
+    for (RemoteSet& set : sets) {
+      names.push_back(set.name);
+      if (set.complete) {
+        complete.push_back(std::move(set));
+      } else {
+        ui_.SetStatus("Usuwanie niepełnej kopii: " + Shown(set.name));
+        if (!Check(rclone_.Remove(RemoteChild(remote_, set.name)))) return result;
+      }
+    }
+    const std::optional<SetInfo>& info = sums.info;
+    const std::string stamp =
+        info ? GenerationStamp(info->made, info->utc_offset_minutes)
+             : GenerationStamp(env_.machine.Now(),
+                               env_.machine.UtcOffsetMinutes(env_.machine.Now()));
+    const std::string name = FreeGenerationName(stamp, !info, names);
+    const std::string folder = RemoteChild(remote_, name);
+    result.where = "w " + Shown(name);
+    ui_.ShowProgressBar(true);
+    ui_.StartProgress(0, ProgressValue(sums.index.length + sums.volume.length));
+    ui_.SetProgress(0);
+    done_ = 0;
+    // The sums file last: until it is there and reads back, the folder is no set.
+    if (!Put(kIndexCopyName, folder, name, &sums.index, nullptr) ||
+        !Put(kFirstVolumeName, folder, name, &sums.volume, nullptr) ||
+        !Put(SumsName(1).c_str(), folder, name, nullptr, &*bytes)) {
+      return result;
+    }
+    result.done = true;
+    RemoteSet added{name, true, sums};
+    complete.insert(complete.begin(), std::move(added));
+    if (info) DropBeyondKept(complete, *info);
+    ui_.SetStatus("");
+    ui_.ShowMessage("Druga kopia zapisana i sprawdzona: " + Shown(name));
+    return result;
+  }
+
+ private:
+  std::string Shown(const std::string& name) const { return RemoteChild(shown_, name); }
+
+  bool Check(const RemoteCall& call) {
+    if (call.ok()) return true;
+    ui_.ShowMessage("Błąd drugiej kopii w " + shown_ + ": " +
+                    RemoteProblemText(call, rclone_.program()));
+    return false;
+  }
+
+  // Puts one file of the set into `folder` and reads it back: it must give `piece` (the
+  // index, the volume) or exactly `bytes` (the sums file).
+  bool Put(const char* file, const std::string& folder, const std::string& name, const Piece* piece,
+           const std::string* bytes) {
+    const std::string local = first_dir_ + file;
+    const std::string remote = RemoteChild(folder, file);
+    const std::string shown = RemoteChild(Shown(name), file);
+    ui_.SetStatus("Wysyłanie pliku: " + shown);
+    if (!Check(rclone_.Upload(local, remote))) return false;
+    ui_.SetStatus("Sprawdzanie pliku: " + shown);
+    Hasher sum;
+    std::int64_t length = 0;
+    std::string read;
+    const std::int64_t before = done_;
+    const RemoteCall call = rclone_.Read(remote, [&](const char* data, std::size_t n) {
+      sum.Add(data, n);
+      length += static_cast<std::int64_t>(n);
+      if (bytes != nullptr) {
+        if (read.size() <= bytes->size()) read.append(data, n);
+      } else {
+        done_ = before + length;
+        ui_.SetProgress(ProgressValue(done_));
+      }
+    });
+    if (!Check(call)) return false;
+    const bool same =
+        piece != nullptr ? length == piece->length && sum.Result() == piece->sum : read == *bytes;
+    if (!same) {
+      ui_.ShowMessage(kVerifyError + shown);
+      return false;
+    }
+    return true;
+  }
+
+  // Once the new set is there: the complete sets of this program folder beyond the rules,
+  // oldest first. The copy is done by then; one that cannot go is said, and goes with a
+  // later copy.
+  void DropBeyondKept(const std::vector<RemoteSet>& complete, const SetInfo& ours) {
+    std::vector<std::string> dropped = RemoteSetsBeyondKept(complete, ours, request_.keep);
+    for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+      const RemoteCall call = rclone_.Remove(RemoteChild(remote_, *it));
+      if (!call.ok()) {
+        ui_.ShowMessage("Nie udało się usunąć najstarszej zachowanej kopii " + Shown(*it) + ": " +
+                        RemoteProblemText(call, rclone_.program()) + ". Nowa kopia jest zapisana.");
+        return;
+      }
+    }
+  }
+
+  std::string first_dir_;
+  std::string remote_;
+  std::string shown_;
+  const SecondCopyRequest& request_;
+  Env& env_;
+  UserInterface& ui_;
+  Rclone rclone_;
+  std::int64_t done_ = 0;
+};
+
+}  // namespace
+
+SecondCopyResult WriteSecondCopy(const std::string& program_dir, const std::string& first_dir,
+                                 const SecondCopyRequest& request, Env& env, UserInterface& ui) {
+  if (!IsRemoteTarget(request.target)) return ToFolder(program_dir, first_dir, request, env, ui);
+  std::string error;
+  const auto remote = RemoteOf(request.target, error);
+  if (!remote) {
+    ui.ShowMessage(error);
+    return {false, "w " + request.target};
+  }
+  return RemoteCopy(first_dir, *remote, request, env, ui).Run();
+}
+
+}  // namespace mero

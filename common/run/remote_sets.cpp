@@ -1,0 +1,88 @@
+#include "common/run/remote_sets.h"
+
+#include <algorithm>
+#include <map>
+
+#include "common/format/archive_format.h"
+#include "common/format/generations.h"
+#include "common/format/set_names.h"
+
+namespace mero {
+
+std::vector<RemoteFolder> SetFolders(const std::vector<RemoteEntry>& entries) {
+  std::map<std::string, RemoteFolder> folders;
+  for (const RemoteEntry& entry : entries) {
+    const std::size_t slash = entry.path.find('/');
+    const std::string top = entry.path.substr(0, slash);
+    if (!IsGenerationName(top)) continue;
+    RemoteFolder& folder = folders[top];
+    folder.name = top;
+    if (slash == std::string::npos || entry.dir) continue;
+    const std::string file = entry.path.substr(slash + 1);
+    if (file == kIndexCopyName) {
+      folder.index = entry.size;
+    } else if (file == kFirstVolumeName) {
+      folder.volume = entry.size;
+    } else if (file == SumsName(1)) {
+      folder.sums = entry.size;
+    }
+  }
+  std::vector<RemoteFolder> sorted;
+  for (auto& [name, folder] : folders) sorted.push_back(std::move(folder));
+  std::sort(sorted.begin(), sorted.end(), [](const RemoteFolder& a, const RemoteFolder& b) {
+    return NewerGeneration(a.name, b.name);
+  });
+  return sorted;
+}
+
+std::optional<SetSums> CompleteSet(const RemoteFolder& folder, std::string_view sums_bytes) {
+  if (!folder.sums || !folder.index || !folder.volume ||
+      *folder.sums != static_cast<std::int64_t>(sums_bytes.size())) {
+    return std::nullopt;
+  }
+  auto sums = DecodeSums(sums_bytes);
+  if (!sums || sums->medium != 1 || sums->index.length != *folder.index ||
+      sums->volume.length != *folder.volume) {
+    return std::nullopt;
+  }
+  return sums;
+}
+
+RemoteCall ReadRemoteSets(Rclone& rclone, const std::string& remote, std::vector<RemoteSet>& sets) {
+  sets.clear();
+  std::vector<RemoteEntry> entries;
+  RemoteCall call = rclone.List(remote, entries);
+  if (!call.ok()) return call;
+  for (const RemoteFolder& folder : SetFolders(entries)) {
+    RemoteSet set{folder.name};
+    if (folder.sums && folder.index && folder.volume) {
+      std::string bytes;
+      call = rclone.Read(RemoteChild(RemoteChild(remote, folder.name), SumsName(1)),
+                         [&](const char* data, std::size_t n) {
+                           // No sums file is this long; one that is, is no set's.
+                           if (bytes.size() < (std::size_t{1} << 20)) bytes.append(data, n);
+                         });
+      // A file that went in the meantime leaves its set incomplete, not the reading failed.
+      if (!call.ok() && call.problem != RemoteProblem::kNotFound) return call;
+      if (auto sums = CompleteSet(folder, bytes)) {
+        set.complete = true;
+        set.sums = std::move(*sums);
+      }
+    }
+    sets.push_back(std::move(set));
+  }
+  return {};
+}
+
+std::vector<std::string> RemoteSetsBeyondKept(const std::vector<RemoteSet>& sets,
+                                              const SetInfo& ours, int keep) {
+  std::vector<std::string> dropped;
+  int kept = 0;
+  for (const RemoteSet& set : sets) {
+    if (!set.complete || (set.sums.info && !SameSource(*set.sums.info, ours))) continue;
+    if (kept++ > std::max(keep, 0)) dropped.push_back(set.name);
+  }
+  return dropped;
+}
+
+}  // namespace mero
