@@ -277,7 +277,7 @@ std::string ChosenProgramDir(const CommandLineArgs& args) {
 }
 
 Location ChosenLocation(const CommandLineArgs& args) {
-  return {args.folder, args.drive.value_or('A'), args.remote};
+  return {args.folder, args.drive.value_or('A'), args.remote.value_or("")};
 }
 
 std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {

@@ -336,12 +336,12 @@ std::string LocalTimeNow() {
 }
 
 std::string ModeOf(const Location& location) {
-  if (location.remote) return "zdalna";
+  if (!location.remote.empty()) return "zdalna";
   return location.folder ? "folder" : "dyskietki";
 }
 
 std::string PlaceOf(const Location& location) {
-  if (location.remote) return *location.remote;
+  if (!location.remote.empty()) return location.remote;
   return location.folder ? *location.folder : std::string("stacja ") + location.drive + ":";
 }
 

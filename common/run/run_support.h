@@ -19,8 +19,9 @@ struct Location {
   std::optional<std::string> folder;
   // ...otherwise with the removable media in this drive.
   char drive = 'A';
-  // A restore's set on a remote, "rclone:REMOTE:path" as given; in place of both.
-  std::optional<std::string> remote = {};
+  // A restore's set on a remote, "rclone:REMOTE:path" as given, in place of both; ""
+  // for none.
+  std::string remote = {};
 };
 
 // How a run ended, as its caller needs to know it.

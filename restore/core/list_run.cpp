@@ -1,6 +1,7 @@
 #include "common/format/generations.h"
 #include "common/run/backup_sets.h"
 #include "common/ui/messages.h"
+#include "restore/core/remote_source.h"
 #include "restore/core/restore_run.h"
 
 namespace mero {
@@ -46,6 +47,9 @@ std::string SetLine(const BackupSet& set, const std::string& program_dir, Machin
 }
 
 bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInterface& ui) {
+  if (!request.source.remote.empty()) {
+    return ListRemote(request.source.remote, request.rclone, request.program_dir, env, ui);
+  }
   RunOutcome outcome;
   if (!request.source.folder || !TakeFolder(*request.source.folder, restore_msg::kFolderRequired,
                                             kPathMissingText, ui, env.fs, outcome)) {

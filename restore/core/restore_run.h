@@ -4,6 +4,7 @@
 
 #include "common/platform/env.h"
 #include "common/run/backup_sets.h"
+#include "common/run/rclone.h"
 #include "common/run/recovery.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
@@ -16,8 +17,10 @@ struct RestoreRequest {
   Location source;
   bool confirmed = false;  // the user agreed beforehand: the warning is not asked
   // From a folder: the set to read, "" or kLatestSetName for the latest, else the name of
-  // one of its generations.
+  // one of its generations; from a remote, the newest complete set or one of its folders.
   std::string set = {};
+  // The rclone program a restore from a remote runs.
+  std::string rclone = kRcloneProgram;
 };
 
 // One whole restore, as the window's Start and the command line run it: holds the
