@@ -8,7 +8,7 @@
 #include "common/format/backup_set.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/unpack.h"
 
 namespace {
 

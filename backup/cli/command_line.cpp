@@ -79,7 +79,7 @@ RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, cons
 }  // namespace
 
 int BackupCommandLine(int argc, char** argv) {
-  return CommandLineMain(argc, argv, false, {kUsage, kBackupVersion}, Backup);
+  return CommandLineMain(argc, argv, Program::kBackup, {kUsage, kBackupVersion}, Backup);
 }
 
 }  // namespace mero

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "backup/core/backup.h"
 #include "backup/core/second_copy.h"
+#include "backup/core/write_to_folder.h"
 #include "common/platform/env.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"

@@ -1,3 +1,5 @@
+#include "backup/core/pack.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -5,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "backup/core/backup.h"
-#include "backup/core/packing.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"

@@ -10,6 +10,7 @@
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
+#include "common/run/generation_folders.h"
 #include "common/run/recovery.h"
 #include "common/run/remote_sets.h"
 #include "common/run/run_support.h"
@@ -55,8 +56,10 @@ SecondCopyResult ToFolder(const std::string& program_dir, const std::string& fir
   WorkingFilesCleanUp clean_up(env.fs);
   clean_up.Watch(dir, FolderRole::kTransfer);
   FolderBackup options{request.keep, request.other_source, first_dir};
+  const std::optional<SetInfo> info = ReadSetInfo(first_dir + SumsName(1), env.fs);
   PackedSet unused;
-  result.done = WriteToFolder(program_dir, {}, dir, ui, env.fs, &unused, nullptr, options);
+  result.done =
+      WriteToFolder(program_dir, {}, dir, ui, env.fs, &unused, info ? &*info : nullptr, options);
   return result;
 }
 

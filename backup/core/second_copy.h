@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "backup/core/backup.h"
+#include "backup/core/write_to_folder.h"
 #include "common/platform/env.h"
 #include "common/run/rclone.h"
 #include "common/ui/user_interface.h"

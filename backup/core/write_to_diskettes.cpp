@@ -1,11 +1,12 @@
+#include "backup/core/write_to_diskettes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <vector>
 
-#include "backup/core/backup.h"
 #include "backup/core/staging_sums.h"
-#include "common/commit/replace_files.h"
+#include "common/commit/folder_flush.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"

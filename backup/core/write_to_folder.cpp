@@ -1,11 +1,12 @@
+#include "backup/core/write_to_folder.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "backup/core/backup.h"
-#include "backup/core/packing.h"
+#include "backup/core/pack.h"
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
@@ -14,6 +15,7 @@
 #include "common/platform/paths.h"
 #include "common/run/copy.h"
 #include "common/run/generation_folders.h"
+#include "common/run/generation_policy.h"
 #include "common/run/open_or_report.h"
 #include "common/run/sums_file.h"
 #include "common/run/working_files.h"
@@ -117,13 +119,6 @@ class NoSpaceHold : public ForwardingUi {
   std::string held_;
 };
 
-// Room kept free beyond the set's own bytes: the plan, and the blocks the files end in.
-constexpr std::int64_t kRoomMargin = std::int64_t{16} << 10;
-
-std::string WithoutSeparator(const std::string& dir) {
-  return dir.substr(0, dir.size() - 1);
-}
-
 // "folder /srv/merolinta/ (komputer biuro, kopia z 2026-12-16 15:30)".
 std::string Whence(const SetInfo& info, bool with_time) {
   std::string text = info.source_resolved + " (komputer " +
@@ -155,12 +150,12 @@ class FolderWriter {
         backup_set_(backup_set),
         backup_dir_(backup_dir),
         generations_(GenerationsDir(backup_dir)),
+        info_(info != nullptr ? std::optional<SetInfo>(*info) : std::nullopt),
+        policy_(backup_dir, info_, options.keep, ui_, fs),
         index_copy_(backup_dir + kIndexCopyName),
         volume_(backup_dir + kFirstVolumeName),
         sums_(backup_dir + SumsName(1)),
-        options_(options) {
-    if (info != nullptr) info_ = *info;
-  }
+        options_(options) {}
 
   bool Run(PackedSet& figures) {
     if (copying()) {
@@ -184,20 +179,20 @@ class FolderWriter {
     if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
-    if (options_.keep > 0) MakeRoom(figures.all);
+    if (options_.keep > 0) policy_.MakeRoom(figures.all);
     for (;;) {
-      hold_.Hold(options_.keep > 0 && !OursOldestFirst().empty());
+      hold_.Hold(options_.keep > 0 && !policy_.OursOldestFirst().empty());
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || placed_ || options_.keep == 0 || !DropOldestForRoom()) {
+        if (!error.NoSpace() || placed_ || options_.keep == 0 || !policy_.DropOldestForRoom()) {
           hold_.Drop();
           throw;
         }
         continue;
       }
-      if (attempt == Attempt::kNoRoom && options_.keep > 0 && DropOldestForRoom()) {
+      if (attempt == Attempt::kNoRoom && options_.keep > 0 && policy_.DropOldestForRoom()) {
         hold_.Drop();
         continue;
       }
@@ -205,7 +200,7 @@ class FolderWriter {
       if (attempt != Attempt::kDone) return false;
       break;
     }
-    if (options_.keep > 0) DropBeyondKept();
+    if (options_.keep > 0) policy_.DropBeyondKept();
     ui_.SetStatus("");
     if (!copying()) ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
@@ -224,7 +219,8 @@ class FolderWriter {
 
   bool copying() const { return !options_.copy_of.empty(); }
 
-  // The set to copy reads as a set with sums; its sums file is copied byte for byte.
+  // The set to copy reads as a set with sums; its sums file is copied byte for byte. What
+  // the set is comes with the run's `info`, as for a packing.
   bool SourceReady() {
     const std::string path = options_.copy_of + SumsName(1);
     SetSums sums;
@@ -241,7 +237,6 @@ class FolderWriter {
     file->Close();
     source_sums_bytes_ = std::move(bytes);
     set_bytes_ = sums.volume.length;
-    info_ = sums.info;
     source_sums_ = std::move(sums);
     return true;
   }
@@ -379,60 +374,6 @@ class FolderWriter {
                           generations_ + ".");
   }
 
-  // The generations of this program folder, oldest first: only those may go to make
-  // room or by the count kept. One that does not say what it is counts as this one's.
-  std::vector<Generation> OursOldestFirst() {
-    std::vector<Generation> ours;
-    for (Generation& generation : ListGenerations(backup_dir_, fs_)) {
-      if (!generation.info || !info_ || SameSource(*generation.info, *info_)) {
-        ours.push_back(std::move(generation));
-      }
-    }
-    std::reverse(ours.begin(), ours.end());
-    return ours;
-  }
-
-  // False when no generation of this program folder is left to drop.
-  bool DropOldestForRoom() {
-    const std::vector<Generation> ours = OursOldestFirst();
-    if (ours.empty()) return false;
-    const Generation& oldest = ours.front();
-    DropGeneration(backup_dir_, oldest.name, fs_);
-    std::string made;
-    if (oldest.info)
-      made = " z " + LocalShortText(oldest.info->made, oldest.info->utc_offset_minutes);
-    ui_.ShowMessage("Usunięto najstarszą zachowaną kopię" + made + " (" + generations_ +
-                    oldest.name + "), aby zrobić miejsce na nową.");
-    return true;
-  }
-
-  // Where the folder tells its free room, the oldest generations go before the writing
-  // that would not fit; where it does not, the writing finds out.
-  void MakeRoom(std::int64_t need) {
-    for (std::int64_t free = fs_.FreeSpace(backup_dir_);
-         free >= 0 && free < need + kRoomMargin && DropOldestForRoom();) {
-      free = fs_.FreeSpace(backup_dir_);
-    }
-  }
-
-  // Once the new set is in place: the generations of this program folder beyond the
-  // count kept, oldest first. The backup is done by then; one that cannot go is said,
-  // and its leftover, if any, goes with the next run.
-  void DropBeyondKept() {
-    std::vector<Generation> ours = OursOldestFirst();
-    const auto keep = static_cast<std::size_t>(std::max(options_.keep, 0));
-    for (std::size_t i = 0; i + keep < ours.size(); ++i) {
-      try {
-        DropGeneration(backup_dir_, ours[i].name, fs_);
-      } catch (const IoError& error) {
-        ui_.ShowMessage("Nie udało się usunąć najstarszej zachowanej kopii " + generations_ +
-                        ours[i].name + ": " + DescribeIoError(error) +
-                        ". Nowa kopia jest zapisana.");
-        return;
-      }
-    }
-  }
-
   // Packs the set into the new index and volume, showing the position after every
   // 2048-byte block of data.
   bool Pack(PendingFile& new_index, PendingFile& new_volume) {
@@ -502,44 +443,6 @@ class FolderWriter {
     return true;
   }
 
-  // The folder the earlier set is assembled in, made and on the medium before the plan
-  // names it; the generations folder too, when this is its first set.
-  KeepAside PrepareGeneration() {
-    if (!fs_.DirExists(generations_)) {
-      if (const int code = fs_.CreateDir(WithoutSeparator(generations_))) {
-        throw IoError(generations_, code);
-      }
-      made_generations_ = true;
-      fs_.SyncDir(backup_dir_);
-    }
-    // A set that does not say when it was made is named by the time it was put aside.
-    const SetInfo& when = latest_info_ ? *latest_info_ : *info_;
-    std::vector<std::string> in_use = fs_.ListFolders(generations_);
-    std::string name = FreeGenerationName(GenerationStamp(when.made, when.utc_offset_minutes),
-                                          !latest_info_, in_use);
-    // A folder that could not be listed, or anything else at that name, is never reused.
-    for (int tries = 0; fs_.Examine(generations_ + name) != ENOENT ||
-                        fs_.Examine(generations_ + kNewGenerationPrefix + name) != ENOENT ||
-                        fs_.Examine(generations_ + kDroppedGenerationPrefix + name) != ENOENT;
-         ++tries) {
-      if (tries == 100) throw IoError(generations_ + name, EEXIST);
-      in_use.push_back(name);
-      name = FreeGenerationName(GenerationStamp(when.made, when.utc_offset_minutes), !latest_info_,
-                                in_use);
-    }
-    KeepAside keep{kGenerationsFolder, kNewGenerationPrefix + name, name};
-    if (const int code = fs_.CreateDir(generations_ + keep.assembling)) {
-      throw IoError(generations_ + keep.assembling, code);
-    }
-    try {
-      fs_.SyncDir(generations_);
-    } catch (const IoError&) {
-      fs_.RemoveDir(generations_ + keep.assembling);
-      throw;
-    }
-    return keep;
-  }
-
   // The earlier index goes aside first and the new index comes last, so the folder
   // never holds an index beside a volume or sums of another set; the journal repairs any
   // moment in between.
@@ -548,9 +451,9 @@ class FolderWriter {
     // A set of another program folder is never lost by a backup of this one.
     if (latest_whole_ && (options_.keep > 0 || other_source_) && (latest_info_ || info_)) {
       try {
-        keep = PrepareGeneration();
+        keep = policy_.PrepareGeneration(latest_info_);
       } catch (const IoError&) {
-        RemoveEmptyGenerations();
+        policy_.RemoveEmptyGenerations();
         throw;
       }
     }
@@ -567,14 +470,9 @@ class FolderWriter {
                    {names(kIndexCopyName), names(kFirstVolumeName), names(SumsName(1))}, fs_,
                    keep ? &*keep : nullptr);
     } catch (...) {
-      RemoveEmptyGenerations();
+      policy_.RemoveEmptyGenerations();
       throw;
     }
-  }
-
-  // The generations folder this run made, when nothing came of it.
-  void RemoveEmptyGenerations() {
-    if (made_generations_) fs_.RemoveDir(WithoutSeparator(generations_));
   }
 
   NoSpaceHold hold_;
@@ -584,11 +482,12 @@ class FolderWriter {
   const std::vector<std::string>& backup_set_;
   std::string backup_dir_;
   std::string generations_;
+  std::optional<SetInfo> info_;
+  GenerationPolicy policy_;
   std::string index_copy_;
   std::string volume_;
   std::string sums_;
   FolderBackup options_;
-  std::optional<SetInfo> info_;
   std::int64_t set_bytes_ = 0;
   std::optional<PackSums> packed_;
   std::int64_t index_piece_length_ = 0;
@@ -599,7 +498,6 @@ class FolderWriter {
   bool latest_whole_ = false;
   std::optional<SetInfo> latest_info_;
   bool other_source_ = false;
-  bool made_generations_ = false;
   bool placed_ = false;
 };
 

@@ -121,7 +121,8 @@ bool IsBackupOption(const std::string& name) {
 }  // namespace
 
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
-                                                bool restore_options, std::string& error) {
+                                                Program program, std::string& error) {
+  const bool restore_options = program == Program::kRestore;
   CommandLineArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!restore_options && IsBackupOption(args[i])) {
@@ -294,12 +295,11 @@ std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {
   return std::nullopt;
 }
 
-int RunCommand(const std::vector<std::string>& args, bool restore_options,
-               const CommandTexts& texts, const CommandRun& run, Env& env,
-               const CommandContext& context, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal, int columns) {
+int RunCommand(const std::vector<std::string>& args, Program program, const CommandTexts& texts,
+               const CommandRun& run, Env& env, const CommandContext& context, std::istream& in,
+               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns) {
   std::string error;
-  const auto parsed = ParseCommandLine(args, restore_options, error);
+  const auto parsed = ParseCommandLine(args, program, error);
   if (!parsed) {
     err << error << '\n' << texts.usage;
     return 2;
@@ -330,7 +330,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
   const Location location = ChosenLocation(*parsed);
   const RunRecord record{env.fs,
                          context.history,
-                         restore_options ? "Odtworz" : "Zabezpiecz",
+                         program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
                          parsed->list    ? "lista"
                          : parsed->check ? "sprawdzenie"
                                          : ModeOf(location),
@@ -356,7 +356,7 @@ int RunCommand(const std::vector<std::string>& args, bool restore_options,
              : 0;
 }
 
-int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
+int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,
                     const CommandRun& run) {
   // From the start: a signal that comes before the run begins still only asks it to stop.
   const StopOnSignals stop_on_signals;
@@ -365,8 +365,9 @@ int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts&
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
   const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
                                ProgramFilePath(), RunTool};
-  if (!accepts_yes) told.usage += "Historia uruchomień: " + context.history.shared + "\n";
-  return RunCommand(ProgramArguments(argc, argv), accepts_yes, told, run, system.env(), context,
+  if (program == Program::kBackup)
+    told.usage += "Historia uruchomień: " + context.history.shared + "\n";
+  return RunCommand(ProgramArguments(argc, argv), program, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),
                     StderrColumns());
 }

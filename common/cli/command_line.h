@@ -11,6 +11,7 @@
 #include "common/platform/schedule.h"
 #include "common/run/history.h"
 #include "common/run/run_support.h"
+#include "common/ui/program.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -51,7 +52,7 @@ struct CommandLineArgs {
 // (also -h and /?) and --version need nothing else. On a usage error returns nothing and
 // puts the reason, in Polish, in `error`.
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
-                                                bool restore_options, std::string& error);
+                                                Program program, std::string& error);
 
 // The program folder to work in: the given one with its separator, else the folder
 // of the running program.
@@ -90,14 +91,13 @@ struct CommandContext {
 // asks nothing: every question is answered No, and it waits for a busy program folder.
 using CommandRun =
     std::function<RunOutcome(const CommandLineArgs&, Env&, UserInterface&, const LockWait& wait)>;
-int RunCommand(const std::vector<std::string>& args, bool restore_options,
-               const CommandTexts& texts, const CommandRun& run, Env& env,
-               const CommandContext& context, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal, int columns = 80);
+int RunCommand(const std::vector<std::string>& args, Program program, const CommandTexts& texts,
+               const CommandRun& run, Env& env, const CommandContext& context, std::istream& in,
+               std::ostream& out, std::ostream& err, bool err_is_terminal, int columns = 80);
 
 // RunCommand on the real machine and the process's own streams; the usage ends with where
 // the settings file is.
-int CommandLineMain(int argc, char** argv, bool accepts_yes, const CommandTexts& texts,
+int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,
                     const CommandRun& run);
 
 }  // namespace mero

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/folder_flush.h"
+#include "common/commit/plan_file.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
 #include "common/format/set_names.h"

@@ -1,6 +1,6 @@
 #include "common/run/recovery.h"
 
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_recovery.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 

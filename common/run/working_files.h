@@ -17,7 +17,7 @@ inline constexpr const char* kBackupAsideSuffix = ".old";
 
 // Removes from a program folder the working files a run made there and left: the
 // staging pair with its sums and the files a restore writes beside the set's files or sets aside.
-// Nothing is removed while an unfinished plan there may need it (see replace_files.h),
+// Nothing is removed while an unfinished plan there may need it (see plan_recovery.h),
 // and a set-aside file whose own name is free is kept, as it may be the only copy.
 void RemoveProgramFolderLeftovers(const std::string& program_dir, FileSystem& fs);
 

@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "common/platform/drive_services.h"
+#include "common/ui/program.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
-
-// The two programs word one question differently; all else is alike.
-enum class Program { kBackup, kRestore };
 
 // Upper-cases a to z only.
 char UpperDriveLetter(char letter);

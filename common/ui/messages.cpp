@@ -80,6 +80,12 @@ std::string ReplacesProgramText(const std::string& name, const std::string& inde
          " (wymienia go indeks archiwum): " + index_path;
 }
 
+std::string OutsideBackupSetText(const std::string& name, const std::string& index_path) {
+  return "Kopia nie może zapisać pliku " + name +
+         ", który nie należy do archiwizowanych danych (wymienia go indeks archiwum): " +
+         index_path;
+}
+
 std::string WillRemoveText(const std::string& names, const std::string& dir) {
   return "Następna archiwizacja lub odtwarzanie usunie pliki robocze przerwanego przebiegu (" +
          names + ") z folderu: " + dir;

@@ -176,6 +176,9 @@ inline constexpr const char* kRepeatedName =
     "Uszkodzone archiwum (nazwa pliku powtórzona w indeksie): ";
 // "Kopia nie może zastąpić programu NAME (wymienia go indeks archiwum): " and the path.
 std::string ReplacesProgramText(const std::string& name, const std::string& index_path);
+// "Kopia nie może zapisać pliku NAME, który nie należy do archiwizowanych danych (wymienia go
+// indeks archiwum): " and the path.
+std::string OutsideBackupSetText(const std::string& name, const std::string& index_path);
 
 // The check of a set (--check), which changes nothing.
 inline constexpr const char* kSetWhole =

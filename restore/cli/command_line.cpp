@@ -3,6 +3,8 @@
 #include "common/cli/command_line.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
+#include "restore/core/list_run.h"
 #include "restore/core/restore_run.h"
 
 namespace mero {
@@ -72,7 +74,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
 }  // namespace
 
 int RestoreCommandLine(int argc, char** argv) {
-  return CommandLineMain(argc, argv, true, {kUsage, kRestoreVersion}, Restore);
+  return CommandLineMain(argc, argv, Program::kRestore, {kUsage, kRestoreVersion}, Restore);
 }
 
 }  // namespace mero

@@ -1,9 +1,12 @@
+#include "restore/core/check_run.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
+#include "common/commit/plan_recovery.h"
 #include "common/format/archive_format.h"
 #include "common/format/text_helpers.h"
 #include "common/platform/io_error.h"
@@ -13,8 +16,8 @@
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
 #include "restore/core/remote_source.h"
-#include "restore/core/restore_run.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
 
 namespace mero {
 namespace {

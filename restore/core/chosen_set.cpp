@@ -3,7 +3,7 @@
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 
 namespace mero {
 namespace {

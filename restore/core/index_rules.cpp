@@ -5,7 +5,8 @@
 #include <limits>
 #include <set>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
+#include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/format/text_helpers.h"
 #include "common/run/working_files.h"
@@ -16,15 +17,19 @@ namespace {
 
 constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 
+std::string Folded(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return text;
+}
+
 // The names Windows opens for `name`: the case is not told apart, and trailing dots and
 // blanks are dropped, so "ODTWORZ.EXE." is the restore program itself.
 std::string Canonical(const std::string& name) {
   std::string text = name;
   while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
-  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return text;
+  return Folded(text);
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
@@ -78,6 +83,15 @@ bool ProgramOfThePair(const std::string& name) {
   return false;
 }
 
+// Every set a backup of ours writes holds the files of the backup set and nothing else; a
+// set naming any other file, say a library or a module beside the programs, would plant
+// code in the program folder. Compared as the unpacking finds a file, case aside.
+bool OfTheBackupSet(const std::string& name) {
+  const std::string folded = Folded(name);
+  return std::any_of(BackupSet().begin(), BackupSet().end(),
+                     [&folded](const std::string& file) { return Folded(file) == folded; });
+}
+
 }  // namespace
 
 std::optional<std::string> IndexRefusal(const std::vector<IndexRecord>& records,
@@ -92,6 +106,9 @@ std::optional<std::string> IndexRefusal(const std::vector<IndexRecord>& records,
     }
     if (ProgramOfThePair(record.name)) {
       return restore_msg::ReplacesProgramText(Printable(record.name), index_path);
+    }
+    if (!OfTheBackupSet(record.name)) {
+      return restore_msg::OutsideBackupSetText(Printable(record.name), index_path);
     }
     if (record.size < 0) return restore_msg::kNegativeSize + index_path;
     if (!seen.insert(Canonical(record.name)).second) return restore_msg::kRepeatedName + index_path;

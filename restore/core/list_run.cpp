@@ -1,13 +1,15 @@
+#include "restore/core/list_run.h"
+
 #include "common/format/generations.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "restore/core/remote_source.h"
-#include "restore/core/restore_run.h"
 
 namespace mero {
 namespace {
 
-std::string VerdictText(const BackupSet& set) {
+std::string VerdictText(const StoredSet& set) {
   switch (set.verdict) {
     case SetVerdict::kLengthsMatch:
       return "sumy kontrolne zgodne (długości plików)";
@@ -25,7 +27,7 @@ std::string VerdictText(const BackupSet& set) {
 
 }  // namespace
 
-std::string SetLine(const BackupSet& set, const std::string& program_dir, Machine& machine) {
+std::string SetLine(const StoredSet& set, const std::string& program_dir, Machine& machine) {
   std::string line = set.name + " - ";
   if (set.info) {
     const SetInfo& info = *set.info;
@@ -63,7 +65,7 @@ bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInter
   }
   // What the next run there will settle first: the sets may show as it left them.
   ReportWaitingWork(outcome.folder, FolderRole::kTransfer, env.fs, ui);
-  const std::vector<BackupSet> sets = ListBackupSets(env.fs, outcome.folder, every_byte);
+  const std::vector<StoredSet> sets = ListStoredSets(env.fs, outcome.folder, every_byte);
   if (sets.empty()) {
     ui.ShowMessage("W folderze " + outcome.folder + " nie ma żadnej kopii danych.");
     return false;
@@ -73,7 +75,7 @@ bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInter
                              : "sprawdzone sumy i długości plików; "
                                "każdy bajt sprawdza --list --check") +
                  "); nazwę podaj w --set:");
-  for (const BackupSet& set : sets) ui.ShowMessage(SetLine(set, request.program_dir, env.machine));
+  for (const StoredSet& set : sets) ui.ShowMessage(SetLine(set, request.program_dir, env.machine));
   return true;
 }
 

@@ -1,3 +1,5 @@
+#include "restore/core/read_from_diskettes.h"
+
 #include <cerrno>
 #include <vector>
 
@@ -9,7 +11,6 @@
 #include "common/ui/drive_ready.h"
 #include "common/ui/messages.h"
 #include "restore/core/staging_builder.h"
-#include "restore/core/wczytaj.h"
 
 namespace mero {
 namespace {

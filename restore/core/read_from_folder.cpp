@@ -1,3 +1,5 @@
+#include "restore/core/read_from_folder.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -7,8 +9,7 @@
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
 #include "restore/core/staging_builder.h"
-#include "restore/core/unpacking.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/unpack.h"
 
 namespace mero {
 namespace {

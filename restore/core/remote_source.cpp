@@ -8,11 +8,11 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/run/backup_sets.h"
 #include "common/run/recovery.h"
+#include "common/run/stored_sets.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/restore_run.h"
+#include "restore/core/list_run.h"
 
 namespace mero {
 namespace {
@@ -181,7 +181,7 @@ bool ListRemote(const std::string& target, const std::string& rclone_program,
   ui.ShowMessage("Kopie w " + target +
                  ", od najnowszej (sprawdzone sumy i długości plików); nazwę podaj w --set:");
   for (const RemoteSet& set : sets) {
-    BackupSet line;
+    StoredSet line;
     line.name = set.name;
     line.dir = RemoteChild(target, set.name);
     if (set.complete) {

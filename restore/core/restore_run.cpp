@@ -9,7 +9,9 @@
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
 #include "restore/core/remote_source.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
+#include "restore/core/unpack.h"
 
 namespace mero {
 namespace {

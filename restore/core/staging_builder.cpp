@@ -74,9 +74,7 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   index->Close();
   if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
   if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
-  // Refused here, before any data is read, by the tests the unpacking runs again.
-  if (const auto refusal = IndexRefusal(records, index_copy, program_dir_)) return Refuse(*refusal);
-  return true;
+  return IndexAccepted(records, index_copy);
 }
 
 bool StagingBuilder::ReadIndexInPlace(const std::string& index_copy, std::int64_t& total,
@@ -86,6 +84,15 @@ bool StagingBuilder::ReadIndexInPlace(const std::string& index_copy, std::int64_
   const Copied copied = CopyIndex(*source, nullptr, records, total, check_);
   source->Close();
   if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
+  return IndexAccepted(records, index_copy);
+}
+
+bool StagingBuilder::IndexAccepted(const std::vector<IndexRecord>& records,
+                                   const std::string& index_copy) {
+  // An index its sums find damaged is refused by the caller as damaged, not for the names
+  // the damage made.
+  if (check_.checked() && !check_.IndexWhole()) return true;
+  // Refused here, before any data is read, by the tests the unpacking runs again.
   if (const auto refusal = IndexRefusal(records, index_copy, program_dir_)) return Refuse(*refusal);
   return true;
 }

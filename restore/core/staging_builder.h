@@ -10,7 +10,7 @@
 #include "common/run/working_files.h"
 #include "common/ui/user_interface.h"
 #include "restore/core/set_check.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/set_reading.h"
 
 namespace mero {
 
@@ -30,6 +30,10 @@ class StagingBuilder {
   // staging index.
   bool ReadIndexInPlace(const std::string& index_copy, std::int64_t& total,
                         std::vector<IndexRecord>& records);
+
+  // The tests the unpacking runs on `records`, read from `index_copy`, except for an index
+  // its sums find damaged, which the caller refuses as such. False after a refusal.
+  bool IndexAccepted(const std::vector<IndexRecord>& records, const std::string& index_copy);
 
   enum class FirstSums { kFound, kNone, kDamaged, kCannotOpen, kUnfinished };
   // Reads the sums file of a set's first medium at `path` into the check; with none

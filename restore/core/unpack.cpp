@@ -1,3 +1,5 @@
+#include "restore/core/unpack.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -12,8 +14,6 @@
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 #include "restore/core/index_rules.h"
-#include "restore/core/unpacking.h"
-#include "restore/core/wczytaj.h"
 
 namespace mero {
 namespace {

@@ -3,8 +3,8 @@
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
-#include "common/run/backup_sets.h"
 #include "common/run/history.h"
+#include "common/run/stored_sets.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
@@ -93,10 +93,10 @@ void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
   sets_.clear();
   sets_folder_ = folder.value_or("");
   if (folder && !folder->empty() && env_.env.fs.DirExists(WithTrailingSeparator(*folder))) {
-    sets_ = ListBackupSets(env_.env.fs, WithTrailingSeparator(*folder));
+    sets_ = ListStoredSets(env_.env.fs, WithTrailingSeparator(*folder));
   }
   std::vector<std::string> names;
-  for (const BackupSet& set : sets_) names.push_back(set.name);
+  for (const StoredSet& set : sets_) names.push_back(set.name);
   view_.SetSets(names, sets_.empty() ? -1 : 0);
   view_.SetVisible(Control::kSetBox, sets_.size() > 1);
   if (!folder) {
@@ -119,7 +119,7 @@ void RestoreWindow::ShowPickedSet() {
                                         : Texts().status);
     return;
   }
-  const BackupSet& set = sets_[static_cast<std::size_t>(picked)];
+  const StoredSet& set = sets_[static_cast<std::size_t>(picked)];
   std::string text = set.name == kLatestSetName ? std::string("Najnowsza kopia: ")
                                                 : "Kopia " + GenerationLabel(set.name) + ": ";
   if (set.info) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 #include "common/window/program_window_logic.h"
 
 namespace mero {
@@ -28,7 +28,7 @@ class RestoreWindow : public ProgramWindowLogic {
   void ShowPickedSet();
 
   std::string sets_folder_;  // the folder `sets_` were found in, as the edit showed it
-  std::vector<BackupSet> sets_;
+  std::vector<StoredSet> sets_;
 };
 
 }  // namespace mero

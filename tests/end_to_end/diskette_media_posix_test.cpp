@@ -14,7 +14,8 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/unpack.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"

@@ -9,6 +9,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
 #include "common/platform/io_error.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"

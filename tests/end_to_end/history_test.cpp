@@ -16,6 +16,7 @@
 #include "common/cli/history_report.h"
 #include "common/format/set_sums.h"
 #include "common/platform/paths.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/run_scene.h"
@@ -52,8 +53,9 @@ struct HistoryScene {
     std::ostringstream out;
     std::ostringstream err;
     Ran ran;
-    ran.code = RunCommand(args, restore, {"Użycie\n", "Wersja\n"}, restore ? Restore : Backup,
-                          s.env, context, in, out, err, false);
+    ran.code =
+        RunCommand(args, restore ? Program::kRestore : Program::kBackup, {"Użycie\n", "Wersja\n"},
+                   restore ? Restore : Backup, s.env, context, in, out, err, false);
     ran.out = out.str();
     ran.err = err.str();
     ran.input_read = in.tellg() != 0;

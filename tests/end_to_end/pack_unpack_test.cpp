@@ -4,7 +4,7 @@
 
 #include "backup/core/backup.h"
 #include "common/format/backup_set.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/unpack.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"

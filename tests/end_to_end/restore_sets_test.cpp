@@ -16,9 +16,11 @@
 #include "common/format/set_sums.h"
 #include "common/platform/paths.h"
 #include "common/platform/utf8_path.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
+#include "restore/core/list_run.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/support/generations.h"
@@ -150,7 +152,7 @@ TEST_F(RestoreSets, EveryByteIsReadOnlyWhenAsked) {
   WriteFile(SetFolder(s.dest, older) + kFirstVolumeName, volume);
   const auto verdicts = [&](bool every_byte) {
     std::vector<std::string> got;
-    for (const BackupSet& set : ListBackupSets(s.fs, s.dest, every_byte)) {
+    for (const StoredSet& set : ListStoredSets(s.fs, s.dest, every_byte)) {
       got.push_back(set.name + ": " + std::to_string(static_cast<int>(set.verdict)) + " " +
                     set.problem);
     }

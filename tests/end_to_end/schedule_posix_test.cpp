@@ -38,7 +38,8 @@ TEST(Schedule, TheScheduledCommandLineMakesTheBackup) {
                                }};
   std::string error;
   const auto args = ParseCommandLine(
-      {"--program-dir", program, "--folder", backup, "--schedule", "daily", "02:30"}, false, error);
+      {"--program-dir", program, "--folder", backup, "--schedule", "daily", "02:30"},
+      Program::kBackup, error);
   ASSERT_TRUE(args.has_value()) << error;
   std::ostringstream out;
   std::ostringstream err;
@@ -67,7 +68,7 @@ TEST(Schedule, TheScheduledCommandLineMakesTheBackup) {
   EXPECT_EQ(history[0].place, backup);
   EXPECT_EQ(history[0].result, HistoryResult::kSuccess);
 
-  const auto remove = ParseCommandLine({"--unschedule"}, false, error);
+  const auto remove = ParseCommandLine({"--unschedule"}, Program::kBackup, error);
   ASSERT_TRUE(remove.has_value()) << error;
   std::ostringstream removed;
   EXPECT_EQ(ScheduleCommand(*remove, FileSystem::Default(), context, removed, err), 0);
@@ -86,7 +87,7 @@ TEST(Schedule, AFolderThatIsNotThereIsRefusedAtOnce) {
   std::string error;
   const auto args = ParseCommandLine(
       {"--program-dir", tmp.path(), "--folder", tmp.path() + "brak", "--schedule", "daily", "7:05"},
-      false, error);
+      Program::kBackup, error);
   ASSERT_TRUE(args.has_value()) << error;
   std::ostringstream out;
   std::ostringstream err;

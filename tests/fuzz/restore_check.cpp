@@ -7,10 +7,12 @@
 #include <set>
 
 #include "common/format/archive_format.h"
+#include "common/format/backup_set.h"
 #include "common/format/checksum.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
@@ -83,6 +85,11 @@ bool PlainName(const IndexRecord& record) {
          name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
 
+bool OfTheBackupSet(const std::string& name) {
+  return std::any_of(BackupSet().begin(), BackupSet().end(),
+                     [&name](const std::string& file) { return Folded(file) == Folded(name); });
+}
+
 std::vector<IndexRecord> Records(const std::string& index) {
   std::vector<IndexRecord> records;
   for (std::size_t at = 0; at + kRecordSize <= index.size(); at += kRecordSize) {
@@ -111,6 +118,7 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
   std::set<std::string> names;
   for (const auto& record : records) {
     if (!PlainName(record)) return "a name that is not a plain file name was accepted";
+    if (!OfTheBackupSet(record.name)) return "a name outside the backup set was accepted";
     if (record.size < 0) return "a negative size was accepted";
     if (!names.insert(Folded(record.name)).second) return "a repeated name was accepted";
     total += record.size;
@@ -231,7 +239,7 @@ class Scene {
     test::WriteFile(program_ + "Merolinta.exe", "stary program");
     test::WriteFile(program_ + "Ferno.db", test::PatternBytes(300, 1));
     test::WriteFile(program_ + "Inny.txt", "nie z archiwum");
-    fs::create_directories(program_ + "Archiwum");
+    fs::create_directories(program_ + "Sweno.px");
     test::WriteFile(root_.path() + "obok.txt", "poza folderem programu");
   }
 

@@ -84,7 +84,7 @@
 #include <vector>
 
 #include "backup/core/backup_run.h"
-#include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
 #include "common/format/set_sums.h"
@@ -92,6 +92,7 @@
 #include "common/run/recovery.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
 #include "tests/power_loss/crash_states.h"

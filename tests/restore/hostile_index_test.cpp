@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
 #include "tests/support/path_log.h"
 #include "tests/support/run_scene.h"
@@ -65,6 +67,12 @@ std::string Program(const std::string& name) {
          " (wymienia go indeks archiwum): @destMerolinta#.001";
 }
 
+std::string OutsideTheSet(const std::string& name) {
+  return "message: Kopia nie może zapisać pliku " + name +
+         ", który nie należy do archiwizowanych danych (wymienia go indeks archiwum): "
+         "@destMerolinta#.001";
+}
+
 const HostileRow kRows[] = {
     // Control characters, shown escaped.
     {"a control character", Record("Fer\x01no.db"), NotAFile("Fer\\x01no.db")},
@@ -111,7 +119,7 @@ const HostileRow kOwnNames[] = {
     {"the staging sums", Record("merolinta-sumy.000"), NotAFile("merolinta-sumy.000")},
     {"a restore's working file", Record("Ferno.db.~odt"), NotAFile("Ferno.db.~odt")},
     {"dots alone", Record("..."), NotAFile("...")},
-    {"a name Windows takes for another", Record("Ferno.db. "), kRepeated},
+    {"a name Windows takes for another", Record("Ferno.db. "), OutsideTheSet("Ferno.db. ")},
     {"a device", Record("CON"), NotAFile("CON")},
     {"a device with an extension", Record("nul.db"), NotAFile("nul.db")},
     {"a port in another case", Record("Com1.txt"), NotAFile("Com1.txt")},
@@ -125,14 +133,17 @@ struct Ran {
   std::vector<std::string> outside;  // paths looked at outside the two folders
 };
 
-// A set of three files whose middle record is `hostile`, its sums rewritten to match
-// when `sums`, restored or checked over a program folder with files of its own.
-Ran Run(const std::string& hostile, bool sums, bool check) {
+// A set of the records `index` holds, each of 3 bytes, with sums that match when `sums`,
+// restored or checked over a program folder holding `current`.
+Ran RunSet(const std::string& index, const std::map<std::string, std::string>& current, bool sums,
+           bool check) {
   RunScene s;
-  for (const auto& [name, bytes] : kCurrent) WriteFile(s.program + name, bytes);
+  for (const auto& [name, bytes] : current) WriteFile(s.program + name, bytes);
   WriteFile(s.root.path() + "outside.txt", "beside the program folder");
-  const std::string index = Record("Merolinta.exe") + hostile + Record("Ferno.db");
-  const std::string volume = "abcdefghi";
+  std::string volume;
+  for (std::size_t i = 0; i < index.size() / kRecordSize * 3; ++i) {
+    volume += static_cast<char>('a' + i % 26);
+  }
   WriteFile(s.dest + kIndexCopyName, index);
   WriteFile(s.dest + kFirstVolumeName, volume);
   if (sums) WriteFile(s.dest + SumsName(1), test::MediaSums(index, {volume})[0]);
@@ -155,6 +166,11 @@ Ran Run(const std::string& hostile, bool sums, bool check) {
   EXPECT_EQ(Snapshot(s.program), before);
   EXPECT_EQ(s.fs.OpenFiles(), 0);
   return ran;
+}
+
+// A set of three files whose middle record is `hostile`.
+Ran Run(const std::string& hostile, bool sums, bool check) {
+  return RunSet(Record("Merolinta.exe") + hostile + Record("Ferno.db"), kCurrent, sums, check);
 }
 
 void ExpectRefusedAlike(const HostileRow& row) {
@@ -181,6 +197,36 @@ TEST(HostileIndex, TheCheckRefusesWhatTheRestoreRefusesWithTheSameMessage) {
 
 TEST(HostileIndex, NeitherReplacesItsOwnProgramsNorWorkingFiles) {
   for (const auto& row : kOwnNames) ExpectRefusedAlike(row);
+}
+
+// Every set a backup writes holds the files of the backup set and no other: a set that
+// also names a module, a library Windows would load from the program folder, the
+// uninstaller or any other file plants nothing, whether sums vouch for it or not.
+TEST(HostileIndex, NothingBesideTheFilesOfTheBackupSetIsWritten) {
+  const char* const planted[] = {"Zabezpiecz-okno.so", "Odtworz-okno.so", "version.dll",
+                                 "dwmapi.dll",         "Odinstaluj.exe",  "notatki.txt"};
+  for (const char* name : planted) {
+    std::string index;
+    std::map<std::string, std::string> current;
+    for (const auto& file : BackupSet()) {
+      index += Record(file);
+      current[file] = "current " + file;
+    }
+    // Last, after all the files of the set; and what it would replace is there.
+    index += Record(name);
+    current[name] = "the file of this name now";
+    for (const bool sums : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (sums ? ", with sums" : ", no sums"));
+      const Ran restore = RunSet(index, current, sums, false);
+      const Ran check = RunSet(index, current, sums, true);
+      EXPECT_FALSE(restore.done);
+      EXPECT_FALSE(check.done);
+      EXPECT_EQ(restore.boxes, std::vector<std::string>{OutsideTheSet(name)});
+      EXPECT_EQ(check.boxes,
+                (std::vector<std::string>{OutsideTheSet(name),
+                                          std::string("message: ") + restore_msg::kCheckFailed}));
+    }
+  }
 }
 
 }  // namespace

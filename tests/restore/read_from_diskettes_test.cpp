@@ -1,3 +1,5 @@
+#include "restore/core/read_from_diskettes.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,9 +10,9 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
-#include "restore/core/wczytaj.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -36,7 +38,7 @@ using Files = std::map<std::string, std::string>;
 std::string IndexOf(const std::vector<std::int32_t>& sizes) {
   std::string index;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const auto bytes = EncodeRecord("Plik" + std::to_string(i) + ".db", sizes[i]);
+    const auto bytes = EncodeRecord(BackupSet().at(i + 1), sizes[i]);
     index.append(bytes.begin(), bytes.end());
   }
   return index;

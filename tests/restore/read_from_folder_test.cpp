@@ -1,3 +1,5 @@
+#include "restore/core/read_from_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,7 +15,6 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/utf8_path.h"
-#include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/private_mounts.h"
@@ -58,6 +59,12 @@ struct FolderRead {
     WriteFile(program + "Merolinta.exe", "the current program");
     WriteFile(program + "notatki.txt", "not in the set");
     program_before = Snapshot(program);
+  }
+  // Puts `other` in place of the index copy of a set without sums: with sums, an index
+  // they find damaged is refused as damaged, before its records are looked at.
+  void Unvouched(const std::string& other) {
+    WriteFile(IndexCopy(), other);
+    std::filesystem::remove(Sums());
   }
   std::string IndexCopy() const { return backup + "Merolinta#.001"; }
   std::string Volume() const { return backup + "Merolinta.001"; }
@@ -230,16 +237,14 @@ TEST(ReadFromFolder, RefusesWhatItCannotReadOrCopyWhole) {
        },
        true},
       {"a record with a negative size",
-       [](FolderRead& r) {
-         WriteFile(r.IndexCopy(), Record("Merolinta.exe", 5001) + Record("Ferno.db", -1));
-       },
+       [](FolderRead& r) { r.Unvouched(Record("Merolinta.exe", 5001) + Record("Ferno.db", -1)); },
        [](const FolderRead& r) {
          return "Uszkodzone archiwum (ujemna długość pliku w indeksie): " + r.IndexCopy();
        }},
       {"sizes adding up past what the format holds",
        [](FolderRead& r) {
-         WriteFile(r.IndexCopy(), Record("Merolinta.exe", 0x7FFFFFFF) +
-                                      Record("Ferno.db", 0x7FFFFFFF) + Record("Balto.db", 2));
+         r.Unvouched(Record("Merolinta.exe", 0x7FFFFFFF) + Record("Ferno.db", 0x7FFFFFFF) +
+                     Record("Balto.db", 2));
        },
        [](const FolderRead& r) { return "Uszkodzony indeks archiwum: " + r.IndexCopy(); }},
   };

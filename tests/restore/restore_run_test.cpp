@@ -15,6 +15,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/ui/messages.h"
+#include "restore/core/check_run.h"
 #include "tests/support/run_scene.h"
 #include "tests/support/set_sums.h"
 

@@ -1,3 +1,5 @@
+#include "restore/core/unpack.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -6,7 +8,6 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
-#include "restore/core/wczytaj.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
@@ -30,11 +31,12 @@ std::string Bytes(const RecordBytes& record) {
 // adds an empty one and leaves an unlisted file alone.
 struct Folder {
   Folder() {
-    WriteFile(dir.path() + "a.db", "old a");
-    WriteFile(dir.path() + "c.mb", std::string(500, 'o'));
+    WriteFile(dir.path() + "Ferno.db", "old a");
+    WriteFile(dir.path() + "Bordeni.mb", std::string(500, 'o'));
     WriteFile(dir.path() + "keep.txt", "not in the archive");
     for (int i = 0; i < 300; ++i) c_contents += static_cast<char>('A' + i % 26);
-    WriteIndex({EncodeRecord("a.db", 14), EncodeRecord("Empty.px", 0), EncodeRecord("c.mb", 300)});
+    WriteIndex({EncodeRecord("Ferno.db", 14), EncodeRecord("Balto.px", 0),
+                EncodeRecord("Bordeni.mb", 300)});
     WriteFile(Data(), "new a contents" + c_contents);
   }
   std::string Index() const { return dir.path() + "Merolinta#.000"; }
@@ -55,19 +57,20 @@ struct Folder {
 TEST(Unpack, RecreatesEveryListedFileAndDeletesTheStagingPair) {
   Folder f;
   // Bytes past the last whole record and past the total are never used.
-  f.WriteIndex({EncodeRecord("a.db", 14), EncodeRecord("Empty.px", 0), EncodeRecord("c.mb", 300)},
-               "xyz");
+  f.WriteIndex(
+      {EncodeRecord("Ferno.db", 14), EncodeRecord("Balto.px", 0), EncodeRecord("Bordeni.mb", 300)},
+      "xyz");
   WriteFile(f.Data(), "new a contents" + f.c_contents + "TRAILING");
   ASSERT_TRUE(f.Unpack());
-  const std::map<std::string, std::string> expected = {{"a.db", "new a contents"},
-                                                       {"Empty.px", ""},
-                                                       {"c.mb", f.c_contents},
+  const std::map<std::string, std::string> expected = {{"Ferno.db", "new a contents"},
+                                                       {"Balto.px", ""},
+                                                       {"Bordeni.mb", f.c_contents},
                                                        {"keep.txt", "not in the archive"}};
   EXPECT_EQ(Snapshot(f.dir.path()), expected);
   const std::vector<std::string> calls = {
-      "status: Tworzenie pliku: " + f.dir.path() + "a.db",
-      "status: Tworzenie pliku: " + f.dir.path() + "Empty.px",
-      "status: Tworzenie pliku: " + f.dir.path() + "c.mb",
+      "status: Tworzenie pliku: " + f.dir.path() + "Ferno.db",
+      "status: Tworzenie pliku: " + f.dir.path() + "Balto.px",
+      "status: Tworzenie pliku: " + f.dir.path() + "Bordeni.mb",
       "status: ", "message: Odtworzenie danych zakończyło się pomyślnie."};
   EXPECT_EQ(f.ui.calls, calls);
   EXPECT_EQ(f.fs.OpenFiles(), 0);
@@ -90,7 +93,7 @@ TEST(Unpack, IndexThatCannotBeDeletedStaysAndTheRestoreStillSucceeds) {
   ASSERT_TRUE(f.Unpack());
   EXPECT_TRUE(std::filesystem::exists(f.Index()));
   EXPECT_FALSE(std::filesystem::exists(f.Data()));
-  EXPECT_EQ(ReadFile(f.dir.path() + "c.mb"), f.c_contents);
+  EXPECT_EQ(ReadFile(f.dir.path() + "Bordeni.mb"), f.c_contents);
 }
 
 TEST(Unpack, RefusalsLeaveTheProgramFolderExactlyAsItWas) {
@@ -100,7 +103,9 @@ TEST(Unpack, RefusalsLeaveTheProgramFolderExactlyAsItWas) {
     std::string message;  // '|' stands for the program folder
   };
   const auto bad_name = [](std::string name) {
-    return [name](Folder& f) { f.WriteIndex({EncodeRecord("a.db", 14), EncodeRecord(name, 0)}); };
+    return [name](Folder& f) {
+      f.WriteIndex({EncodeRecord("Ferno.db", 14), EncodeRecord(name, 0)});
+    };
   };
   const std::string open_error = "Błąd otwarcia pliku: |";
   RecordBytes long_name = EncodeRecord(std::string(20, 'n'), 0);
@@ -130,31 +135,32 @@ TEST(Unpack, RefusalsLeaveTheProgramFolderExactlyAsItWas) {
        open_error + "\\x1B]0;x\\x07.db"},
       {"length byte above 20",
        [&](Folder& f) {
-         f.WriteIndex({EncodeRecord("a.db", 14), long_name});
+         f.WriteIndex({EncodeRecord("Ferno.db", 14), long_name});
        },
        open_error + std::string(20, 'n')},
       {"name of the staging data file", bad_name("merolinta.000"), open_error + "merolinta.000"},
-      {"name of a working file", bad_name("a.db.~old"), open_error + "a.db.~old"},
+      {"name of a working file", bad_name("Ferno.db.~old"), open_error + "Ferno.db.~old"},
       {"negative size",
        [](Folder& f) {
-         f.WriteIndex({EncodeRecord("a.db", 14), EncodeRecord("c.mb", -1)});
+         f.WriteIndex({EncodeRecord("Ferno.db", 14), EncodeRecord("Bordeni.mb", -1)});
        },
        "Uszkodzone archiwum (ujemna długość pliku w indeksie): |Merolinta#.000"},
       {"name repeated in another case",
        [](Folder& f) {
-         f.WriteIndex({EncodeRecord("a.db", 7), EncodeRecord("A.DB", 7)});
+         f.WriteIndex({EncodeRecord("Ferno.db", 7), EncodeRecord("FERNO.DB", 7)});
        },
        "Uszkodzone archiwum (nazwa pliku powtórzona w indeksie): |Merolinta#.000"},
       {"data file shorter than the total",
        [](Folder& f) { WriteFile(f.Data(), "new a contents" + f.c_contents.substr(1)); },
        "Uszkodzone archiwum (plik danych jest za krótki): |Merolinta.000"},
-      {"read-only target", [](Folder& f) { f.fs.FailNth(Op::kOpen, 1, EACCES, "c.mb"); },
-       open_error + "c.mb"},
+      {"read-only target", [](Folder& f) { f.fs.FailNth(Op::kOpen, 1, EACCES, "Bordeni.mb"); },
+       open_error + "Bordeni.mb"},
       {"target is a folder",
-       [](Folder& f) { std::filesystem::create_directory(f.dir.path() + "Empty.px"); },
-       open_error + "Empty.px (to jest folder)"},
+       [](Folder& f) { std::filesystem::create_directory(f.dir.path() + "Balto.px"); },
+       open_error + "Balto.px (to jest folder)"},
       {"last target cannot be written beside its name",
-       [](Folder& f) { f.fs.FailNth(Op::kCreate, 1, EACCES, "c.mb"); }, open_error + "c.mb"},
+       [](Folder& f) { f.fs.FailNth(Op::kCreate, 1, EACCES, "Bordeni.mb"); },
+       open_error + "Bordeni.mb"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -179,17 +185,18 @@ TEST(Unpack, ErrorWhileWritingOrPuttingInPlaceUndoesEverything) {
     std::string path;  // the user's file the error names, in the program folder
   };
   const Row rows[] = {
-      {"medium full while writing", [](Folder& f) { f.fs.FailNth(Op::kWrite, 1, ENOSPC, "c.mb"); },
-       ENOSPC, "c.mb"},
-      {"write falls short", [](Folder& f) { f.fs.ShortWriteNth(1, "c.mb"); }, ENOSPC, "c.mb"},
+      {"medium full while writing",
+       [](Folder& f) { f.fs.FailNth(Op::kWrite, 1, ENOSPC, "Bordeni.mb"); }, ENOSPC, "Bordeni.mb"},
+      {"write falls short", [](Folder& f) { f.fs.ShortWriteNth(1, "Bordeni.mb"); }, ENOSPC,
+       "Bordeni.mb"},
       {"staging data cannot be read",
        [](Folder& f) { f.fs.FailNth(Op::kRead, 2, EIO, "Merolinta.000"); }, EIO, "Merolinta.000"},
-      {"written file cannot be flushed", [](Folder& f) { f.fs.FailNth(Op::kSync, 1, EIO, "a.db"); },
-       EIO, "a.db"},
+      {"written file cannot be flushed",
+       [](Folder& f) { f.fs.FailNth(Op::kSync, 1, EIO, "Ferno.db"); }, EIO, "Ferno.db"},
       {"current file cannot be moved aside",
-       [](Folder& f) { f.fs.FailNth(Op::kRename, 1, EIO, "c.mb"); }, EIO, "c.mb"},
+       [](Folder& f) { f.fs.FailNth(Op::kRename, 1, EIO, "Bordeni.mb"); }, EIO, "Bordeni.mb"},
       {"new file cannot be put in place",
-       [](Folder& f) { f.fs.FailNth(Op::kRename, 2, EIO, "c.mb"); }, EIO, "c.mb"},
+       [](Folder& f) { f.fs.FailNth(Op::kRename, 2, EIO, "Bordeni.mb"); }, EIO, "Bordeni.mb"},
       {"folder cannot be flushed", [](Folder& f) { f.fs.FailNth(Op::kSyncDir, 1, EIO); }, EIO, ""},
   };
   for (const auto& row : rows) {

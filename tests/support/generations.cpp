@@ -8,7 +8,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/file_system.h"
 #include "common/platform/utf8_path.h"
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 #include "common/run/sums_file.h"
 
 namespace mero::test {

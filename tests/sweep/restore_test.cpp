@@ -2,7 +2,9 @@
 
 #include "common/format/archive_format.h"
 #include "common/ui/messages.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
+#include "restore/core/unpack.h"
 #include "scripts/sample_set.h"
 #include "tests/support/temp_dir.h"
 #include "tests/sweep/scenes.h"

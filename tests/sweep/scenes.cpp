@@ -8,7 +8,9 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/ui/messages.h"
-#include "restore/core/wczytaj.h"
+#include "restore/core/read_from_diskettes.h"
+#include "restore/core/read_from_folder.h"
+#include "restore/core/unpack.h"
 #include "scripts/sample_set.h"
 #include "tests/support/temp_dir.h"
 

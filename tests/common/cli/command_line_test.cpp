@@ -27,7 +27,7 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
   const struct {
     const char* name;
     std::vector<std::string> args;
-    bool accepts_yes;
+    bool restore;
     Parsed parsed;      // when error is empty
     std::string error;  // the reason given, in Polish
   } rows[] = {
@@ -146,7 +146,8 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     std::string error;
-    const auto parsed = ParseCommandLine(row.args, row.accepts_yes, error);
+    const auto parsed =
+        ParseCommandLine(row.args, row.restore ? Program::kRestore : Program::kBackup, error);
     EXPECT_EQ(error, row.error);
     if (!row.error.empty()) {
       EXPECT_FALSE(parsed.has_value());
@@ -263,7 +264,8 @@ TEST(ParseCommandLine, TakesTheBackupsOwnOptions) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     std::string error;
-    const auto parsed = ParseCommandLine(row.args, row.restore, error);
+    const auto parsed =
+        ParseCommandLine(row.args, row.restore ? Program::kRestore : Program::kBackup, error);
     EXPECT_EQ(error, row.error);
     if (!row.error.empty()) {
       EXPECT_FALSE(parsed.has_value());

@@ -1,4 +1,6 @@
 #include "common/commit/replace_files.h"
+#include "common/commit/plan_file.h"
+#include "common/commit/plan_recovery.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -18,8 +18,8 @@ enum class SetVerdict {
   kDamaged,       // `problem` says what is wrong
 };
 
-// One set of a backup folder.
-struct BackupSet {
+// One set stored in a backup folder: the latest or a generation.
+struct StoredSet {
   std::string name;             // kLatestSetName for the latest, else the generation's folder name
   std::string dir;              // its folder, ending in a separator
   std::optional<SetInfo> info;  // none where its sums do not record it
@@ -38,7 +38,7 @@ std::string SetFolder(const std::string& dir, const std::string& name);
 // is there, then the generations, newest first. Quick by default: the sums are read and the
 // lengths compared; `every_byte` reads all of the index and the volume too. Reads only, and
 // a file that cannot be read makes its set damaged, never the listing fail.
-std::vector<BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir,
+std::vector<StoredSet> ListStoredSets(FileSystem& fs, const std::string& dir,
                                       bool every_byte = false);
 
 }  // namespace mero

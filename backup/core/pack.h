@@ -7,11 +7,22 @@
 #include <vector>
 
 #include "common/format/checksum.h"
+#include "common/format/set_info.h"
 #include "common/format/set_sums.h"
 #include "common/platform/file_system.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
+
+// Each operation reports every failure to the user itself and returns false; an
+// IoError from a read, write or close it does not test itself leaves it, with every
+// file it opened closed. Folder paths end in a separator.
+
+// Packs the files of `backup_set` from `program_dir` into the staging pair there, for
+// the media. The sums record what the set is when `info` is given; without it, they are
+// as earlier versions wrote them.
+bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   UserInterface& ui, FileSystem& fs, const SetInfo* info = nullptr);
 
 // The steps of a packing that the staging pair and the folder backup share.
 

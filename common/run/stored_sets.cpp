@@ -1,4 +1,4 @@
-#include "common/run/backup_sets.h"
+#include "common/run/stored_sets.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,12 +32,12 @@ Piece PieceOf(FileSystem& fs, const std::string& path) {
   return piece;
 }
 
-void Damaged(BackupSet& set, const std::string& problem) {
+void Damaged(StoredSet& set, const std::string& problem) {
   set.verdict = SetVerdict::kDamaged;
   set.problem = problem;
 }
 
-void Look(FileSystem& fs, BackupSet& set, bool every_byte) {
+void Look(FileSystem& fs, StoredSet& set, bool every_byte) {
   const auto index = fs.Find(set.dir, kIndexCopyName);
   if (!index) return Damaged(set, kNoIndex + std::string(kIndexCopyName));
   SetSums sums;
@@ -75,8 +75,8 @@ void Look(FileSystem& fs, BackupSet& set, bool every_byte) {
   set.verdict = SetVerdict::kBytesMatch;
 }
 
-BackupSet Looked(FileSystem& fs, const std::string& name, const std::string& dir, bool every_byte) {
-  BackupSet set;
+StoredSet Looked(FileSystem& fs, const std::string& name, const std::string& dir, bool every_byte) {
+  StoredSet set;
   set.name = name;
   set.dir = dir;
   try {
@@ -99,8 +99,8 @@ std::string SetFolder(const std::string& dir, const std::string& name) {
   return GenerationsDir(dir) + name + kSeparator;
 }
 
-std::vector<BackupSet> ListBackupSets(FileSystem& fs, const std::string& dir, bool every_byte) {
-  std::vector<BackupSet> sets;
+std::vector<StoredSet> ListStoredSets(FileSystem& fs, const std::string& dir, bool every_byte) {
+  std::vector<StoredSet> sets;
   if (fs.Find(dir, kIndexCopyName)) sets.push_back(Looked(fs, kLatestSetName, dir, every_byte));
   for (const std::string& name : GenerationNames(dir, fs)) {
     sets.push_back(Looked(fs, name, SetFolder(dir, name), every_byte));

@@ -12,6 +12,14 @@
 
 namespace mero {
 
+// Each operation reports every failure to the user itself and returns false; an
+// IoError from a read, write or close it does not test itself leaves it, with every
+// file it opened closed. Folder paths end in a separator.
+
+// Recreates every file the staging pair lists in `program_dir`, all or nothing, then
+// deletes the staging pair.
+bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs);
+
 // The unpacking as the staging pair and the folder restore share it.
 
 // Every whole record of `index`; nothing when there are more than an archive holds.

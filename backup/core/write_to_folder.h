@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/format/set_info.h"
+#include "common/platform/file_system.h"
+#include "common/ui/user_interface.h"
+
+namespace mero {
+
+// Reports every failure to the user itself and returns false; an IoError from a read,
+// write or close it does not test itself leaves it, with every file it opened closed.
+// Folder paths end in a separator.
+
+// What a set being written takes.
+struct PackedSet {
+  std::int64_t files = 0;
+  std::int64_t data = 0;
+  std::int64_t all = 0;  // the index, the data and the sums
+  // Something of the new set was written at the destination, and removed again if the
+  // run failed.
+  bool started = false;
+  std::string identity{};  // the set's, once packed
+};
+
+// What to do when the latest set of a backup folder came from another program folder or
+// another machine: ask the user (the window), refuse (a command line without its flag)
+// or go on (with it).
+enum class OtherSource { kAsk, kRefuse, kAllow };
+
+// What a backup into a folder does with the sets there besides the new one.
+struct FolderBackup {
+  // How many older sets of the same program folder stay in the generations folder; with
+  // 0 the earlier set is removed once the new one is in place, as before there were
+  // generations, and the generations already there are left as they are.
+  int keep = 0;
+  OtherSource other_source = OtherSource::kAsk;
+  // The folder (ending in a separator) of a verified set to copy, index, volume and sums
+  // as they are, instead of packing the program folder: a backup's second copy, whose
+  // `info` is what those sums say the set is. "" packs.
+  std::string copy_of = {};
+};
+
+// Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a
+// transfer set of one volume, replacing an earlier set there only once the new one is
+// verified on the medium. No staging pair is made. `packed`, when given, gets what the
+// set takes: as its files are found before the packing, as written once it is packed.
+// `info` as for PackBackupSet. The earlier set becomes a generation (see
+// common/format/generations.h) when `options` keeps any, and always when it came from
+// another program folder or machine (which is asked about first, see OtherSource). With
+// generations kept, the oldest of this program folder beyond `options.keep` go once the
+// new set is in place, and sooner, one at a time, where the folder has no room for it.
+bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
+                   PackedSet* packed = nullptr, const SetInfo* info = nullptr,
+                   const FolderBackup& options = {});
+
+}  // namespace mero

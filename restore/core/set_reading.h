@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/format/set_info.h"
+#include "restore/core/set_check.h"
+
+namespace mero {
+
+// The readers check a set that carries sums as they read it, and refuse what does not
+// match them before the staging pair is complete; a set without sums is read as
+// before, after a note. On true, `reading`, when given, says what was read.
+
+// What reading a set found out about it.
+struct SetReading {
+  bool checked = false;  // the set carried sums, and everything read matched them
+  // Every file the index lists, with the checksum of its bytes as read.
+  std::vector<FileSum> files;
+  // What the set is, where its sums record it.
+  std::optional<SetInfo> info;
+  std::string identity{};  // the set's, from its sums; "" for a set without them
+};
+
+}  // namespace mero
