@@ -135,6 +135,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
+  int media = 0;
   try {
     // Refused, not failed: nothing was tried.
     outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
@@ -148,7 +149,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done = WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs);
+        outcome.done =
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
       }
     }
   } catch (IoError& error) {
@@ -169,8 +171,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
-    const std::string where = to.folder ? "w folderze " + outcome.folder
-                                        : std::string("na dyskietkach w stacji ") + to.drive;
+    const std::string where =
+        to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
     std::string second;
     if (to.folder && request.second_copy) {
       second = " " + SecondCopy(request, outcome, env, ui);
@@ -191,9 +193,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   outcome.error = ui.last_error();
   if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
-    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all));
+    ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
-  ui.ShowOutcome(backup_msg::kStoppedInFolder, outcome.error);
+  ui.ShowOutcome(
+      set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet,
+      outcome.error);
   return outcome;
 }
 

@@ -34,6 +34,15 @@ const char* const kWriteProtected = "Dyskietka jest zabezpieczona przed zapisem.
 
 enum class Placed { kYes, kNoRoom, kCannotCreate };
 
+// "Brak miejsca na dyskietce." and how much room was needed beside what there was.
+// `room` is -1 when the free space could not be found out.
+std::string NoRoomText(std::int64_t needed, std::int64_t room) {
+  std::string text = Text(backup_msg::kNoSpace) + " Potrzeba co najmniej " + ShortSize(needed) +
+                     " wolnego miejsca";
+  if (room >= 0) text += ", a na tej dyskietce jest " + ShortSize(room);
+  return text + ".";
+}
+
 std::int32_t ProgressValue(std::int64_t n) {
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
@@ -78,6 +87,9 @@ class DisketteWriter {
         buffer_(kBufferSize),
         other_(kBufferSize) {}
 
+  // The media the set took, once it is written.
+  int media() const { return media_; }
+
   bool Run() {
     try {
       if (WriteIndex() && WriteVolumes()) return true;
@@ -98,21 +110,30 @@ class DisketteWriter {
     // The first medium also takes its sums file.
     const auto needed = index_size + static_cast<std::int64_t>(SumsLength(
                                          1, sums_of_set_.files.size(), sums_of_set_.info));
+    const std::string root = drives_.Root(letter_);
     for (;;) {
+      ui_.ShowMediumNumber(1);
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_ + ":")) return false;
       if (!Ready()) return false;
       if (drives_.WriteProtected(letter_)) {
         ui_.ShowErrorBox(kWriteProtected);
         continue;
       }
-      if (needed <= drives_.FreeSpace(letter_)) break;
-      ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
+      const std::int64_t room = Room(1);
+      if (needed <= room) break;
+      ui_.ShowErrorBox(NoRoomText(needed, room));
     }
-    const std::string root = drives_.Root(letter_);
     const std::string path = root + kIndexCopyName;
     if (!HoldMedium() || !TakeIndexAway(root)) return false;
-    // The sums file says the backup has not ended until it holds the sums.
-    switch (PlaceSums(1)) {
+    // The sums file says the backup has not ended until it holds the sums. An earlier
+    // set's first volume stays until then, so that a medium cut off before still shows
+    // a backup that did not end, unless the sums need its room.
+    Placed placed = PlaceSums(1);
+    if (placed == Placed::kNoRoom) {
+      RemoveIfFile(root + VolumeName(1));
+      placed = PlaceSums(1);
+    }
+    switch (placed) {
       case Placed::kYes:
         break;
       case Placed::kNoRoom:
@@ -120,6 +141,8 @@ class DisketteWriter {
       case Placed::kCannotCreate:
         return Refuse(cannot_create_);
     }
+    // Its room was counted as free.
+    RemoveIfFile(root + VolumeName(1));
     FilePtr copy;
     if (const int code = fs_.Create(path, copy)) {
       return Refuse(WithCause(Text(backup_msg::kCannotCreate) + path, code));
@@ -167,6 +190,7 @@ class DisketteWriter {
     }
     // No data, no volume: the first medium still says what it holds.
     if (volume == 1 && !FinishSums(1, {0, ChecksumOf("")})) return false;
+    media_ = std::max(1, volume - 1);
     index_in_play_.clear();
     if (Piece{written_, whole.Result()} != sums_of_set_.volume) {
       return Refuse(kChangedSincePacking + staging_data_);
@@ -190,23 +214,27 @@ class DisketteWriter {
     // The medium that took the last volume is whole; what comes next is not yet known.
     in_play_.clear();
     sums_in_play_.clear();
+    const auto needed = static_cast<std::int64_t>(SumsLength(volume, 0)) + 1;
     for (;;) {
       medium_lock_.Release();
+      ui_.ShowMediumNumber(volume);
       if (!ui_.PromptForMedium(Text(backup_msg::kInsertDiskette) + letter_)) return false;
       if (!Ready()) continue;
       if (drives_.WriteProtected(letter_)) {
         ui_.ShowErrorBox(kWriteProtected);
         continue;
       }
-      const std::int64_t free = drives_.FreeSpace(letter_);
-      if (free < 0) continue;
-      if (free > static_cast<std::int64_t>(SumsLength(volume, 0))) {
+      const std::int64_t room = Room(volume);
+      if (room < 0) continue;
+      if (room >= needed) {
         if (!HoldMedium()) return false;
+        // An earlier set's volume of this number goes before the sums take its room.
+        RemoveIfFile(drives_.Root(letter_) + VolumeName(volume));
         const Placed placed = PlaceSums(volume);
         if (placed == Placed::kYes) return true;
         if (placed == Placed::kCannotCreate) return Refuse(cannot_create_);
       }
-      ui_.ShowErrorBox(Text(backup_msg::kNoSpace));
+      ui_.ShowErrorBox(NoRoomText(needed, room));
     }
   }
 
@@ -249,6 +277,23 @@ class DisketteWriter {
     index_in_play_ = path;
     fs_.SyncDir(root);
     return true;
+  }
+
+  // The bytes the medium in the drive can take for the files of medium `medium`: its free
+  // space and what the plain files already at their names take, as the set written
+  // there removes them. -1 when the free space cannot be found out.
+  std::int64_t Room(int medium) {
+    std::int64_t room = drives_.FreeSpace(letter_);
+    if (room < 0) return room;
+    const std::string root = drives_.Root(letter_);
+    std::vector<std::string> names = {VolumeName(medium), SumsName(medium)};
+    if (medium == 1) names.emplace_back(kIndexCopyName);
+    for (const std::string& name : names) {
+      // Only the name itself: one in another case is not written over.
+      const auto found = fs_.Find(root, name);
+      if (found && found->name == name && fs_.Examine(root + name) == 0) room += found->size;
+    }
+    return room;
   }
 
   // Held only while one medium is written: the user swaps media at the prompts. A medium
@@ -420,6 +465,7 @@ class DisketteWriter {
   std::vector<char> buffer_;
   std::vector<char> other_;
   std::int64_t written_ = 0;
+  int media_ = 0;
   SetSums sums_of_set_;
   std::string cannot_create_;
   // The files of this set on the medium in the drive that a failure must remove: the
@@ -433,8 +479,11 @@ class DisketteWriter {
 }  // namespace
 
 bool WriteToDiskettes(const std::string& program_dir, char letter, UserInterface& ui,
-                      DriveServices& drives, FileSystem& fs) {
-  return DisketteWriter(program_dir, letter, ui, drives, fs).Run();
+                      DriveServices& drives, FileSystem& fs, int* media) {
+  DisketteWriter writer(program_dir, letter, ui, drives, fs);
+  const bool done = writer.Run();
+  if (media != nullptr) *media = writer.media();
+  return done;
 }
 
 }  // namespace mero

@@ -293,6 +293,7 @@ class FolderWriter {
     packed_.emplace();
     packed_->info = info_;
     figures.started = true;
+    figures.earlier = fs_.FileExists(index_copy_);
     if (const int code = new_index.Create()) return Failed(RefuseCreate(new_index, code));
     if (const int code = new_volume.Create()) return Failed(RefuseCreate(new_volume, code));
     ui_.ShowProgressBar(true);

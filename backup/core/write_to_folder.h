@@ -22,6 +22,8 @@ struct PackedSet {
   // Something of the new set was written at the destination, and removed again if the
   // run failed.
   bool started = false;
+  // The destination held an earlier set when the writing began.
+  bool earlier = false;
   std::string identity{};  // the set's, once packed
 };
 

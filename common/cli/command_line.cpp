@@ -154,6 +154,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.check = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
+      } else if (name == "--without-sums" && restore_options) {
+        parsed.without_sums = true;
       } else if (name == "--allow-other-source" && !restore_options) {
         parsed.allow_other_source = true;
       } else {
@@ -259,6 +261,11 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   }
   if (parsed.yes && parsed.check) {
     error = "Opcje --yes i --check wykluczają się.";
+    return std::nullopt;
+  }
+  if (parsed.without_sums && (parsed.drive || parsed.list)) {
+    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
+                         : "Opcje --list i --without-sums wykluczają się.";
     return std::nullopt;
   }
   if ((parsed.list || parsed.set) && parsed.drive) {

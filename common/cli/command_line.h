@@ -33,6 +33,7 @@ struct CommandLineArgs {
   std::optional<std::string> copy_to;
   // The restore's source on a remote, as given: "rclone:REMOTE:path".
   std::optional<std::string> remote;
+  bool without_sums = false;  // restore an earlier version's set over our sums unchecked
   bool help = false;
   bool version = false;
   // The backup's own: --history [N], --schedule daily HH:MM, --unschedule, --scheduled.

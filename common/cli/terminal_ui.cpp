@@ -138,8 +138,14 @@ bool TerminalUi::PromptForMedium(const std::string& text) {
   return true;
 }
 
+void TerminalUi::ShowMediumNumber(int medium) {
+  ClearLive();
+  out_ << MediumNumberText(medium) << '\n' << std::flush;
+}
+
 bool TerminalUi::ReadLine(std::string& line) {
-  if (input_ended_ || !std::getline(in_, line)) {
+  // A stop asked for while nothing was read would otherwise wait for the next line.
+  if (input_ended_ || StopRequested() || !std::getline(in_, line) || StopRequested()) {
     input_ended_ = true;
     return false;
   }

@@ -35,8 +35,10 @@ class TerminalUi : public UserInterface {
   // told what is expected and asked again.
   bool AskYesNo(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
-  // Waits for Enter; false when the input has ended.
+  // Waits for Enter; false when the input has ended or a stop was asked for.
   bool PromptForMedium(const std::string& text) override;
+  // On a line of its own, before the prompt.
+  void ShowMediumNumber(int medium) override;
   // A line of its own; the error before it has been printed already.
   void ShowOutcome(const std::string& text, const std::string& error) override;
 

@@ -56,6 +56,18 @@ class Recoverer {
     return true;
   }
 
+  // A plan that keeps the earlier set and finds neither a new file beside its name, nor
+  // an earlier one aside, nor the folder they go aside into, never moved a file: that
+  // folder stands from before the plan until the earlier set is kept in it. Its run
+  // failed before the first rename and could remove the new files but not the plan.
+  bool NeverBegan() const {
+    if (!plan_.keep || fs_.DirExists(aside_dir_)) return false;
+    for (const FileState& state : states_) {
+      if (state.temp || state.aside) return false;
+    }
+    return true;
+  }
+
   // Every new file is still whole, beside its name or at it.
   bool CanComplete() const {
     for (const FileState& state : states_) {
@@ -78,7 +90,7 @@ class Recoverer {
   Recovery Way() const {
     // Undone by its own run already: only the plan and what waits aside go.
     if (plan_.undone) return Recovery::kRolledBack;
-    if (Untouched()) return Recovery::kNone;
+    if (Untouched() || NeverBegan()) return Recovery::kNone;
     if (CanComplete()) return Recovery::kCompleted;
     if (CanRollBack()) return Recovery::kRolledBack;
     return Recovery::kRefused;
@@ -115,8 +127,9 @@ class Recoverer {
     DropUndonePlan(dir_, plan_, fs_);
   }
 
-  // A plan undone by its own run: a file at its name is the earlier one, whether or not
-  // a new one waits beside it; only an earlier file still aside has to go back.
+  // A plan undone by its own run, or one that changed nothing: a file at its name is the
+  // earlier one, whether or not a new one waits beside it; only an earlier file still
+  // aside has to go back.
   void DropUndone() {
     for (std::size_t i = states_.size(); i-- > 0;) {
       const Replacement& names = plan_.entries[i].names;
@@ -171,7 +184,7 @@ Recovery RecoverReplacement(const std::string& dir, UserInterface& ui, FileSyste
     Recoverer recoverer(dir, *plan, fs);
     switch (recoverer.Way()) {
       case Recovery::kNone:
-        recoverer.RollBack();
+        recoverer.DropUndone();
         return Recovery::kNone;
       case Recovery::kCompleted:
         recoverer.Complete();

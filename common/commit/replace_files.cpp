@@ -102,6 +102,11 @@ class Commit {
   std::optional<std::size_t> failing_;
 };
 
+// The journal at `path` is removed, or was never made.
+bool PlanGone(const std::string& path, FileSystem& fs) {
+  return fs.Delete(path) || fs.Examine(path) == ENOENT;
+}
+
 // What may stand at each name before the plan starts: the set-aside name free, and the
 // new file given the current one's permission bits and owner.
 std::vector<PlanEntry> Prepare(const std::string& dir, const std::string& aside_dir,
@@ -140,7 +145,12 @@ void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Re
     // The journal's entry and those of the new files reach the medium together.
     fs.SyncDir(dir);
   } catch (const IoError&) {
-    if (!plan.entries.empty()) fs.Delete(journal);
+    // Nothing was moved yet. A plan that stays must say it was undone; where it cannot,
+    // the new files stay beside their names, so that the next run sees a plan that never
+    // began, rather than one whose new files are all in place.
+    if (!plan.entries.empty() && !PlanGone(journal, fs) && !MarkPlanUndone(journal, plan, fs)) {
+      throw;
+    }
     for (const Replacement& names : set) fs.Delete(dir + names.temp);
     if (keep != nullptr) {
       fs.RemoveDir(KeepFolder(dir, *keep, keep->assembling));

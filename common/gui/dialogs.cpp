@@ -7,9 +7,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "common/gui/form_font.h"
+#include "common/platform/stop_request.h"
 
 namespace mero {
 
@@ -59,6 +61,13 @@ bool QtDialogs::Show(BoxKind kind, const QString& caption, const QString& text) 
   box.setText(text);
   KeepLinesWhole(box, text);
   box.setIcon(IconOf(kind));
+  // A request to stop the run ends a wait for the user as it ends a copy: the box closes
+  // as if answered "Nie".
+  QTimer stop_watch;
+  QObject::connect(&stop_watch, &QTimer::timeout, &box, [&box] {
+    if (StopRequested()) box.reject();
+  });
+  stop_watch.start(100);
   if (!AsksYesNo(kind)) {
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

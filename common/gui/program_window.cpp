@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include "common/gui/form_font.h"
@@ -25,6 +26,20 @@ QString Q(const std::string& text) {
 QRect ToQRect(const Rect& r) {
   return {r.left, r.top, r.width, r.height};
 }
+
+// Rows of a drop-down list as high as the form asks, whatever the style would make them.
+class FixedRowHeight : public QStyledItemDelegate {
+ public:
+  FixedRowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(height_);
+    return size;
+  }
+
+ private:
+  int height_;
+};
 }  // namespace
 
 ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
@@ -80,6 +95,7 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
         break;
       case Control::kDriveBox:
         widget = DiskBox = new QComboBox(this);
+        DiskBox->setItemDelegate(new FixedRowHeight(kDriveItemHeight, DiskBox));
         break;
       case Control::kAbout:
         widget = Button1 = new QPushButton(Q(item.text), this);

@@ -89,6 +89,13 @@ class FileSystem {
   // nothing, else the code ClearWorkingName would refuse it with.
   virtual int Examine(const std::string& path) = 0;
 
+  // Silent. When the file at `path` was last written, in nanoseconds of the system's
+  // clock, comparable between files of one folder; nothing when it cannot be found out.
+  virtual std::optional<std::int64_t> ModifiedTime(const std::string& path) {
+    static_cast<void>(path);
+    return std::nullopt;
+  }
+
   // Silent. True for an existing file; a folder does not count.
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirExists(const std::string& path) = 0;
@@ -147,6 +154,9 @@ class ForwardingFileSystem : public FileSystem {
   int Create(const std::string& path, FilePtr& out) override { return real_.Create(path, out); }
   int ClearWorkingName(const std::string& path) override { return real_.ClearWorkingName(path); }
   int Examine(const std::string& path) override { return real_.Examine(path); }
+  std::optional<std::int64_t> ModifiedTime(const std::string& path) override {
+    return real_.ModifiedTime(path);
+  }
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   bool DirExists(const std::string& path) override { return real_.DirExists(path); }
   bool Delete(const std::string& path) override { return real_.Delete(path); }

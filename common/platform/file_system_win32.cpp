@@ -294,6 +294,17 @@ class Win32FileSystem final : public FileSystem {
     return 0;
   }
 
+  std::optional<std::int64_t> ModifiedTime(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+      return std::nullopt;
+    }
+    // In units of 100 ns.
+    const auto ticks = (std::int64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                       data.ftLastWriteTime.dwLowDateTime;
+    return ticks * 100;
+  }
+
   bool FileExists(const std::string& path) override {
     const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -42,6 +42,11 @@ std::string SuccessOutcome(const std::string& where, std::int64_t files, std::in
   return "Kopia zapisana " + where + ": " + FilesAndBytes(files, bytes) +
          ", czas: " + Duration(seconds) + ".";
 }
+
+std::string MediaWhere(int media, char letter) {
+  return "na " + std::to_string(media) + (media == 1 ? " dyskietce" : " dyskietkach") +
+         " w stacji " + letter;
+}
 }  // namespace backup_msg
 
 namespace restore_msg {
@@ -139,6 +144,10 @@ std::string ShortSize(std::int64_t bytes) {
   return text + " " + kUnits[unit];
 }
 
+std::string MediumNumberText(int medium) {
+  return "Dyskietka nr " + std::to_string(medium) + " (oznacz ją tym numerem)";
+}
+
 std::string FilesAndBytes(std::int64_t files, std::int64_t bytes) {
   std::string text = std::to_string(files) + " " + PluralForm(files, "plik", "pliki", "plików") +
                      ", " + Grouped(bytes) + " " + PluralForm(bytes, "bajt", "bajty", "bajtów");
@@ -163,13 +172,17 @@ std::string ProgramDirNoSpaceText(const std::string& program_dir, std::int64_t b
   return text;
 }
 
-std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes) {
+std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes, bool earlier) {
   std::string text = "W folderze " + folder + " zabrakło miejsca na nową kopię";
   if (bytes > 0) text += " (" + ShortSize(bytes) + ")";
-  return text +
-         ". Nowa kopia jest zapisywana obok wcześniejszej i zastępuje ją dopiero po "
-         "sprawdzeniu, więc folder musi pomieścić obie naraz. Wcześniejsza kopia pozostała "
-         "nienaruszona. Zwolnij miejsce albo wybierz inny folder.";
+  text += ".";
+  if (earlier) {
+    text +=
+        " Nowa kopia jest zapisywana obok wcześniejszej i zastępuje ją dopiero po "
+        "sprawdzeniu, więc folder musi pomieścić obie naraz. Wcześniejsza kopia pozostała "
+        "nienaruszona.";
+  }
+  return text + " Zwolnij miejsce albo wybierz inny folder.";
 }
 
 std::string WithCause(const std::string& text, int code) {

@@ -72,7 +72,12 @@ inline constexpr const char* kNothingChanged = "Nic nie zostało zmienione.";
 
 // How much a no-space failure needed, and where. `bytes` may be 0 when not known.
 std::string ProgramDirNoSpaceText(const std::string& program_dir, std::int64_t bytes, bool restore);
-std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes);
+// `earlier`: the folder holds an earlier set, which the new one is written beside.
+std::string DestinationNoSpaceText(const std::string& folder, std::int64_t bytes, bool earlier);
+
+// "Dyskietka nr 2 (oznacz ją tym numerem)": which medium a backup asks for next, so that
+// the user can label the media in the order a restore asks for them.
+std::string MediumNumberText(int medium);
 
 // "63 pliki, 1 234 567 bajtów (1,2 MB)": the count and bytes of a set of files, with the
 // Polish plural forms.
@@ -114,15 +119,20 @@ const std::string& Text(Id id);
 inline constexpr const char* kFolderRequired = "Folder docelowy musi być podany.";
 
 // The outcome of a run, as the status bar and the command line's last line say it.
-// `where` is "w folderze X" or "na dyskietkach w stacji A".
+// `where` is "w folderze X" or MediaWhere's.
 std::string SuccessOutcome(const std::string& where, std::int64_t files, std::int64_t bytes,
                            std::int64_t seconds);
+// "na 1 dyskietce w stacji A", "na 3 dyskietkach w stacji A".
+std::string MediaWhere(int media, char letter);
 // Nothing was written anywhere: the set was not packed.
 inline constexpr const char* kStoppedBeforeWriting =
     "Archiwizacja przerwana. Nic nie zostało zmienione.";
 inline constexpr const char* kStoppedInFolder =
     "Archiwizacja przerwana. Folder programu i wcześniejsza kopia w folderze docelowym pozostały "
     "bez zmian.";
+// The same where the folder held no set.
+inline constexpr const char* kStoppedInFolderWithoutSet =
+    "Archiwizacja przerwana. Folder programu i folder docelowy pozostały bez zmian.";
 // A backup whose first copy is written and whose second one failed: what ends its
 // outcome, and the leading words of the reason.
 inline constexpr const char* kSecondCopyFailed = "Druga kopia nie powiodła się";

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ui/messages.h"
+
 namespace mero {
 
 // How the operations reach the user: the window, the command line and the tests'
@@ -42,6 +44,9 @@ class UserInterface {
     ShowMessage(text);
     return true;
   }
+  // The number of the medium the next prompt asks for, so that the user can label it: a
+  // window shows it in its status line, the command line on a line of its own.
+  virtual void ShowMediumNumber(int medium) { SetStatus(MediumNumberText(medium)); }
   // How the run ended, said once it has, in a line that stays: `text`, and after a
   // failure `error`, what the user was last told. A window puts both in its status bar;
   // the command line, which has printed the error already, prints `text` alone.
@@ -72,6 +77,7 @@ class ForwardingUi : public UserInterface {
   void RunStarted() override { inner_.RunStarted(); }
   void RunEnded() override { inner_.RunEnded(); }
   bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }
+  void ShowMediumNumber(int medium) override { inner_.ShowMediumNumber(medium); }
   void ShowOutcome(const std::string& text, const std::string& error) override {
     inner_.ShowOutcome(text, error);
   }

@@ -42,6 +42,9 @@ enum class Control {
   kSetBox,  // the pick-only list of the sets a backup folder holds; restore only
 };
 
+// The height of a row of the drive list's drop-down, as both forms ask for it.
+inline constexpr int kDriveItemHeight = 13;
+
 // Where one program's window puts its controls, in pixels of its client area, and what
 // the form holds until the first activation replaces it.
 struct WindowLayout {

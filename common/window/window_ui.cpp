@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/platform/stop_request.h"
+
 namespace mero {
 
 WindowUi::WindowUi(WindowView& view, BoxCaptions captions, bool events_on_progress,
@@ -80,6 +82,11 @@ void WindowUi::ShowErrorBox(const std::string& text) {
 
 bool WindowUi::AskWarning(const std::string& caption, const std::string& text) {
   return view_.ShowBox(BoxKind::kStopQuestion, caption, text);
+}
+
+bool WindowUi::PromptForMedium(const std::string& text) {
+  ShowMessage(text);
+  return !StopRequested();
 }
 
 void WindowUi::ShowProgressBar(bool shown) {

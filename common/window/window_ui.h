@@ -37,6 +37,9 @@ class WindowUi : public UserInterface {
   void ShowErrorBox(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
   void ShowProgressBar(bool shown) override;
+  // The prompt as a plain message; false when a stop was asked for while it stood open,
+  // as a face closes its box then.
+  bool PromptForMedium(const std::string& text) override;
   // Disables Start, then the exit button, and enables them again in the same order.
   void RunStarted() override;
   void RunEnded() override;

@@ -50,6 +50,8 @@ const char* const kUsage =
     "                        (z --check po odczycie każdego bajtu)\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
+    "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
+    "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
@@ -61,7 +63,11 @@ const char* const kUsage =
 
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
   const RestoreRequest request{
-      ChosenProgramDir(args), ChosenLocation(args), args.yes, args.set.value_or(""),
+      ChosenProgramDir(args),
+      ChosenLocation(args),
+      args.yes,
+      args.set.value_or(""),
+      args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse,
       LoadRcloneProgram(env.fs, DefaultSettingsLocation(), kRcloneProgram)};
   if (args.list) {
     RunOutcome listed;

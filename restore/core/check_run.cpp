@@ -15,9 +15,9 @@
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/remote_source.h"
 #include "restore/core/read_from_diskettes.h"
 #include "restore/core/read_from_folder.h"
+#include "restore/core/remote_source.h"
 
 namespace mero {
 namespace {
@@ -224,7 +224,7 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
   SetReading reading;
   const bool read =
       from.folder || !from.remote.empty()
-          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading)
+          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading, request.without_sums)
           : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
   if (!read) return {};
   outcome.files = static_cast<std::int64_t>(reading.files.size());

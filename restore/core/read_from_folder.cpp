@@ -6,6 +6,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
+#include "common/run/copy.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
 #include "restore/core/staging_builder.h"
@@ -22,12 +23,31 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr std::int64_t kBlock = 2048;
 
 const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks archiwum: ";
+// Without sums, the index's total is all that ties the volume to it.
+const char* const kVolumeTooLong =
+    "Plik jest dłuższy, niż podaje indeks archiwum (niepełna kopia albo część innej kopii): ";
+
+// "Kopię w folderze K zapisała prawdopodobnie wcześniejsza wersja programu…".
+std::string EarlierVersionText(const std::string& backup_dir, const std::string& sums) {
+  return "Kopię w folderze " + backup_dir +
+         " zapisała prawdopodobnie wcześniejsza wersja programu, która nie zapisuje sum "
+         "kontrolnych: indeks i plik danych zgadzają się ze sobą, a plik sum kontrolnych " +
+         sums + " jest starszy od nich i opisuje inną kopię.";
+}
+const char* const kEarlierVersionAsk = " Odtworzyć ją bez sprawdzania sum kontrolnych?";
+const char* const kEarlierVersionRefused =
+    " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z opcją "
+    "--without-sums.";
+const char* const kEarlierVersionTaken =
+    " Kopia zostanie odczytana bez sprawdzania sum kontrolnych.";
 
 class FolderReader : StagingBuilder {
  public:
   FolderReader(const std::string& backup_dir, const std::string& program_dir, UserInterface& ui,
-               FileSystem& fs)
+               FileSystem& fs, WithoutSums without_sums)
       : StagingBuilder(program_dir, ui, fs),
+        without_sums_(without_sums),
+        backup_dir_(backup_dir),
         program_dir_(program_dir),
         index_copy_(backup_dir + kIndexCopyName),
         volume_(backup_dir + kFirstVolumeName),
@@ -39,7 +59,8 @@ class FolderReader : StagingBuilder {
     if (!ReadIndex(index_copy_, total)) return false;
     // Only a set that is there can be said to lack its sums.
     if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums_));
-    if (!check_.IndexWhole()) return Refuse(kDamagedCopy + index_copy_);
+    std::vector<IndexRecord> records;
+    if (!check_.IndexWhole() && !TakeAsEarlierVersions(total, records)) return false;
     return ReadData(total) && FilesWhole(reading);
   }
 
@@ -51,7 +72,8 @@ class FolderReader : StagingBuilder {
     std::vector<IndexRecord> records;
     if (!ReadIndexInPlace(index_copy_, total, records)) return false;
     if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums_));
-    if (!check_.IndexWhole()) return Refuse(kDamagedCopy + index_copy_);
+    if (!check_.IndexWhole() && !TakeAsEarlierVersions(total, records)) return false;
+    if (!VolumeNotLonger(total)) return false;
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
     // A set whose files are all empty needs no volume.
     FilePtr volume;
@@ -113,12 +135,67 @@ class FolderReader : StagingBuilder {
     return Refuse(kDamagedSums + sums_);
   }
 
+  // Where the set has no sums to tell: false, after telling the user, when its volume
+  // holds more than the `total` its index lists, as a volume of another set would.
+  bool VolumeNotLonger(std::int64_t total) {
+    if (check_.checked()) return true;
+    const auto found = fs_.Find(backup_dir_, kFirstVolumeName);
+    if (!found || found->size <= total) return true;
+    return Refuse(kVolumeTooLong + volume_);
+  }
+
+  // Whether the set's index and volume, which agree with each other, were most likely
+  // written by an earlier version over a set of ours whose sums file they left: the
+  // volume as long as the index's `total`, its bytes not those the sums list either, and
+  // the sums file older than both.
+  bool LooksLikeEarlierVersions(std::int64_t total) {
+    // What costs no read of the volume first: a damaged index is refused without one.
+    const auto sums = fs_.ModifiedTime(sums_);
+    const auto index = fs_.ModifiedTime(index_copy_);
+    const auto data = fs_.ModifiedTime(volume_);
+    if (!sums || !index || !data || *sums >= *index || *sums >= *data) return false;
+    const auto found = fs_.Find(backup_dir_, kFirstVolumeName);
+    if (!found || found->size != total || fs_.Examine(volume_) != 0) return false;
+    const Piece& listed = check_.expected().volume;
+    if (total != listed.length) return true;
+    FilePtr volume;
+    if (fs_.Open(volume_, Access::Read, volume) != 0) return false;
+    std::vector<char> buffer(kBufferSize);
+    const bool differs = SumToEnd(*volume, buffer) != listed;
+    volume->Close();
+    return differs;
+  }
+
+  // For an index that differs from its sums: the set is refused as damaged, unless it
+  // looks like an earlier version's, which is then read as a set without sums where
+  // `without_sums_` lets it, its index read again into `records` through the tests of a
+  // set without sums. False after telling the user.
+  bool TakeAsEarlierVersions(std::int64_t total, std::vector<IndexRecord>& records) {
+    if (!LooksLikeEarlierVersions(total)) return Refuse(kDamagedCopy + index_copy_);
+    const std::string text = EarlierVersionText(backup_dir_, sums_);
+    switch (without_sums_) {
+      case WithoutSums::kRefuse:
+        return Refuse(text + kEarlierVersionRefused);
+      case WithoutSums::kAsk:
+        if (!ui_.AskCaution(text + kEarlierVersionAsk)) return false;
+        break;
+      case WithoutSums::kAllow:
+        ui_.ShowMessage(text + kEarlierVersionTaken);
+        break;
+    }
+    check_.Expect(std::nullopt);
+    records.clear();
+    std::int64_t again = 0;
+    return ReadIndexInPlace(index_copy_, again, records);
+  }
+
   // Copies volume 1 into the staging data file; the set is refused unless it gives at
   // least the `total` bytes its index lists. A total of 0 needs no volume.
   bool ReadData(std::int64_t total) {
     FilePtr data;
     if (!CreateStaging(staging_data_, data)) return false;
     ui_.StartProgress(0, static_cast<std::int32_t>(total));
+    if (!VolumeNotLonger(total)) return false;
     if (total > 0) {
       FilePtr volume;
       if (!OpenSource(volume_, volume)) return false;
@@ -162,6 +239,8 @@ class FolderReader : StagingBuilder {
     return true;
   }
 
+  const WithoutSums without_sums_;
+  const std::string backup_dir_;
   const std::string program_dir_;
   const std::string index_copy_;
   const std::string volume_;
@@ -171,14 +250,15 @@ class FolderReader : StagingBuilder {
 }  // namespace
 
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
-                    UserInterface& ui, FileSystem& fs, SetReading* reading) {
-  return FolderReader(backup_dir, program_dir, ui, fs).Run(reading);
+                    UserInterface& ui, FileSystem& fs, SetReading* reading,
+                    WithoutSums without_sums) {
+  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Run(reading);
 }
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading) {
-  return FolderReader(backup_dir, program_dir, ui, fs).Restore(agreed, reading);
+                       SetReading* reading, WithoutSums without_sums) {
+  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Restore(agreed, reading);
 }
 
 }  // namespace mero

@@ -9,6 +9,13 @@
 
 namespace mero {
 
+// What to do with a set in a folder that an earlier version, which writes no sums, most
+// likely wrote over a set of ours, leaving our sums file beside it: its index and volume
+// agree with each other, both differ from the sums, and the sums file is older than
+// both. Ask (the window), refuse saying how to go on (a command line without
+// --without-sums) or read it as a set without sums.
+enum class WithoutSums { kAsk, kRefuse, kAllow };
+
 // Each operation reports every failure to the user itself and returns false; an
 // IoError from a read, write or close it does not test itself leaves it, with every
 // file it opened closed. Folder paths end in a separator.
@@ -16,7 +23,8 @@ namespace mero {
 // Rebuilds the staging pair in `program_dir` from the transfer set in `backup_dir`, for a
 // check that reads a set as a whole.
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
-                    UserInterface& ui, FileSystem& fs, SetReading* reading = nullptr);
+                    UserInterface& ui, FileSystem& fs, SetReading* reading = nullptr,
+                    WithoutSums without_sums = WithoutSums::kRefuse);
 
 // Recreates every file the transfer set in `backup_dir` lists in `program_dir`, all or
 // nothing, straight from the set: no staging pair is made. What is cheap to check (the
@@ -27,6 +35,7 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 // `reading`, when given, says what was read.
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading = nullptr);
+                       SetReading* reading = nullptr,
+                       WithoutSums without_sums = WithoutSums::kRefuse);
 
 }  // namespace mero

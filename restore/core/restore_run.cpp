@@ -103,7 +103,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading);
+      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading,
+                                       request.without_sums);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.

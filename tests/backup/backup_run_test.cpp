@@ -182,8 +182,9 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
     const char* label;
     std::optional<std::string> folder;  // none: drive A
     std::function<void(FaultyFileSystem&)> faults;
-    std::string error;   // the error box, or the last message, with "@prog" and "@dest"
-    std::string advice;  // what follows it
+    std::string error;     // the error box, or the last message, with "@prog" and "@dest"
+    std::string advice;    // what follows it
+    bool earlier = false;  // the destination holds a set of an earlier backup
   } rows[] = {
       // Only the media's packing writes into the program folder: a folder backup packs
       // straight into the destination.
@@ -199,6 +200,12 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
        "W folderze @dest zabrakło miejsca na nową kopię (@all). Nowa kopia jest zapisywana "
        "obok wcześniejszej i zastępuje ją dopiero po sprawdzeniu, więc folder musi pomieścić "
        "obie naraz. Wcześniejsza kopia pozostała nienaruszona. Zwolnij miejsce albo wybierz "
+       "inny folder.",
+       true},
+      {"the destination has no room for the first set", "@dest",
+       [](FaultyFileSystem& fs) { fs.NoSpaceAfter(100, ".tmp"); },
+       "Błąd zapisu do pliku: @destMerolinta.001 (brak miejsca na nośniku)",
+       "W folderze @dest zabrakło miejsca na nową kopię (@all). Zwolnij miejsce albo wybierz "
        "inny folder."},
   };
   for (const auto& row : rows) {
@@ -206,6 +213,10 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
     RunScene s;
     WriteSampleProgramDir(s.program, 6000);
     const BackupRequest request{s.program, s.At(row.folder)};
+    if (row.earlier) {
+      ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+    }
+    s.ui = {};
     row.faults(s.fs);
     std::string error;
     try {

@@ -11,6 +11,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/ui/messages.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
@@ -98,6 +99,15 @@ struct DisketteWrite {
     for (const auto& [name, bytes] : sums) in_order.push_back(bytes);
     return in_order;
   }
+  // Puts on medium `medium` a file of 100 bytes the backup must leave alone and the files
+  // of an earlier set, name and size.
+  void Earlier(int medium, const std::vector<std::pair<std::string, std::int64_t>>& files) {
+    const std::string root = drives.MediumPath(medium);
+    WriteFile(root + "notatki.txt", PatternBytes(100, 7));
+    for (const auto& [name, size] : files) {
+      WriteFile(root + name, PatternBytes(static_cast<std::size_t>(size), 3));
+    }
+  }
   std::vector<std::string> StagingLeft() const {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : Snapshot(program)) names.push_back(name);
@@ -115,7 +125,11 @@ struct DisketteWrite {
 
 const std::string kFirst = "prompt: Włóż dyskietkę do stacji dysków A:";
 const std::string kNext = "prompt: Włóż dyskietkę do stacji dysków A";
-const std::string kNoRoom = "error: Brak miejsca na dyskietce.";
+// The box for a medium without room: what was needed and what there was.
+std::string NoRoom(std::int64_t needed, std::int64_t room) {
+  return "error: Brak miejsca na dyskietce. Potrzeba co najmniej " + ShortSize(needed) +
+         " wolnego miejsca, a na tej dyskietce jest " + ShortSize(room) + ".";
+}
 const std::string kNotReady = "ask: Brak gotowości stacji: A - powtórzyć?";
 const std::string kDone = "message: Archiwizacja danych zakończyła się pomyślnie";
 const std::vector<std::string> kAll = {kStagingIndexName, kStagingSumsName, kStagingDataName};
@@ -190,7 +204,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {first - 1, kUnlimited},
        {1, 2},
        nullptr,
-       {kFirst, kNoRoom, kFirst, kDone},
+       {kFirst, NoRoom(first, first - 1), kFirst, kDone},
        true,
        {{}, {idx(), sums(1), vol(1, 5000)}},
        {}},
@@ -208,7 +222,7 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {first + 3000, kUnlimited},
        {1, 1, 2},
        nullptr,
-       {kFirst, kNext, kNoRoom, kNext, kDone},
+       {kFirst, kNext, NoRoom(kLaterSums + 1, 0), kNext, kDone},
        true,
        {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 2000)}},
        {}},
@@ -217,9 +231,60 @@ TEST(WriteToDiskettes, FollowsTheUserThroughTheMedia) {
        {first + 3000, kLaterSums, kUnlimited},
        {1, 2, 3},
        nullptr,
-       {kFirst, kNext, kNoRoom, kNext, kDone},
+       {kFirst, kNext, NoRoom(kLaterSums + 1, kLaterSums), kNext, kDone},
        true,
        {{idx(), sums(1), vol(1, 3000)}, {}, {sums(2), vol(2, 2000)}},
+       {}},
+      {"a first medium full of an earlier set is written over, other files kept",
+       5000,
+       {first + 3000 + 100, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) {
+         w.Earlier(1, {{kIndexCopyName, kIndexSize},
+                       {"Merolinta-sumy.001", kFirstSums},
+                       {"Merolinta.001", 3000}});
+       },
+       {kFirst, kNext, kDone},
+       true,
+       {{idx(), sums(1), vol(1, 3000), "notatki.txt:100"}, {sums(2), vol(2, 2000)}},
+       {}},
+      {"a first medium left by a failed run (no index, unfinished sums) is written over",
+       5000,
+       {first + 3000 + 100, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) {
+         w.Earlier(1, {{"Merolinta-sumy.001", kFirstSums}, {"Merolinta.001", kIndexSize + 3000}});
+       },
+       {kFirst, kNext, kDone},
+       true,
+       {{idx(), sums(1), vol(1, 3000), "notatki.txt:100"}, {sums(2), vol(2, 2000)}},
+       {}},
+      {"a later medium full of an earlier set is written over, other files kept",
+       5000,
+       {first + 3000, kLaterSums + 2000 + 100},
+       {1, 2},
+       [](DisketteWrite& w) {
+         w.Earlier(2, {{"Merolinta-sumy.002", kLaterSums}, {"Merolinta.002", 2000}});
+       },
+       {kFirst, kNext, kDone},
+       true,
+       {{idx(), sums(1), vol(1, 3000)}, {sums(2), vol(2, 2000), "notatki.txt:100"}},
+       {}},
+      {"files in another case are no set's and take their room",
+       5000,
+       {first + 3000 + 100, kUnlimited},
+       {1, 2},
+       [](DisketteWrite& w) {
+         w.Earlier(1, {{"MEROLINTA#.001", kIndexSize},
+                       {"MEROLINTA-SUMY.001", kFirstSums},
+                       {"MEROLINTA.001", 3000}});
+       },
+       {kFirst, NoRoom(first, 0), kFirst, kDone},
+       true,
+       {{"MEROLINTA#.001:" + std::to_string(kIndexSize),
+         "MEROLINTA-SUMY.001:" + std::to_string(kFirstSums), "MEROLINTA.001:3000",
+         "notatki.txt:100"},
+        {idx(), sums(1), vol(1, 5000)}},
        {}},
       {"a failed free-space query brings the prompt back without a box",
        5000,
@@ -435,9 +500,11 @@ TEST(WriteToDiskettes, ShowsEachVolumeAndEveryBlock) {
   ASSERT_TRUE(w.Write());
   const std::string root = w.drives.Root('A');
   const std::vector<std::string> expected = {
+      "status: Dyskietka nr 1 (oznacz ją tym numerem)",
       "prompt: Włóż dyskietkę do stacji dysków A:",
       "progress: 0..5000",
       "status: Kopiowanie pliku: " + root + "Merolinta.001",
+      "status: Dyskietka nr 2 (oznacz ją tym numerem)",
       "prompt: Włóż dyskietkę do stacji dysków A",
       "status: Kopiowanie pliku: " + root + "Merolinta.002",
       "status: ",

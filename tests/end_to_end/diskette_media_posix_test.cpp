@@ -199,10 +199,11 @@ struct Dialog {
 };
 
 // Runs a program whose prompts for a medium are answered here: at prompt n (from 1)
-// `answer` swaps media and returns true for Enter, or false to end the input. What the
+// `answer` swaps media and returns true for Enter, or false to end the input; at prompt
+// `terminate_at` the program gets SIGTERM instead. What the
 // program writes to standard output (a check's report) joins the dialog in its order.
 Dialog Converse(const std::string& exe, const std::vector<std::string>& args,
-                const std::function<bool(int)>& answer) {
+                const std::function<bool(int)>& answer, int terminate_at = 0) {
   int in[2];
   int err[2];
   if (::pipe(in) != 0 || ::pipe(err) != 0) return {};
@@ -239,7 +240,9 @@ Dialog Converse(const std::string& exe, const std::vector<std::string>& args,
       ++seen;
     }
     while (prompts < static_cast<int>(seen) && in[1] >= 0) {
-      if (answer(++prompts)) {
+      if (++prompts == terminate_at) {
+        ::kill(child, SIGTERM);
+      } else if (answer(prompts)) {
         (void)::write(in[1], "\n", 1);
       } else {
         ::close(in[1]);
@@ -261,6 +264,12 @@ std::string Prompted(const std::string& text) {
   return text + kPressEnter;
 }
 
+// The prompt for medium n of a backup, with the number the user labels it by.
+std::string BackupPrompt(int n) {
+  return "Dyskietka nr " + std::to_string(n) + " (oznacz ją tym numerem)\n" +
+         Prompted(std::string("Włóż dyskietkę do stacji dysków A") + (n == 1 ? ":" : ""));
+}
+
 TEST(DisketteMedia, CommandLineGivesUpWhenTheInputEnds) {
   struct Row {
     const char* label;
@@ -273,7 +282,7 @@ TEST(DisketteMedia, CommandLineGivesUpWhenTheInputEnds) {
       {"backup",
        ZABEZPIECZ_EXE,
        {"--program-dir", trip.program, "--drive", "a"},
-       Prompted("Włóż dyskietkę do stacji dysków A:") + kGaveUp +
+       BackupPrompt(1) + kGaveUp +
            "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w "
            "tym przebiegu nie tworzą pełnej kopii.\n"},
       {"restore",
@@ -304,10 +313,10 @@ TEST(DisketteMedia, CommandLineSwapsMediaAtEachPrompt) {
           return swap_error.empty();
         });
     const int used = media.in_drive();
-    std::string expected = Prompted("Włóż dyskietkę do stacji dysków A:");
-    for (int n = 2; n <= used; ++n) expected += Prompted("Włóż dyskietkę do stacji dysków A");
+    std::string expected;
+    for (int n = 1; n <= used; ++n) expected += BackupPrompt(n);
     expected += "Archiwizacja danych zakończyła się pomyślnie\n";
-    expected += "Kopia zapisana na dyskietkach w stacji A: 63 pliki, ";
+    expected += "Kopia zapisana na " + std::to_string(used) + " dyskietkach w stacji A: 63 pliki, ";
     if (backup.code != 0 || backup.err.rfind(expected, 0) != 0) {
       return "backup ended with " + std::to_string(backup.code) + ": " + swap_error + "\n" +
              backup.err;
@@ -336,6 +345,99 @@ TEST(DisketteMedia, CommandLineSwapsMediaAtEachPrompt) {
   });
   if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";
   EXPECT_EQ(*outcome, "");
+}
+
+// Media used again: those the last backup filled are written over, keeping what else
+// they hold, and a medium that really has no room says how much is needed and asks
+// again, until a SIGTERM ends the wait.
+TEST(DisketteMedia, CommandLineWritesOverTheLastSetAndStopsAtAFullMedium) {
+  struct Row {
+    const char* label;
+    // What medium 1 holds beside the last set (a file of that many bytes), and whether it
+    // is then filled with another file instead.
+    std::int64_t other = 0;
+    bool fill = false;
+    int terminate_at = 0;  // the prompt that gets SIGTERM
+    int code;
+    std::vector<std::string> said;  // in this order, among the rest
+  };
+  const Row rows[] = {
+      {.label = "the media of the last backup, one holding another file, written over",
+       .other = 5000,
+       .code = 0,
+       .said = {BackupPrompt(1) + BackupPrompt(2) + BackupPrompt(3) + BackupPrompt(4) +
+                "Archiwizacja danych zakończyła się pomyślnie\n"
+                "Kopia zapisana na 4 dyskietkach w stacji A: 63 pliki, "}},
+      {.label = "a medium full of other files: told the room needed, then SIGTERM at the prompt",
+       .fill = true,
+       .terminate_at = 2,
+       .code = 1,
+       .said = {BackupPrompt(1) + "Brak miejsca na dyskietce. Potrzeba co najmniej ",
+                " wolnego miejsca, a na tej dyskietce jest 0 B.\n" + BackupPrompt(1) +
+                    "\nPrzerwano na żądanie (Ctrl+C).\nArchiwizacja przerwana."}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    RoundTrip trip(300 * 1024);
+    TmpfsMedia media(trip.temp, 4);
+    const ScopedDriveMapping mapping(trip.temp.Sub("config"), {{'A', media.drive()}});
+    const auto outcome = test::InPrivateMounts([&]() -> std::string {
+      if (auto error = media.Mount("128k"); !error.empty()) return error;
+      std::string swap_error;
+      const auto insert = [&](int n) {
+        swap_error = media.Insert(n);
+        return swap_error.empty();
+      };
+      const Files other = {{"notatki.txt", std::string(static_cast<std::size_t>(row.other), 'n')}};
+      if (row.other > 0) test::WriteFile(media.PathOf(1) + "/notatki.txt", other.begin()->second);
+      const std::vector<std::string> backup = {"--program-dir", trip.program, "--drive", "A"};
+      if (const Dialog last = Converse(ZABEZPIECZ_EXE, backup, insert); last.code != 0) {
+        return "the last backup failed: " + last.err;
+      }
+      const int used = media.in_drive();
+      if (auto error = media.Insert(0); !error.empty()) return error;
+      if (row.fill) {
+        for (const auto& [name, bytes] : media.FilesOf(1)) {
+          ::unlink((media.PathOf(1) + "/" + name).c_str());
+        }
+        // Bytes up to the last page: a write of them stops short where the medium is full.
+        test::WriteFile(media.PathOf(1) + "/pelny.bin", std::string(128 * 1024, 'p'));
+      }
+      // The program folder changed since: the new set is not the one on the media.
+      test::WriteFile(trip.program + "Ferno.db", std::string(40 * 1024, 'f'));
+      const Files changed = Snapshot(trip.program);
+      const Dialog again = Converse(ZABEZPIECZ_EXE, backup, insert, row.terminate_at);
+      std::string said = again.err;
+      for (const std::string& piece : row.said) {
+        const auto at = said.find(piece);
+        if (at == std::string::npos) return "missing \"" + piece + "\" in:\n" + again.err;
+        said.erase(0, at + piece.size());
+      }
+      if (again.code != row.code) {
+        return "the backup ended with " + std::to_string(again.code) + ":\n" + again.err;
+      }
+      if (again.err.find("Brak miejsca") != std::string::npos && !row.fill) {
+        return "a medium was refused:\n" + again.err;
+      }
+      if (row.fill) return media.Insert(0);
+      const int now_used = media.in_drive();
+      if (now_used < used) return "the new set took fewer media than the last";
+      if (auto error = media.Insert(0); !error.empty()) return error;
+      if (media.FilesOf(1).at("notatki.txt") != other.begin()->second) {
+        return "the other file on medium 1 was touched";
+      }
+      const Dialog restore = Converse(
+          ODTWORZ_EXE, {"--program-dir", trip.restored, "--drive", "A", "--yes"}, [&](int n) {
+            swap_error = media.Insert(n, true);
+            return swap_error.empty();
+          });
+      if (restore.code != 0) return "the restore failed:\n" + restore.err;
+      if (Snapshot(trip.restored) != changed) return "the restored files are not the new set";
+      return media.Insert(0);
+    });
+    if (!outcome) GTEST_SKIP() << "mounting tmpfs media needs root";
+    EXPECT_EQ(*outcome, "");
+  }
 }
 
 // Two sets kept on media used in turn, mixed up at the prompts: a medium of the other

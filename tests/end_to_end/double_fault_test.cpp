@@ -8,9 +8,15 @@
 #include <string>
 
 #include "backup/core/backup_run.h"
-#include "common/commit/replace_files.h"
 #include "common/commit/plan_file.h"
+#include "common/commit/replace_files.h"
+#include "common/format/archive_format.h"
+#include "common/format/generations.h"
+#include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/platform/paths.h"
+#include "common/run/generation_folders.h"
+#include "common/run/working_files.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
 #include "scripts/sample_set.h"
@@ -45,11 +51,11 @@ struct Folders {
     EXPECT_TRUE(Backup(old_dir, old_copy, plain));
     EXPECT_TRUE(Backup(new_dir, new_copy, plain));
   }
-  bool Backup(const std::string& program, const std::string& into, FileSystem& fs) {
+  bool Backup(const std::string& program, const std::string& into, FileSystem& fs, int keep = 0) {
     FakeDrives drives(root.Sub("drives"));
-    Env env{fs, drives, TestMachine()};
+    Env env{fs, drives, machine};
     // The two states stand in two folders; each takes the other's place as a later state.
-    return RunBackup({program, {into, 'A'}, 0, OtherSource::kAllow}, env, ui).done;
+    return RunBackup({program, {into, 'A'}, keep, OtherSource::kAllow}, env, ui).done;
   }
   bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));
@@ -72,6 +78,8 @@ struct Folders {
   Files old_files;
   Files new_files;
   FakeUi ui;
+  // A minute passes at each reading, so that every set is named by a time of its own.
+  TestMachineClock machine;
 };
 
 TEST(DoubleFault, ARestoreLeavesAPlanTheNextStartCompletes) {
@@ -214,6 +222,126 @@ TEST(DoubleFault, AnUndoneReplacementWhosePlanStayedIsToldAsUndone) {
     }
     EXPECT_EQ(f.Which(Snapshot(row.restore ? program : into)), "old");
     EXPECT_FALSE(f.plain.FileExists(dir + kJournalName));
+  }
+}
+
+// The plan is written but its flush fails, and then it cannot be removed either: nothing
+// was moved yet. The failing backup leaves the plan marked as undone, or, where it cannot
+// be marked, the new files beside their names; the next backup then says what happened,
+// and neither it nor any later run is blocked by the plan. A plan an earlier build left
+// after the same faults, unmarked and with the new files and the generation being made
+// removed, is settled by what the folder holds.
+TEST(DoubleFault, APlanThatCouldNotBeFlushedNorRemovedBlocksNoLaterRun) {
+  const std::string undone =
+      "message: Poprzedni zapis kopii nie powiódł się i został cofnięty; w folderze jest "
+      "wcześniejsza kopia: ";
+  const struct {
+    const char* label;
+    int keep;
+    bool mark_fails;     // the plan cannot be marked as undone either
+    bool earlier_build;  // the failing run removed the new files and kept the plan as it was
+    const char* told;    // the next backup's first message, before the folder; "" for none
+  } rows[] = {
+      {.label = "generations: the plan marked",
+       .keep = 2,
+       .mark_fails = false,
+       .earlier_build = false,
+       .told = undone.c_str()},
+      {.label = "no generations: the plan marked",
+       .keep = 0,
+       .mark_fails = false,
+       .earlier_build = false,
+       .told = undone.c_str()},
+      // The plan then looks as if it never began, which is what happened.
+      {.label = "generations: the plan not marked",
+       .keep = 2,
+       .mark_fails = true,
+       .earlier_build = false,
+       .told = ""},
+      {.label = "no generations: the plan not marked",
+       .keep = 0,
+       .mark_fails = true,
+       .earlier_build = false,
+       .told = ""},
+      {.label = "generations: an earlier build's plan",
+       .keep = 2,
+       .mark_fails = true,
+       .earlier_build = true,
+       .told = ""},
+      // Without a folder being made, such a plan reads as one whose every new file came;
+      // only the words are wrong, the folder keeps the files it holds.
+      {.label = "no generations: an earlier build's plan",
+       .keep = 0,
+       .mark_fails = true,
+       .earlier_build = true,
+       .told = "message: Dokończono przerwany zapis kopii w folderze: "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Folders f;
+    const std::string transfer = f.root.Sub("transfer");
+    const std::string generations = transfer + kGenerationsFolder + kSeparator;
+    // One program folder in turns old and new: the latest set, and two older ones kept
+    // where the row keeps any.
+    const std::string program = f.root.Sub("program");
+    for (const std::string* state : {&f.old_dir, &f.new_dir, &f.old_dir}) {
+      test::CopyFolder(*state, program);
+      ASSERT_TRUE(f.Backup(program, transfer, f.plain, row.keep));
+    }
+    const Files before = Snapshot(transfer);
+    test::CopyFolder(f.new_dir, program);
+
+    FaultyFileSystem faulty;
+    faulty.FailNth(Op::kSync, 1, EIO, kJournalName);
+    faulty.FailNth(Op::kDelete, 1, EIO, kJournalName);
+    if (row.mark_fails) faulty.FailNth(Op::kOpen, 1, EIO, kJournalName);
+    f.ui.calls.clear();
+    EXPECT_THROW(f.Backup(program, transfer, faulty, row.keep), IoError);
+    EXPECT_EQ(faulty.OpenFiles(), 0);
+    ASSERT_TRUE(f.plain.FileExists(transfer + kJournalName)) << "the plan went after all";
+    if (row.earlier_build) {
+      for (const char* name : {kIndexCopyName, kFirstVolumeName}) {
+        f.plain.Delete(transfer + name + std::string(kBackupTempSuffix));
+      }
+      f.plain.Delete(transfer + SumsName(1) + kBackupTempSuffix);
+      for (const auto& folder : f.plain.ListFolders(generations)) {
+        if (folder.rfind(kNewGenerationPrefix, 0) == 0) f.plain.RemoveDir(generations + folder);
+      }
+    }
+    // Nothing was moved: the folder holds the sets it held, besides the plan and whatever
+    // waits to be removed with it.
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(Snapshot(transfer)[name], bytes) << name;
+    }
+
+    // The next backup succeeds, and says what became of the failed one.
+    f.ui.calls.clear();
+    EXPECT_TRUE(f.Backup(program, transfer, f.plain, row.keep));
+    const auto boxes = f.ui.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    if (*row.told != '\0') {
+      EXPECT_EQ(boxes.front(), row.told + transfer);
+    }
+    for (const auto& box : boxes) {
+      if (*row.told == '\0') {
+        EXPECT_EQ(box.find("Dokończono"), std::string::npos) << box;
+      }
+      EXPECT_EQ(box.find("Nie udało się dokończyć"), std::string::npos) << box;
+      EXPECT_EQ(box.find("nowy plik na miejscu"), std::string::npos) << box;
+    }
+    EXPECT_FALSE(f.plain.FileExists(transfer + kJournalName));
+
+    // Every set of the folder restores: the new latest one and each generation kept.
+    const std::string latest = f.root.Sub("latest");
+    ASSERT_TRUE(f.Restore(latest, transfer, f.plain));
+    EXPECT_EQ(f.Which(Snapshot(latest)), "new");
+    const auto kept = GenerationNames(transfer, f.plain);
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(row.keep));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const std::string into = f.root.Sub("generation" + std::to_string(i));
+      ASSERT_TRUE(f.Restore(into, generations + kept[i] + kSeparator, f.plain)) << kept[i];
+      EXPECT_EQ(f.Which(Snapshot(into)), i == 0 ? "old" : "new") << kept[i];
+    }
   }
 }
 

@@ -18,9 +18,8 @@ const std::set<std::string> kRestoredFromBoth = {
     "index_with_a_tail", "stored_in_other_case", "sums_valid_three_files"};
 const std::set<std::string> kRestoredFromMediaOnly = {"valid_over_three_volumes",
                                                       "sums_valid_over_three_volumes"};
-// Media without sums whose volumes hold more than the index's total are what an interrupted
-// backup leaves there: refused.
-const std::set<std::string> kRestoredFromFolderOnly = {"data_longer_than_total"};
+// A set without sums whose volumes hold more than the index's total ("data_longer_than_total")
+// is another set's or one a backup did not finish: refused from both.
 // The restore refuses these for what stands in the program folder, which the check
 // leaves to it.
 const std::set<std::string> kRefusedForTheProgramFolder = {"name_of_a_folder"};
@@ -46,8 +45,7 @@ TEST(FuzzCorpus, EveryKeptInputRestoresOrIsRefusedCleanly) {
       if (Found(input)) continue;
       const bool restored =
           kRestoredFromBoth.contains(input) ||
-          (source == Source::kDiskettes && kRestoredFromMediaOnly.contains(input)) ||
-          (source == Source::kFolder && kRestoredFromFolderOnly.contains(input));
+          (source == Source::kDiskettes && kRestoredFromMediaOnly.contains(input));
       EXPECT_EQ(checked.restored, restored);
       EXPECT_EQ(checked.check_passed_set, restored || kRefusedForTheProgramFolder.contains(input));
     }

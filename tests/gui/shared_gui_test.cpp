@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
 #include "common/platform/run_lock.h"
+#include "common/platform/stop_request.h"
 #include "restore/window/restore_window.h"
 #include "scripts/sample_set.h"
 #include "tests/gui/window_fixture.h"
@@ -368,6 +370,36 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
     EXPECT_EQ(row.act(), row.result);
     EXPECT_EQ(boxes, 1);
   }
+}
+
+// The drive list's drop-down has rows of the height the form gives its items.
+TEST_F(WindowTest, TheDriveListsRowsAreAsHighAsTheFormAsks) {
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup" : "restore");
+    auto w = Open(backup);
+    if (w->DiskBox->count() == 0) w->DiskBox->addItems({"A:", "B:"});
+    w->DiskBox->showPopup();
+    EXPECT_EQ(w->DiskBox->view()->visualRect(w->DiskBox->model()->index(0, 0)).height(), 13);
+    w->DiskBox->hidePopup();
+  }
+}
+
+// A stop asked for while a prompt for a medium stands open (a SIGTERM) closes the box,
+// and the prompt gives up, as at the end of the input on the command line.
+TEST_F(RealBoxTest, AStopClosesAPromptForAMedium) {
+  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default()), real);
+  backup.show();
+  const StopOnSignals stop;
+  int seen = 0;
+  bool clicked = false;
+  ModalDriver driver([&](QWidget* box) {
+    if (++seen == 1) RequestStop();
+    // Left open a second after the stop: closed here, so that the test ends.
+    if (seen == 100) clicked = ClickButton(box, "OK");
+  });
+  EXPECT_FALSE(backup.Ui().PromptForMedium("Włóż dyskietkę do stacji dysków A"));
+  EXPECT_GE(seen, 1);
+  EXPECT_FALSE(clicked);
 }
 
 // The picker opens at the folder in the edit, or at the program folder where the edit

@@ -151,7 +151,6 @@ struct Edge {
 
 // Sets of the earlier kind, without sums, whose edges the sums would call damage.
 TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
-  const std::string long_volume = PatternBytes(6000, 5);
   const Edge rows[] = {
       {"empty index, no volume", "", std::nullopt, {{"Merolinta#.000", ""}, {"Merolinta.000", ""}}},
       {"only empty files, no volume",
@@ -162,10 +161,6 @@ TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
        IndexOf(5000) + "tail of 13 b",
        PatternBytes(5000, 3),
        {{"Merolinta#.000", IndexOf(5000)}, {"Merolinta.000", PatternBytes(5000, 3)}}},
-      {"a volume longer than the index is copied whole",
-       IndexOf(5000),
-       long_volume,
-       {{"Merolinta#.000", IndexOf(5000)}, {"Merolinta.000", long_volume}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -185,6 +180,25 @@ TEST(ReadFromFolder, EdgesOfTheIndexAndTheVolume) {
                                                      r.Sums()});
     EXPECT_FALSE(r.reading.checked);
     EXPECT_EQ(r.ui.status, "");
+    EXPECT_EQ(r.fs.OpenFiles(), 0);
+  }
+}
+
+// Without sums, the index's total is all that ties the volume to the index: a volume
+// that holds more is another set's, or one a backup did not finish.
+TEST(ReadFromFolder, ASetWithoutSumsWhoseVolumeHoldsMoreIsRefused) {
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restore" : "read");
+    FolderRead r(5000, false);
+    WriteFile(r.Volume(), PatternBytes(6000, 5));
+    EXPECT_FALSE(r.Run(restore));
+    EXPECT_EQ(r.ui.Boxes(),
+              (std::vector<std::string>{
+                  "message: Nie można sprawdzić kopii, brak pliku sum kontrolnych: " + r.Sums(),
+                  "message: Plik jest dłuższy, niż podaje indeks archiwum (niepełna kopia albo "
+                  "część innej kopii): " +
+                      r.Volume()}));
+    EXPECT_EQ(Snapshot(r.program), r.program_before);
     EXPECT_EQ(r.fs.OpenFiles(), 0);
   }
 }

@@ -104,6 +104,12 @@ void FaultyFileSystem::FailNth(Op op, int nth, int code, std::string path_part) 
   rules_.push_back({op, nth, code, std::move(path_part)});
 }
 
+void FaultyFileSystem::FailFrom(Op op, int nth, int code, std::string path_part) {
+  Rule rule{op, nth, code, std::move(path_part)};
+  rule.from_here = true;
+  rules_.push_back(std::move(rule));
+}
+
 void FaultyFileSystem::KillAtNth(Op op, int nth, std::string path_part) {
   rules_.push_back({op, nth, 0, std::move(path_part), false, true});
 }
@@ -143,7 +149,8 @@ const FaultyFileSystem::Rule* FaultyFileSystem::Hit(Op op, const std::string& pa
     if (++rule.seen == rule.nth && fired == nullptr) fired = &rule;
   }
   if (fired != nullptr && fired->kill) throw Killed{};
-  return fired;
+  if (fired != nullptr && fired->from_here) failing_all_ = *fired;
+  return failing_all_ ? &*failing_all_ : fired;
 }
 
 int FaultyFileSystem::Wrap(int code, FilePtr& out) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
   // raising ones raise IoError, Delete returns false. A Write failing with ENOSPC
   // writes nothing and returns 0, as a full medium does.
   void FailNth(Op op, int nth, int code, std::string path_part = "");
+  // From the nth matching call of `op` on, every call of every operation fails with
+  // `code`, as on a medium that went away.
+  void FailFrom(Op op, int nth, int code, std::string path_part = "");
   // The nth matching call of `op` never happens: Killed is thrown instead.
   void KillAtNth(Op op, int nth, std::string path_part = "");
   // The nth matching write puts only half of its bytes, as a medium that fills does.
@@ -87,6 +91,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
     std::string path_part;
     bool short_write = false;
     bool kill = false;
+    bool from_here = false;
     int seen = 0;
   };
   // The rule that fires on this call, if any; counts the call.
@@ -95,6 +100,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
 
   FileSystem& real_;
   std::vector<Rule> rules_;
+  std::optional<Rule> failing_all_;  // once a FailFrom rule fired
   std::map<Op, int> calls_;
   std::multiset<std::string> open_;
   std::int64_t space_left_ = -1;

@@ -24,6 +24,9 @@ class PathLog final : public FileSystem {
     return real_.ClearWorkingName(Seen(path));
   }
   int Examine(const std::string& path) override { return real_.Examine(Seen(path)); }
+  std::optional<std::int64_t> ModifiedTime(const std::string& path) override {
+    return real_.ModifiedTime(Seen(path));
+  }
   bool FileExists(const std::string& path) override { return real_.FileExists(Seen(path)); }
   bool DirExists(const std::string& path) override { return real_.DirExists(Seen(path)); }
   bool Delete(const std::string& path) override { return real_.Delete(Seen(path)); }

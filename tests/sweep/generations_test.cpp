@@ -9,6 +9,7 @@
 #include <set>
 
 #include "backup/core/backup_run.h"
+#include "common/commit/replace_files.h"
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
 #include "common/ui/messages.h"
@@ -177,6 +178,36 @@ TEST(EveryCallKilled, BackupRunMovingAGeneration) {
       }
     }
     EXPECT_GT(kills, 20);
+  }
+}
+
+// The medium goes away at each call in turn: that call and every one after it fail, so
+// that whatever the backup does about the first failure fails too. The next run, with the
+// medium back, finds the folder usable and every set there whole.
+TEST(EveryCallFailedFromThereOn, BackupRunMovingAGeneration) {
+  Scene counted;
+  FaultyFileSystem files;
+  ASSERT_TRUE(RunBackupCatching(counted, files).result);
+  int n = 0;
+  const int stride = SweepStride();
+  for (const Op op : {Op::kOpen, Op::kCreate, Op::kWrite, Op::kSync, Op::kClose, Op::kRename,
+                      Op::kSyncDir, Op::kDelete, Op::kCreateDir, Op::kRemoveDir}) {
+    const int calls = files.Calls(op);
+    for (int nth = 1; nth <= calls; ++nth) {
+      if (!Sampled(nth, calls, stride)) continue;
+      SCOPED_TRACE(Describe({op, nth, FaultKind::kError}));
+      Scene s;
+      FaultyFileSystem failing;
+      failing.FailFrom(op, nth, EIO);
+      try {
+        RunBackupCatching(s, failing);
+      } catch (const ReplaceError&) {
+        // The undo failed too: the next run finishes or undoes the replacement.
+      }
+      EXPECT_EQ(failing.OpenFiles(), 0);
+      EXPECT_EQ(s.GenerationsWhole(false), "");
+      EXPECT_EQ(AfterTheNextRun(s, ++n % 2 == 1, std::nullopt).broken, "");
+    }
   }
 }
 

@@ -11,8 +11,10 @@
 #include "backup/core/backup_run.h"
 #include "backup/window/backup_window.h"
 #include "common/platform/paths.h"
+#include "common/platform/stop_request.h"
 #include "common/run/history.h"
 #include "common/settings/settings.h"
+#include "common/window/window_ui.h"
 #include "restore/window/restore_window.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fake_drives.h"
@@ -427,6 +429,29 @@ TEST_F(WindowLogicTest, ClosingWaitsForTheRunAndAboutShowsTheBox) {
   view.on_box = nullptr;
   w->ExitClicked();
   EXPECT_EQ(view.closed, 2);
+}
+
+// A prompt for a medium shows the medium's number in the status line, and a stop asked
+// for while its box stands open (a SIGTERM; the face closes the box then) ends the wait.
+TEST(WindowUiTest, APromptForAMediumEndsAtAStop) {
+  const struct {
+    const char* name;
+    bool stop;
+  } rows[] = {{"answered", false}, {"stopped while open", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeView view;
+    WindowUi ui(view, {[] { return std::string("Archiwizacja"); }, "", ""}, true);
+    const StopOnSignals stop;
+    view.on_box = [&](const FakeView::Box&) {
+      if (row.stop) RequestStop();
+    };
+    ui.ShowMediumNumber(2);
+    EXPECT_EQ(view.Text(Control::kStatus), "Dyskietka nr 2 (oznacz ją tym numerem)");
+    EXPECT_EQ(ui.PromptForMedium("Włóż dyskietkę do stacji dysków A"), !row.stop);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].kind, BoxKind::kPlain);
+  }
 }
 
 TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {

@@ -1,6 +1,4 @@
 #include "common/commit/replace_files.h"
-#include "common/commit/plan_file.h"
-#include "common/commit/plan_recovery.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/commit/plan_file.h"
+#include "common/commit/plan_recovery.h"
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
