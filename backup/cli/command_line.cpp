@@ -67,12 +67,7 @@ RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, cons
   // Without the flag nobody is asked: a scheduled run has nobody to answer.
   const OtherSource other = args.allow_other_source ? OtherSource::kAllow : OtherSource::kRefuse;
   BackupRequest request{ChosenProgramDir(args), ChosenLocation(args), keep, other};
-  const SettingsLocation settings = DefaultSettingsLocation();
-  const std::string second = args.copy_to ? *args.copy_to : LoadSecondCopy(env.fs, settings);
-  if (!second.empty()) {
-    request.second_copy =
-        SecondCopyRequest{second, LoadRcloneProgram(env.fs, settings, kRcloneProgram), keep, other};
-  }
+  request.second_copy = SecondCopyOf(args.copy_to, env.fs, DefaultSettingsLocation(), keep, other);
   return RunBackup(request, env, ui, wait);
 }
 

@@ -199,6 +199,15 @@ class RemoteCopy {
 
 }  // namespace
 
+std::optional<SecondCopyRequest> SecondCopyOf(const std::optional<std::string>& target,
+                                              FileSystem& fs, const SettingsLocation& settings,
+                                              int keep, OtherSource other_source) {
+  const std::string where = target ? *target : LoadSecondCopy(fs, settings);
+  if (where.empty()) return std::nullopt;
+  return SecondCopyRequest{where, LoadRcloneProgram(fs, settings, kRcloneProgram), keep,
+                           other_source};
+}
+
 SecondCopyResult WriteSecondCopy(const std::string& program_dir, const std::string& first_dir,
                                  const SecondCopyRequest& request, Env& env, UserInterface& ui) {
   if (!IsRemoteTarget(request.target)) return ToFolder(program_dir, first_dir, request, env, ui);

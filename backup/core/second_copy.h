@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "backup/core/write_to_folder.h"
 #include "common/platform/env.h"
 #include "common/run/rclone.h"
+#include "common/settings/settings.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -23,6 +25,13 @@ struct SecondCopyResult {
   bool done = false;
   std::string where;  // "w folderze X" or "w rclone:REMOTE:path/2026-12-16_1530"
 };
+
+// The second copy a folder backup makes: to `target` when given, else to where the
+// settings' DrugaKopia says, through the rclone the settings name; none when neither
+// names a destination.
+std::optional<SecondCopyRequest> SecondCopyOf(const std::optional<std::string>& target,
+                                              FileSystem& fs, const SettingsLocation& settings,
+                                              int keep, OtherSource other_source);
 
 // Copies the latest set of `first_dir`, verified there, with its sums file to the second
 // destination: into a folder exactly as into the first (the latest at its place, the

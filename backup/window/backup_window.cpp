@@ -105,8 +105,11 @@ void BackupWindow::Start(const Location& location) {
                          kFrontWindow,
                          PlaceOf(location),
                          {}};
-  const BackupRequest request{program_dir_, location,
-                              LoadKeptGenerations(env_.env.fs, env_.settings), OtherSource::kAsk};
+  BackupRequest request{program_dir_, location, LoadKeptGenerations(env_.env.fs, env_.settings),
+                        OtherSource::kAsk};
+  // The settings' second destination, if they name one.
+  request.second_copy =
+      SecondCopyOf(std::nullopt, env_.env.fs, env_.settings, request.keep, OtherSource::kAsk);
   const RunOutcome outcome =
       RecordedRun(record, [&] { return RunBackup(request, env_.env, Ui()); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
