@@ -12,6 +12,7 @@
 #include "common/format/backup_set.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/retention.h"
 #include "common/run/system_env.h"
 #include "restore/core/unpack.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     SilentUi ui;
     mero::SystemEnv system;
     mero::SecondCopyRequest request{argv[3]};
-    request.keep = std::atoi(argv[4]);
+    request.keep = mero::OlderSetsPolicy(std::atoi(argv[4]));
     try {
       return mero::WriteSecondCopy(mero::WithTrailingSeparator(argv[2]),
                                    mero::WithTrailingSeparator(argv[2]), request, system.env(), ui)

@@ -10,6 +10,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -95,6 +96,7 @@ std::string SecondCopy(const BackupRequest& request, RunOutcome& outcome, Env& e
     ui.ShowMessage(DescribeIoError(error));
   }
   outcome.second_copy_done = result.done;
+  outcome.second_copy_place = result.place;
   if (result.done) return "Druga kopia zapisana " + result.where + ".";
   // What went wrong, as the copy told it.
   outcome.second_copy_error = ui.last_error();
@@ -108,9 +110,10 @@ std::string SecondCopy(const BackupRequest& request, RunOutcome& outcome, Env& e
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
     outcome.error = ui.last_error();
     ui.ShowOutcome(what, outcome.error);
@@ -144,6 +147,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       if (to.folder) {
         outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
                                      &set, &info, {request.keep, request.other_source});
+        outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
@@ -179,7 +183,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       ui.ShowProgressBar(false);
     }
     const std::string text =
-        backup_msg::SuccessOutcome(where, set.files, set.data, SecondsSince(started)) + second;
+        backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()) + second;
     ui.ShowOutcome(text, outcome.second_copy_error);
     return outcome;
   }

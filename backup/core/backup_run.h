@@ -16,7 +16,7 @@ struct BackupRequest {
   std::string program_dir;  // the folder whose files are saved, ending in a separator
   Location destination;
   // What a folder backup does with the sets there besides the new one (FolderBackup).
-  int keep = 0;
+  std::optional<RetentionPolicy> keep{};
   OtherSource other_source = OtherSource::kAsk;
   // A folder backup's second copy, made once the first is verified.
   std::optional<SecondCopyRequest> second_copy = {};

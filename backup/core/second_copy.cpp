@@ -46,6 +46,7 @@ SecondCopyResult ToFolder(const std::string& program_dir, const std::string& fir
   }
   const std::string& dir = taken.folder;
   result.where = "w folderze " + dir;
+  result.place = dir;
   if (env.machine.ResolvedFolder(dir) == env.machine.ResolvedFolder(first_dir)) {
     ui.ShowMessage("Drugą kopię trzeba zapisać w innym folderze niż pierwszą: " + dir);
     return result;
@@ -109,6 +110,7 @@ class RemoteCopy {
     const std::string name = FreeGenerationName(stamp, !info, names);
     const std::string folder = RemoteChild(remote_, name);
     result.where = "w " + Shown(name);
+    result.place = Shown(name);
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(sums.index.length + sums.volume.length));
     ui_.SetProgress(0);
@@ -176,14 +178,17 @@ class RemoteCopy {
   // oldest first. The copy is done by then; one that cannot go is said, and goes with a
   // later copy.
   void DropBeyondKept(const std::vector<RemoteSet>& complete, const SetInfo& ours) {
-    std::vector<std::string> dropped = RemoteSetsBeyondKept(complete, ours, request_.keep);
-    for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
-      const RemoteCall call = rclone_.Remove(RemoteChild(remote_, *it));
+    for (const std::string& name : RemoteSetsBeyondKept(complete, ours, request_.keep)) {
+      const RemoteCall call = rclone_.Remove(RemoteChild(remote_, name));
       if (!call.ok()) {
-        ui_.ShowMessage("Nie udało się usunąć najstarszej zachowanej kopii " + Shown(*it) + ": " +
+        ui_.ShowMessage("Nie udało się usunąć starszej kopii " + Shown(name) + ": " +
                         RemoteProblemText(call, rclone_.program()) + ". Nowa kopia jest zapisana.");
         return;
       }
+      ui_.ShowNote("Usunięto starszą kopię (" + Shown(name) + "): " +
+                   (request_.keep ? "nie zachowuje jej żadna z zasad (" +
+                                        DescribePolicy(*request_.keep) + ")."
+                                  : std::string("zachowywana jest tylko najnowsza.")));
     }
   }
 
@@ -201,7 +206,8 @@ class RemoteCopy {
 
 std::optional<SecondCopyRequest> SecondCopyOf(const std::optional<std::string>& target,
                                               FileSystem& fs, const SettingsLocation& settings,
-                                              int keep, OtherSource other_source) {
+                                              const std::optional<RetentionPolicy>& keep,
+                                              OtherSource other_source) {
   const std::string where = target ? *target : LoadSecondCopy(fs, settings);
   if (where.empty()) return std::nullopt;
   return SecondCopyRequest{where, LoadRcloneProgram(fs, settings, kRcloneProgram), keep,

@@ -6,6 +6,7 @@
 #include "backup/core/write_to_folder.h"
 #include "common/platform/env.h"
 #include "common/run/rclone.h"
+#include "common/run/retention.h"
 #include "common/settings/settings.h"
 #include "common/ui/user_interface.h"
 
@@ -15,8 +16,8 @@ namespace mero {
 struct SecondCopyRequest {
   // As the user gave it: a folder (a share, a NAS) or "rclone:REMOTE:path".
   std::string target;
-  std::string rclone = kRcloneProgram;  // the program run for a remote
-  int keep = 0;                         // the older sets kept there, as in the first
+  std::string rclone = kRcloneProgram;    // the program run for a remote
+  std::optional<RetentionPolicy> keep{};  // the sets kept there, as in the first
   OtherSource other_source = OtherSource::kRefuse;
 };
 
@@ -24,6 +25,7 @@ struct SecondCopyRequest {
 struct SecondCopyResult {
   bool done = false;
   std::string where;  // "w folderze X" or "w rclone:REMOTE:path/2026-12-16_1530"
+  std::string place = {};  // the folder, or "rclone:REMOTE:path/2026-12-16_1530"
 };
 
 // The second copy a folder backup makes: to `target` when given, else to where the
@@ -31,7 +33,8 @@ struct SecondCopyResult {
 // names a destination.
 std::optional<SecondCopyRequest> SecondCopyOf(const std::optional<std::string>& target,
                                               FileSystem& fs, const SettingsLocation& settings,
-                                              int keep, OtherSource other_source);
+                                              const std::optional<RetentionPolicy>& keep,
+                                              OtherSource other_source);
 
 // Copies the latest set of `first_dir`, verified there, with its sums file to the second
 // destination: into a folder exactly as into the first (the latest at its place, the

@@ -179,20 +179,20 @@ class FolderWriter {
     if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
-    if (options_.keep > 0) policy_.MakeRoom(figures.all);
+    if (options_.keep) policy_.MakeRoom(figures.all);
     for (;;) {
-      hold_.Hold(options_.keep > 0 && !policy_.OursOldestFirst().empty());
+      hold_.Hold(options_.keep && !policy_.OursOldestFirst().empty());
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || placed_ || options_.keep == 0 || !policy_.DropOldestForRoom()) {
+        if (!error.NoSpace() || placed_ || !options_.keep || !policy_.DropOldestForRoom()) {
           hold_.Drop();
           throw;
         }
         continue;
       }
-      if (attempt == Attempt::kNoRoom && options_.keep > 0 && policy_.DropOldestForRoom()) {
+      if (attempt == Attempt::kNoRoom && options_.keep && policy_.DropOldestForRoom()) {
         hold_.Drop();
         continue;
       }
@@ -200,11 +200,14 @@ class FolderWriter {
       if (attempt != Attempt::kDone) return false;
       break;
     }
-    if (options_.keep > 0) policy_.DropBeyondKept();
+    if (options_.keep) policy_.DropBeyondKept();
     ui_.SetStatus("");
     if (!copying()) ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
   }
+
+  // The older sets dropped so far, by the rules or to make room.
+  const std::vector<std::string>& dropped_sets() const { return policy_.dropped_sets(); }
 
   // The raising operations name the file the user knows, not the one beside it.
   const std::string& FinalPathOf(const std::string& path) const {
@@ -450,7 +453,7 @@ class FolderWriter {
   void PutInPlace(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums) {
     std::optional<KeepAside> keep;
     // A set of another program folder is never lost by a backup of this one.
-    if (latest_whole_ && (options_.keep > 0 || other_source_) && (latest_info_ || info_)) {
+    if (latest_whole_ && (options_.keep || other_source_) && (latest_info_ || info_)) {
       try {
         keep = policy_.PrepareGeneration(latest_info_);
       } catch (const IoError&) {
@@ -510,7 +513,10 @@ bool WriteToFolder(const std::string& program_dir, const std::vector<std::string
   FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs, info, options);
   PackedSet unused;
   try {
-    return writer.Run(packed != nullptr ? *packed : unused);
+    PackedSet& figures = packed != nullptr ? *packed : unused;
+    const bool done = writer.Run(figures);
+    figures.dropped_sets = writer.dropped_sets();
+    return done;
   } catch (const IoError& error) {
     // Something that is no file, standing at a working file's name, is named itself.
     const std::string& shown =

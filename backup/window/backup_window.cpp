@@ -2,6 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/run/history.h"
+#include "common/run/retention_settings.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 
@@ -43,7 +44,8 @@ std::string LastBackupNote(const std::vector<HistoryEntry>& history) {
   const HistoryEntry* last = nullptr;
   const HistoryEntry* scheduled = nullptr;
   for (const HistoryEntry& entry : history) {
-    if (entry.program != "Zabezpiecz") continue;
+    // A run without its end line is still under way, or was cut off: no result to tell.
+    if (entry.program != "Zabezpiecz" || entry.result == HistoryResult::kStarted) continue;
     last = &entry;
     if (entry.front == kFrontScheduled) scheduled = &entry;
   }
@@ -66,6 +68,7 @@ std::string LastBackupNote(const std::vector<HistoryEntry>& history) {
       return note + ", przerwana" + failure(*last);
     case HistoryResult::kRefused:
     case HistoryResult::kFailure:
+    case HistoryResult::kStarted:
       break;
   }
   return note + ", nie powiodła się" + failure(*last);
@@ -98,20 +101,23 @@ WindowTexts BackupWindow::Texts() const {
 }
 
 void BackupWindow::Start(const Location& location) {
-  const RunRecord record{env_.env.fs,
-                         HistoryBeside(env_.settings),
-                         "Zabezpiecz",
-                         ModeOf(location),
-                         kFrontWindow,
-                         PlaceOf(location),
-                         {}};
-  BackupRequest request{program_dir_, location, LoadKeptGenerations(env_.env.fs, env_.settings),
+  const RunRecord record{.fs = env_.env.fs,
+                         .where = HistoryBeside(env_.settings),
+                         .program = "Zabezpiecz",
+                         .mode = ModeOf(location),
+                         .front = kFrontWindow,
+                         .place = PlaceOf(location),
+                         .unwritten = {},
+                         .program_dir = program_dir_,
+                         .set_name = SetNameOf(location, "")};
+  BackupRequest request{program_dir_, location,
+                        PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
                         OtherSource::kAsk};
   // The settings' second destination, if they name one.
   request.second_copy =
       SecondCopyOf(std::nullopt, env_.env.fs, env_.settings, request.keep, OtherSource::kAsk);
-  const RunOutcome outcome =
-      RecordedRun(record, [&] { return RunBackup(request, env_.env, Ui()); });
+  const RunOutcome outcome = RecordedRun(
+      record, Ui(), [&](UserInterface& ui) { return RunBackup(request, env_.env, ui); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);

@@ -113,6 +113,17 @@ bool TakeBackupOption(const std::vector<std::string>& args, std::size_t& i, Comm
   return once(std::exchange(parsed.scheduled, true));
 }
 
+// The rule an option of the backup's retention sets; none for another option.
+std::optional<int>* KeepRule(RetentionRules& rules, const std::string& name) {
+  if (name == "--keep") return &rules.older;
+  if (name == "--keep-last") return &rules.last;
+  if (name == "--keep-daily") return &rules.daily;
+  if (name == "--keep-weekly") return &rules.weekly;
+  if (name == "--keep-monthly") return &rules.monthly;
+  if (name == "--keep-yearly") return &rules.yearly;
+  return nullptr;
+}
+
 bool IsBackupOption(const std::string& name) {
   return name == "--history" || name.rfind("--history=", 0) == 0 || name == "--schedule" ||
          name == "--unschedule" || name == "--scheduled";
@@ -135,10 +146,11 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const bool takes_value =
-        name == "--program-dir" || name == "--folder" || name == "--drive" ||
-        (name == "--set" && restore_options) || (name == "--from" && restore_options) ||
-        (name == "--keep" && !restore_options) || (name == "--copy-to" && !restore_options);
+    std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
+    const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
+                             (name == "--set" && restore_options) ||
+                             (name == "--from" && restore_options) ||
+                             (name == "--copy-to" && !restore_options) || rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -171,13 +183,13 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
       value = args[++i];
     }
-    if (name == "--keep") {
-      if (parsed.keep) {
+    if (rule != nullptr) {
+      if (*rule) {
         error = "Opcja podana więcej niż raz: " + name;
         return std::nullopt;
       }
-      parsed.keep = ParseKeptGenerations(*value);
-      if (!parsed.keep) {
+      *rule = ParseKeptGenerations(*value);
+      if (!*rule) {
         error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
                 std::to_string(kMaxKeptGenerations) + ")";
         return std::nullopt;
@@ -255,8 +267,16 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Druga kopia (--copy-to) dotyczy tylko zapisu do foldera (--folder).";
     return std::nullopt;
   }
-  if ((parsed.keep || parsed.allow_other_source) && parsed.drive) {
-    error = "Opcje --keep i --allow-other-source dotyczą tylko zapisu do foldera (--folder).";
+  if ((parsed.keep.older || parsed.keep.AnyRule() || parsed.allow_other_source) && parsed.drive) {
+    error =
+        "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
+        "(--folder).";
+    return std::nullopt;
+  }
+  if (parsed.keep.AnyRule() && !parsed.keep.AnyPositiveRule() && !parsed.keep.older) {
+    error =
+        "Podane zasady nie zachowują żadnej starszej kopii: podaj liczbę większą od 0 (albo "
+        "--keep 0, aby zostawić tylko najnowszą kopię).";
     return std::nullopt;
   }
   if (parsed.yes && parsed.check) {
@@ -319,7 +339,7 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     out << texts.version << '\n';
     return 0;
   }
-  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out);
+  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out, err);
   if (parsed->schedule_minutes || parsed->unschedule) {
     return ScheduleCommand(*parsed, env.fs, context, out, err);
   }
@@ -335,20 +355,23 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
                 std::chrono::steady_clock::now, columns);
   if (parsed->check || parsed->list) ui.ReportTo(out);
   const Location location = ChosenLocation(*parsed);
-  const RunRecord record{env.fs,
-                         context.history,
-                         program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
-                         parsed->list    ? "lista"
-                         : parsed->check ? "sprawdzenie"
-                                         : ModeOf(location),
-                         parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-                         PlaceOf(location),
-                         [&] { err << kHistoryUnwritten << context.history.shared << '\n'; }};
+  const RunRecord record{
+      .fs = env.fs,
+      .where = context.history,
+      .program = program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
+      .mode = parsed->list    ? kModeListing
+              : parsed->check ? "sprawdzenie"
+                              : ModeOf(location),
+      .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
+      .place = PlaceOf(location),
+      .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
+      .program_dir = ChosenProgramDir(*parsed),
+      .set_name = SetNameOf(location, parsed->set.value_or(""))};
   const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
-  const auto started = std::chrono::steady_clock::now();
+  HistoryRun history(record, ui);
   RunOutcome outcome;
   try {
-    outcome = run(*parsed, env, ui, wait);
+    outcome = run(*parsed, env, history.ui(), wait);
   } catch (const IoError& e) {
     outcome.error = DescribeIoError(e);
     ui.ShowErrorBox(outcome.error);
@@ -356,7 +379,7 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     outcome.error = e.what();
     ui.ShowErrorBox(outcome.error);
   }
-  AppendRunEnd(record, outcome, started);
+  history.End(outcome);
   if (!outcome.done) return 1;
   return !outcome.second_copy.empty() && !outcome.second_copy_done
              ? backup_msg::kSecondCopyFailedExit

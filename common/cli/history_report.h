@@ -16,7 +16,9 @@ inline constexpr const char* kHistoryUnwritten =
 // ended.
 std::string DescribeHistoryEntry(const HistoryEntry& entry);
 
-// Prints the last `count` runs, the oldest first, or says that there are none. Exit 0.
-int PrintHistory(FileSystem& fs, const HistoryLocation& where, int count, std::ostream& out);
+// Prints the last `count` runs, the oldest first, or says that there are none (exit 0);
+// something other than a file at the history's name is told on `err` (exit 1).
+int PrintHistory(FileSystem& fs, const HistoryLocation& where, int count, std::ostream& out,
+                 std::ostream& err);
 
 }  // namespace mero

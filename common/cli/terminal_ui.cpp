@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "common/platform/stop_request.h"
+#include "common/run/history.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -101,6 +102,10 @@ void TerminalUi::ShowMessage(const std::string& text) {
   *report_ << text << '\n' << std::flush;
 }
 
+void TerminalUi::ShowNote(const std::string& text) {
+  ShowMessage(text);
+}
+
 void TerminalUi::ShowErrorBox(const std::string& text) {
   ShowMessage(text);
 }
@@ -123,7 +128,8 @@ bool TerminalUi::AskYesNo(const std::string& text) {
 
 void TerminalUi::ShowOutcome(const std::string& text, const std::string& error) {
   static_cast<void>(error);
-  ShowMessage(text);
+  // A folder's name may hold a line break; the outcome stays one line, as in the history.
+  ShowMessage(WithControlsEscaped(text));
 }
 
 bool TerminalUi::PromptForMedium(const std::string& text) {

@@ -43,6 +43,8 @@ class File {
   // Best effort: asks the system to drop its cached pages of this file, so that the
   // next reads come from the medium. Rewinds the read position to the start.
   virtual void DropCacheAndRewind() = 0;
+  // Moves the read and write position to `offset` bytes from the start.
+  virtual void Seek(std::int64_t offset) = 0;
   virtual void Close() = 0;
 
  protected:

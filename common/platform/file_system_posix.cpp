@@ -114,6 +114,10 @@ class PosixFile final : public File {
     if (::lseek(Fd(), 0, SEEK_SET) < 0) throw IoError(path_, errno);
   }
 
+  void Seek(std::int64_t offset) override {
+    if (::lseek(Fd(), static_cast<off_t>(offset), SEEK_SET) < 0) throw IoError(path_, errno);
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     const int fd = fd_;
@@ -139,7 +143,9 @@ class PosixFile final : public File {
 int OpenFd(const std::string& path, int flags, FilePtr& out) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    // Not blocking, so that a named pipe at the name is refused below instead of waiting
+    // for a writer for ever.
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   struct stat st {};
@@ -148,6 +154,7 @@ int OpenFd(const std::string& path, int flags, FilePtr& out) {
     ::close(fd);
     return code;
   }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // What is opened only to be read is read once from start to end: a wider read-ahead
   // keeps a cold disk streaming.
   if ((flags & O_ACCMODE) == O_RDONLY) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -197,6 +197,15 @@ class Win32File final : public File {
     }
   }
 
+  void Seek(std::int64_t offset) override {
+    reader_.reset();
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    if (!::SetFilePointerEx(Handle(), to, nullptr, FILE_BEGIN)) {
+      throw Win32IoError(path_, ::GetLastError());
+    }
+  }
+
   void Close() override {
     reader_.reset();
     if (handle_ == INVALID_HANDLE_VALUE) return;

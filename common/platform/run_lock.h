@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace mero {
@@ -20,6 +21,12 @@ class RunLock {
   // `held` is a folder the run holds already: when `dir` is that very folder (a
   // destination that is the program folder), it is held as it is, and nothing is taken.
   bool TryTake(const std::string& dir, const std::string& held = {});
+  // Holds the lock file `path` in the same way, for a short piece of work that processes
+  // must do one at a time (an append to a shared file): makes it when missing, never
+  // through a link, and waits up to `limit` while another process holds it. 0 when held,
+  // EWOULDBLOCK after the wait, ELOOP for a link, EISDIR for a folder, EINVAL for another
+  // kind of file at `path`, or the system's code why it cannot be made.
+  int TakeFile(const std::string& path, std::chrono::milliseconds limit);
 
  private:
 #ifdef _WIN32

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "common/platform/run_lock.h"
 
@@ -35,6 +37,37 @@ bool RunLock::TryTake(const std::string& dir, const std::string& held) {
   }
   fd_ = fd;
   return true;
+}
+
+int RunLock::TakeFile(const std::string& path, std::chrono::milliseconds limit) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return code;
+  }
+  const auto until = std::chrono::steady_clock::now() + limit;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int code = errno;
+    if (code == EINTR) continue;
+    // A file system without locks: the work goes on unlocked, as a run does.
+    if (code != EWOULDBLOCK) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      ::close(fd);
+      return EWOULDBLOCK;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  return 0;
 }
 
 }  // namespace mero

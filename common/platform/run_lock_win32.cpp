@@ -2,8 +2,11 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
+#include "common/platform/errors_win32.h"
 #include "common/platform/run_lock.h"
 #include "common/platform/text_win32.h"
 
@@ -42,6 +45,33 @@ bool RunLock::TryTake(const std::string& dir, const std::string& held) {
   if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() != ERROR_SHARING_VIOLATION;
   handle_ = handle;
   return true;
+}
+
+int RunLock::TakeFile(const std::string& path, std::chrono::milliseconds limit) {
+  const std::wstring wide = WidePath(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+  }
+  const auto until = std::chrono::steady_clock::now() + limit;
+  auto pause = std::chrono::milliseconds(1);
+  while (true) {
+    // Kept when let go, as on other systems: one being deleted would refuse the next taker.
+    HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      if (handle_ != nullptr) ::CloseHandle(handle_);
+      handle_ = handle;
+      return 0;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_SHARING_VIOLATION) return ErrnoFromWin32(error);
+    if (std::chrono::steady_clock::now() >= until) return EWOULDBLOCK;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace mero

@@ -8,9 +8,12 @@
 #include <exception>
 #include <filesystem>
 #include <random>
+#include <set>
 
+#include "common/format/set_names.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/platform/run_lock.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/utf8_path.h"
 
@@ -20,17 +23,26 @@ namespace {
 // The first line, so that a reader of the file knows its columns; never an entry.
 const char* const kHeading =
     "# czas\tprogram\ttryb\turuchomienie\tfolder lub stacja\tidentyfikator kopii\tpliki\tbajty"
-    "\tsekundy\twynik\tkomunikat";
-constexpr std::size_t kFields = 11;
+    "\tsekundy\twynik\tkomunikat\tfolder programu\tkopia\tprzebieg\tnazwa=wartość...";
+// An earlier version's lines end after the message.
+constexpr std::size_t kOlderFields = 11;
+constexpr std::size_t kFields = 14;
 
 const HistoryResult kResults[] = {HistoryResult::kSuccess, HistoryResult::kFailure,
-                                  HistoryResult::kCancelled, HistoryResult::kRefused};
+                                  HistoryResult::kCancelled, HistoryResult::kRefused,
+                                  HistoryResult::kStarted};
 
-std::string Escaped(std::string_view field) {
+// What the end of a history may hold beyond the entries a run needs before it is taken
+// for no history of ours and trimmed: far more than the kept entries take.
+constexpr std::int64_t kMostRead = std::int64_t{16} << 20;
+// How long an append waits for the lock another run holds: appends take milliseconds.
+constexpr std::chrono::seconds kLockWait{10};
+
+std::string Escaped(std::string_view field, bool backslashes = true) {
   std::string out;
   for (const char c : field) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
+    if (c == '\\' && backslashes) {
       out += "\\\\";
     } else if (c == '\t') {
       out += "\\t";
@@ -102,39 +114,101 @@ std::optional<std::int64_t> Number(const std::string& text) {
   return value;
 }
 
-// The rest of an open file. Raises IoError.
-std::string ReadAll(File& file) {
-  std::string content;
-  char buffer[16384];
-  while (const std::size_t got = file.Read(buffer, sizeof buffer)) content.append(buffer, got);
-  return content;
+std::string EndOfLine() {
+  return kSeparator == '\\' ? "\r\n" : "\n";
 }
 
-// The whole file; nothing when it is not there or cannot be read.
-std::optional<std::string> Load(FileSystem& fs, const std::string& path) {
-  FilePtr in;
-  if (fs.Open(path, Access::Read, in) != 0) return std::nullopt;
-  try {
-    std::string content = ReadAll(*in);
-    in->Close();
-    return content;
-  } catch (const IoError&) {
-    return std::nullopt;
+// One line of the file and the entry it holds.
+struct Parsed {
+  std::string line;
+  HistoryEntry entry;
+};
+
+// The entries of `lines` (oldest first) as a reader sees them: a start line only for a
+// run whose end line does not follow it.
+std::vector<Parsed> Paired(std::vector<Parsed> lines) {
+  std::vector<Parsed> kept;
+  std::set<std::string> ended;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const HistoryEntry& entry = it->entry;
+    if (entry.result != HistoryResult::kStarted) {
+      if (!entry.run.empty()) ended.insert(entry.run);
+    } else if (ended.count(entry.run) != 0) {
+      continue;
+    }
+    kept.push_back(std::move(*it));
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
+}
+
+// The end of an open history.
+struct Tail {
+  std::vector<Parsed> entries;  // the oldest first
+  bool whole = false;           // read from its first byte
+  bool ends_line = true;        // its last byte ends a line, or it is empty
+  std::int64_t size = 0;
+};
+
+// Reads the end of `file` back from its last byte, a growing piece at a time, until the
+// piece holds `count` entries, reaches the start, or grows past kMostRead. Raises IoError.
+Tail ReadTail(File& file, std::size_t count) {
+  Tail tail;
+  tail.size = file.Size();
+  std::int64_t piece = std::min<std::int64_t>(tail.size, 64 << 10);
+  while (true) {
+    std::string text(static_cast<std::size_t>(piece), '\0');
+    file.Seek(tail.size - piece);
+    text.resize(file.Read(text.data(), text.size()));
+    tail.whole = piece == tail.size;
+    tail.ends_line = text.empty() || text.back() == '\n';
+    std::vector<Parsed> lines;
+    std::size_t start = 0;
+    if (!tail.whole) {
+      // The piece begins inside a line, unless the byte before it ends one: skip to be sure.
+      start = text.find('\n');
+      start = start == std::string::npos ? text.size() : start + 1;
+    }
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (auto entry = ParseHistoryLine(line))
+        lines.push_back({std::move(line), std::move(*entry)});
+      start = end + 1;
+    }
+    tail.entries = Paired(std::move(lines));
+    if (tail.entries.size() >= count || tail.whole || piece >= kMostRead) break;
+    piece = std::min({tail.size, piece * 4, kMostRead});
+  }
+  if (tail.entries.size() > count) {
+    tail.entries.erase(tail.entries.begin(),
+                       tail.entries.end() - static_cast<std::ptrdiff_t>(count));
+  }
+  return tail;
+}
+
+// Why nothing may be read or written at `path`: "" for a plain file or nothing at all.
+std::string KindRefused(FileSystem& fs, const std::string& path) {
+  switch (fs.Examine(path)) {
+    case ELOOP:
+      return WithControlsEscaped(path) + " to dowiązanie symboliczne, a nie zwykły plik.";
+    case EISDIR:
+      return WithControlsEscaped(path) + " to folder, a nie plik.";
+    case EINVAL:
+      return WithControlsEscaped(path) + " nie jest zwykłym plikiem (to np. potok).";
+    default:
+      return "";
   }
 }
 
-std::vector<std::string> Lines(const std::string& content) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
+std::string Skipped(const std::string& why) {
+  return "historia uruchomień pominięta: " + why;
+}
+
+std::string Unwritten(const std::string& path) {
+  return "nie udało się dopisać tego uruchomienia do historii: " + WithControlsEscaped(path);
 }
 
 // Writes `content` beside `path` and puts it in place in one step.
@@ -159,10 +233,9 @@ bool Rewrite(FileSystem& fs, const std::string& path, const std::string& content
   return false;
 }
 
-// Appends `line` to the history at `path`; past a tenth over `cap` entries, rewrites it
-// with the newest `cap`, so that most runs only append.
-bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line, std::size_t cap) {
-  // The folder and any missing above it, as the settings' folder may not exist yet.
+// Makes the history's folder and any missing above it, as the settings' folder may not
+// exist yet.
+bool MakeFolders(FileSystem& fs, const std::string& path) {
   std::vector<std::string> missing;
   for (std::filesystem::path folder = PathFromUtf8(path).parent_path();
        !folder.empty() && folder != folder.parent_path() && !fs.DirExists(Utf8FromPath(folder));
@@ -172,43 +245,80 @@ bool AppendAt(FileSystem& fs, const std::string& path, const std::string& line, 
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (const int code = fs.CreateDir(*it); code != 0 && code != EEXIST) return false;
   }
-  const std::string end = kSeparator == '\\' ? "\r\n" : "\n";
+  return true;
+}
+
+// Appends `line` to the history at `path` while holding its lock; past a tenth over `cap`
+// entries, rewrites it with the newest `cap`, so that most runs only append.
+HistoryWritten AppendAt(FileSystem& fs, const std::string& path, const HistoryEntry& entry,
+                        std::size_t cap) {
+  const std::string line = HistoryLine(entry);
+  if (!MakeFolders(fs, path)) return {false, Unwritten(path)};
+  // Before the lock, so that a refused history leaves no lock file beside it either.
+  if (const std::string why = KindRefused(fs, path); !why.empty()) return {false, Skipped(why)};
+  const std::string lock_path = path + kHistoryLockEnding;
+  RunLock lock;
+  if (const int code = lock.TakeFile(lock_path, kLockWait)) {
+    if (code == EWOULDBLOCK) {
+      return {false, Skipped("inny proces zbyt długo blokuje plik " +
+                             WithControlsEscaped(lock_path) + ".")};
+    }
+    if (TakenByNoFile(code)) return {false, Skipped(KindRefused(fs, lock_path))};
+    return {false, Unwritten(path)};
+  }
+  if (const std::string why = KindRefused(fs, path); !why.empty()) return {false, Skipped(why)};
+  const std::string end = EndOfLine();
   FilePtr file;
   const int code = fs.Open(path, Access::ReadWrite, file);
-  if (code == ENOENT) return Rewrite(fs, path, kHeading + end + line + end);
-  if (code != 0) return false;
+  if (code == ENOENT) {
+    if (Rewrite(fs, path, kHeading + end + line + end)) return {true, ""};
+    return {false, Unwritten(path)};
+  }
+  if (code != 0) {
+    if (TakenByNoFile(code)) return {false, Skipped(KindRefused(fs, path))};
+    return {false, Unwritten(path)};
+  }
   try {
-    const std::string content = ReadAll(*file);
-    std::size_t entries = 0;
-    for (const std::string& old : Lines(content)) entries += ParseHistoryLine(old) ? 1 : 0;
-    if (entries + 1 <= cap + cap / 10) {
+    Tail tail = ReadTail(*file, cap + cap / 10);
+    if (tail.whole && tail.entries.size() + 1 <= cap + cap / 10) {
       // A line a kill cut short ends here, so that the new one starts a line of its own.
-      const std::string text = (content.empty() || content.back() == '\n' ? "" : end) + line + end;
+      const std::string text = (tail.ends_line ? "" : end) + line + end;
+      file->Seek(tail.size);
       const bool whole = file->Write(text.data(), text.size()) == text.size();
       file->Close();
-      return whole;
+      return whole ? HistoryWritten{true, ""} : HistoryWritten{false, Unwritten(path)};
     }
     file->Close();
     file.reset();
-    std::vector<std::string> kept;
-    for (const std::string& old : Lines(content)) {
-      if (ParseHistoryLine(old)) kept.push_back(old);
-    }
-    kept.push_back(line);
+    // This run's own start line goes with the end line that follows it.
+    std::erase_if(tail.entries, [&](const Parsed& old) {
+      return old.entry.result == HistoryResult::kStarted && !entry.run.empty() &&
+             old.entry.run == entry.run;
+    });
     std::string rewritten = kHeading + end;
-    for (std::size_t i = kept.size() - std::min(kept.size(), cap); i < kept.size(); ++i) {
-      rewritten += kept[i] + end;
+    const std::size_t from = tail.entries.size() - std::min(tail.entries.size(), cap - 1);
+    for (std::size_t i = from; i < tail.entries.size(); ++i) {
+      rewritten += tail.entries[i].line + end;
     }
-    return Rewrite(fs, path, rewritten);
+    rewritten += line + end;
+    if (Rewrite(fs, path, rewritten)) return {true, ""};
   } catch (const IoError&) {
-    return false;
   }
+  return {false, Unwritten(path)};
 }
 
 // The history to read: the personal one once it exists.
 std::string FileToRead(FileSystem& fs, const HistoryLocation& where) {
-  if (!where.personal.empty() && fs.FileExists(where.personal)) return where.personal;
+  if (!where.personal.empty() && fs.Examine(where.personal) != ENOENT) return where.personal;
   return where.shared;
+}
+
+std::string NewRunMark() {
+  std::random_device seed;
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(seed()),
+                static_cast<unsigned>(seed()));
+  return text;
 }
 
 }  // namespace
@@ -221,26 +331,53 @@ const char* ResultWord(HistoryResult result) {
       return "anulowano";
     case HistoryResult::kRefused:
       return "odmowa";
+    case HistoryResult::kStarted:
+      return "rozpoczęto";
     case HistoryResult::kFailure:
       break;
   }
   return "błąd";
 }
 
+std::string HistoryEntry::Named(std::string_view name) const {
+  for (const auto& [key, value] : named) {
+    if (key == name) return value;
+  }
+  return "";
+}
+
+void HistoryEntry::SetNamed(const std::string& name, const std::string& value) {
+  for (auto& [key, old] : named) {
+    if (key == name) {
+      old = value;
+      return;
+    }
+  }
+  named.emplace_back(name, value);
+}
+
+std::string WithControlsEscaped(std::string_view text) {
+  return Escaped(text, false);
+}
+
 std::string HistoryLine(const HistoryEntry& entry) {
-  const std::string fields[kFields] = {entry.time,
-                                       entry.program,
-                                       entry.mode,
-                                       entry.front,
-                                       entry.place,
-                                       entry.set_identity,
-                                       std::to_string(entry.files),
-                                       std::to_string(entry.bytes),
-                                       std::to_string(entry.seconds),
-                                       ResultWord(entry.result),
-                                       entry.message};
+  std::vector<std::string> fields = {entry.time,
+                                     entry.program,
+                                     entry.mode,
+                                     entry.front,
+                                     entry.place,
+                                     entry.set_identity,
+                                     std::to_string(entry.files),
+                                     std::to_string(entry.bytes),
+                                     std::to_string(entry.seconds),
+                                     ResultWord(entry.result),
+                                     entry.message,
+                                     entry.program_dir,
+                                     entry.set_name,
+                                     entry.run};
+  for (const auto& [name, value] : entry.named) fields.push_back(name + "=" + value);
   std::string line;
-  for (std::size_t i = 0; i < kFields; ++i) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += '\t';
     line += Escaped(fields[i]);
   }
@@ -259,7 +396,10 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
-  if (fields.size() != kFields || fields[0].empty() || fields[0][0] == '#') return std::nullopt;
+  if ((fields.size() != kOlderFields && fields.size() < kFields) || fields[0].empty() ||
+      fields[0][0] == '#') {
+    return std::nullopt;
+  }
   HistoryEntry entry;
   entry.time = fields[0];
   entry.program = fields[1];
@@ -283,6 +423,17 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
   }
   if (!known) return std::nullopt;
   entry.message = fields[10];
+  if (fields.size() == kOlderFields) return entry;
+  entry.program_dir = fields[11];
+  entry.set_name = fields[12];
+  entry.run = fields[13];
+  // A start line without its mark could never be paired with its end.
+  if (entry.result == HistoryResult::kStarted && entry.run.empty()) return std::nullopt;
+  for (std::size_t i = kFields; i < fields.size(); ++i) {
+    const std::size_t equals = fields[i].find('=');
+    if (equals == 0 || equals == std::string::npos) return std::nullopt;
+    entry.named.emplace_back(fields[i].substr(0, equals), fields[i].substr(equals + 1));
+  }
   return entry;
 }
 
@@ -293,33 +444,47 @@ HistoryLocation HistoryBeside(const SettingsLocation& settings) {
   return {beside(settings.shared), beside(settings.personal)};
 }
 
-bool AppendToHistory(FileSystem& fs, const HistoryLocation& where, const HistoryEntry& entry,
-                     std::size_t cap) {
-  const std::string line = HistoryLine(entry);
+HistoryWritten AppendToHistory(FileSystem& fs, const HistoryLocation& where,
+                               const HistoryEntry& entry, std::size_t cap) {
   try {
-    if (!where.personal.empty() && fs.FileExists(where.personal)) {
-      return AppendAt(fs, where.personal, line, cap);
+    if (!where.personal.empty() && fs.Examine(where.personal) != ENOENT) {
+      return AppendAt(fs, where.personal, entry, cap);
     }
-    if (!where.shared.empty() && AppendAt(fs, where.shared, line, cap)) return true;
-    return !where.personal.empty() && AppendAt(fs, where.personal, line, cap);
+    HistoryWritten shared;
+    if (!where.shared.empty()) {
+      shared = AppendAt(fs, where.shared, entry, cap);
+      if (shared.written) return shared;
+    }
+    if (where.personal.empty()) return shared;
+    HistoryWritten personal = AppendAt(fs, where.personal, entry, cap);
+    if (personal.written || where.shared.empty()) return personal;
+    return shared;
   } catch (...) {
     // Whatever went wrong, the run's own result stands.
-    return false;
+    return {false, Unwritten(where.shared)};
   }
 }
 
-std::vector<HistoryEntry> ReadHistory(FileSystem& fs, const HistoryLocation& where) {
-  std::vector<HistoryEntry> entries;
+HistoryRead ReadHistoryEnd(FileSystem& fs, const HistoryLocation& where, std::size_t count) {
+  HistoryRead read;
   try {
-    const auto content = Load(fs, FileToRead(fs, where));
-    if (!content) return entries;
-    for (const std::string& line : Lines(*content)) {
-      if (auto entry = ParseHistoryLine(line)) entries.push_back(std::move(*entry));
+    read.file = FileToRead(fs, where);
+    read.why = KindRefused(fs, read.file);
+    if (!read.why.empty()) return read;
+    FilePtr in;
+    if (fs.Open(read.file, Access::Read, in) != 0) return read;
+    for (Parsed& parsed : ReadTail(*in, count).entries) {
+      read.entries.push_back(std::move(parsed.entry));
     }
+    in->Close();
   } catch (...) {
-    entries.clear();
+    read.entries.clear();
   }
-  return entries;
+  return read;
+}
+
+std::vector<HistoryEntry> ReadHistory(FileSystem& fs, const HistoryLocation& where) {
+  return ReadHistoryEnd(fs, where).entries;
 }
 
 std::string LocalTimeNow() {
@@ -345,6 +510,11 @@ std::string PlaceOf(const Location& location) {
   return location.folder ? *location.folder : std::string("stacja ") + location.drive + ":";
 }
 
+std::string SetNameOf(const Location& location, const std::string& given) {
+  if (!location.folder) return "";
+  return given.empty() ? kLatestSetName : given;
+}
+
 HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::int64_t seconds) {
   HistoryEntry entry;
   entry.time = LocalTimeNow();
@@ -361,36 +531,61 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
                  : outcome.refused  ? HistoryResult::kRefused
                                     : HistoryResult::kFailure;
   if (!outcome.done) entry.message = outcome.error;
+  entry.program_dir = record.program_dir;
+  entry.set_name = record.set_name;
+  std::string dropped;
+  for (const std::string& folder : outcome.dropped_sets) {
+    dropped += (dropped.empty() ? "" : "\n") + folder;
+  }
+  if (!dropped.empty()) entry.SetNamed(kDroppedSetsField, dropped);
+  if (!outcome.second_copy.empty()) {
+    entry.SetNamed(kSecondCopyField,
+                   outcome.second_copy_done
+                       ? "sukces: " + outcome.second_copy_place
+                       : "błąd: " + outcome.second_copy + ": " + outcome.second_copy_error);
+  }
   return entry;
 }
 
-void AppendRunEnd(const RunRecord& record, RunOutcome outcome,
-                  std::chrono::steady_clock::time_point started) {
+HistoryRun::HistoryRun(RunRecord record, UserInterface& ui)
+    : record_(std::move(record)), clock_(ui), run_(NewRunMark()) {
+  HistoryEntry start = EntryOf(record_, {}, 0);
+  start.result = HistoryResult::kStarted;
+  Append(start);
+}
+
+void HistoryRun::End(RunOutcome outcome) {
   if (!outcome.done && StopRequested()) outcome.declined = true;
   // The stop has done its work; the few bytes of the history still go out.
   const StopSetAside aside;
-  if (!AppendToHistory(record.fs, record.where, EntryOf(record, outcome, SecondsSince(started))) &&
-      record.unwritten) {
-    record.unwritten();
-  }
+  Append(EntryOf(record_, outcome, clock_.Seconds()));
+  // Once, after the run's own lines, whichever of its two lines was not written.
+  if (!why_.empty() && record_.unwritten) record_.unwritten(why_);
 }
 
-RunOutcome RecordedRun(const RunRecord& record, const std::function<RunOutcome()>& run) {
-  const auto started = std::chrono::steady_clock::now();
-  const auto append = [&](const RunOutcome& outcome) { AppendRunEnd(record, outcome, started); };
+void HistoryRun::Append(const HistoryEntry& entry) {
+  HistoryEntry marked = entry;
+  marked.run = run_;
+  HistoryWritten written = AppendToHistory(record_.fs, record_.where, marked);
+  if (!written.written && why_.empty()) why_ = std::move(written.why);
+}
+
+RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui,
+                       const std::function<RunOutcome(UserInterface&)>& run) {
+  HistoryRun history(record, ui);
   RunOutcome outcome;
   try {
-    outcome = run();
+    outcome = run(history.ui());
   } catch (const IoError& error) {
     outcome.error = DescribeIoError(error);
-    append(outcome);
+    history.End(outcome);
     throw;
   } catch (const std::exception& error) {
     outcome.error = error.what();
-    append(outcome);
+    history.End(outcome);
     throw;
   }
-  append(outcome);
+  history.End(outcome);
   return outcome;
 }
 

@@ -75,12 +75,29 @@ RemoteCall ReadRemoteSets(Rclone& rclone, const std::string& remote, std::vector
 }
 
 std::vector<std::string> RemoteSetsBeyondKept(const std::vector<RemoteSet>& sets,
-                                              const SetInfo& ours, int keep) {
+                                              const SetInfo& ours,
+                                              const std::optional<RetentionPolicy>& keep) {
+  // Ours, oldest first, as the policy takes them.
+  std::vector<const RemoteSet*> mine;
+  for (auto it = sets.rbegin(); it != sets.rend(); ++it) {
+    if (it->complete && (!it->sums.info || SameSource(*it->sums.info, ours))) mine.push_back(&*it);
+  }
+  std::vector<DatedSet> dated;
+  for (const RemoteSet* set : mine) {
+    if (set->sums.info) {
+      dated.push_back({set->sums.info->made, set->sums.info->utc_offset_minutes});
+      continue;
+    }
+    const auto stamp = ParseGenerationStamp(set->name);
+    const int offset = ours.utc_offset_minutes;
+    dated.push_back({stamp ? *stamp - std::int64_t{offset} * 60 : 0, offset});
+  }
+  std::vector<bool> kept(mine.size(), false);
+  if (!mine.empty()) kept.back() = true;
+  if (keep) kept = KeptByPolicy(dated, *keep);
   std::vector<std::string> dropped;
-  int kept = 0;
-  for (const RemoteSet& set : sets) {
-    if (!set.complete || (set.sums.info && !SameSource(*set.sums.info, ours))) continue;
-    if (kept++ > std::max(keep, 0)) dropped.push_back(set.name);
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    if (!kept[i]) dropped.push_back(mine[i]->name);
   }
   return dropped;
 }

@@ -9,6 +9,7 @@
 #include "common/format/set_info.h"
 #include "common/format/set_sums.h"
 #include "common/run/rclone.h"
+#include "common/run/retention.h"
 
 namespace mero {
 
@@ -46,8 +47,10 @@ RemoteCall ReadRemoteSets(Rclone& rclone, const std::string& remote, std::vector
 
 // The complete sets that retention drops once a new set of `ours` is the newest: of the
 // same program folder and machine only (a set that says nothing of itself counts as
-// ours), all beyond the newest and the `keep` before it. `sets` newest first.
+// ours, made when its name says), those `keep` keeps no more, as in a backup folder; with
+// no policy, all but the newest. `sets` newest first; what is dropped, oldest first.
 std::vector<std::string> RemoteSetsBeyondKept(const std::vector<RemoteSet>& sets,
-                                              const SetInfo& ours, int keep);
+                                              const SetInfo& ours,
+                                              const std::optional<RetentionPolicy>& keep);
 
 }  // namespace mero

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/platform/env.h"
 #include "common/platform/run_lock.h"
@@ -35,11 +36,14 @@ struct RunOutcome {
   std::int64_t files = 0;      // of the set written or read
   std::int64_t bytes = 0;
   std::string set_identity{};  // of that set, where known
+  // The older sets a backup removed from its folder: their folders.
+  std::vector<std::string> dropped_sets{};
   // A backup's second copy, where one was asked for: where it went ("" for none asked),
   // whether it was made, and what the user was told when it was not. The first copy is
   // `done` either way.
   std::string second_copy{};
   bool second_copy_done = false;
+  std::string second_copy_place{};  // the folder, or the remote set's folder, once made
   std::string second_copy_error{};
 };
 

@@ -287,12 +287,6 @@ std::optional<int> ParseKeptGenerations(const std::string& text) {
   return value <= kMaxKeptGenerations ? std::optional<int>(value) : std::nullopt;
 }
 
-int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where) {
-  return ParseKeptGenerations(
-             ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "Pokolenia", ""))
-      .value_or(kDefaultKeptGenerations);
-}
-
 namespace {
 
 std::string Trimmed(std::string text) {

@@ -42,6 +42,7 @@ class NullFile final : public File {
   void StartSync() override {}
   void DoneReading() override {}
   void DropCacheAndRewind() override {}
+  void Seek(std::int64_t) override {}
   void Close() override {}
 
  private:

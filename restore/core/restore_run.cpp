@@ -6,6 +6,7 @@
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
 #include "common/run/recovery.h"
+#include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
 #include "restore/core/remote_source.h"
@@ -29,9 +30,10 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
 }  // namespace
 
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user) {
-  const auto started = std::chrono::steady_clock::now();
+  // The time the outcome line tells leaves out the user's.
+  WorkClock clock(user);
   RunOutcome outcome;
-  RememberingUi ui(user);
+  RememberingUi ui(clock);
   const auto ended = [&](const char* what, const std::string& error) {
     outcome.error = error;
     ui.ShowOutcome(what, error);
@@ -141,7 +143,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
                            : std::string("z dyskietek w stacji ") + from.drive;
   ui.ShowOutcome(restore_msg::SuccessOutcome(request.program_dir, source,
                                              static_cast<std::int64_t>(reading.files.size()), bytes,
-                                             SecondsSince(started)),
+                                             clock.Seconds()),
                  "");
   return outcome;
 }

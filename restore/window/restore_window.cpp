@@ -77,15 +77,17 @@ void RestoreWindow::Start(const Location& location) {
       picked < static_cast<int>(sets_.size())) {
     request.set = sets_[static_cast<std::size_t>(picked)].name;
   }
-  const RunRecord record{env_.env.fs,
-                         HistoryBeside(env_.settings),
-                         "Odtworz",
-                         ModeOf(location),
-                         kFrontWindow,
-                         PlaceOf(location),
-                         {}};
-  const RunOutcome outcome =
-      RecordedRun(record, [&] { return RunRestore(request, env_.env, Ui()); });
+  const RunRecord record{.fs = env_.env.fs,
+                         .where = HistoryBeside(env_.settings),
+                         .program = "Odtworz",
+                         .mode = ModeOf(location),
+                         .front = kFrontWindow,
+                         .place = PlaceOf(location),
+                         .unwritten = {},
+                         .program_dir = program_dir_,
+                         .set_name = SetNameOf(location, request.set)};
+  const RunOutcome outcome = RecordedRun(
+      record, Ui(), [&](UserInterface& ui) { return RunRestore(request, env_.env, ui); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cli/history_report.h"
 #include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
 #include "common/ui/messages.h"
@@ -549,7 +550,8 @@ TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
   if (!std::filesystem::exists(fiu_run)) GTEST_SKIP() << "fiu-run (fiu-utils) is not installed";
   Scene s;
   const Files program = Snapshot(s.program);
-  // With no history yet, it is made without a read, which would fail as well.
+  // The run's start line makes the history without a read; its end line needs one, which
+  // fails as well, and is said to.
   const TempDir config;
   const Outcome failed =
       RunProgram("/usr/bin/env", {"XDG_CONFIG_HOME=" + config.path(), fiu_run, "-x", "-c",
@@ -557,8 +559,9 @@ TEST(CommandLine, AnIoErrorIsDescribedAndLeavesTheCurrentData) {
                                   "--program-dir", s.program, "--folder", s.backup, "--yes"});
   EXPECT_EQ(failed.code, 1);
   // The first file read is the set's sums file.
-  EXPECT_EQ(failed.err,
-            "Błąd wejścia/wyjścia (błąd urządzenia): " + s.backup + "Merolinta-sumy.001\n");
+  EXPECT_EQ(failed.err, "Błąd wejścia/wyjścia (błąd urządzenia): " + s.backup +
+                            "Merolinta-sumy.001\n" + kHistoryUnwritten + config.path() +
+                            kHistoryFileName + "\n");
   Files after = Snapshot(s.program);
   after.erase("Merolinta#.000");
   EXPECT_EQ(after, program);

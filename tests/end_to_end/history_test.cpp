@@ -243,10 +243,13 @@ TEST(History, EveryRunAddsOneLineThatSaysHowItEnded) {
     if (row.want.result == HistoryResult::kSuccess) {
       EXPECT_EQ(got.message, "");
     }
-    got.time = got.message = got.set_identity = "";
+    EXPECT_EQ(got.run.size(), 16u);
+    got.time = got.message = got.set_identity = got.run = "";
     got.bytes = got.seconds = 0;
     HistoryEntry want = row.want;
     want.message = "";
+    want.program_dir = prog;
+    want.set_name = want.mode == "dyskietki" ? "" : "najnowsza";
     EXPECT_EQ(HistoryLine(got), HistoryLine(want));
   }
   // The backup and the check name the same set.

@@ -321,6 +321,7 @@ TEST_F(SecondCopyTest, FiveBackupsInARowKeepTheLatestByteForByteAndTheOlderByThe
     const auto run = LastRun();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->result, HistoryResult::kSuccess);
+    EXPECT_EQ(run->Named(kSecondCopyField), "sukces: rclone:off:kopie/" + Newest(sets)->first);
   }
 }
 
@@ -353,9 +354,7 @@ TEST_F(SecondCopyTest, RestoresTheNewestCompleteSetOrANamedOneFromTheRemote) {
   const test::Outcome latest = Restore({"--program-dir", into, "--from", kRemote, "--yes"});
   ASSERT_EQ(latest.code, 0) << latest.err;
   EXPECT_TRUE(test::Snapshot(into) == second);
-  EXPECT_NE(
-      latest.err.find(" w rclone:off:kopie/" + second_name + ": 63 pliki"),
-      std::string::npos)
+  EXPECT_NE(latest.err.find(" w rclone:off:kopie/" + second_name + ": 63 pliki"), std::string::npos)
       << latest.err;
   // Nothing stays beside the program folder.
   EXPECT_FALSE(fs::exists(dir_.path() + "odtworzony.~pobrana-kopia"));
@@ -425,6 +424,9 @@ TEST_F(SecondCopyTest, AServerStoppedMidUploadLeavesTheRemoteSetsWholeAndTheNext
     const auto run = LastRun();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->result, HistoryResult::kSuccess);
+    EXPECT_EQ(run->Named(kSecondCopyField).rfind("błąd: rclone:off:kopie: Błąd drugiej kopii", 0),
+              0u)
+        << run->Named(kSecondCopyField);
     EXPECT_FALSE(fs::exists(dir_.path() + "stop-at")) << "the point was never reached";
     const auto after = Remote();
     for (const auto& [name, set] : before) EXPECT_TRUE(after.at(name) == set) << name;
@@ -481,6 +483,9 @@ TEST_F(SecondCopyTest, AFailedSecondCopySaysWhichAndWhyAndEndsWithCodeThree) {
     const auto run = LastRun();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->result, HistoryResult::kSuccess);
+    const std::string recorded = run->Named(kSecondCopyField);
+    EXPECT_EQ(recorded.rfind("błąd: " + row.copy_to + ": ", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find(row.said), std::string::npos) << recorded;
   }
 }
 
@@ -513,6 +518,9 @@ TEST_F(SecondCopyTest, IntoAFolderAsIntoTheFirst) {
     // The same sets under the same names: the latest at its place, the older ones in
     // Poprzednie by the same rules.
     EXPECT_TRUE(FolderTree(nas) == FolderTree(copies_));
+    const auto run = LastRun();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->Named(kSecondCopyField), "sukces: " + nas);
   }
   const std::string into = dir_.Sub("odtworzony");
   const test::Outcome restored = Restore({"--program-dir", into, "--folder", nas, "--yes"});

@@ -262,7 +262,9 @@ Machine& MachineOf(const RunKind& kind) {
 }
 
 BackupRequest Request(const RunKind& kind, const std::string& program, const Location& at) {
-  return {program, at, kind.keep, OtherSource::kRefuse};
+  std::optional<RetentionPolicy> keep;
+  if (kind.keep > 0) keep = OlderSetsPolicy(kind.keep);
+  return {program, at, keep, OtherSource::kRefuse};
 }
 
 // Puts the old and the new set where the run of `kind` finds them.

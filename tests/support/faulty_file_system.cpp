@@ -75,6 +75,7 @@ class FaultyFile final : public File {
       if (HasPart(path(), part)) corrupt_next_read_ = true;
     }
   }
+  void Seek(std::int64_t offset) override { real_->Seek(offset); }
   void Close() override {
     if (closed_) return;
     Check(Op::kClose);

@@ -94,6 +94,10 @@ class RecordingFile final : public File {
     real_->DropCacheAndRewind();
     position_ = 0;
   }
+  void Seek(std::int64_t offset) override {
+    real_->Seek(offset);
+    position_ = offset;
+  }
   void Close() override { real_->Close(); }
 
  private:

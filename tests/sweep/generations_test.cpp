@@ -37,7 +37,9 @@ struct Scene {
     }
     WriteSampleProgramDir(program, kCurrentBytes);
   }
-  BackupRequest Request() const { return {program, {folder, 'A'}, 1, OtherSource::kRefuse}; }
+  BackupRequest Request() const {
+    return {program, {folder, 'A'}, OlderSetsPolicy(1), OtherSource::kRefuse};
+  }
   std::string Generations() const { return folder + kGenerationsFolder + "/"; }
   std::vector<std::string> Kept() const {
     std::vector<std::string> names;

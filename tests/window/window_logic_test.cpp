@@ -543,7 +543,7 @@ TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove(history);
     for (const HistoryEntry& e : row.history) {
-      ASSERT_TRUE(AppendToHistory(FileSystem::Default(), {history, ""}, e));
+      ASSERT_TRUE(AppendToHistory(FileSystem::Default(), {history, ""}, e).written);
     }
     view = FakeView();
     auto w = Open(true);

@@ -82,11 +82,14 @@ TEST(TerminalUi, WithoutATerminalOnlyMessagesAreShown) {
     ui.ShowMessage("Archiwizacja danych zakończyła się pomyślnie");
     ui.ShowErrorBox("Błąd wejścia/wyjścia (błąd urządzenia): /k/Merolinta.001");
     ui.ShowOutcome("Archiwizacja przerwana.", "Błąd wejścia/wyjścia");
+    // A folder's name with a line break and an escape character keeps the outcome one line.
+    ui.ShowOutcome("Kopia zapisana w folderze /k/a\nb\x1b[2J/.", "");
   }
   EXPECT_EQ(out.str(),
             "Archiwizacja danych zakończyła się pomyślnie\n"
             "Błąd wejścia/wyjścia (błąd urządzenia): /k/Merolinta.001\n"
-            "Archiwizacja przerwana.\n");
+            "Archiwizacja przerwana.\n"
+            "Kopia zapisana w folderze /k/a\\nb\\x1b[2J/.\n");
 }
 
 // Redrawn in place at most every 100 ms, so a copy of many blocks costs few writes.

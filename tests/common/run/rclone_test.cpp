@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/format/archive_format.h"
+#include "common/format/generations.h"
 #include "common/format/set_sums.h"
 #include "common/run/remote_sets.h"
 
@@ -262,34 +263,42 @@ TEST(RemoteSets, FoldersNamedAsSetsNewestFirstWithTheSizesOfTheirFiles) {
   EXPECT_EQ(folders[2].name, "2026-12-15_0800");
 }
 
-TEST(RemoteSets, RetentionDropsTheOldestOfThisProgramFolderBeyondTheKept) {
+TEST(RemoteSets, RetentionDropsWhatThePolicyKeepsNoMoreOfThisProgramFolderOnly) {
   SetInfo ours;
   ours.source_resolved = "/srv/merolinta/";
   ours.machine = "biuro";
   SetInfo other = ours;
   other.machine = "magazyn";
-  const auto set = [](const char* name, bool complete, const std::optional<SetInfo>& info) {
+  const auto set = [](const char* name, bool complete, std::optional<SetInfo> info) {
     RemoteSet s{name, complete};
+    if (info) info->made = *ParseGenerationStamp(name);
     s.sums.info = info;
     return s;
   };
-  // Newest first.
+  // Newest first; the one without what it is counts as ours, made when its name says.
   const std::vector<RemoteSet> sets = {
       set("2026-12-20_0800", true, ours),         set("2026-12-19_0800", true, other),
       set("2026-12-18_0800", false, ours),        set("2026-12-17_0800", true, ours),
       set("2026-12-16_0800", true, std::nullopt), set("2026-12-15_0800", true, ours),
+      set("2026-12-15_0700", true, ours),
   };
   const struct {
-    int keep;
-    std::vector<std::string> dropped;
+    const char* name;
+    std::optional<RetentionPolicy> keep;
+    std::vector<std::string> dropped;  // oldest first
   } rows[] = {
-      {0, {"2026-12-17_0800", "2026-12-16_0800", "2026-12-15_0800"}},
-      {1, {"2026-12-16_0800", "2026-12-15_0800"}},
-      {2, {"2026-12-15_0800"}},
-      {3, {}},
+      {"no policy: the newest only",
+       std::nullopt,
+       {"2026-12-15_0700", "2026-12-15_0800", "2026-12-16_0800", "2026-12-17_0800"}},
+      {"one older", OlderSetsPolicy(1), {"2026-12-15_0700", "2026-12-15_0800", "2026-12-16_0800"}},
+      {"three older", OlderSetsPolicy(3), {"2026-12-15_0700"}},
+      {"one a day for three days",
+       RetentionPolicy{.daily = 3},
+       {"2026-12-15_0700", "2026-12-15_0800"}},
+      {"one a day for five days", RetentionPolicy{.daily = 5}, {"2026-12-15_0700"}},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.keep);
+    SCOPED_TRACE(row.name);
     EXPECT_EQ(RemoteSetsBeyondKept(sets, ours, row.keep), row.dropped);
   }
 }
