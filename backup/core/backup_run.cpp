@@ -8,6 +8,7 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
 #include "common/run/work_clock.h"
@@ -120,7 +121,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     return outcome;
   };
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   };
   RunPreamble preamble(request.program_dir, env, ui, wait);
@@ -139,22 +140,30 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
   int media = 0;
+  RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
+  // Another program in the way stops the run before its work, whatever was tried.
+  const auto held = [&] {
+    outcome.holders = guard.refused_for();
+    return !outcome.holders.empty();
+  };
   try {
     // Refused, not failed: nothing was tried.
-    outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
-    if (!outcome.refused) {
+    if (!HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+      outcome.end = RunEnd::kRefused;
+    } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                     &set, &info, {request.keep, request.other_source});
+        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
+                                                 ui, env.fs, &set, &info,
+                                                 {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
-      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done =
-            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
+        outcome.end = DoneOrFailed(
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media));
       }
     }
   } catch (IoError& error) {
@@ -171,7 +180,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     throw;
   }
   ui.ShowProgressBar(false);
-  if (outcome.done) {
+  if (outcome.done()) {
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
@@ -187,16 +196,18 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     ui.ShowOutcome(text, outcome.second_copy_error);
     return outcome;
   }
+  if (held()) return refused();
   if (!to.folder) {
     return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
   }
   // Nothing written: refused before the work began, as another program folder's set is.
   if (!set.started) {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   }
   outcome.error = ui.last_error();
-  if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
+  if (set.no_room) {
+    outcome.no_room = true;
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
   ui.ShowOutcome(

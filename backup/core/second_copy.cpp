@@ -56,7 +56,7 @@ SecondCopyResult ToFolder(const std::string& program_dir, const std::string& fir
   // What a kill leaves of this copy goes as for the first destination.
   WorkingFilesCleanUp clean_up(env.fs);
   clean_up.Watch(dir, FolderRole::kTransfer);
-  FolderBackup options{request.keep, request.other_source, first_dir};
+  FolderBackup options{request.keep, request.other_source, nullptr, first_dir};
   const std::optional<SetInfo> info = ReadSetInfo(first_dir + SumsName(1), env.fs);
   PackedSet unused;
   result.done =

@@ -2,6 +2,7 @@
 
 #include "common/platform/child_process.h"
 #include "common/platform/drive_services.h"
+#include "common/platform/file_holders.h"
 #include "common/platform/file_system.h"
 #include "common/platform/machine.h"
 
@@ -15,6 +16,8 @@ struct Env {
   FileSystem& fs;
   DriveServices& drives;
   Machine& machine;
+  // Who else holds the records; nobody unless the entry hands in the machine's.
+  FileHolders& holders = FileHolders::Nobody();
   // None unless the entry hands in the system's: a run that starts no program needs none.
   ChildPrograms& programs = ChildPrograms::None();
 };

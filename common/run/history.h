@@ -185,5 +185,7 @@ RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui,
 
 // The entry of how a run ended, as HistoryRun appends it.
 HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::int64_t seconds);
+// What the history says of a run that ended so.
+HistoryResult ResultOf(RunEnd end);
 
 }  // namespace mero

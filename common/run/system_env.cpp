@@ -5,7 +5,8 @@ namespace mero {
 SystemEnv::SystemEnv()
     : settings_(DefaultSettingsLocation()),
       drives_(SystemDriveServices(LoadDriveMapping(FileSystem::Default(), settings_))),
-      env_{FileSystem::Default(), *drives_, Machine::Default(), ChildPrograms::Default()} {}
+      env_{FileSystem::Default(), *drives_, Machine::Default(), FileHolders::Default(),
+           ChildPrograms::Default()} {}
 
 SystemEnv::~SystemEnv() = default;
 

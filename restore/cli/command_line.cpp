@@ -52,6 +52,8 @@ const char* const kUsage =
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
     "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
     "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
+    "  --wait MINUTY         gdy pliki danych są otwarte w innym programie albo folder\n"
+    "                        programu jest zajęty, czekaj do MINUTY minut zamiast kończyć\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
@@ -61,7 +63,7 @@ const char* const kUsage =
     "(komunikat mówi dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
 
-RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
+RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
   const RestoreRequest request{
       ChosenProgramDir(args),
       ChosenLocation(args),
@@ -71,10 +73,10 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
       LoadRcloneProgram(env.fs, DefaultSettingsLocation(), kRcloneProgram)};
   if (args.list) {
     RunOutcome listed;
-    listed.done = RunList(request, args.check, env, ui);
+    listed.end = DoneOrFailed(RunList(request, args.check, env, ui));
     return listed;
   }
-  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
+  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui, wait);
 }
 
 }  // namespace

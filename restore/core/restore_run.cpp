@@ -5,13 +5,14 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
-#include "restore/core/remote_source.h"
 #include "restore/core/read_from_diskettes.h"
 #include "restore/core/read_from_folder.h"
+#include "restore/core/remote_source.h"
 #include "restore/core/unpack.h"
 
 namespace mero {
@@ -29,7 +30,8 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
 
 }  // namespace
 
-RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user) {
+RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user,
+                      const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
   WorkClock clock(user);
   RunOutcome outcome;
@@ -41,11 +43,11 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   };
   // Stopped before anything was read: refused, not failed.
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return ended(restore_msg::kStopped, ui.last_error());
   };
   const auto declined = [&] {
-    outcome.declined = true;
+    outcome.end = RunEnd::kDeclined;
     return ended(restore_msg::kDeclined, "");
   };
   const auto confirmed = [&] {
@@ -58,8 +60,9 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
     ui.ShowMessage(NotASetNameText(request.set, from.remote));
     return refused();
   }
-  RunPreamble preamble(request.program_dir, env, ui);
+  RunPreamble preamble(request.program_dir, env, ui, wait);
   if (!preamble.ready()) return refused();
+  RecordsGuard guard(HoldPurpose::kReplace, env.holders, ui, preamble.wait());
 
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
@@ -105,19 +108,21 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading,
-                                       request.without_sums);
+      outcome.end = DoneOrFailed(RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed,
+                                                   &reading, request.without_sums, &guard));
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
+      outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs, &guard));
     }
     if (said_no) return declined();
-    if (!outcome.done) {
+    outcome.holders = guard.refused_for();
+    if (!outcome.holders.empty()) return refused();
+    if (!outcome.done()) {
       const std::string error = ui.last_error();
-      if (error.find(kNoSpaceNote) != std::string::npos &&
-          error.find(request.program_dir) != std::string::npos) {
+      if (reading.no_room) {
+        outcome.no_room = true;
         ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
                                              RestoreNeeds(from.folder, set_dir, env.fs), true));
       }
