@@ -8,6 +8,8 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/backup_status.h"
+#include "common/run/damage_mark.h"
 #include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
@@ -137,7 +139,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
-  bool packed = false;  // the media's staging pair is whole
+  bool packed = false;              // the media's staging pair is whole
+  std::optional<SetDamage> damage;  // of the latest set the folder held before
   PackedSet set;
   int media = 0;
   RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
@@ -153,9 +156,10 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
-                                                 ui, env.fs, &set, &info,
-                                                 {request.keep, request.other_source, &guard}));
+        damage = LatestSetDamage(env.fs, outcome.folder);
+        outcome.end =
+            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                       &set, &info, {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
@@ -186,14 +190,17 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.set_identity = set.identity;
     const std::string where =
         to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
-    std::string second;
+    std::string line = backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds());
+    if (damage) {
+      MarkMovedSet(env.fs, outcome.folder, *damage, LocalTimeOf(env.machine));
+      line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
+              damage->problem + ").";
+    }
     if (to.folder && request.second_copy) {
-      second = " " + SecondCopy(request, outcome, env, ui);
+      line += " " + SecondCopy(request, outcome, env, ui);
       ui.ShowProgressBar(false);
     }
-    const std::string text =
-        backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()) + second;
-    ui.ShowOutcome(text, outcome.second_copy_error);
+    ui.ShowOutcome(line, outcome.second_copy_error);
     return outcome;
   }
   if (held()) return refused();

@@ -567,11 +567,17 @@ HistoryRun::HistoryRun(RunRecord record, UserInterface& ui)
   Append(start);
 }
 
+void HistoryRun::Note(const std::string& name, const std::string& value) {
+  notes_.emplace_back(name, value);
+}
+
 void HistoryRun::End(RunOutcome outcome) {
   if (!outcome.done() && StopRequested()) outcome.end = RunEnd::kStopped;
   // The stop has done its work; the few bytes of the history still go out.
   const StopSetAside aside;
-  Append(EntryOf(record_, outcome, clock_.Seconds()));
+  HistoryEntry entry = EntryOf(record_, outcome, clock_.Seconds());
+  for (const auto& [name, value] : notes_) entry.SetNamed(name, value);
+  Append(entry);
   // Once, after the run's own lines, whichever of its two lines was not written.
   if (!why_.empty() && record_.unwritten) record_.unwritten(why_);
 }

@@ -287,6 +287,14 @@ std::optional<int> ParseKeptGenerations(const std::string& text) {
   return value <= kMaxKeptGenerations ? std::optional<int>(value) : std::nullopt;
 }
 
+std::string LoadHeartbeatUrl(FileSystem& fs, const SettingsLocation& where) {
+  std::string url =
+      ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "SygnalKontrolny", "");
+  while (!url.empty() && (url.back() == ' ' || url.back() == '\t')) url.pop_back();
+  const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  return web ? url : "";
+}
+
 std::optional<std::chrono::milliseconds> ParseWaitMinutes(const std::string& text) {
   std::string number = text;
   while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.pop_back();

@@ -83,6 +83,10 @@ std::chrono::milliseconds LoadWaitLimit(FileSystem& fs, const SettingsLocation& 
 // The same rule for minutes given another way (--wait); nothing when it breaks it.
 std::optional<std::chrono::milliseconds> ParseWaitMinutes(const std::string& text);
 
+// The address each good scheduled backup calls (key SygnalKontrolny of [Config]): an
+// http:// or https:// address; "" when the key is missing or holds anything else.
+std::string LoadHeartbeatUrl(FileSystem& fs, const SettingsLocation& where);
+
 // Drives/A and Drives/B of the settings at `where`: the folders that stand for the
 // drives on a system without drive letters.
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where);

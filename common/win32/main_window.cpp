@@ -17,7 +17,6 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr int kItemHeight = 13;  // the drive list's items
 constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout};
 
 struct ControlKind {
@@ -190,9 +189,9 @@ void MainWindow::Layout() {
   // A drop-down list is given the height of the list it drops down too; its selection
   // field is its item height and a frame the system decides.
   const auto place_list = [&](Control c, const Rect& d, int items) {
-    place(c, {d.left, d.top, d.width, d.height + items * kItemHeight + 2});
+    place(c, {d.left, d.top, d.width, d.height + items * kDriveItemHeight + 2});
     const HWND box = Item(c);
-    ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
+    ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kDriveItemHeight));
     for (int tries = 0; tries < 3; ++tries) {
       RECT got{};
       ::GetWindowRect(box, &got);

@@ -131,7 +131,12 @@ void RestoreWindow::ShowPickedSet() {
   } else {
     text += "bez opisu";
   }
-  if (set.verdict == SetVerdict::kDamaged) text += " - USZKODZONA: " + set.problem;
+  if (set.verdict == SetVerdict::kDamaged) {
+    text += " - USZKODZONA: " + set.problem;
+  } else if (set.mark) {
+    // Found by a check that read every byte, which the quick look here does not.
+    text += " - OZNACZONA JAKO USZKODZONA: " + set.mark->problem;
+  }
   view_.SetText(Control::kStatus, text);
 }
 
