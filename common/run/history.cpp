@@ -17,6 +17,7 @@
 #include "common/platform/stop_request.h"
 #include "common/platform/utf8_path.h"
 #include "common/run/error_text.h"
+#include "common/run/records_guard.h"
 
 namespace mero {
 namespace {
@@ -551,6 +552,11 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
     dropped += (dropped.empty() ? "" : "\n") + folder;
   }
   if (!dropped.empty()) entry.SetNamed(kDroppedSetsField, dropped);
+  std::string holders;
+  for (const FileHolder& holder : outcome.holders) {
+    holders += (holders.empty() ? "" : "\n") + HolderLine(holder);
+  }
+  if (!holders.empty()) entry.SetNamed(kHolderField, holders);
   if (!outcome.second_copy.empty()) {
     entry.SetNamed(kSecondCopyField,
                    outcome.second_copy_done
