@@ -393,7 +393,9 @@ RemoteCall Rclone::List(const std::string& remote, std::vector<RemoteEntry>& ent
 }
 
 RemoteCall Rclone::Upload(const std::string& local_file, const std::string& remote_file) {
-  return Call({"copyto", "--", local_file, remote_file});
+  // Every file put there is read back whole and compared with the set's own sums: the
+  // checksum rclone would have the server compute besides would only read it once more.
+  return Call({"copyto", "--ignore-checksum", "--", local_file, remote_file});
 }
 
 RemoteCall Rclone::Read(const std::string& remote_file,

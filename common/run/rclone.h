@@ -76,7 +76,7 @@ class Rclone {
   // The files and folders of `remote` to two levels down; a folder that is not there
   // lists nothing.
   RemoteCall List(const std::string& remote, std::vector<RemoteEntry>& entries);
-  // Puts `local_file` at `remote_file`.
+  // Puts `local_file` at `remote_file`, leaving the check of what arrived to the caller.
   RemoteCall Upload(const std::string& local_file, const std::string& remote_file);
   // Streams the bytes of `remote_file` to `chunk`.
   RemoteCall Read(const std::string& remote_file,

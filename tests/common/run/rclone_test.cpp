@@ -165,8 +165,8 @@ TEST(Rclone, HandsEveryPathOverAsOneArgumentAfterTheOptions) {
   EXPECT_TRUE(rclone.Remove("s:a").ok());
   EXPECT_TRUE(rclone.Download("s:a", "/tmp/-b").ok());
   const std::vector<std::vector<std::string>> expected = {
-      {"/opt/rclone dir/rclone", "-q", "copyto", "--", "/srv/kopia -x/Merolinta#.001",
-       "s:k;rm -rf/$(x)/Merolinta#.001"},
+      {"/opt/rclone dir/rclone", "-q", "copyto", "--ignore-checksum", "--",
+       "/srv/kopia -x/Merolinta#.001", "s:k;rm -rf/$(x)/Merolinta#.001"},
       {"/opt/rclone dir/rclone", "-q", "lsjson", "-R", "--max-depth", "2", "--", "s:--delete"},
       {"/opt/rclone dir/rclone", "-q", "cat", "--", "s:a b/c"},
       {"/opt/rclone dir/rclone", "-q", "purge", "--", "s:a"},
