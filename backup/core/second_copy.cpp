@@ -1,5 +1,6 @@
 #include "backup/core/second_copy.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -115,10 +116,18 @@ class RemoteCopy {
     ui_.StartProgress(0, ProgressValue(sums.index.length + sums.volume.length));
     ui_.SetProgress(0);
     done_ = 0;
-    // The sums file last: until it is there and reads back, the folder is no set.
-    if (!Put(kIndexCopyName, folder, name, &sums.index, nullptr) ||
-        !Put(kFirstVolumeName, folder, name, &sums.volume, nullptr) ||
-        !Put(SumsName(1).c_str(), folder, name, nullptr, &*bytes)) {
+    // The index and the volume in one upload and one read back; the sums file last: until
+    // it is there and reads back, the folder is no set.
+    ui_.SetStatus("Wysyłanie plików: " + RemoteChild(Shown(name), kIndexCopyName) + ", " +
+                  kFirstVolumeName);
+    if (!Check(rclone_.UploadFiles(first_dir_, {kIndexCopyName, kFirstVolumeName}, folder)) ||
+        !VerifiedPair(folder, name, sums)) {
+      return result;
+    }
+    const std::string sums_name = SumsName(1);
+    ui_.SetStatus("Wysyłanie pliku: " + RemoteChild(Shown(name), sums_name));
+    if (!Check(rclone_.Upload(first_dir_ + sums_name, RemoteChild(folder, sums_name))) ||
+        !Verified(sums_name.c_str(), folder, name, nullptr, &*bytes)) {
       return result;
     }
     result.done = true;
@@ -140,15 +149,42 @@ class RemoteCopy {
     return false;
   }
 
-  // Puts one file of the set into `folder` and reads it back: it must give `piece` (the
-  // index, the volume) or exactly `bytes` (the sums file).
-  bool Put(const char* file, const std::string& folder, const std::string& name, const Piece* piece,
-           const std::string* bytes) {
-    const std::string local = first_dir_ + file;
+  // Reads the index and the volume back from `folder` in one go: they come in the order
+  // of their names, the index first. What does not give the pieces of the sums so is
+  // read once more file by file, which says which one differs.
+  bool VerifiedPair(const std::string& folder, const std::string& name, const SetSums& sums) {
+    ui_.SetStatus("Sprawdzanie plików: " + RemoteChild(Shown(name), kIndexCopyName) + ", " +
+                  kFirstVolumeName);
+    Hasher index;
+    Hasher volume;
+    std::int64_t length = 0;
+    const RemoteCall call = rclone_.ReadFiles(
+        folder, {kIndexCopyName, kFirstVolumeName}, [&](const char* data, std::size_t n) {
+          // The part of this piece that still belongs to the index.
+          const auto in_index = static_cast<std::size_t>(std::clamp<std::int64_t>(
+              sums.index.length - length, 0, static_cast<std::int64_t>(n)));
+          index.Add(data, in_index);
+          volume.Add(data + in_index, n - in_index);
+          length += static_cast<std::int64_t>(n);
+          ui_.SetProgress(ProgressValue(length));
+        });
+    if (!Check(call)) return false;
+    if (length == sums.index.length + sums.volume.length && index.Result() == sums.index.sum &&
+        volume.Result() == sums.volume.sum) {
+      done_ = length;
+      return true;
+    }
+    done_ = 0;
+    return Verified(kIndexCopyName, folder, name, &sums.index, nullptr) &&
+           Verified(kFirstVolumeName, folder, name, &sums.volume, nullptr);
+  }
+
+  // Reads one file of the set back from `folder`: it must give `piece` (the index, the
+  // volume) or exactly `bytes` (the sums file).
+  bool Verified(const char* file, const std::string& folder, const std::string& name,
+                const Piece* piece, const std::string* bytes) {
     const std::string remote = RemoteChild(folder, file);
     const std::string shown = RemoteChild(Shown(name), file);
-    ui_.SetStatus("Wysyłanie pliku: " + shown);
-    if (!Check(rclone_.Upload(local, remote))) return false;
     ui_.SetStatus("Sprawdzanie pliku: " + shown);
     Hasher sum;
     std::int64_t length = 0;

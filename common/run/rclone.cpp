@@ -236,6 +236,15 @@ class Json {
   std::size_t at_ = 0;
 };
 
+// A local path as rclone takes it for a local one whatever it holds: rclone reads a
+// colon before the first separator as the end of a remote's name, so a relative path
+// starts with the current folder.
+std::string Local(const std::string& path) {
+  const bool absolute =
+      !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+  return absolute ? path : "./" + path;
+}
+
 const char* ProblemText(RemoteProblem problem) {
   switch (problem) {
     case RemoteProblem::kNone:
@@ -395,7 +404,40 @@ RemoteCall Rclone::List(const std::string& remote, std::vector<RemoteEntry>& ent
 RemoteCall Rclone::Upload(const std::string& local_file, const std::string& remote_file) {
   // Every file put there is read back whole and compared with the set's own sums: the
   // checksum rclone would have the server compute besides would only read it once more.
-  return Call({"copyto", "--ignore-checksum", "--", local_file, remote_file});
+  return Call({"copyto", "--ignore-checksum", "--", Local(local_file), remote_file});
+}
+
+namespace {
+
+// "--include /NAME" for each name: those files of the folder and no other.
+std::vector<std::string> Only(const std::vector<std::string>& names) {
+  std::vector<std::string> filters;
+  for (const std::string& name : names) {
+    filters.push_back("--include");
+    filters.push_back("/" + name);
+  }
+  return filters;
+}
+
+}  // namespace
+
+RemoteCall Rclone::UploadFiles(const std::string& local_dir, const std::vector<std::string>& names,
+                               const std::string& remote_dir) {
+  std::vector<std::string> arguments = {"copy", "--ignore-checksum"};
+  for (std::string& filter : Only(names)) arguments.push_back(std::move(filter));
+  for (const std::string& path : {std::string("--"), Local(local_dir), remote_dir}) {
+    arguments.push_back(path);
+  }
+  return Call(std::move(arguments));
+}
+
+RemoteCall Rclone::ReadFiles(const std::string& remote_dir, const std::vector<std::string>& names,
+                             const std::function<void(const char*, std::size_t)>& chunk) {
+  std::vector<std::string> arguments = {"cat"};
+  for (std::string& filter : Only(names)) arguments.push_back(std::move(filter));
+  arguments.push_back("--");
+  arguments.push_back(remote_dir);
+  return Call(std::move(arguments), chunk);
 }
 
 RemoteCall Rclone::Read(const std::string& remote_file,
@@ -404,7 +446,7 @@ RemoteCall Rclone::Read(const std::string& remote_file,
 }
 
 RemoteCall Rclone::Download(const std::string& remote_dir, const std::string& local_dir) {
-  return Call({"copy", "--", remote_dir, local_dir});
+  return Call({"copy", "--", remote_dir, Local(local_dir)});
 }
 
 RemoteCall Rclone::Remove(const std::string& remote_dir) {

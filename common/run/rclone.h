@@ -78,9 +78,18 @@ class Rclone {
   RemoteCall List(const std::string& remote, std::vector<RemoteEntry>& entries);
   // Puts `local_file` at `remote_file`, leaving the check of what arrived to the caller.
   RemoteCall Upload(const std::string& local_file, const std::string& remote_file);
+  // Puts the files `names` of the local folder `local_dir` into `remote_dir` in one call,
+  // leaving the check of what arrived to the caller as Upload does. The names are the
+  // programs' own, with no character a filter of rclone reads as a pattern.
+  RemoteCall UploadFiles(const std::string& local_dir, const std::vector<std::string>& names,
+                         const std::string& remote_dir);
   // Streams the bytes of `remote_file` to `chunk`.
   RemoteCall Read(const std::string& remote_file,
                   const std::function<void(const char*, std::size_t)>& chunk);
+  // Streams the files `names` of folder `remote_dir` to `chunk` one after the other, in
+  // the order rclone lists them (by name, as it does here; a caller checks what it got).
+  RemoteCall ReadFiles(const std::string& remote_dir, const std::vector<std::string>& names,
+                       const std::function<void(const char*, std::size_t)>& chunk);
   // Copies the files of folder `remote_dir` into the local folder `local_dir`.
   RemoteCall Download(const std::string& remote_dir, const std::string& local_dir);
   // Removes folder `remote_dir` with all it holds.

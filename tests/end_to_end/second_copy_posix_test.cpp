@@ -142,9 +142,10 @@ class LoopbackServer {
 };
 
 // Stands in for rclone: every call goes to the real one, except that the server is
-// stopped at the point named in the file `stop-at`, once: "copyto NAME" or "cat NAME"
-// just before that call for a file NAME, "during NAME" while NAME is being put there. A
-// number after the name lets that many such calls pass first.
+// stopped at the point named in the file `stop-at`, once: "VERB NAME" just before the
+// call VERB (copyto, copy, cat) for the file NAME, or for any file or folder with "*";
+// "during NAME" while NAME is being put there. A number after the name lets that many
+// such calls pass first.
 const char* const kWrapper = R"sh(#!/bin/sh
 point=$(cat "$MERO_TEST_DIR/stop-at" 2>/dev/null)
 verb=${point%% *}
@@ -154,17 +155,22 @@ skip=${rest#"$name"}
 skip=${skip# }
 for last; do :; done
 file=${last##*/}
-if [ -n "$point" ] && [ "$file" = "$name" ] && [ -n "$skip" ] && [ "$skip" -gt 0 ] &&
-   { [ "$verb" = "$2" ] || [ "$verb" = during ]; }; then
+[ "$name" = "*" ] && file="*"
+if [ "$2" = copy ]; then
+  target="$MERO_TEST_DIR/serwer/${last#*:}/$name"
+else
+  target="$MERO_TEST_DIR/serwer/${last#*:}"
+fi
+if [ -n "$point" ] && [ -n "$skip" ] && [ "$skip" -gt 0 ] && [ "$verb" = "$2" ] &&
+   [ "$file" = "$name" ]; then
   echo "$verb $name $((skip - 1))" > "$MERO_TEST_DIR/stop-at"
 elif [ -n "$point" ] && [ "$verb" = "$2" ] && [ "$file" = "$name" ]; then
   rm -f "$MERO_TEST_DIR/stop-at"
   kill -9 "$(cat "$MERO_TEST_DIR/server.pid")"
-elif [ -n "$point" ] && [ "$verb" = during ] && [ "$file" = "$name" ] && [ "$2" = copyto ]; then
+elif [ -n "$point" ] && [ "$verb" = during ] && { [ "$2" = copy ] || [ "$file" = "$name" ]; }; then
   rm -f "$MERO_TEST_DIR/stop-at"
   "$MERO_REAL_RCLONE" --bwlimit 1M "$@" &
   upload=$!
-  target="$MERO_TEST_DIR/serwer/${last#*:}"
   until [ -s "$target" ] && [ "$(stat -c %s "$target")" -gt 65536 ]; do sleep 0.01; done
   kill -9 "$(cat "$MERO_TEST_DIR/server.pid")"
   wait "$upload"
@@ -332,8 +338,8 @@ TEST_F(SecondCopyTest, RestoresTheNewestCompleteSetOrANamedOneFromTheRemote) {
   ChangeRecords(2);
   ASSERT_EQ(Backup({"--copy-to", kRemote}).code, 0);
   const auto second = test::Snapshot(program_);
-  // An upload cut short after the index leaves a newer folder that is no set.
-  StopAt("copyto " + std::string(kFirstVolumeName));
+  // An upload cut short leaves a newer folder that is no set.
+  StopAt("during " + std::string(kFirstVolumeName));
   ChangeRecords(3);
   ASSERT_EQ(Backup({"--copy-to", kRemote}).code, 3);
   ASSERT_TRUE(RestartServer());
@@ -394,12 +400,11 @@ TEST_F(SecondCopyTest, AServerStoppedMidUploadLeavesTheRemoteSetsWholeAndTheNext
     bool leaves_complete;  // the new set was whole before the server went
   };
   const Row rows[] = {
-      {"before the index", "copyto " + std::string(kIndexCopyName), false},
-      {"before the volume", "copyto " + std::string(kFirstVolumeName), false},
+      {"before the index and the volume", "copy *", false},
       {"during the volume", "during " + std::string(kFirstVolumeName), false},
-      {"before the volume's check", "cat " + std::string(kFirstVolumeName), false},
-      {"before the sums file", "copyto " + SumsName(1), false},
       // Past the reading of the earlier sets' sums files.
+      {"before their check", "cat * @", false},
+      {"before the sums file", "copyto " + SumsName(1), false},
       {"before the sums file's check", "cat " + SumsName(1) + " @", true},
   };
   ChangeRecords(0);

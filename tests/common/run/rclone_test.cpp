@@ -152,8 +152,8 @@ TEST(ParseListing, ReadsRclonesListingAndRefusesAnythingElse) {
 // an option, and none is split.
 TEST(Rclone, HandsEveryPathOverAsOneArgumentAfterTheOptions) {
   ScriptedPrograms programs;
-  programs.answers = {
-      {Exited(0), ""}, {Exited(0), "[]"}, {Exited(0), "bytes"}, {Exited(0), ""}, {Exited(0), ""}};
+  programs.answers = {{Exited(0), ""}, {Exited(0), "[]"}, {Exited(0), "bytes"},
+                      {Exited(0), ""}, {Exited(0), ""},   {Exited(0), ""}};
   Rclone rclone(programs, "/opt/rclone dir/rclone");
   EXPECT_TRUE(rclone.Upload("/srv/kopia -x/Merolinta#.001", "s:k;rm -rf/$(x)/Merolinta#.001").ok());
   std::vector<RemoteEntry> entries;
@@ -164,6 +164,8 @@ TEST(Rclone, HandsEveryPathOverAsOneArgumentAfterTheOptions) {
   EXPECT_EQ(read, "bytes");
   EXPECT_TRUE(rclone.Remove("s:a").ok());
   EXPECT_TRUE(rclone.Download("s:a", "/tmp/-b").ok());
+  // A relative folder whose name holds a colon is no remote's.
+  EXPECT_TRUE(rclone.UploadFiles("kopie:2026/", {"Merolinta#.001", "Merolinta.001"}, "s:a").ok());
   const std::vector<std::vector<std::string>> expected = {
       {"/opt/rclone dir/rclone", "-q", "copyto", "--ignore-checksum", "--",
        "/srv/kopia -x/Merolinta#.001", "s:k;rm -rf/$(x)/Merolinta#.001"},
@@ -171,6 +173,8 @@ TEST(Rclone, HandsEveryPathOverAsOneArgumentAfterTheOptions) {
       {"/opt/rclone dir/rclone", "-q", "cat", "--", "s:a b/c"},
       {"/opt/rclone dir/rclone", "-q", "purge", "--", "s:a"},
       {"/opt/rclone dir/rclone", "-q", "copy", "--", "s:a", "/tmp/-b"},
+      {"/opt/rclone dir/rclone", "-q", "copy", "--ignore-checksum", "--include", "/Merolinta#.001",
+       "--include", "/Merolinta.001", "--", "./kopie:2026/", "s:a"},
   };
   EXPECT_EQ(programs.commands, expected);
 }
