@@ -88,6 +88,7 @@ class Rclone {
                   const std::function<void(const char*, std::size_t)>& chunk);
   // Streams the files `names` of folder `remote_dir` to `chunk` one after the other, in
   // the order rclone lists them (by name, as it does here; a caller checks what it got).
+  // A name may hold "*/" for any folder below.
   RemoteCall ReadFiles(const std::string& remote_dir, const std::vector<std::string>& names,
                        const std::function<void(const char*, std::size_t)>& chunk);
   // Copies the files of folder `remote_dir` into the local folder `local_dir`.

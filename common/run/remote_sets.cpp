@@ -48,26 +48,70 @@ std::optional<SetSums> CompleteSet(const RemoteFolder& folder, std::string_view 
   return sums;
 }
 
+namespace {
+
+// No sums file is this long; one that is, is no set's.
+constexpr std::size_t kSumsReadLimit = std::size_t{1} << 20;
+
+// The sums files of `folders` in one read: they come in the order rclone lists them,
+// which is by name. True, with each folder's bytes in `sums`, when every piece reads as
+// its folder's sums; false when anything does not add up, and the files are read one by
+// one instead.
+bool ReadAllSums(Rclone& rclone, const std::string& remote,
+                 std::vector<const RemoteFolder*> folders,
+                 std::vector<std::pair<const RemoteFolder*, SetSums>>& sums) {
+  std::sort(folders.begin(), folders.end(),
+            [](const RemoteFolder* a, const RemoteFolder* b) { return a->name < b->name; });
+  std::string all;
+  const RemoteCall call =
+      rclone.ReadFiles(remote, {"*/" + SumsName(1)}, [&](const char* data, std::size_t n) {
+        if (all.size() < kSumsReadLimit * 8) all.append(data, n);
+      });
+  if (!call.ok()) return false;
+  std::size_t at = 0;
+  for (const RemoteFolder* folder : folders) {
+    const auto size = static_cast<std::size_t>(*folder->sums);
+    if (at + size > all.size()) return false;
+    auto read = CompleteSet(*folder, std::string_view(all).substr(at, size));
+    if (!read) return false;
+    sums.emplace_back(folder, std::move(*read));
+    at += size;
+  }
+  return at == all.size();
+}
+
+}  // namespace
+
 RemoteCall ReadRemoteSets(Rclone& rclone, const std::string& remote, std::vector<RemoteSet>& sets) {
   sets.clear();
   std::vector<RemoteEntry> entries;
   RemoteCall call = rclone.List(remote, entries);
   if (!call.ok()) return call;
-  for (const RemoteFolder& folder : SetFolders(entries)) {
-    RemoteSet set{folder.name};
-    if (folder.sums && folder.index && folder.volume) {
+  const std::vector<RemoteFolder> folders = SetFolders(entries);
+  std::vector<const RemoteFolder*> with_sums;
+  for (const RemoteFolder& folder : folders) {
+    if (folder.sums && folder.index && folder.volume) with_sums.push_back(&folder);
+  }
+  std::vector<std::pair<const RemoteFolder*, SetSums>> read;
+  if (with_sums.size() < 2 || !ReadAllSums(rclone, remote, with_sums, read)) {
+    read.clear();
+    for (const RemoteFolder* folder : with_sums) {
       std::string bytes;
-      call = rclone.Read(RemoteChild(RemoteChild(remote, folder.name), SumsName(1)),
+      call = rclone.Read(RemoteChild(RemoteChild(remote, folder->name), SumsName(1)),
                          [&](const char* data, std::size_t n) {
-                           // No sums file is this long; one that is, is no set's.
-                           if (bytes.size() < (std::size_t{1} << 20)) bytes.append(data, n);
+                           if (bytes.size() < kSumsReadLimit) bytes.append(data, n);
                          });
       // A file that went in the meantime leaves its set incomplete, not the reading failed.
       if (!call.ok() && call.problem != RemoteProblem::kNotFound) return call;
-      if (auto sums = CompleteSet(folder, bytes)) {
-        set.complete = true;
-        set.sums = std::move(*sums);
-      }
+      if (auto sums = CompleteSet(*folder, bytes)) read.emplace_back(folder, std::move(*sums));
+    }
+  }
+  for (const RemoteFolder& folder : folders) {
+    RemoteSet set{folder.name};
+    for (auto& [of, sums] : read) {
+      if (of != &folder) continue;
+      set.complete = true;
+      set.sums = sums;
     }
     sets.push_back(std::move(set));
   }

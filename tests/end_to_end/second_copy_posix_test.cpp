@@ -143,16 +143,13 @@ class LoopbackServer {
 
 // Stands in for rclone: every call goes to the real one, except that the server is
 // stopped at the point named in the file `stop-at`, once: "VERB NAME" just before the
-// call VERB (copyto, copy, cat) for the file NAME, or for any file or folder with "*";
-// "during NAME" while NAME is being put there. A number after the name lets that many
-// such calls pass first.
+// call VERB (copyto, copy, cat) for the file NAME, or for any with "*"; "check NAME" just
+// before the read that follows an upload of NAME; "during NAME" while NAME is being put
+// there.
 const char* const kWrapper = R"sh(#!/bin/sh
 point=$(cat "$MERO_TEST_DIR/stop-at" 2>/dev/null)
 verb=${point%% *}
-rest=${point#* }
-name=${rest%% *}
-skip=${rest#"$name"}
-skip=${skip# }
+name=${point#* }
 for last; do :; done
 file=${last##*/}
 [ "$name" = "*" ] && file="*"
@@ -161,13 +158,18 @@ if [ "$2" = copy ]; then
 else
   target="$MERO_TEST_DIR/serwer/${last#*:}"
 fi
-if [ -n "$point" ] && [ -n "$skip" ] && [ "$skip" -gt 0 ] && [ "$verb" = "$2" ] &&
-   [ "$file" = "$name" ]; then
-  echo "$verb $name $((skip - 1))" > "$MERO_TEST_DIR/stop-at"
-elif [ -n "$point" ] && [ "$verb" = "$2" ] && [ "$file" = "$name" ]; then
+uploaded=$(cat "$MERO_TEST_DIR/last-upload" 2>/dev/null)
+case "$2" in
+  lsjson) rm -f "$MERO_TEST_DIR/last-upload" ;;
+  copyto|copy) echo "$*" > "$MERO_TEST_DIR/last-upload" ;;
+esac
+if [ -z "$point" ]; then
+  :
+elif { [ "$verb" = "$2" ] && [ "$file" = "$name" ]; } ||
+     { [ "$verb" = check ] && [ "$2" = cat ] && [ "${uploaded#*/"$name"}" != "$uploaded" ]; }; then
   rm -f "$MERO_TEST_DIR/stop-at"
   kill -9 "$(cat "$MERO_TEST_DIR/server.pid")"
-elif [ -n "$point" ] && [ "$verb" = during ] && { [ "$2" = copy ] || [ "$file" = "$name" ]; }; then
+elif [ "$verb" = during ] && { [ "$2" = copy ] || [ "$file" = "$name" ]; }; then
   rm -f "$MERO_TEST_DIR/stop-at"
   "$MERO_REAL_RCLONE" --bwlimit 1M "$@" &
   upload=$!
@@ -402,10 +404,9 @@ TEST_F(SecondCopyTest, AServerStoppedMidUploadLeavesTheRemoteSetsWholeAndTheNext
   const Row rows[] = {
       {"before the index and the volume", "copy *", false},
       {"during the volume", "during " + std::string(kFirstVolumeName), false},
-      // Past the reading of the earlier sets' sums files.
-      {"before their check", "cat * @", false},
+      {"before their check", "check " + std::string(kFirstVolumeName), false},
       {"before the sums file", "copyto " + SumsName(1), false},
-      {"before the sums file's check", "cat " + SumsName(1) + " @", true},
+      {"before the sums file's check", "check " + SumsName(1), true},
   };
   ChangeRecords(0);
   ASSERT_EQ(Backup({"--keep", "1", "--copy-to", kRemote}).code, 0);
@@ -413,9 +414,7 @@ TEST_F(SecondCopyTest, AServerStoppedMidUploadLeavesTheRemoteSetsWholeAndTheNext
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const auto before = Remote();
-    std::string point = row.point;
-    if (point.ends_with(" @")) point.replace(point.size() - 1, 1, std::to_string(before.size()));
-    StopAt(point);
+    StopAt(row.point);
     ChangeRecords(n++);
     const test::Outcome cut = Backup({"--keep", "1", "--copy-to", kRemote});
     EXPECT_EQ(cut.code, 3) << cut.err;

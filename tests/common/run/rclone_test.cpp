@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/format/archive_format.h"
@@ -241,6 +242,70 @@ TEST(RemoteSets, ASetIsCompleteOnlyWithItsSumsFileMatchingWhatLiesBesideIt) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(CompleteSet(row.folder, row.sums_bytes).has_value(), row.complete);
+  }
+}
+
+// The sums files of all sets are read in one call, taken apart by their listed lengths;
+// where that does not add up (another order, a file cut short), one by one.
+TEST(RemoteSets, ReadsEverySetsSumsInOneCallOrOneByOne) {
+  const auto sums_of = [](std::int64_t volume) {
+    SetSums sums;
+    sums.medium = 1;
+    sums.index = {28, {}};
+    sums.volume = {volume, {}};
+    sums.files = {{volume, {}}};
+    return EncodeSums(sums);
+  };
+  const std::string a = sums_of(100);
+  const std::string b = sums_of(200);
+  const auto listing = [&](std::size_t b_size) {
+    std::string json = "[";
+    for (const auto& [name, volume, size] :
+         {std::tuple{std::string("2026-12-15_0800"), 100, a.size()},
+          std::tuple{std::string("2026-12-16_0800"), 200, b_size}}) {
+      json += "{\"Path\":\"" + name + "/Merolinta#.001\",\"Size\":28,\"IsDir\":false},";
+      json += "{\"Path\":\"" + name + "/Merolinta.001\",\"Size\":" + std::to_string(volume) +
+              ",\"IsDir\":false},";
+      json += "{\"Path\":\"" + name + "/Merolinta-sumy.001\",\"Size\":" + std::to_string(size) +
+              ",\"IsDir\":false},";
+    }
+    json.back() = ']';
+    return json;
+  };
+  const struct {
+    const char* name;
+    std::vector<ScriptedPrograms::Answer> answers;
+    std::size_t calls;
+    bool b_complete;
+  } rows[] = {
+      {"in one", {{Exited(0), listing(b.size())}, {Exited(0), a + b}}, 2, true},
+      {"another order",
+       // One by one, the newest first.
+       {{Exited(0), listing(b.size())}, {Exited(0), b + a}, {Exited(0), b}, {Exited(0), a}},
+       4,
+       true},
+      {"one cut short",
+       {{Exited(0), listing(b.size() - 5)},
+        {Exited(0), a + b.substr(5)},
+        {Exited(0), b.substr(5)},
+        {Exited(0), a}},
+       4,
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedPrograms programs;
+    programs.answers = row.answers;
+    Rclone rclone(programs, "rclone");
+    std::vector<RemoteSet> sets;
+    ASSERT_TRUE(ReadRemoteSets(rclone, "s:k", sets).ok());
+    EXPECT_EQ(programs.commands.size(), row.calls);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].name, "2026-12-16_0800");
+    EXPECT_EQ(sets[0].complete, row.b_complete);
+    EXPECT_EQ(sets[0].complete ? sets[0].sums.volume.length : 0, row.b_complete ? 200 : 0);
+    EXPECT_TRUE(sets[1].complete);
+    EXPECT_EQ(sets[1].sums.volume.length, 100);
   }
 }
 
