@@ -48,8 +48,19 @@ SecondCopyResult ToFolder(const std::string& program_dir, const std::string& fir
   const std::string& dir = taken.folder;
   result.where = "w folderze " + dir;
   result.place = dir;
-  if (env.machine.ResolvedFolder(dir) == env.machine.ResolvedFolder(first_dir)) {
+  // Whatever paths name them: the same folder is no second copy, and the program
+  // folder holds no backup.
+  const auto same = [&](const std::string& other) {
+    const auto a = env.machine.IdentifyFolder(dir);
+    const auto b = env.machine.IdentifyFolder(other);
+    return a && b ? *a == *b : env.machine.ResolvedFolder(dir) == env.machine.ResolvedFolder(other);
+  };
+  if (same(first_dir)) {
     ui.ShowMessage("Drugą kopię trzeba zapisać w innym folderze niż pierwszą: " + dir);
+    return result;
+  }
+  if (same(program_dir)) {
+    ui.ShowMessage(backup_msg::kIntoProgramFolder + dir + backup_msg::kIntoProgramFolderNext);
     return result;
   }
   RunLock lock;
