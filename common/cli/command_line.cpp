@@ -16,9 +16,9 @@
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
 #include "common/run/backup_status.h"
+#include "common/run/error_text.h"
 #include "common/run/interrupted_runs.h"
 #include "common/run/run_notice.h"
-#include "common/run/error_text.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 
@@ -279,9 +279,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Opcje --yes i --check wykluczają się.";
     return std::nullopt;
   }
-  if (parsed.without_sums && (parsed.drive || parsed.list)) {
-    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
-                         : "Opcje --list i --without-sums wykluczają się.";
+  if (parsed.without_sums && parsed.list) {
+    error = "Opcje --list i --without-sums wykluczają się.";
     return std::nullopt;
   }
   if ((parsed.list || parsed.set) && parsed.drive) {

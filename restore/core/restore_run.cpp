@@ -97,8 +97,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       };
       outcome.end = DoneOrFailed(RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed,
                                                    &reading, request.without_sums, &guard));
-    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
-                                 &reading)) {
+    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs, &reading,
+                                 request.without_sums)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
       outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs, &guard));
