@@ -549,6 +549,9 @@ HistoryRun::HistoryRun(RunRecord record, UserInterface& ui)
     : record_(std::move(record)), clock_(ui), run_(NewRunMark()) {
   HistoryEntry start = EntryOf(record_, {}, 0);
   start.result = HistoryResult::kStarted;
+  // A stop asked for already ends the run at its first step; its start is recorded all
+  // the same, so that its end line has one to close.
+  const StopSetAside aside;
   Append(start);
 }
 

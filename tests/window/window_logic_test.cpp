@@ -209,7 +209,10 @@ struct Ending {
 };
 
 TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder) {
-  const auto read_error = [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO); };
+  // A file of the set, as packing reads it: the history is read too, before and after.
+  const auto read_error = [](FaultyFileSystem& fs) {
+    fs.FailNth(Op::kRead, 1, EIO, "Merolinta.exe");
+  };
   const std::vector<Ending> rows = {
       {"backup into a folder typed without its separator",
        true,
