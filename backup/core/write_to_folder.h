@@ -47,6 +47,10 @@ struct FolderBackup {
   OtherSource other_source = OtherSource::kAsk;
   // Keeps the set packed to one moment of the files, as for PackBackupSet; may be null.
   RecordsGuard* guard = nullptr;
+  // The folder (ending in a separator) of a verified set to copy, index, volume and sums
+  // as they are, instead of packing the program folder: a backup's second copy, whose
+  // `info` is what those sums say the set is. "" packs.
+  std::string copy_of = {};
 };
 
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a

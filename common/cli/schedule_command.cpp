@@ -5,6 +5,7 @@
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/rclone.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -85,11 +86,19 @@ void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandCo
 
 DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context) {
   const int minutes = args.schedule_minutes.value_or(0);
-  return {minutes / 60,
-          minutes % 60,
-          {context.program_file, "--program-dir",
-           WithTrailingSeparator(AbsolutePath(ChosenProgramDir(args))), "--folder",
-           AbsolutePath(args.folder.value_or("")), "--scheduled"}};
+  DailyRun run{minutes / 60,
+               minutes % 60,
+               {context.program_file, "--program-dir",
+                WithTrailingSeparator(AbsolutePath(ChosenProgramDir(args))), "--folder",
+                AbsolutePath(args.folder.value_or(""))}};
+  if (args.copy_to) {
+    run.command.push_back("--copy-to");
+    // A remote is named as rclone's configuration names it, wherever the run starts.
+    run.command.push_back(IsRemoteTarget(*args.copy_to) ? *args.copy_to
+                                                        : AbsolutePath(*args.copy_to));
+  }
+  run.command.push_back("--scheduled");
+  return run;
 }
 
 DailyRun ScheduledCheck(const DailyRun& backup, const std::string& restore_program) {
@@ -128,6 +137,10 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
   }
   if (!fs.DirExists(run.command[4])) {
     err << "Nie ma foldera kopii: " << run.command[4] << '\n';
+    return 1;
+  }
+  if (args.copy_to && !IsRemoteTarget(*args.copy_to) && !fs.DirExists(run.command[6])) {
+    err << "Nie ma foldera drugiej kopii: " << run.command[6] << '\n';
     return 1;
   }
   const ScheduleResult result = InstallDailyRun(run, context.config_dir, fs, context.tool);

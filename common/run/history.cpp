@@ -458,10 +458,12 @@ std::string LocalTimeNow(Machine& machine) {
 }
 
 std::string ModeOf(const Location& location) {
+  if (!location.remote.empty()) return "zdalna";
   return location.folder ? "folder" : "dyskietki";
 }
 
 std::string PlaceOf(const Location& location) {
+  if (!location.remote.empty()) return location.remote;
   return location.folder ? *location.folder : std::string("stacja ") + location.drive + ":";
 }
 
@@ -510,6 +512,12 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
     holders += (holders.empty() ? "" : "\n") + HolderLine(holder);
   }
   if (!holders.empty()) entry.SetNamed(kHolderField, holders);
+  if (!outcome.second_copy.empty()) {
+    entry.SetNamed(kSecondCopyField,
+                   outcome.second_copy_done
+                       ? "sukces: " + outcome.second_copy_place
+                       : "błąd: " + outcome.second_copy + ": " + outcome.second_copy_error);
+  }
   return entry;
 }
 
@@ -519,6 +527,9 @@ HistoryRun::HistoryRun(RunRecord record, UserInterface& ui)
       run_(NewRunMark(record_.machine)) {
   HistoryEntry start = EntryOf(record_, {}, 0);
   start.result = HistoryResult::kStarted;
+  // A stop asked for already ends the run at its first step; its start is recorded all
+  // the same, so that its end line has one to close.
+  const StopSetAside aside;
   Append(start);
 }
 

@@ -20,6 +20,9 @@ struct Location {
   std::optional<std::string> folder;
   // ...otherwise with the removable media in this drive.
   char drive = 'A';
+  // A restore's set on a remote, "rclone:REMOTE:path" as given, in place of both; ""
+  // for none.
+  std::string remote = {};
 };
 
 // How a run ended.
@@ -48,6 +51,13 @@ struct RunOutcome {
   bool done() const { return end == RunEnd::kDone; }
   // The older sets a backup removed from its folder: their folders.
   std::vector<std::string> dropped_sets{};
+  // A backup's second copy, where one was asked for: where it went ("" for none asked),
+  // whether it was made, and what the user was told when it was not. The first copy is
+  // `done` either way.
+  std::string second_copy{};
+  bool second_copy_done = false;
+  std::string second_copy_place{};  // the folder, or the remote set's folder, once made
+  std::string second_copy_error{};
 };
 
 // kDone for true, else kFailed.

@@ -313,6 +313,27 @@ std::chrono::milliseconds LoadWaitLimit(FileSystem& fs, const SettingsLocation& 
       .value_or(std::chrono::minutes(kDefaultWaitMinutes));
 }
 
+namespace {
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+std::string LoadSecondCopy(FileSystem& fs, const SettingsLocation& where) {
+  return Trimmed(ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "DrugaKopia", ""));
+}
+
+std::string LoadRcloneProgram(FileSystem& fs, const SettingsLocation& where,
+                              const std::string& fallback) {
+  const std::string program =
+      Trimmed(ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "Rclone", ""));
+  return program.empty() ? fallback : program;
+}
+
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where) {
   const std::string file = SettingsFileToRead(fs, where);
   return {ReadIniString(fs, file, "Drives", "A", ""), ReadIniString(fs, file, "Drives", "B", "")};

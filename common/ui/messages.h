@@ -141,6 +141,13 @@ inline constexpr const char* kStoppedInFolder =
 // The same where the folder held no set.
 inline constexpr const char* kStoppedInFolderWithoutSet =
     "Archiwizacja przerwana. Folder programu i folder docelowy pozostały bez zmian.";
+// A backup whose first copy is written and whose second one failed: what ends its
+// outcome, and the leading words of the reason.
+inline constexpr const char* kSecondCopyFailed = "Druga kopia nie powiodła się";
+// The exit code of such a run, and what the help says of it.
+inline constexpr int kSecondCopyFailedExit = 3;
+inline constexpr const char* kSecondCopyFailedExitText =
+    "kopia zapisana, druga kopia nie powiodła się";
 inline constexpr const char* kStoppedOnDiskettes =
     "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
     "przebiegu nie tworzą pełnej kopii.";
