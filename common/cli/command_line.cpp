@@ -146,7 +146,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     }
     std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options) || rule != nullptr;
+                             ((name == "--set" || name == "--into") && restore_options) ||
+                             rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -197,6 +198,13 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.program_dir = *value;
+    } else if (name == "--into") {
+      if (parsed.into || value->empty()) {
+        error =
+            parsed.into ? "Opcja podana więcej niż raz: " + name : "Pusta wartość opcji: " + name;
+        return std::nullopt;
+      }
+      parsed.into = *value;
     } else if (name == "--set") {
       if (parsed.set || value->empty()) {
         error =
@@ -264,6 +272,12 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   if ((parsed.list || parsed.set) && parsed.drive) {
     error = std::string("Opcja ") + (parsed.list ? "--list" : "--set") +
             " dotyczy kopii w folderze: podaj --folder.";
+    return std::nullopt;
+  }
+  if (parsed.into && (parsed.drive || parsed.check || parsed.list)) {
+    error = parsed.drive ? std::string("Opcja --into dotyczy kopii w folderze: podaj --folder.")
+                         : std::string("Opcje --into i ") + (parsed.check ? "--check" : "--list") +
+                               " wykluczają się.";
     return std::nullopt;
   }
   if (parsed.list && (parsed.yes || parsed.set)) {

@@ -28,6 +28,7 @@ const char* const kUsage =
     "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check]\n"
+    "        Odtworz --folder FOLDER [--set NAZWA] --into FOLDER2\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
@@ -40,6 +41,9 @@ const char* const kUsage =
     "                        (z --check po odczycie każdego bajtu)\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
+    "  --into FOLDER2        odtworzenie kopii (najnowszej albo --set) do nowego albo\n"
+    "                        pustego foldera FOLDER2 obok bieżących danych, bez pytania;\n"
+    "                        folder programu pozostaje bez zmian\n"
     "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
     "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
     "  --version             wersja programu\n"
@@ -52,9 +56,12 @@ const char* const kUsage =
 #undef MERO_EXAMPLES
 
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
-  const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
+  const RestoreRequest request{ChosenProgramDir(args),
+                               ChosenLocation(args),
+                               args.yes,
                                args.set.value_or(""),
-                               args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse};
+                               args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse,
+                               args.into.value_or("")};
   if (args.list) {
     RunOutcome listed;
     listed.done = RunList(request, args.check, env, ui);

@@ -17,6 +17,9 @@ struct RestoreRequest {
   std::string set = {};
   // A set in the folder that an earlier version most likely wrote over one of ours.
   WithoutSums without_sums = WithoutSums::kAsk;
+  // From a folder: where the set is recreated instead of the program folder, a new or an
+  // empty folder, with nothing of the program folder touched and no warning; "" for none.
+  std::string into = {};
 };
 
 }  // namespace mero

@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
+#include "common/platform/paths.h"
 #include "common/run/recovery.h"
 #include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
+#include "restore/core/into_folder.h"
 #include "restore/core/read_from_diskettes.h"
 #include "restore/core/read_from_folder.h"
 #include "restore/core/unpack.h"
@@ -25,6 +28,22 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
   const auto volume = fs.Find(taken, kFirstVolumeName);
   return volume ? volume->size : 0;
 }
+
+// Removes an empty folder made for the run when the run ends without keeping it.
+class MadeFolderGuard {
+ public:
+  MadeFolderGuard(FileSystem& fs, std::string dir) : fs_(fs), dir_(std::move(dir)) {}
+  ~MadeFolderGuard() {
+    if (!dir_.empty()) fs_.RemoveDir(dir_.substr(0, dir_.size() - 1));
+  }
+  MadeFolderGuard(const MadeFolderGuard&) = delete;
+  MadeFolderGuard& operator=(const MadeFolderGuard&) = delete;
+  void Keep() { dir_.clear(); }
+
+ private:
+  FileSystem& fs_;
+  std::string dir_;
+};
 
 }  // namespace
 
@@ -47,13 +66,31 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
     outcome.declined = true;
     return ended(restore_msg::kDeclined, "");
   };
+  // Nothing is replaced beside the records: nothing to warn of.
   const auto confirmed = [&] {
-    return request.confirmed || ui.AskWarning(restore_msg::kWarningCaption, restore_msg::kWarning);
+    return request.confirmed || !request.into.empty() ||
+           ui.AskWarning(restore_msg::kWarningCaption, restore_msg::kWarning);
   };
   const Location& from = request.source;
   // A set that is not there is said before anything is touched.
   if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return refused();
-  RunPreamble preamble(request.program_dir, env, ui);
+  // Recreated beside the records, the set goes into a folder of its own, which the run
+  // holds, settles and cleans as it would the program folder.
+  std::optional<IntoFolder> into;
+  if (!request.into.empty()) {
+    if (!from.folder) {
+      ui.ShowMessage("Obok bieżących danych można odtworzyć tylko kopię z foldera.");
+      return refused();
+    }
+    into = TakeIntoFolder(request.into, request.program_dir, WithTrailingSeparator(*from.folder),
+                          ui, env.fs, env.machine);
+    if (!into) return refused();
+  }
+  // The folder made for the set goes again when nothing came into it; after the preamble
+  // has removed the working files there.
+  MadeFolderGuard made(env.fs, into && into->made ? into->dir : "");
+  const std::string target = into ? into->dir : request.program_dir;
+  RunPreamble preamble(target, env, ui);
   if (!preamble.ready()) return refused();
 
   // Nothing of a set on media can be read before its first medium: the warning comes
@@ -91,8 +128,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading,
-                                       request.without_sums);
+      outcome.done =
+          RestoreFromFolder(set_dir, target, ui, env.fs, agreed, &reading, request.without_sums);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
@@ -103,16 +140,16 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
     if (!outcome.done) {
       const std::string error = ui.last_error();
       if (error.find(kNoSpaceNote) != std::string::npos &&
-          error.find(request.program_dir) != std::string::npos) {
-        ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
-                                             RestoreNeeds(from.folder, set_dir, env.fs), true));
+          error.find(target) != std::string::npos) {
+        ui.ShowMessage(
+            ProgramDirNoSpaceText(target, RestoreNeeds(from.folder, set_dir, env.fs), true));
       }
       return ended(restore_msg::kStopped, error);
     }
   } catch (IoError& error) {
-    if (error.NoSpace() && error.path().rfind(request.program_dir, 0) == 0) {
-      error.AddAdvice(ProgramDirNoSpaceText(request.program_dir,
-                                            RestoreNeeds(from.folder, set_dir, env.fs), true));
+    if (error.NoSpace() && error.path().rfind(target, 0) == 0) {
+      error.AddAdvice(
+          ProgramDirNoSpaceText(target, RestoreNeeds(from.folder, set_dir, env.fs), true));
     }
     // The window's status bar shows the error, not the file last copied.
     ui.SetStatus(DescribeIoError(error));
@@ -126,10 +163,11 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   const std::string source = from.folder
                                  ? RestoredSetText(request.set, reading.info, outcome.folder)
                                  : std::string("z dyskietek w stacji ") + from.drive;
-  ui.ShowOutcome(restore_msg::SuccessOutcome(request.program_dir, source,
-                                             static_cast<std::int64_t>(reading.files.size()), bytes,
-                                             clock.Seconds()),
-                 "");
+  made.Keep();
+  std::string text = restore_msg::SuccessOutcome(
+      target, source, static_cast<std::int64_t>(reading.files.size()), bytes, clock.Seconds());
+  if (into) text += " Dane w folderze programu " + request.program_dir + " pozostały bez zmian.";
+  ui.ShowOutcome(text, "");
   return outcome;
 }
 

@@ -21,6 +21,7 @@ struct Parsed {
   bool version = false;
   RetentionRules keep = {};
   bool allow_other_source = false;
+  std::optional<std::string> into = std::nullopt;
 };
 
 TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
@@ -170,6 +171,27 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        {},
        "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
        "(--folder)."},
+      {"a set into a folder of its own",
+       {"--folder", "/k", "--into=/tmp/stary"},
+       true,
+       {.folder = "/k", .into = "/tmp/stary"},
+       ""},
+      {"into a folder from media",
+       {"--drive", "A", "--into", "/tmp/stary"},
+       true,
+       {},
+       "Opcja --into dotyczy kopii w folderze: podaj --folder."},
+      {"into a folder and a check",
+       {"--folder", "/k", "--into", "/tmp/stary", "--check"},
+       true,
+       {},
+       "Opcje --into i --check wykluczają się."},
+      {"into no folder", {"--folder", "/k", "--into="}, true, {}, "Pusta wartość opcji: --into"},
+      {"into where the backup runs",
+       {"--folder", "/k", "--into", "/tmp/stary"},
+       false,
+       {},
+       "Nieznana opcja: --into"},
       {"the backup's flag where the restore runs",
        {"--folder", "/k", "--allow-other-source"},
        true,
@@ -205,6 +227,7 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
     EXPECT_EQ(parsed->version, row.parsed.version);
     EXPECT_EQ(parsed->keep, row.parsed.keep);
     EXPECT_EQ(parsed->allow_other_source, row.parsed.allow_other_source);
+    EXPECT_EQ(parsed->into, row.parsed.into);
   }
 }
 
