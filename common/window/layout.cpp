@@ -19,6 +19,11 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
       {Control::kAbout, "Button1", l.about, "O programie ...", true},
   };
   if (l.set_box.width > 0) controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
+  if (l.into.width > 0) {
+    controls.push_back({Control::kInto, "IntoBtn", l.into, kIntoCaption, false});
+  }
+  if (l.undo.width > 0)
+    controls.push_back({Control::kUndo, "UndoBtn", l.undo, kUndoCaption, false});
   return controls;
 }
 
