@@ -161,6 +161,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.yes = true;
       } else if (name == "--check" && restore_options) {
         parsed.check = true;
+      } else if (name == "--undo" && restore_options) {
+        parsed.undo = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
       } else if (name == "--without-sums" && restore_options) {
@@ -243,6 +245,14 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = parsed.drive ? "Zaplanować można tylko kopię do foldera: podaj --folder."
                          : "Opcje --schedule i --scheduled wykluczają się.";
     return std::nullopt;
+  }
+  if (parsed.undo) {
+    if (parsed.folder || parsed.drive || parsed.yes || parsed.check || parsed.list || parsed.set ||
+        parsed.into || parsed.without_sums) {
+      error = "Opcja --undo łączy się tylko z --program-dir.";
+      return std::nullopt;
+    }
+    return parsed;
   }
   if (!parsed.help && !parsed.version && parsed.folder.has_value() == parsed.drive.has_value()) {
     error = "Podaj jedną z opcji --folder albo --drive.";
@@ -348,9 +358,10 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
       .program = program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
       .mode = parsed->list    ? kModeListing
               : parsed->check ? "sprawdzenie"
+              : parsed->undo  ? kModeUndo
                               : ModeOf(location),
       .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-      .place = PlaceOf(location),
+      .place = parsed->undo ? ChosenProgramDir(*parsed) : PlaceOf(location),
       .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
       .program_dir = ChosenProgramDir(*parsed),
       .set_name = SetNameOf(location, parsed->set.value_or(""))};

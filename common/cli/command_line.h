@@ -28,6 +28,7 @@ struct CommandLineArgs {
   std::optional<std::string> set;  // the set to restore or check, as given
   // The restore's: a new or empty folder the set is recreated in, beside the records.
   std::optional<std::string> into;
+  bool undo = false;  // take the last restore back
   // The backup's: which older sets to keep (--keep N and the --keep-... rules), and
   // whether a folder holding another program folder's backup may take this one.
   RetentionRules keep;
@@ -44,7 +45,8 @@ struct CommandLineArgs {
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list, --set NAME and --into DIR (the last three with a folder) for the restore; else --keep N,
+// --list, --set NAME and --into DIR (the last three with a folder), or --undo alone, for
+// the restore; else --keep N,
 // --keep-last, --keep-daily, --keep-weekly, --keep-monthly, --keep-yearly N (not all of
 // them 0 unless --keep is given too) and --allow-other-source (with a folder), --scheduled,
 // --schedule daily HH:MM (with

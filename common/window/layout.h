@@ -82,10 +82,6 @@ struct WindowLayout {
   Rect undo = {};
 };
 
-// The captions of the restore's buttons beside the progress bar.
-inline constexpr const char* kIntoCaption = "Odtwórz do innego foldera…";
-inline constexpr const char* kUndoCaption = "Cofnij odtworzenie";
-
 // One control as a face creates it before activation.
 struct FormControl {
   Control control;

@@ -5,6 +5,7 @@
 #include "restore/core/check_run.h"
 #include "restore/core/list_run.h"
 #include "restore/core/restore_run.h"
+#include "restore/core/undo_run.h"
 
 namespace mero {
 namespace {
@@ -29,6 +30,7 @@ const char* const kUsage =
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check]\n"
     "        Odtworz --folder FOLDER [--set NAZWA] --into FOLDER2\n"
+    "        Odtworz [--program-dir FOLDER] --undo\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
@@ -44,6 +46,9 @@ const char* const kUsage =
     "  --into FOLDER2        odtworzenie kopii (najnowszej albo --set) do nowego albo\n"
     "                        pustego foldera FOLDER2 obok bieżących danych, bez pytania;\n"
     "                        folder programu pozostaje bez zmian\n"
+    "  --undo                cofnięcie ostatniego odtwarzania: wracają pliki, które ono\n"
+    "                        zastąpiło (czekają w podfolderze \"Przed odtworzeniem\" folderu\n"
+    "                        programu); ponowne --undo przywraca odtworzone\n"
     "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
     "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
     "  --version             wersja programu\n"
@@ -62,6 +67,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
                                args.set.value_or(""),
                                args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse,
                                args.into.value_or("")};
+  if (args.undo) return RunUndo(ChosenProgramDir(args), env, ui);
   if (args.list) {
     RunOutcome listed;
     listed.done = RunList(request, args.check, env, ui);

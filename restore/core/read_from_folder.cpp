@@ -66,7 +66,8 @@ class FolderReader : StagingBuilder {
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
   // in place before every byte has matched its sums and `agreed` has said yes.
-  bool Restore(const std::function<bool()>& agreed, SetReading* reading) {
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading,
+               const std::string& undo_stamp) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -112,7 +113,7 @@ class FolderReader : StagingBuilder {
                           ui_.SetStatus("");
                           return agreed();
                         }};
-    if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
+    if (!UnpackRecords(program_dir_, records, source, ui_, fs_, undo_stamp)) {
       if (volume) volume->Close();
       return false;
     }
@@ -257,8 +258,10 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading, WithoutSums without_sums) {
-  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Restore(agreed, reading);
+                       SetReading* reading, WithoutSums without_sums,
+                       const std::string& undo_stamp) {
+  return FolderReader(backup_dir, program_dir, ui, fs, without_sums)
+      .Restore(agreed, reading, undo_stamp);
 }
 
 }  // namespace mero

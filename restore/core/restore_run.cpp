@@ -1,13 +1,16 @@
 #include "restore/core/restore_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
 
 #include "common/format/archive_format.h"
+#include "common/format/generations.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
 #include "common/run/recovery.h"
+#include "common/run/undo_folders.h"
 #include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
@@ -27,6 +30,13 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
   if (!folder) return 0;
   const auto volume = fs.Find(taken, kFirstVolumeName);
   return volume ? volume->size : 0;
+}
+
+// " Odtwarzanie można cofnąć: …", for the folder `kept` that holds the replaced files.
+std::string UndoableText(const std::string& kept) {
+  return " Odtwarzanie można cofnąć poleceniem Odtworz --undo (w oknie: „" +
+         std::string(restore_msg::kUndoButton) + "”); zastąpione pliki czekają w folderze " + kept +
+         ".";
 }
 
 // Removes an empty folder made for the run when the run ends without keeping it.
@@ -92,6 +102,15 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   const std::string target = into ? into->dir : request.program_dir;
   RunPreamble preamble(target, env, ui);
   if (!preamble.ready()) return refused();
+  // The files this restore replaces are kept for its undo, in a folder named by now; the
+  // folders kept by earlier restores go once it is done.
+  std::string undo_stamp;
+  std::vector<std::string> undo_folders_before;
+  if (!into) {
+    const std::int64_t now = env.machine.Now();
+    undo_stamp = GenerationStamp(now, env.machine.UtcOffsetMinutes(now));
+    undo_folders_before = env.fs.ListFolders(UndoFoldersDir(target));
+  }
 
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
@@ -128,13 +147,13 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done =
-          RestoreFromFolder(set_dir, target, ui, env.fs, agreed, &reading, request.without_sums);
+      outcome.done = RestoreFromFolder(set_dir, target, ui, env.fs, agreed, &reading,
+                                       request.without_sums, undo_stamp);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
+      outcome.done = UnpackArchive(request.program_dir, ui, env.fs, undo_stamp);
     }
     if (said_no) return declined();
     if (!outcome.done) {
@@ -167,7 +186,21 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   std::string text = restore_msg::SuccessOutcome(
       target, source, static_cast<std::int64_t>(reading.files.size()), bytes, clock.Seconds());
   if (into) text += " Dane w folderze programu " + request.program_dir + " pozostały bez zmian.";
+  // The folder this restore kept its replaced files in, if it replaced any.
+  std::string kept;
+  if (!into) {
+    for (const std::string& name : env.fs.ListFolders(UndoFoldersDir(target))) {
+      if (IsGenerationName(name) &&
+          std::find(undo_folders_before.begin(), undo_folders_before.end(), name) ==
+              undo_folders_before.end()) {
+        kept = name;
+      }
+    }
+    if (!kept.empty()) text += UndoableText(UndoFoldersDir(target) + kept);
+  }
   ui.ShowOutcome(text, "");
+  // One level is kept: the older folders go once this restore is done and said so.
+  if (!into) DropOtherUndoFolders(target, kept, env.fs);
   return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/copy.h"
 #include "common/run/open_or_report.h"
+#include "common/run/undo_folders.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 #include "restore/core/index_rules.h"
@@ -156,6 +157,24 @@ std::vector<Replacement> Replacements(const std::vector<Target>& targets) {
   return set;
 }
 
+// Where the files the restore replaces are kept for its undo, with their own names, once
+// any file is replaced at all; nothing without `undo_stamp`.
+std::optional<KeepAside> UndoFolderFor(const std::string& program_dir,
+                                       const std::vector<Target>& targets,
+                                       std::vector<Replacement>& set, const std::string& undo_stamp,
+                                       FileSystem& fs) {
+  if (undo_stamp.empty()) return std::nullopt;
+  bool replaces = false;
+  std::vector<std::string> names;
+  for (const Target& target : targets) {
+    replaces = replaces || fs.FileExists(target.path);
+    names.push_back(target.name);
+  }
+  if (!replaces) return std::nullopt;
+  for (Replacement& names_of : set) names_of.aside = names_of.name;
+  return PrepareUndoFolder(program_dir, undo_stamp, names, fs);
+}
+
 }  // namespace
 
 std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
@@ -172,7 +191,8 @@ std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
 }
 
 bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord>& records,
-                   UnpackSource& source, UserInterface& ui, FileSystem& fs) {
+                   UnpackSource& source, UserInterface& ui, FileSystem& fs,
+                   const std::string& undo_stamp) {
   std::vector<Target> targets;
   if (!CheckArchive(program_dir, records, source.index_path, source.data, ui, fs, targets) ||
       !CheckTargets(targets, ui, fs)) {
@@ -188,13 +208,30 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
     DeleteTemps(targets, fs);
     throw;
   }
+  std::vector<Replacement> set = Replacements(targets);
+  std::optional<KeepAside> keep;
+  try {
+    keep = UndoFolderFor(program_dir, targets, set, undo_stamp, fs);
+  } catch (...) {
+    DeleteTemps(targets, fs);
+    throw;
+  }
   // From here the replacement owns the written files: it removes them when it undoes
   // everything, and keeps them for the next run when it cannot.
-  ReplaceFiles(program_dir, ReplaceKind::kRestore, Replacements(targets), fs);
+  try {
+    ReplaceFiles(program_dir, ReplaceKind::kRestore, set, fs, keep ? &*keep : nullptr);
+  } catch (const ReplaceError&) {
+    throw;
+  } catch (...) {
+    // Every file is as it was: the folder for the undo goes.
+    if (keep) DropUndoAssembling(program_dir, *keep, fs);
+    throw;
+  }
   return true;
 }
 
-bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs) {
+bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
+                   const std::string& undo_stamp) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   FilePtr index;
@@ -211,7 +248,7 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
                         index->Close();
                         return true;
                       }};
-  if (!records || !UnpackRecords(program_dir, *records, source, ui, fs)) {
+  if (!records || !UnpackRecords(program_dir, *records, source, ui, fs, undo_stamp)) {
     data->Close();
     index->Close();
     return false;
