@@ -117,7 +117,8 @@ class Recoverer {
     // a power cut could keep a new file over a name whose earlier file's move was lost.
     if (plan_.keep) fs_.SyncDir(aside_dir_);
     fs_.SyncDir(dir_);
-    if (plan_.from) fs_.SyncDir(take_dir_);
+    // The folder the new files came from may be gone already, with the plan left.
+    if (plan_.from && fs_.DirExists(take_dir_)) fs_.SyncDir(take_dir_);
     if (plan_.keep) {
       FinishKeeping(dir_, plan_, fs_);
     } else {

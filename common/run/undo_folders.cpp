@@ -27,12 +27,12 @@ void EmptyAndRemove(const std::string& dir, FileSystem& fs) {
   fs.RemoveDir(WithoutSeparator(dir));
 }
 
-// Whether folder `dir` holds any file besides the list.
-bool HoldsKeptFiles(const std::string& dir, FileSystem& fs) {
-  for (const std::string& name : fs.ListFiles(dir)) {
-    if (name != kRestoredListName) return true;
-  }
-  return false;
+// Whether folder `dir` holds nothing but the list, or nothing at all; a folder that cannot
+// be read holds something, as far as anyone knows.
+bool OnlyTheList(const std::string& dir, FileSystem& fs) {
+  const std::vector<std::string> files = fs.ListFiles(dir);
+  if (files.empty()) return !fs.HoldsAnything(dir);
+  return files.size() == 1 && files.front() == kRestoredListName && fs.ListFolders(dir).empty();
 }
 
 bool BareName(const std::string& name) {
@@ -93,9 +93,7 @@ void DropUndoAssembling(const std::string& program_dir, const KeepAside& keep, F
   fs.Delete(parent + keep.assembling + kSeparator + kRestoredListName);
   fs.RemoveDir(parent + keep.assembling);
   // The folder of them goes with its last.
-  if (fs.ListFolders(parent).empty() && fs.ListFiles(parent).empty()) {
-    fs.RemoveDir(WithoutSeparator(parent));
-  }
+  if (!fs.HoldsAnything(parent)) fs.RemoveDir(WithoutSeparator(parent));
 }
 
 std::optional<std::string> LatestUndoFolder(const std::string& program_dir, FileSystem& fs) {
@@ -154,9 +152,7 @@ void DropOtherUndoFolders(const std::string& program_dir, const std::string& kee
     TrySyncDir(parent, fs);
     EmptyAndRemove(parent + dropped + kSeparator, fs);
   }
-  if (fs.ListFolders(parent).empty() && fs.ListFiles(parent).empty()) {
-    fs.RemoveDir(WithoutSeparator(parent));
-  }
+  if (!fs.HoldsAnything(parent)) fs.RemoveDir(WithoutSeparator(parent));
   TrySyncDir(program_dir, fs);
 }
 
@@ -165,25 +161,16 @@ void SettleUndoLeftovers(const std::string& program_dir, FileSystem& fs) {
   if (!fs.DirExists(parent) || fs.Examine(program_dir + kJournalName) != ENOENT) return;
   for (const std::string& name : fs.ListFolders(parent)) {
     const std::string dir = parent + name + kSeparator;
-    if (StartsWith(name, kNewGenerationPrefix)) {
-      const std::string kept = name.substr(std::string(kNewGenerationPrefix).size());
-      if (HoldsKeptFiles(dir, fs) && IsGenerationName(kept) &&
-          fs.Examine(parent + kept) == ENOENT) {
-        try {
-          fs.Rename(parent + name, parent + kept);
-          continue;
-        } catch (const IoError&) {
-        }
-      }
-      if (!HoldsKeptFiles(dir, fs)) EmptyAndRemove(dir, fs);
-    } else if (StartsWith(name, kDroppedGenerationPrefix) ||
-               (IsGenerationName(name) && !HoldsKeptFiles(dir, fs))) {
+    // One being dropped goes whatever it holds; one made or emptied by a replacement only
+    // when nothing but its list is left. One being made that holds files stays as it is:
+    // without its plan nobody can tell whether it holds all it was to.
+    if (StartsWith(name, kDroppedGenerationPrefix) ||
+        ((StartsWith(name, kNewGenerationPrefix) || IsGenerationName(name)) &&
+         OnlyTheList(dir, fs))) {
       EmptyAndRemove(dir, fs);
     }
   }
-  if (fs.ListFolders(parent).empty() && fs.ListFiles(parent).empty()) {
-    fs.RemoveDir(WithoutSeparator(parent));
-  }
+  if (!fs.HoldsAnything(parent)) fs.RemoveDir(WithoutSeparator(parent));
   TrySyncDir(program_dir, fs);
 }
 

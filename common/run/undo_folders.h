@@ -18,6 +18,13 @@ inline constexpr const char* kBeforeRestoreFolder = "Przed odtworzeniem";
 // also of those that had no earlier file there, which its undo removes.
 inline constexpr const char* kRestoredListName = "Merolinta-odtworzone.txt";
 
+// What a restore keeps for its undo: asked for at local time `stamp` ("2026-12-16_1530");
+// `kept` gets the folder's name once the files the restore replaced are kept there.
+struct UndoKeeping {
+  std::string stamp;
+  std::string kept = {};
+};
+
 // The folder of the undo folders of `program_dir`, ending in a separator.
 std::string UndoFoldersDir(const std::string& program_dir);
 
@@ -45,9 +52,8 @@ std::vector<std::string> KeptNames(const std::string& program_dir, const std::st
 void DropOtherUndoFolders(const std::string& program_dir, const std::string& keep, FileSystem& fs);
 
 // Settles what an interrupted restore or undo left of its undo folders, once no plan is
-// left in `program_dir`: a folder being assembled that holds files besides its list gets
-// its name (only that renaming was lost); one with its list alone, and a kept folder left
-// with nothing but its list (an undo took its files back), are removed. Silent.
+// left in `program_dir`: one being dropped is removed, and so is one being made, or a kept
+// one, that holds nothing but its list (an undo took its files back). Silent.
 void SettleUndoLeftovers(const std::string& program_dir, FileSystem& fs);
 
 }  // namespace mero

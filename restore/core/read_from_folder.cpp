@@ -66,8 +66,7 @@ class FolderReader : StagingBuilder {
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
   // in place before every byte has matched its sums and `agreed` has said yes.
-  bool Restore(const std::function<bool()>& agreed, SetReading* reading,
-               const std::string& undo_stamp) {
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading, UndoKeeping* undo) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -113,7 +112,7 @@ class FolderReader : StagingBuilder {
                           ui_.SetStatus("");
                           return agreed();
                         }};
-    if (!UnpackRecords(program_dir_, records, source, ui_, fs_, undo_stamp)) {
+    if (!UnpackRecords(program_dir_, records, source, ui_, fs_, undo)) {
       if (volume) volume->Close();
       return false;
     }
@@ -258,10 +257,8 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading, WithoutSums without_sums,
-                       const std::string& undo_stamp) {
-  return FolderReader(backup_dir, program_dir, ui, fs, without_sums)
-      .Restore(agreed, reading, undo_stamp);
+                       SetReading* reading, WithoutSums without_sums, UndoKeeping* undo) {
+  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Restore(agreed, reading, undo);
 }
 
 }  // namespace mero

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/platform/file_system.h"
+#include "common/run/undo_folders.h"
 #include "common/ui/user_interface.h"
 #include "restore/core/set_reading.h"
 
@@ -33,11 +34,11 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 // `agreed` asked only once all of it matched them. Nothing is replaced unless it says
 // yes; a No, as any failure, removes what was written and returns false. On true,
 // `reading`, when given, says what was read.
-// With `undo_stamp` the files replaced are kept for an undo (see UnpackRecords).
+// With `undo` the files replaced are kept for an undo (see UnpackRecords).
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
                        SetReading* reading = nullptr,
                        WithoutSums without_sums = WithoutSums::kRefuse,
-                       const std::string& undo_stamp = "");
+                       UndoKeeping* undo = nullptr);
 
 }  // namespace mero

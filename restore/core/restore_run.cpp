@@ -104,13 +104,12 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   if (!preamble.ready()) return refused();
   // The files this restore replaces are kept for its undo, in a folder named by now; the
   // folders kept by earlier restores go once it is done.
-  std::string undo_stamp;
-  std::vector<std::string> undo_folders_before;
+  std::optional<UndoKeeping> undo;
   if (!into) {
     const std::int64_t now = env.machine.Now();
-    undo_stamp = GenerationStamp(now, env.machine.UtcOffsetMinutes(now));
-    undo_folders_before = env.fs.ListFolders(UndoFoldersDir(target));
+    undo = UndoKeeping{GenerationStamp(now, env.machine.UtcOffsetMinutes(now))};
   }
+  UndoKeeping* const keeping = undo ? &*undo : nullptr;
 
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
@@ -148,12 +147,12 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         return !said_no;
       };
       outcome.done = RestoreFromFolder(set_dir, target, ui, env.fs, agreed, &reading,
-                                       request.without_sums, undo_stamp);
+                                       request.without_sums, keeping);
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.done = UnpackArchive(request.program_dir, ui, env.fs, undo_stamp);
+      outcome.done = UnpackArchive(request.program_dir, ui, env.fs, keeping);
     }
     if (said_no) return declined();
     if (!outcome.done) {
@@ -186,21 +185,10 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   std::string text = restore_msg::SuccessOutcome(
       target, source, static_cast<std::int64_t>(reading.files.size()), bytes, clock.Seconds());
   if (into) text += " Dane w folderze programu " + request.program_dir + " pozostały bez zmian.";
-  // The folder this restore kept its replaced files in, if it replaced any.
-  std::string kept;
-  if (!into) {
-    for (const std::string& name : env.fs.ListFolders(UndoFoldersDir(target))) {
-      if (IsGenerationName(name) &&
-          std::find(undo_folders_before.begin(), undo_folders_before.end(), name) ==
-              undo_folders_before.end()) {
-        kept = name;
-      }
-    }
-    if (!kept.empty()) text += UndoableText(UndoFoldersDir(target) + kept);
-  }
+  if (undo && !undo->kept.empty()) text += UndoableText(UndoFoldersDir(target) + undo->kept);
   ui.ShowOutcome(text, "");
   // One level is kept: the older folders go once this restore is done and said so.
-  if (!into) DropOtherUndoFolders(target, kept, env.fs);
+  if (undo) DropOtherUndoFolders(target, undo->kept, env.fs);
   return outcome;
 }
 

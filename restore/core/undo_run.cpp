@@ -65,10 +65,12 @@ RunOutcome RunUndo(const std::string& program_dir, Env& env, UserInterface& user
     names.push_back(name);
     back += kept ? 1 : 0;
   }
+  std::string kept;
   try {
     const std::int64_t now = env.machine.Now();
     const KeepAside keep = PrepareUndoFolder(
         program_dir, GenerationStamp(now, env.machine.UtcOffsetMinutes(now)), names, env.fs);
+    kept = keep.kept;
     const TakeFrom take{kBeforeRestoreFolder, *from};
     try {
       ReplaceFiles(program_dir, ReplaceKind::kUndo, set, env.fs, &keep, &take);
@@ -88,13 +90,11 @@ RunOutcome RunUndo(const std::string& program_dir, Env& env, UserInterface& user
                      WhenOf(*from) + " (" + std::to_string(back) + " " +
                      PluralForm(back, "plik", "pliki", "plików") +
                      "), czas: " + Duration(clock.Seconds()) + ".";
-  if (const auto kept = LatestUndoFolder(program_dir, env.fs)) {
-    text += " Pliki odtworzone czekają w folderze " + UndoFoldersDir(program_dir) + *kept +
-            "; cofnięcie można cofnąć, uruchamiając Odtworz --undo ponownie.";
-  }
+  text += " Pliki odtworzone czekają w folderze " + UndoFoldersDir(program_dir) + kept +
+          "; cofnięcie można cofnąć, uruchamiając Odtworz --undo ponownie.";
   ui.ShowOutcome(text, "");
   // The folder the files came back from, with its list, goes: one level is kept.
-  DropOtherUndoFolders(program_dir, LatestUndoFolder(program_dir, env.fs).value_or(""), env.fs);
+  DropOtherUndoFolders(program_dir, kept, env.fs);
   return outcome;
 }
 

@@ -11,7 +11,6 @@
 #include "common/platform/io_error.h"
 #include "common/run/copy.h"
 #include "common/run/open_or_report.h"
-#include "common/run/undo_folders.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 #include "restore/core/index_rules.h"
@@ -158,12 +157,12 @@ std::vector<Replacement> Replacements(const std::vector<Target>& targets) {
 }
 
 // Where the files the restore replaces are kept for its undo, with their own names, once
-// any file is replaced at all; nothing without `undo_stamp`.
+// any file is replaced at all; nothing without `undo`.
 std::optional<KeepAside> UndoFolderFor(const std::string& program_dir,
                                        const std::vector<Target>& targets,
-                                       std::vector<Replacement>& set, const std::string& undo_stamp,
+                                       std::vector<Replacement>& set, const UndoKeeping* undo,
                                        FileSystem& fs) {
-  if (undo_stamp.empty()) return std::nullopt;
+  if (undo == nullptr) return std::nullopt;
   bool replaces = false;
   std::vector<std::string> names;
   for (const Target& target : targets) {
@@ -172,7 +171,7 @@ std::optional<KeepAside> UndoFolderFor(const std::string& program_dir,
   }
   if (!replaces) return std::nullopt;
   for (Replacement& names_of : set) names_of.aside = names_of.name;
-  return PrepareUndoFolder(program_dir, undo_stamp, names, fs);
+  return PrepareUndoFolder(program_dir, undo->stamp, names, fs);
 }
 
 }  // namespace
@@ -191,8 +190,7 @@ std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
 }
 
 bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord>& records,
-                   UnpackSource& source, UserInterface& ui, FileSystem& fs,
-                   const std::string& undo_stamp) {
+                   UnpackSource& source, UserInterface& ui, FileSystem& fs, UndoKeeping* undo) {
   std::vector<Target> targets;
   if (!CheckArchive(program_dir, records, source.index_path, source.data, ui, fs, targets) ||
       !CheckTargets(targets, ui, fs)) {
@@ -211,7 +209,7 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
   std::vector<Replacement> set = Replacements(targets);
   std::optional<KeepAside> keep;
   try {
-    keep = UndoFolderFor(program_dir, targets, set, undo_stamp, fs);
+    keep = UndoFolderFor(program_dir, targets, set, undo, fs);
   } catch (...) {
     DeleteTemps(targets, fs);
     throw;
@@ -227,11 +225,12 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
     if (keep) DropUndoAssembling(program_dir, *keep, fs);
     throw;
   }
+  if (keep) undo->kept = keep->kept;
   return true;
 }
 
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
-                   const std::string& undo_stamp) {
+                   UndoKeeping* undo) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   FilePtr index;
@@ -248,7 +247,7 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
                         index->Close();
                         return true;
                       }};
-  if (!records || !UnpackRecords(program_dir, *records, source, ui, fs, undo_stamp)) {
+  if (!records || !UnpackRecords(program_dir, *records, source, ui, fs, undo)) {
     data->Close();
     index->Close();
     return false;

@@ -8,6 +8,7 @@
 #include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
 #include "common/run/copy.h"
+#include "common/run/undo_folders.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -17,10 +18,10 @@ namespace mero {
 // file it opened closed. Folder paths end in a separator.
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
-// deletes the staging pair. With `undo_stamp` the files replaced are kept for an undo
-// (see UnpackRecords).
+// deletes the staging pair. With `undo` the files replaced are kept for an undo (see
+// UnpackRecords).
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
-                   const std::string& undo_stamp = "");
+                   UndoKeeping* undo = nullptr);
 
 // The unpacking as the staging pair and the folder restore share it.
 
@@ -41,11 +42,11 @@ struct UnpackSource {
 
 // Recreates every file of `records` in `program_dir` from `source`, all or nothing: each
 // is written and flushed beside its name, then all are put in place through the plan.
-// False after a reported failure, with the program folder as it was. With `undo_stamp`
-// (the local time, as generations are named) the files replaced are not removed but
-// kept, by the same plan, in a folder of kBeforeRestoreFolder named by it.
+// False after a reported failure, with the program folder as it was. With `undo` the
+// files replaced are not removed but kept, by the same plan, in a folder of
+// kBeforeRestoreFolder named by its time, whose name `undo` then gets.
 bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord>& records,
                    UnpackSource& source, UserInterface& ui, FileSystem& fs,
-                   const std::string& undo_stamp = "");
+                   UndoKeeping* undo = nullptr);
 
 }  // namespace mero
