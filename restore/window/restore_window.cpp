@@ -8,6 +8,7 @@
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
+#include "restore/core/undo_run.h"
 
 namespace mero {
 
@@ -123,6 +124,25 @@ void RestoreWindow::Run(const RestoreRequest& request) {
 
 void RestoreWindow::ShowButtons() {
   view_.SetVisible(Control::kInto, view_.Choice() != 0 && !sets_.empty());
+  view_.SetVisible(Control::kUndo,
+                   !program_dir_.empty() && CanUndoRestore(program_dir_, env_.env.fs));
+}
+
+void RestoreWindow::Undo() {
+  // It asks nothing: what it replaces waits for the next undo in turn.
+  view_.SetVisible(Control::kInto, false);
+  view_.SetVisible(Control::kUndo, false);
+  const RunRecord record{.fs = env_.env.fs,
+                         .where = HistoryBeside(env_.settings),
+                         .program = "Odtworz",
+                         .mode = kModeUndo,
+                         .front = kFrontWindow,
+                         .place = program_dir_,
+                         .unwritten = {},
+                         .program_dir = program_dir_,
+                         .set_name = ""};
+  RecordedRun(record, Ui(), [&](UserInterface& ui) { return RunUndo(program_dir_, env_.env, ui); });
+  ShowButtons();
 }
 
 void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {

@@ -28,6 +28,8 @@ class RestoreWindow : public ProgramWindowLogic {
   void SetListPicked() override;
   // A folder's set (the one picked) into a new or empty folder beside the records.
   void Into() override;
+  // Takes the last restore back, or the last undo.
+  void Undo() override;
   void ShowPickedSet();
   // The name of the set picked in the list for `location`; "" for the latest.
   std::string PickedSet(const Location& location) const;

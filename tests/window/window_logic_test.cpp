@@ -721,6 +721,44 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   EXPECT_EQ(view.set, 2);
 }
 
+// "Cofnij odtworzenie" shows while a restore can be undone, takes it back asking nothing,
+// and stays to take the undo back in turn.
+TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  WriteFile(source + "Ferno.db", "z kopii");
+  const auto backed_up = Snapshot(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done);
+  WriteSampleProgramDir(program_dir);
+  const auto today = Snapshot(program_dir);
+
+  auto w = Open(false);
+  EXPECT_FALSE(view.Visible(Control::kUndo)) << "shown with nothing to undo";
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  view.Answer({true});
+  w->StartClicked();
+  ASSERT_EQ(Snapshot(program_dir), backed_up);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  EXPECT_NE(view.Text(Control::kStatus).find("Odtwarzanie można cofnąć"), std::string::npos)
+      << view.Text(Control::kStatus);
+
+  const std::size_t boxes = view.boxes.size();
+  w->UndoClicked();
+  EXPECT_EQ(view.boxes.size(), boxes) << "the undo asked or told something in a box";
+  EXPECT_EQ(Snapshot(program_dir), today);
+  EXPECT_EQ(view.Text(Control::kStatus).rfind("Cofnięto odtwarzanie w folderze " + program_dir, 0),
+            0u)
+      << view.Text(Control::kStatus);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  w->UndoClicked();
+  EXPECT_EQ(Snapshot(program_dir), backed_up);
+}
+
 // "Odtwórz do innego foldera…" shows while the folder holds a set; it asks for a folder
 // and recreates the picked set there, asking nothing more and leaving the records as
 // they are.
