@@ -7,6 +7,9 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/backup_status.h"
+#include "common/run/damage_mark.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
 #include "common/run/work_clock.h"
@@ -82,6 +85,18 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
   return "";
 }
 
+enum class Destination { kElsewhere, kProgramDisk, kProgramFolder };
+
+// Where the destination folder stands to the program folder, whatever paths name them.
+Destination PlaceOf(const std::string& folder, const std::string& program_dir, Machine& machine) {
+  const auto destination = machine.IdentifyFolder(folder);
+  const auto program = machine.IdentifyFolder(program_dir);
+  if (!destination || !program) return Destination::kElsewhere;
+  if (*destination == *program) return Destination::kProgramFolder;
+  return destination->volume == program->volume ? Destination::kProgramDisk
+                                                : Destination::kElsewhere;
+}
+
 }  // namespace
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
@@ -96,7 +111,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     return outcome;
   };
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   };
   RunPreamble preamble(request.program_dir, env, ui, wait);
@@ -104,33 +119,53 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
 
   const Location& to = request.destination;
   RunLock destination_lock;
+  Destination place = Destination::kElsewhere;
   if (to.folder) {
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
-                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
-        !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
+                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome)) {
+      return refused();
+    }
+    // A copy beside the records is lost with them.
+    place = PlaceOf(outcome.folder, request.program_dir, env.machine);
+    if (place == Destination::kProgramFolder) {
+      ui.ShowMessage(backup_msg::kIntoProgramFolder + outcome.folder +
+                     backup_msg::kIntoProgramFolderNext);
+      return refused();
+    }
+    if (!TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
       return refused();
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
-  bool packed = false;  // the media's staging pair is whole
+  bool packed = false;              // the media's staging pair is whole
+  std::optional<SetDamage> damage;  // of the latest set the folder held before
   PackedSet set;
   int media = 0;
+  RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
+  // Another program in the way stops the run before its work, whatever was tried.
+  const auto held = [&] {
+    outcome.holders = guard.refused_for();
+    return !outcome.holders.empty();
+  };
   try {
     // Refused, not failed: nothing was tried.
-    outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
-    if (!outcome.refused) {
+    if (!HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+      outcome.end = RunEnd::kRefused;
+    } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                     &set, &info, {request.keep, request.other_source});
+        damage = LatestSetDamage(env.fs, outcome.folder);
+        outcome.end =
+            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                       &set, &info, {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
-      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done =
-            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
+        outcome.end = DoneOrFailed(
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media));
       }
     }
   } catch (IoError& error) {
@@ -147,25 +182,34 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     throw;
   }
   ui.ShowProgressBar(false);
-  if (outcome.done) {
+  if (outcome.done()) {
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
     const std::string where =
         to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()), "");
+    std::string line = backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds());
+    if (damage) {
+      MarkMovedSet(env.fs, outcome.folder, *damage, LocalTimeOf(env.machine));
+      line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
+              damage->problem + ").";
+    }
+    if (place == Destination::kProgramDisk) line += backup_msg::kOnTheProgramDisk;
+    ui.ShowOutcome(line, "");
     return outcome;
   }
+  if (held()) return refused();
   if (!to.folder) {
     return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
   }
   // Nothing written: refused before the work began, as another program folder's set is.
   if (!set.started) {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   }
   outcome.error = ui.last_error();
-  if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
+  if (set.no_room) {
+    outcome.no_room = true;
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
   ui.ShowOutcome(

@@ -13,6 +13,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/block_progress.h"
 #include "common/run/copy.h"
 #include "common/run/generation_folders.h"
 #include "common/run/generation_policy.h"
@@ -25,9 +26,7 @@ namespace {
 
 using backup_msg::Text;
 
-// The user sees one progress step per 2048-byte block; the system is asked for fewer,
-// larger transfers.
-constexpr std::int64_t kBlock = 2048;
+// The system is asked for larger transfers than the blocks the user sees.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // How much is written before the medium is asked to start taking it, so that it works
 // while the packing goes on instead of all at the flush. Measured against one flush at
@@ -44,41 +43,29 @@ std::string OldName(const std::string& path) {
   return path + kBackupAsideSuffix;
 }
 
-std::int32_t ProgressValue(std::int64_t n) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
-}
-
 // A file being written beside `final_path`; removed again unless it was put in place.
 class PendingFile {
  public:
   PendingFile(FileSystem& fs, std::string final_path)
-      : fs_(fs), final_(std::move(final_path)), temp_(NewName(final_)) {}
-  ~PendingFile() {
-    file_.reset();
-    if (created_ && !placed_) fs_.Delete(temp_);
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
+      : fs_(fs), final_(std::move(final_path)), temp_(NewName(final_)), made_(fs) {}
 
   int Create() {
     const int code = fs_.Create(temp_, file_);
-    created_ = code == 0;
+    if (code == 0) made_.Add(temp_);
     return code;
   }
   File& file() { return *file_; }
   void Close() { file_->Close(); }
   const std::string& final_path() const { return final_; }
   const std::string& temp_path() const { return temp_; }
-  void MarkPlaced() { placed_ = true; }
+  void MarkPlaced() { made_.Keep(); }
 
  private:
   FileSystem& fs_;
   std::string final_;
   std::string temp_;
-  FilePtr file_;
-  bool created_ = false;
-  bool placed_ = false;
+  WorkingFilesGuard made_;
+  FilePtr file_;  // closed before the guard removes what it was
 };
 
 // An earlier file at the destination that may not be written, as a read-only one, is
@@ -89,34 +76,6 @@ int MayReplace(FileSystem& fs, const std::string& path) {
   FilePtr existing;
   return fs.Open(path, Access::ReadWrite, existing);
 }
-
-// Passes everything on, except that a message that the medium is full waits while
-// `Hold` says so: the writer that can still make room says it made room instead.
-class NoSpaceHold : public ForwardingUi {
- public:
-  explicit NoSpaceHold(UserInterface& inner) : ForwardingUi(inner) {}
-
-  void Hold(bool hold) { holding_ = hold; }
-  bool HeldBack() const { return !held_.empty(); }
-  void Drop() { held_.clear(); }
-  // Shows what waits, if anything.
-  void Release() {
-    holding_ = false;
-    if (!held_.empty()) inner().ShowMessage(std::exchange(held_, {}));
-  }
-
-  void ShowMessage(const std::string& text) override {
-    if (holding_ && text.find(kNoSpaceNote) != std::string::npos) {
-      held_ = text;
-      return;
-    }
-    inner().ShowMessage(text);
-  }
-
- private:
-  bool holding_ = false;
-  std::string held_;
-};
 
 // "folder /srv/merolinta/ (komputer biuro, kopia z 2026-12-16 15:30)".
 std::string Whence(const SetInfo& info, bool with_time) {
@@ -142,8 +101,7 @@ class FolderWriter {
   FolderWriter(const std::string& program_dir, const std::vector<std::string>& backup_set,
                const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
                const SetInfo* info, const FolderBackup& options)
-      : hold_(ui),
-        ui_(hold_),
+      : ui_(ui),
         fs_(fs),
         program_dir_(program_dir),
         backup_set_(backup_set),
@@ -170,24 +128,31 @@ class FolderWriter {
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
     if (options_.keep) policy_.MakeRoom(figures.all);
+    if (options_.guard != nullptr) paths_ = StoredPaths(program_dir_, backup_set_, fs_);
     for (;;) {
-      hold_.Hold(options_.keep && !policy_.OursOldestFirst().empty());
+      // A writer that can still make room says it made room instead of that it had none.
+      holding_ = options_.keep && !policy_.OursOldestFirst().empty();
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
         if (!error.NoSpace() || placed_ || !options_.keep || !policy_.DropOldestForRoom()) {
-          hold_.Drop();
+          held_.clear();
           throw;
         }
         continue;
       }
       if (attempt == Attempt::kNoRoom && options_.keep && policy_.DropOldestForRoom()) {
-        hold_.Drop();
+        held_.clear();
         continue;
       }
-      hold_.Release();
-      if (attempt != Attempt::kDone) return false;
+      if (attempt == Attempt::kChanged) continue;
+      holding_ = false;
+      if (!held_.empty()) ui_.ShowMessage(std::exchange(held_, {}));
+      if (attempt != Attempt::kDone) {
+        figures.no_room = no_room_;
+        return false;
+      }
       break;
     }
     if (options_.keep) policy_.DropBeyondKept();
@@ -208,13 +173,17 @@ class FolderWriter {
   }
 
  private:
-  enum class Attempt { kDone, kFailed, kNoRoom };
+  // kChanged: another program changed the files while they were packed; nothing of this
+  // try stays.
+  enum class Attempt { kDone, kFailed, kNoRoom, kChanged };
 
   Attempt Write(PackedSet& figures) {
+    if (options_.guard != nullptr && !options_.guard->Begin(paths_)) return Attempt::kFailed;
     PendingFile new_index(fs_, index_copy_);
     PendingFile new_volume(fs_, volume_);
     PendingFile new_sums(fs_, sums_);
     // Each try packs anew.
+    no_room_ = false;
     packed_.emplace();
     packed_->info = info_;
     figures.started = true;
@@ -224,9 +193,10 @@ class FolderWriter {
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
-    if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) {
-      return hold_.HeldBack() ? Attempt::kNoRoom : Attempt::kFailed;
-    }
+    if (!Pack(new_index, new_volume)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
+    // The sums are taken as the files are read: the set is whole once both are done.
+    if (options_.guard != nullptr && !options_.guard->Settled()) return Attempt::kChanged;
+    if (!WriteSums(new_sums)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
     figures.files = static_cast<std::int64_t>(packed_->set.files.size());
     figures.identity = packed_->set.set.Hex();
     figures.data = volume_length_;
@@ -250,8 +220,16 @@ class FolderWriter {
     return Refuse(WithCause(Text(backup_msg::kCannotCreate) + shown, code));
   }
 
-  static std::string NoSpaceText(const std::string& path) {
-    return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+  // The destination had no room for `path`: said, or held while room can still be made.
+  bool NoRoom(const std::string& path) {
+    no_room_ = true;
+    const std::string text = Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+    if (holding_) {
+      held_ = text;
+    } else {
+      ui_.ShowMessage(text);
+    }
+    return false;
   }
 
   bool DestinationReplaceable() {
@@ -303,32 +281,29 @@ class FolderWriter {
   // 2048-byte block of data.
   bool Pack(PendingFile& new_index, PendingFile& new_volume) {
     File& volume = new_volume.file();
-    std::int64_t shown = 0;
+    BlockProgress progress(ui_);
     std::int64_t unsynced = 0;
-    PackTarget target{new_index.file(), volume, NoSpaceText(index_copy_),
-                      [&](std::int64_t written) {
-                        unsynced += written - shown;
+    PackTarget target{new_index.file(), volume, [&](std::int64_t written) {
+                        unsynced += written - progress.position();
                         if (unsynced >= kWritebackStep) {
                           volume.StartSync();
                           unsynced = 0;
                         }
-                        // One position for every 2048-byte block of the volume.
-                        while ((shown / kBlock + 1) * kBlock <= written) {
-                          shown = (shown / kBlock + 1) * kBlock;
-                          ui_.SetProgress(ProgressValue(shown));
-                        }
+                        progress.Advance(written - progress.position());
                       }};
     PackOutcome outcome;
     try {
       outcome = PackFiles(program_dir_, backup_set_, ui_, fs_, target, *packed_);
     } catch (const IoError& error) {
-      if (error.path() == volume.path() && error.NoSpace()) return Refuse(NoSpaceText(volume_));
+      if (error.path() == volume.path() && error.NoSpace()) return NoRoom(volume_);
       throw;
     }
+    if (outcome == PackOutcome::kIndexFull) return NoRoom(index_copy_);
     if (outcome != PackOutcome::kPacked) return false;
     volume_length_ = volume.Size();
     // The block the data ends in, then the end once more, as a copy that finds it does.
-    if (shown < volume_length_) ui_.SetProgress(ProgressValue(volume_length_));
+    progress.Advance(volume_length_ - progress.position());
+    progress.Finish();
     ui_.SetProgress(ProgressValue(volume_length_));
     index_piece_length_ = new_index.file().Size();
     return true;
@@ -341,7 +316,7 @@ class FolderWriter {
     sums_bytes_ = EncodeSums(sums);
     if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
     if (new_sums.file().Write(sums_bytes_.data(), sums_bytes_.size()) < sums_bytes_.size()) {
-      return Refuse(NoSpaceText(sums_));
+      return NoRoom(sums_);
     }
     return true;
   }
@@ -400,7 +375,6 @@ class FolderWriter {
     }
   }
 
-  NoSpaceHold hold_;
   UserInterface& ui_;
   FileSystem& fs_;
   std::string program_dir_;
@@ -414,6 +388,7 @@ class FolderWriter {
   std::string sums_;
   FolderBackup options_;
   std::int64_t set_bytes_ = 0;
+  std::vector<std::string> paths_;  // of the files packed, as the guard watches them
   std::optional<PackSums> packed_;
   std::int64_t index_piece_length_ = 0;
   std::int64_t volume_length_ = 0;
@@ -422,6 +397,9 @@ class FolderWriter {
   std::optional<SetInfo> latest_info_;
   bool other_source_ = false;
   bool placed_ = false;
+  bool no_room_ = false;  // this try found no room for the set
+  bool holding_ = false;
+  std::string held_;  // the no-room message held back
 };
 
 }  // namespace

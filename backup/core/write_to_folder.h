@@ -7,6 +7,7 @@
 
 #include "common/format/set_info.h"
 #include "common/platform/file_system.h"
+#include "common/run/records_guard.h"
 #include "common/run/retention.h"
 #include "common/ui/user_interface.h"
 
@@ -24,6 +25,7 @@ struct PackedSet {
   // Something of the new set was written at the destination, and removed again if the
   // run failed.
   bool started = false;
+  bool no_room = false;  // the destination had no room for it, which the user was told
   // The destination held an earlier set when the writing began.
   bool earlier = false;
   std::string identity{};  // the set's, once packed
@@ -43,6 +45,8 @@ struct FolderBackup {
   // generations, and the generations already there are left as they are.
   std::optional<RetentionPolicy> keep{};
   OtherSource other_source = OtherSource::kAsk;
+  // Keeps the set packed to one moment of the files, as for PackBackupSet; may be null.
+  RecordsGuard* guard = nullptr;
 };
 
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a

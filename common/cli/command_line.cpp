@@ -15,6 +15,10 @@
 #include "common/platform/program_path.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
+#include "common/run/backup_status.h"
+#include "common/run/error_text.h"
+#include "common/run/interrupted_runs.h"
+#include "common/run/run_notice.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 
@@ -122,6 +126,11 @@ std::optional<int>* KeepRule(RetentionRules& rules, const std::string& name) {
   return nullptr;
 }
 
+// The weekly check of the kept sets runs unattended too.
+bool IsScheduledCheck(const CommandLineArgs& parsed) {
+  return parsed.list && parsed.check;
+}
+
 bool IsBackupOption(const std::string& name) {
   return name == "--history" || name.rfind("--history=", 0) == 0 || name == "--schedule" ||
          name == "--unschedule" || name == "--scheduled";
@@ -145,9 +154,9 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       name.resize(eq);
     }
     std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
-    const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             ((name == "--set" || name == "--into") && restore_options) ||
-                             rule != nullptr;
+    const bool takes_value =
+        name == "--program-dir" || name == "--folder" || name == "--drive" || name == "--wait" ||
+        ((name == "--set" || name == "--into") && restore_options) || rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -165,6 +174,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.undo = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
+      } else if (name == "--scheduled" && restore_options) {
+        parsed.scheduled = true;
       } else if (name == "--without-sums" && restore_options) {
         parsed.without_sums = true;
       } else if (name == "--allow-other-source" && !restore_options) {
@@ -191,6 +202,17 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       if (!*rule) {
         error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
                 std::to_string(kMaxKeptGenerations) + ")";
+        return std::nullopt;
+      }
+    } else if (name == "--wait") {
+      if (parsed.wait) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      parsed.wait = ParseWaitMinutes(*value);
+      if (!parsed.wait) {
+        error = "Niepoprawny czas czekania: " + *value + " (podaj liczbę minut od 0 do " +
+                std::to_string(kMaxWaitMinutes) + ")";
         return std::nullopt;
       }
     } else if (name == "--program-dir") {
@@ -274,9 +296,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Opcje --yes i --check wykluczają się.";
     return std::nullopt;
   }
-  if (parsed.without_sums && (parsed.drive || parsed.list)) {
-    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
-                         : "Opcje --list i --without-sums wykluczają się.";
+  if (parsed.without_sums && parsed.list) {
+    error = "Opcje --list i --without-sums wykluczają się.";
     return std::nullopt;
   }
   if ((parsed.list || parsed.set) && parsed.drive) {
@@ -288,6 +309,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = parsed.drive ? std::string("Opcja --into dotyczy kopii w folderze: podaj --folder.")
                          : std::string("Opcje --into i ") + (parsed.check ? "--check" : "--list") +
                                " wykluczają się.";
+    return std::nullopt;
+  }
+  if (restore_options && parsed.scheduled && !IsScheduledCheck(parsed)) {
+    error = "Opcja --scheduled dotyczy tu tylko sprawdzenia kopii: --list --check.";
     return std::nullopt;
   }
   if (parsed.list && (parsed.yes || parsed.set)) {
@@ -336,7 +361,13 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     out << texts.version << '\n';
     return 0;
   }
-  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out, err);
+  if (parsed->history) {
+    out << BackupStatusLine(ReadHistory(env.fs, context.history),
+                            FindDailyRun(context.config_dir, env.fs, context.tool),
+                            LocalTimeOf(env.machine))
+        << '\n';
+    return PrintHistory(env.fs, context.history, *parsed->history, out, err);
+  }
   if (parsed->schedule_minutes || parsed->unschedule) {
     return ScheduleCommand(*parsed, env.fs, context, out, err);
   }
@@ -365,20 +396,43 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
       .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
       .program_dir = ChosenProgramDir(*parsed),
       .set_name = SetNameOf(location, parsed->set.value_or(""))};
-  const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
+  const LockWait wait = parsed->wait        ? WaitUpTo(*parsed->wait)
+                        : parsed->scheduled ? context.scheduled_wait
+                                            : LockWait{};
+  const bool scheduled_backup = parsed->scheduled && program == Program::kBackup;
+  // Read before this run's own start line is in the history.
+  std::optional<std::string> missed;
+  if (scheduled_backup) {
+    if (const auto schedule = FindDailyRun(context.config_dir, env.fs, context.tool)) {
+      missed = MissedScheduledTime(ReadHistory(env.fs, context.history), *schedule,
+                                   LocalTimeOf(env.machine));
+    }
+  }
   HistoryRun history(record, ui);
+  InterruptedRunsTeller teller(history.ui(), context.history, record.program_dir, history.mark(),
+                               env);
+  if (missed) history.Note(kCatchUpField, CatchUpNote(*missed));
   RunOutcome outcome;
   try {
-    outcome = run(*parsed, env, history.ui(), wait);
-  } catch (const IoError& e) {
-    outcome.error = DescribeIoError(e);
-    ui.ShowErrorBox(outcome.error);
-  } catch (const std::exception& e) {
-    outcome.error = e.what();
+    outcome = run(*parsed, env, teller, wait);
+  } catch (const std::exception&) {
+    outcome = OutcomeOfError(std::current_exception());
     ui.ShowErrorBox(outcome.error);
   }
+  if (parsed->scheduled) {
+    if (const auto notice = NoticeForRun(record, outcome)) {
+      if (const std::string why = env.notifier.Show(*notice); !why.empty()) {
+        history.Note(kNoticeField, "nie zostało pokazane: " + why);
+      }
+    } else if (scheduled_backup && !context.heartbeat_url.empty()) {
+      if (const std::string why = env.http.Get(context.heartbeat_url, context.heartbeat_limit);
+          !why.empty()) {
+        history.Note(kHeartbeatField, "nie został wysłany (" + context.heartbeat_url + "): " + why);
+      }
+    }
+  }
   history.End(outcome);
-  return outcome.done ? 0 : 1;
+  return outcome.done() ? 0 : 1;
 }
 
 int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,
@@ -388,10 +442,13 @@ int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& 
   SystemEnv system;
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
-  const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
-                               ProgramFilePath(), RunTool};
-  if (program == Program::kBackup)
+  CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
+                         ProgramFilePath(), RunTool,
+                         WaitUpTo(LoadWaitLimit(system.env().fs, system.settings()))};
+  if (program == Program::kBackup) {
+    context.heartbeat_url = LoadHeartbeatUrl(system.env().fs, system.settings());
     told.usage += "Historia uruchomień: " + context.history.shared + "\n";
+  }
   return RunCommand(ProgramArguments(argc, argv), program, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),
                     StderrColumns());

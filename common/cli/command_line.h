@@ -12,6 +12,7 @@
 #include "common/run/history.h"
 #include "common/run/retention_settings.h"
 #include "common/run/run_support.h"
+#include "common/settings/settings.h"
 #include "common/ui/program.h"
 #include "common/ui/user_interface.h"
 
@@ -41,15 +42,17 @@ struct CommandLineArgs {
   std::optional<int> schedule_minutes;  // the time of the daily run, after midnight
   bool unschedule = false;
   bool scheduled = false;  // started by the system's scheduler
+  // --wait MINUTES: how long to wait for a busy program folder and for records another
+  // program holds, instead of stopping at once.
+  std::optional<std::chrono::milliseconds> wait;
 };
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
 // --list, --set NAME and --into DIR (the last three with a folder), or --undo alone, for
-// the restore; else --keep N,
-// --keep-last, --keep-daily, --keep-weekly, --keep-monthly, --keep-yearly N (not all of
-// them 0 unless --keep is given too) and --allow-other-source (with a folder), --scheduled,
-// --schedule daily HH:MM (with
+// the restore; --wait MINUTES; else --keep N, --keep-last, --keep-daily, --keep-weekly,
+// --keep-monthly, --keep-yearly N (not all of them 0 unless --keep is given too) and
+// --allow-other-source (with a folder), --scheduled, --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
 // (also -h and /?) and --version need nothing else. On a usage error returns nothing and
 // puts the reason, in Polish, in `error`.
@@ -80,8 +83,17 @@ struct CommandContext {
   std::string config_dir;    // where the per-user scheduler's files go, ending in a separator
   std::string program_file;  // the running program, which the scheduler starts
   ToolRunner tool;           // runs the scheduler's tools
-  // How long a scheduled run waits for a program folder another run holds.
-  LockWait scheduled_wait{std::chrono::minutes(10), std::chrono::seconds(5)};
+  // How long a scheduled run waits for a program folder another run holds and for the
+  // records another program holds, in all (Config/CzekajMinut).
+  LockWait scheduled_wait = WaitUpTo(std::chrono::minutes(kDefaultWaitMinutes));
+  // The address each good scheduled backup calls, for a service that watches them; "" for
+  // none.
+  std::string heartbeat_url = {};
+  // The restore program the weekly check of the kept sets runs; "" for the one beside
+  // `program_file`.
+  std::string check_program = {};
+  // How long the call of the heartbeat address may take.
+  std::chrono::milliseconds heartbeat_limit{5000};
 };
 
 // Runs one program's command line: a usage error prints the reason and the usage
@@ -90,7 +102,11 @@ struct CommandContext {
 // the terminal, and an error it raises is shown as the window's error box would show it,
 // and the run is appended to the history either way. Exit 0 when it is done, else 1. A
 // check (--check) writes its messages to `out`, its report. A scheduled run (--scheduled)
-// asks nothing: every question is answered No, and it waits for a busy program folder.
+// asks nothing: every question is answered No, and it waits for a busy program folder;
+// when it does not succeed the user gets one notice on the desktop, and a good scheduled
+// backup calls the heartbeat address; what could not be sent is noted in its history line,
+// and so is a scheduled backup that makes up for a time the machine was off. --history
+// begins with the state of the backups.
 using CommandRun =
     std::function<RunOutcome(const CommandLineArgs&, Env&, UserInterface&, const LockWait& wait)>;
 int RunCommand(const std::vector<std::string>& args, Program program, const CommandTexts& texts,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,13 @@
 
 namespace mero {
 
-// A command line the system's scheduler runs for this user every day at one time.
+// A command line the system's scheduler runs for this user every day at one time: the
+// backup; or, `weekly`, on Sundays only: the check of the kept sets.
 struct DailyRun {
   int hour = 0;
   int minute = 0;
   std::vector<std::string> command;  // the program's absolute path first
+  bool weekly = false;
 };
 
 // Runs a system tool to its end, with no input, and gives its exit code (-1 when it
@@ -36,17 +39,29 @@ struct ScheduleResult {
 
 // On Linux a per-user systemd service and timer in `config_dir`/systemd/user/, then
 // reloaded and enabled through systemctl where the user's service manager runs; on
-// Windows a task of the Task Scheduler, through schtasks.exe. Replaces a daily run
-// installed before.
+// Windows a task of the Task Scheduler, through schtasks.exe. Replaces the run of the
+// same kind (daily or weekly) installed before.
 ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
                                const ToolRunner& tool);
+// Removes both, the daily backup and the weekly check.
 ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
                               const ToolRunner& tool);
+// The daily backup installed, with its time (its command is not read back); nothing when
+// none is, or it cannot be read.
+std::optional<DailyRun> FindDailyRun(const std::string& config_dir, FileSystem& fs,
+                                     const ToolRunner& tool);
+// The time of a timer's OnCalendar, or of a task definition's StartBoundary; nothing for
+// another text.
+std::optional<DailyRun> TimeOfTimer(const std::string& timer_unit);
+std::optional<DailyRun> TimeOfTask(const std::string& task_definition);
 
 // The plain texts both platforms' installers are made of.
 inline constexpr const char* kServiceName = "merolinta-kopia.service";
 inline constexpr const char* kTimerName = "merolinta-kopia.timer";
 inline constexpr const char* kTaskName = "Merolinta - archiwizacja danych";
+inline constexpr const char* kCheckServiceName = "merolinta-sprawdzenie.service";
+inline constexpr const char* kCheckTimerName = "merolinta-sprawdzenie.timer";
+inline constexpr const char* kCheckTaskName = "Merolinta - sprawdzenie kopii danych";
 
 // One word of an ExecStart line: quoted, with systemd's escapes, so that no character of
 // it (a blank, a quote, a backslash, '%' or '$', a control character) splits it, starts

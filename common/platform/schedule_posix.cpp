@@ -119,8 +119,9 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
     result.files = {folder};
     return result;
   }
-  const std::string service = folder + kServiceName;
-  const std::string timer = folder + kTimerName;
+  const std::string service = folder + (run.weekly ? kCheckServiceName : kServiceName);
+  const char* const timer_name = run.weekly ? kCheckTimerName : kTimerName;
+  const std::string timer = folder + timer_name;
   result.files = {service, timer};
   if ((result.code = WriteWhole(fs, service, ServiceUnit(run))) != 0 ||
       (result.code = WriteWhole(fs, timer, TimerUnit(run))) != 0) {
@@ -128,7 +129,7 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
   }
   result.saved = true;
   result.active = Systemctl({{"systemctl", "--user", "daemon-reload"},
-                             {"systemctl", "--user", "enable", "--now", kTimerName}},
+                             {"systemctl", "--user", "enable", "--now", timer_name}},
                             tool, result);
   return result;
 }
@@ -138,15 +139,19 @@ ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
   ScheduleResult result;
   const std::string folder = UnitFolder(config_dir);
   std::vector<std::string> present;
-  for (const char* name : {kTimerName, kServiceName}) {
-    if (fs.Examine(folder + name) != ENOENT) present.push_back(folder + name);
+  std::vector<std::string> timers;
+  for (const char* name : {kTimerName, kServiceName, kCheckTimerName, kCheckServiceName}) {
+    if (fs.Examine(folder + name) == ENOENT) continue;
+    present.push_back(folder + name);
+    if (name == kTimerName || name == kCheckTimerName) timers.push_back(name);
   }
   result.saved = true;
   result.active = true;
   if (present.empty()) return result;
-  // The timer is stopped while its files still name it.
-  const bool stopped =
-      Systemctl({{"systemctl", "--user", "disable", "--now", kTimerName}}, tool, result);
+  // The timers are stopped while their files still name them.
+  std::vector<std::string> disable = {"systemctl", "--user", "disable", "--now"};
+  disable.insert(disable.end(), timers.begin(), timers.end());
+  const bool stopped = timers.empty() || Systemctl({disable}, tool, result);
   for (const std::string& path : present) {
     if (!fs.Delete(path)) {
       result.saved = false;
@@ -159,6 +164,20 @@ ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
   result.active = stopped && Systemctl({{"systemctl", "--user", "daemon-reload"}}, tool, result);
   if (!stopped) result.next_steps = {"systemctl --user daemon-reload"};
   return result;
+}
+
+std::optional<DailyRun> FindDailyRun(const std::string& config_dir, FileSystem& fs,
+                                     const ToolRunner&) {
+  FilePtr file;
+  if (fs.Open(UnitFolder(config_dir) + kTimerName, Access::Read, file) != 0) return std::nullopt;
+  try {
+    std::string text(4096, '\0');
+    text.resize(file->Read(text.data(), text.size()));
+    file->Close();
+    return TimeOfTimer(text);
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace mero

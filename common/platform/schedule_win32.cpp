@@ -125,7 +125,9 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string&, FileSyst
   }
   out.reset();
   if (result.code == 0) {
-    result.saved = Schtasks({"/Create", "/TN", kTaskName, "/XML", definition, "/F"}, tool, result);
+    result.saved = Schtasks(
+        {"/Create", "/TN", run.weekly ? kCheckTaskName : kTaskName, "/XML", definition, "/F"}, tool,
+        result);
     result.active = result.saved;
   }
   fs.Delete(definition);
@@ -134,17 +136,28 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string&, FileSyst
 
 ScheduleResult RemoveDailyRun(const std::string&, FileSystem&, const ToolRunner& tool) {
   ScheduleResult result;
-  std::string output;
-  // No task of that name: nothing was scheduled, nothing is to be removed.
-  if (tool({SchtasksPath(), "/Query", "/TN", kTaskName}, output) != 0) {
-    result.saved = true;
-    result.active = true;
-    return result;
+  result.saved = true;
+  result.active = true;
+  for (const char* name : {kTaskName, kCheckTaskName}) {
+    std::string output;
+    // No task of that name: nothing was scheduled, nothing is to be removed.
+    if (tool({SchtasksPath(), "/Query", "/TN", name}, output) != 0) continue;
+    if (!Schtasks({"/Delete", "/TN", name, "/F"}, tool, result)) {
+      result.saved = false;
+      result.active = false;
+      result.files = {name};
+      return result;
+    }
+    result.files.push_back(name);
   }
-  result.files = {kTaskName};
-  result.saved = Schtasks({"/Delete", "/TN", kTaskName, "/F"}, tool, result);
-  result.active = result.saved;
   return result;
+}
+
+std::optional<DailyRun> FindDailyRun(const std::string&, FileSystem&, const ToolRunner& tool) {
+  if (!tool) return std::nullopt;
+  std::string output;
+  if (tool({SchtasksPath(), "/Query", "/TN", kTaskName, "/XML"}, output) != 0) return std::nullopt;
+  return TimeOfTask(output);
 }
 
 }  // namespace mero

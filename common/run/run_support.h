@@ -22,30 +22,77 @@ struct Location {
   char drive = 'A';
 };
 
+// How a run ended.
+enum class RunEnd {
+  kDone,      // the backup or restore is complete
+  kDeclined,  // the user answered No
+  kRefused,   // it stopped before its work began, after saying why
+  kFailed,    // it failed on the way, after saying why
+  kStopped,   // the user or the system asked it to stop
+};
+
 // How a run ended, as its caller needs to know it.
 struct RunOutcome {
-  bool done = false;           // the backup or restore is complete
+  RunEnd end = RunEnd::kFailed;
   std::string folder;          // the folder as taken, with its separator; "" for none
   bool folder_usable = false;  // that folder passed its checks
-  bool declined = false;       // the user answered No
-  bool refused = false;        // it stopped before its work began, after saying why
+  bool no_room = false;        // it failed for lack of room, where it knows that
   std::string error{};         // what the user was last told went wrong; "" after a success
   std::int64_t files = 0;      // of the set written or read
   std::int64_t bytes = 0;
   std::string set_identity{};  // of that set, where known
+  // Another program held the records (or the file that kept changing, with no program
+  // known): the run was refused for them.
+  std::vector<FileHolder> holders{};
+
+  bool done() const { return end == RunEnd::kDone; }
   // The older sets a backup removed from its folder: their folders.
   std::vector<std::string> dropped_sets{};
 };
 
-// How long a run waits for a program folder that another run holds: a scheduled backup
-// waits for the run under way to end; anything else stops at once.
+// kDone for true, else kFailed.
+inline RunEnd DoneOrFailed(bool done) {
+  return done ? RunEnd::kDone : RunEnd::kFailed;
+}
+
+// How long a run waits while it cannot go on: for a program folder that another run
+// holds, and for the records another program holds. A scheduled run and one given
+// --wait wait, trying again every step; the window asks whether to try again; anything
+// else stops at once.
 struct LockWait {
   std::chrono::milliseconds limit{0};
   std::chrono::milliseconds step{5000};  // between tries
+  // While another program holds the records, the user is asked (Ponów / Anuluj).
+  bool ask = false;
+};
+
+// A wait of `limit` in all, trying again every few seconds: every 5 s over a long
+// wait, more often over a short one.
+LockWait WaitUpTo(std::chrono::milliseconds limit);
+
+// One wait over a whole run: whatever it waits for takes from the same time, counted
+// from the moment the run began.
+class RunWait {
+ public:
+  explicit RunWait(const LockWait& wait);
+
+  bool asks() const { return wait_.ask; }
+  // Some of the time is left.
+  bool Left() const;
+  // The time left, in whole minutes rounded up.
+  std::int64_t MinutesLeft() const;
+  // Sleeps one step, or what is left of the time; false at once when nothing is left,
+  // and as soon as the run is asked to stop.
+  bool Pause();
+
+ private:
+  LockWait wait_;
+  std::chrono::steady_clock::time_point until_;
 };
 
 // Holds the program folder for the run; false, after telling the user, when another
 // run holds it, still after `wait`.
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait);
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
                  const LockWait& wait = {});
 
@@ -96,10 +143,13 @@ class RunPreamble {
   bool ready() const { return ready_; }
   // For the folder of a transfer set the run goes on to hold.
   WorkingFilesCleanUp& clean_up() { return *clean_up_; }
+  // What is left of the run's wait, for what it waits for later.
+  RunWait& wait() { return wait_; }
 
  private:
   // First, so that a request to stop ends the run by its failure path from the start.
   const StopOnSignals stop_;
+  RunWait wait_;
   RunLock lock_;
   std::optional<WorkingFilesCleanUp> clean_up_;
   std::optional<RunUnderWay> running_;
@@ -117,6 +167,9 @@ class RememberingUi : public ForwardingUi {
   bool AskYesNo(const std::string& text) override;
   bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
+  bool AskRetry(const std::string& text) override;
+  // A prompt given up, as by a run nobody watches, is what the user was last told.
+  bool PromptForMedium(const std::string& text) override;
 
   const std::string& last_error() const { return last_error_; }
 

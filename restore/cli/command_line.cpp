@@ -28,7 +28,7 @@ const char* const kUsage =
     "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
-    "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check]\n"
+    "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check [--scheduled]]\n"
     "        Odtworz --folder FOLDER [--set NAZWA] --into FOLDER2\n"
     "        Odtworz [--program-dir FOLDER] --undo\n"
     "Bez argumentów program otwiera swoje okno.\n"
@@ -40,7 +40,11 @@ const char* const kUsage =
     "                        bez żadnych zmian\n"
     "  --list                lista kopii w folderze, od najnowszej: nazwa dla --set, czas,\n"
     "                        folder programu i komputer, pliki i bajty, zgodność sum\n"
-    "                        (z --check po odczycie każdego bajtu)\n"
+    "                        (z --check po odczycie każdego bajtu; uszkodzoną kopię\n"
+    "                        oznacza plikiem Merolinta-uszkodzona.txt w jej folderze)\n"
+    "  --scheduled           tak uruchamia harmonogram cotygodniowe sprawdzenie\n"
+    "                        (--list --check): bez pytań, z powiadomieniem na pulpicie,\n"
+    "                        gdy kopia jest uszkodzona\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
     "  --into FOLDER2        odtworzenie kopii (najnowszej albo --set) do nowego albo\n"
@@ -51,16 +55,18 @@ const char* const kUsage =
     "                        programu); ponowne --undo przywraca odtworzone\n"
     "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
     "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
+    "  --wait MINUTY         gdy pliki danych są otwarte w innym programie albo folder\n"
+    "                        programu jest zajęty, czekaj do MINUTY minut zamiast kończyć\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
     "Przykłady:\n" MERO_EXAMPLES
     "Kod wyjścia: 0 dane odtworzone (przy --check: sprawdzenie bez zastrzeżeń, przy --list:\n"
-    "w folderze jest kopia), 1 dane nie zostały odtworzone lub kopia jest uszkodzona\n"
-    "(komunikat mówi dlaczego), 2 błędne argumenty.\n";
+    "w folderze jest kopia, a z --check żadna nie jest uszkodzona), 1 dane nie zostały\n"
+    "odtworzone lub kopia jest uszkodzona (komunikat mówi dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
 
-RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
+RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
   const RestoreRequest request{ChosenProgramDir(args),
                                ChosenLocation(args),
                                args.yes,
@@ -68,12 +74,8 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
                                args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse,
                                args.into.value_or("")};
   if (args.undo) return RunUndo(ChosenProgramDir(args), env, ui);
-  if (args.list) {
-    RunOutcome listed;
-    listed.done = RunList(request, args.check, env, ui);
-    return listed;
-  }
-  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
+  if (args.list) return RunList(request, args.check, env, ui);
+  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui, wait);
 }
 
 }  // namespace

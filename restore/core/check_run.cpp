@@ -212,10 +212,10 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
 
   StagingNowhere fs(env.fs, request.program_dir);
   SetReading reading;
-  const bool read =
-      from.folder
-          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading, request.without_sums)
-          : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
+  const bool read = from.folder ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading,
+                                                 request.without_sums)
+                                : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives,
+                                                    fs, &reading, request.without_sums);
   if (!read) return {};
   outcome.files = static_cast<std::int64_t>(reading.files.size());
   for (const auto& file : reading.files) outcome.bytes += file.size;
@@ -250,8 +250,8 @@ RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& user
     // Without sums, every file found equal to the program folder's vouches for the set.
     ui.ShowMessage(found.checked ? restore_msg::kCheckPassed : restore_msg::kCheckPassedUnchecked);
   }
-  outcome.done = found.read && found.differ == 0;
-  if (!outcome.done) outcome.error = cause.empty() ? ui.last_error() : cause;
+  outcome.end = DoneOrFailed(found.read && found.differ == 0);
+  if (!outcome.done()) outcome.error = cause.empty() ? ui.last_error() : cause;
   return outcome;
 }
 

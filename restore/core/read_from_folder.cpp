@@ -6,6 +6,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
+#include "common/run/block_progress.h"
 #include "common/run/copy.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -20,29 +21,16 @@ using restore_msg::Text;
 // The user sees one progress step per 2048-byte block; the system is asked for fewer,
 // larger transfers.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-constexpr std::int64_t kBlock = 2048;
 
 const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks archiwum: ";
 // Without sums, the index's total is all that ties the volume to it.
 const char* const kVolumeTooLong =
     "Plik jest dłuższy, niż podaje indeks archiwum (niepełna kopia albo część innej kopii): ";
 
-// "Kopię w folderze K zapisała prawdopodobnie wcześniejsza wersja programu…".
-std::string EarlierVersionText(const std::string& backup_dir, const std::string& sums) {
-  return "Kopię w folderze " + backup_dir +
-         " zapisała prawdopodobnie wcześniejsza wersja programu, która nie zapisuje sum "
-         "kontrolnych: indeks i plik danych zgadzają się ze sobą, a plik sum kontrolnych " +
-         sums + " jest starszy od nich i opisuje inną kopię.";
-}
-const char* const kEarlierVersionAsk = " Odtworzyć ją bez sprawdzania sum kontrolnych?";
-const char* const kEarlierVersionRefused =
-    " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z opcją "
-    "--without-sums.";
-const char* const kEarlierVersionTaken =
-    " Kopia zostanie odczytana bez sprawdzania sum kontrolnych.";
-
 class FolderReader : StagingBuilder {
  public:
+  using StagingBuilder::no_room;
+
   FolderReader(const std::string& backup_dir, const std::string& program_dir, UserInterface& ui,
                FileSystem& fs, WithoutSums without_sums)
       : StagingBuilder(program_dir, ui, fs),
@@ -66,7 +54,8 @@ class FolderReader : StagingBuilder {
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
   // in place before every byte has matched its sums and `agreed` has said yes.
-  bool Restore(const std::function<bool()>& agreed, SetReading* reading, UndoKeeping* undo) {
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading, RecordsGuard* guard,
+               UndoKeeping* undo) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -90,29 +79,26 @@ class FolderReader : StagingBuilder {
       }
     }
     check_.StartVolume();
-    std::int64_t read = 0;
-    std::int64_t shown = 0;
-    UnpackSource source{index_copy_, volume.get(),
+    BlockProgress progress(ui_);
+    UnpackSource source{index_copy_,
+                        volume.get(),
                         [&](const char* bytes, std::size_t n) {
                           check_.AddData(bytes, n);
-                          // One position for every 2048-byte block of the volume.
-                          read += static_cast<std::int64_t>(n);
-                          while ((shown / kBlock + 1) * kBlock <= read) {
-                            shown = (shown / kBlock + 1) * kBlock;
-                            ShowPosition(shown);
-                          }
+                          progress.Advance(static_cast<std::int64_t>(n));
                         },
                         [&] {
                           // The block the data ends in.
-                          if (shown < read) ShowPosition(read);
+                          progress.Finish();
                           if (!SetWhole(volume, total)) return false;
                           if (reading != nullptr) *reading = Reading();
                           // The bar and the last file's name go before the question.
                           ui_.ShowProgressBar(false);
                           ui_.SetStatus("");
                           return agreed();
-                        }};
-    if (!UnpackRecords(program_dir_, records, source, ui_, fs_, undo)) {
+                        },
+                        guard,
+                        undo};
+    if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
       return false;
     }
@@ -144,46 +130,13 @@ class FolderReader : StagingBuilder {
     return Refuse(kVolumeTooLong + volume_);
   }
 
-  // Whether the set's index and volume, which agree with each other, were most likely
-  // written by an earlier version over a set of ours whose sums file they left: the
-  // volume as long as the index's `total`, its bytes not those the sums list either, and
-  // the sums file older than both.
-  bool LooksLikeEarlierVersions(std::int64_t total) {
-    // What costs no read of the volume first: a damaged index is refused without one.
-    const auto sums = fs_.ModifiedTime(sums_);
-    const auto index = fs_.ModifiedTime(index_copy_);
-    const auto data = fs_.ModifiedTime(volume_);
-    if (!sums || !index || !data || *sums >= *index || *sums >= *data) return false;
-    const auto found = fs_.Find(backup_dir_, kFirstVolumeName);
-    if (!found || found->size != total || fs_.Examine(volume_) != 0) return false;
-    const Piece& listed = check_.expected().volume;
-    if (total != listed.length) return true;
-    FilePtr volume;
-    if (fs_.Open(volume_, Access::Read, volume) != 0) return false;
-    std::vector<char> buffer(kBufferSize);
-    const bool differs = SumToEnd(*volume, buffer) != listed;
-    volume->Close();
-    return differs;
-  }
-
   // For an index that differs from its sums: the set is refused as damaged, unless it
   // looks like an earlier version's, which is then read as a set without sums where
   // `without_sums_` lets it, its index read again into `records` through the tests of a
   // set without sums. False after telling the user.
   bool TakeAsEarlierVersions(std::int64_t total, std::vector<IndexRecord>& records) {
-    if (!LooksLikeEarlierVersions(total)) return Refuse(kDamagedCopy + index_copy_);
-    const std::string text = EarlierVersionText(backup_dir_, sums_);
-    switch (without_sums_) {
-      case WithoutSums::kRefuse:
-        return Refuse(text + kEarlierVersionRefused);
-      case WithoutSums::kAsk:
-        if (!ui_.AskCaution(text + kEarlierVersionAsk)) return false;
-        break;
-      case WithoutSums::kAllow:
-        ui_.ShowMessage(text + kEarlierVersionTaken);
-        break;
-    }
-    check_.Expect(std::nullopt);
+    if (!LooksLikeEarlierVersions(backup_dir_, total)) return Refuse(kDamagedCopy + index_copy_);
+    if (!ReadWithoutSums("w folderze " + backup_dir_, sums_, without_sums_)) return false;
     records.clear();
     std::int64_t again = 0;
     return ReadIndexInPlace(index_copy_, again, records);
@@ -208,7 +161,7 @@ class FolderReader : StagingBuilder {
       volume->DoneReading();
       volume->Close();
       if (!complete || read < total) {
-        return Refuse(complete ? kVolumeTooShort + volume_ : NoSpaceText(staging_data_));
+        return complete ? Refuse(kVolumeTooShort + volume_) : RefuseNoRoom(staging_data_);
       }
       if (check_.checked() && check_.VolumeRead() != check_.expected().volume) {
         return Refuse(kDamagedCopy + volume_);
@@ -252,13 +205,20 @@ class FolderReader : StagingBuilder {
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
                     UserInterface& ui, FileSystem& fs, SetReading* reading,
                     WithoutSums without_sums) {
-  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Run(reading);
+  FolderReader reader(backup_dir, program_dir, ui, fs, without_sums);
+  if (reader.Run(reading)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading, WithoutSums without_sums, UndoKeeping* undo) {
-  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Restore(agreed, reading, undo);
+                       SetReading* reading, WithoutSums without_sums, RecordsGuard* guard,
+                       UndoKeeping* undo) {
+  FolderReader reader(backup_dir, program_dir, ui, fs, without_sums);
+  if (reader.Restore(agreed, reading, guard, undo)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 }  // namespace mero

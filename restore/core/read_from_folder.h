@@ -4,18 +4,12 @@
 #include <string>
 
 #include "common/platform/file_system.h"
+#include "common/run/records_guard.h"
 #include "common/run/undo_folders.h"
 #include "common/ui/user_interface.h"
 #include "restore/core/set_reading.h"
 
 namespace mero {
-
-// What to do with a set in a folder that an earlier version, which writes no sums, most
-// likely wrote over a set of ours, leaving our sums file beside it: its index and volume
-// agree with each other, both differ from the sums, and the sums file is older than
-// both. Ask (the window), refuse saying how to go on (a command line without
-// --without-sums) or read it as a set without sums.
-enum class WithoutSums { kAsk, kRefuse, kAllow };
 
 // Each operation reports every failure to the user itself and returns false; an
 // IoError from a read, write or close it does not test itself leaves it, with every
@@ -33,12 +27,13 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 // then written beside their names, the set checked against its sums as it is read, and
 // `agreed` asked only once all of it matched them. Nothing is replaced unless it says
 // yes; a No, as any failure, removes what was written and returns false. On true,
-// `reading`, when given, says what was read.
-// With `undo` the files replaced are kept for an undo (see UnpackRecords).
+// `reading`, when given, says what was read. With `guard`, the files are replaced only
+// while no other program holds them (see RecordsGuard). With `undo` the files replaced
+// are kept for an undo (see UnpackSource).
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
                        SetReading* reading = nullptr,
                        WithoutSums without_sums = WithoutSums::kRefuse,
-                       UndoKeeping* undo = nullptr);
+                       RecordsGuard* guard = nullptr, UndoKeeping* undo = nullptr);
 
 }  // namespace mero

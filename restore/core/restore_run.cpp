@@ -1,6 +1,5 @@
 #include "restore/core/restore_run.h"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -9,7 +8,9 @@
 #include "common/format/generations.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
+#include "common/run/stored_sets.h"
 #include "common/run/undo_folders.h"
 #include "common/run/work_clock.h"
 #include "common/ui/messages.h"
@@ -57,7 +58,8 @@ class MadeFolderGuard {
 
 }  // namespace
 
-RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user) {
+RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user,
+                      const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
   WorkClock clock(user);
   RunOutcome outcome;
@@ -69,11 +71,11 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   };
   // Stopped before anything was read: refused, not failed.
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return ended(restore_msg::kStopped, ui.last_error());
   };
   const auto declined = [&] {
-    outcome.declined = true;
+    outcome.end = RunEnd::kDeclined;
     return ended(restore_msg::kDeclined, "");
   };
   // Nothing is replaced beside the records: nothing to warn of.
@@ -100,8 +102,9 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   // has removed the working files there.
   MadeFolderGuard made(env.fs, into && into->made ? into->dir : "");
   const std::string target = into ? into->dir : request.program_dir;
-  RunPreamble preamble(target, env, ui);
+  RunPreamble preamble(target, env, ui, wait);
   if (!preamble.ready()) return refused();
+  RecordsGuard guard(HoldPurpose::kReplace, env.holders, ui, preamble.wait());
   // The files this restore replaces are kept for its undo, in a folder named by now; the
   // folders kept by earlier restores go once it is done.
   std::optional<UndoKeeping> undo;
@@ -146,21 +149,27 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, target, ui, env.fs, agreed, &reading,
-                                       request.without_sums, keeping);
-    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
-                                 &reading)) {
+      outcome.end = DoneOrFailed(RestoreFromFolder(set_dir, target, ui, env.fs, agreed, &reading,
+                                                   request.without_sums, &guard, keeping));
+    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs, &reading,
+                                 request.without_sums)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.done = UnpackArchive(request.program_dir, ui, env.fs, keeping);
+      outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs, &guard, keeping));
     }
     if (said_no) return declined();
-    if (!outcome.done) {
+    outcome.holders = guard.refused_for();
+    if (!outcome.holders.empty()) return refused();
+    if (!outcome.done()) {
       const std::string error = ui.last_error();
-      if (error.find(kNoSpaceNote) != std::string::npos &&
-          error.find(target) != std::string::npos) {
+      if (reading.no_room) {
+        outcome.no_room = true;
         ui.ShowMessage(
             ProgramDirNoSpaceText(target, RestoreNeeds(from.folder, set_dir, env.fs), true));
+      } else if (from.folder && !StopRequested() &&
+                 LookAtSet(env.fs, request.set, set_dir, true).verdict == SetVerdict::kDamaged) {
+        // Read once more, as a listing would: a set found damaged points to the others.
+        ui.ShowMessage(OtherWholeSetsText(request.set, outcome.folder, env.fs));
       }
       return ended(restore_msg::kStopped, error);
     }

@@ -6,6 +6,8 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
+#include "common/run/block_progress.h"
+#include "common/run/copy.h"
 #include "common/run/open_or_report.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -16,12 +18,24 @@ namespace {
 
 using restore_msg::Text;
 
-constexpr std::int64_t kBlock = 2048;
 // The index is read and written this many records at a time.
 constexpr std::size_t kRecordsPerBlock = 4096;
-// The largest position the progress bar takes.
-constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 enum class Copied { kComplete, kNoSpace, kDamaged };
+constexpr std::size_t kEarlierVersionBuffer = std::size_t{1} << 20;
+
+// "Kopię w folderze K zapisała prawdopodobnie wcześniejsza wersja programu…".
+std::string EarlierVersionText(const std::string& where, const std::string& sums) {
+  return "Kopię " + where +
+         " zapisała prawdopodobnie wcześniejsza wersja programu, która nie zapisuje sum "
+         "kontrolnych: indeks i plik danych zgadzają się ze sobą, a plik sum kontrolnych " +
+         sums + " jest starszy od nich i opisuje inną kopię.";
+}
+const char* const kEarlierVersionAsk = " Odtworzyć ją bez sprawdzania sum kontrolnych?";
+const char* const kEarlierVersionRefused =
+    " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z opcją "
+    "--without-sums.";
+const char* const kEarlierVersionTaken =
+    " Kopia zostanie odczytana bez sprawdzania sum kontrolnych.";
 
 // Copies the whole records of `from` into `to` in blocks (when `to` is not null), decoding
 // them into `records` and adding up their sizes into `total`, and shows each to `check`.
@@ -73,7 +87,7 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   source->Close();
   index->Close();
   if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
-  if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
+  if (copied == Copied::kNoSpace) return RefuseNoRoom(staging_index_);
   return IndexAccepted(records, index_copy);
 }
 
@@ -120,6 +134,43 @@ StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
   return FirstSums::kDamaged;
 }
 
+bool StagingBuilder::LooksLikeEarlierVersions(const std::string& dir, std::int64_t total) {
+  const std::string index_path = dir + kIndexCopyName;
+  const std::string volume_path = dir + kFirstVolumeName;
+  // What costs no read of the volume first: a damaged index is refused without one.
+  const auto sums = fs_.ModifiedTime(dir + SumsName(1));
+  const auto index = fs_.ModifiedTime(index_path);
+  const auto data = fs_.ModifiedTime(volume_path);
+  if (!sums || !index || !data || *sums >= *index || *sums >= *data) return false;
+  const auto found = fs_.Find(dir, kFirstVolumeName);
+  if (!found || found->size != total || fs_.Examine(volume_path) != 0) return false;
+  const Piece& listed = check_.expected().volume;
+  if (total != listed.length) return true;
+  FilePtr volume;
+  if (fs_.Open(volume_path, Access::Read, volume) != 0) return false;
+  std::vector<char> buffer(kEarlierVersionBuffer);
+  const bool differs = SumToEnd(*volume, buffer) != listed;
+  volume->Close();
+  return differs;
+}
+
+bool StagingBuilder::ReadWithoutSums(const std::string& where, const std::string& sums,
+                                     WithoutSums policy) {
+  const std::string text = EarlierVersionText(where, sums);
+  switch (policy) {
+    case WithoutSums::kRefuse:
+      return Refuse(text + kEarlierVersionRefused);
+    case WithoutSums::kAsk:
+      if (!ui_.AskCaution(text + kEarlierVersionAsk)) return false;
+      break;
+    case WithoutSums::kAllow:
+      ui_.ShowMessage(text + kEarlierVersionTaken);
+      break;
+  }
+  check_.Expect(std::nullopt);
+  return true;
+}
+
 std::string StagingBuilder::UncheckedText(const std::string& path) const {
   return newer_sums_ ? kUncheckedNewerSet + path + kNewerSums : kUncheckedSet + path;
 }
@@ -140,21 +191,20 @@ bool StagingBuilder::FilesWhole(SetReading* reading) {
 bool StagingBuilder::CopyVolume(File& volume, File& data, std::vector<char>& buffer,
                                 std::int64_t& read) {
   check_.StartVolume();
+  BlockProgress progress(ui_, read);
   for (;;) {
     const std::size_t got = volume.Read(buffer.data(), buffer.size());
     check_.AddData(buffer.data(), got);
-    const std::int64_t end = read + static_cast<std::int64_t>(got);
-    while (read < end) {
-      read = std::min(read + kBlock, end);
-      ShowPosition(read);
-    }
+    progress.Advance(static_cast<std::int64_t>(got));
+    progress.Finish();
+    read = progress.position();
     if (got == 0) return true;
     if (data.Write(buffer.data(), got) != got) return false;
   }
 }
 
 void StagingBuilder::ShowPosition(std::int64_t read) {
-  ui_.SetProgress(static_cast<std::int32_t>(std::min(read, kMaxTotal)));
+  ui_.SetProgress(ProgressValue(read));
 }
 
 bool StagingBuilder::OpenSource(const std::string& path, FilePtr& out) {
@@ -174,8 +224,9 @@ bool StagingBuilder::CreateStaging(const std::string& path, FilePtr& out) {
   return true;
 }
 
-std::string StagingBuilder::NoSpaceText(const std::string& path) {
-  return kWriteErrorText + path + kNoSpaceNote;
+bool StagingBuilder::RefuseNoRoom(const std::string& path) {
+  no_room_ = true;
+  return Refuse(kWriteErrorText + path + kNoSpaceNote);
 }
 
 }  // namespace mero

@@ -43,6 +43,17 @@ class StagingBuilder {
   // What the user is told of a set read unchecked, whose first sums file is `path`.
   std::string UncheckedText(const std::string& path) const;
 
+  // For an index copy that differs from the sums: whether it and volume 1, both in `dir`
+  // beside the first sums file, were most likely written by an earlier version over a
+  // set of ours whose sums file they left there: the volume as long as the index's
+  // `total`, its bytes not those the sums list either, and the sums file older than
+  // both. Reads the volume only where its length is the one the sums list.
+  bool LooksLikeEarlierVersions(const std::string& dir, std::int64_t total);
+  // Whether such a set, `where` ("w folderze …", "na dyskietce w stacji A") with the sums
+  // file at `sums`, is to be read without sums, as `policy` says or the user answers; the
+  // check then expects none. False after telling the user why not.
+  bool ReadWithoutSums(const std::string& where, const std::string& sums, WithoutSums policy);
+
   // After a whole set was read: the verdict on its files, and, when `reading` is given,
   // what was read. False after telling the user which file is damaged; on true the
   // staging pair stays for the unpacking.
@@ -64,8 +75,13 @@ class StagingBuilder {
   bool CreateStaging(const std::string& path, FilePtr& out);
 
   bool Refuse(const std::string& text);
-  static std::string NoSpaceText(const std::string& path);
+  // The program folder had no room for `path`: said, and remembered for no_room().
+  bool RefuseNoRoom(const std::string& path);
 
+ public:
+  bool no_room() const { return no_room_; }
+
+ protected:
   UserInterface& ui_;
   FileSystem& fs_;
   WorkingFilesGuard made_;
@@ -76,6 +92,9 @@ class StagingBuilder {
   const std::string program_dir_;
   const std::string staging_index_;
   const std::string staging_data_;
+
+ private:
+  bool no_room_ = false;
 };
 
 }  // namespace mero

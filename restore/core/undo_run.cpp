@@ -39,7 +39,7 @@ RunOutcome RunUndo(const std::string& program_dir, Env& env, UserInterface& user
   RunOutcome outcome;
   RememberingUi ui(clock);
   const auto stopped = [&](bool refused) {
-    outcome.refused = refused;
+    outcome.end = refused ? RunEnd::kRefused : RunEnd::kFailed;
     outcome.error = ui.last_error();
     ui.ShowOutcome(kUndoStopped, outcome.error);
     return outcome;
@@ -84,7 +84,7 @@ RunOutcome RunUndo(const std::string& program_dir, Env& env, UserInterface& user
     ui.SetStatus(DescribeIoError(error));
     throw;
   }
-  outcome.done = true;
+  outcome.end = RunEnd::kDone;
   outcome.files = back;
   std::string text = "Cofnięto odtwarzanie w folderze " + program_dir + ": wróciły pliki sprzed " +
                      WhenOf(*from) + " (" + std::to_string(back) + " " +

@@ -190,18 +190,29 @@ std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
 }
 
 bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord>& records,
-                   UnpackSource& source, UserInterface& ui, FileSystem& fs, UndoKeeping* undo) {
+                   UnpackSource& source, UserInterface& ui, FileSystem& fs) {
   std::vector<Target> targets;
   if (!CheckArchive(program_dir, records, source.index_path, source.data, ui, fs, targets) ||
       !CheckTargets(targets, ui, fs)) {
     return false;
   }
+  std::vector<std::string> paths;
+  for (const auto& target : targets) paths.push_back(target.path);
+  RecordsGuard* const guard = source.guard;
+  if (guard != nullptr && !guard->Begin(paths)) return false;
   try {
     if (!WriteTemps(targets, source, ui, fs) || !source.before_commit()) {
       DeleteTemps(targets, fs);
       return false;
     }
     SyncTemps(targets, fs);
+    // Right before the renames: nobody may have opened or changed the files meanwhile.
+    while (guard != nullptr && !guard->Settled()) {
+      if (!guard->Begin(paths)) {
+        DeleteTemps(targets, fs);
+        return false;
+      }
+    }
   } catch (...) {
     DeleteTemps(targets, fs);
     throw;
@@ -209,7 +220,7 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
   std::vector<Replacement> set = Replacements(targets);
   std::optional<KeepAside> keep;
   try {
-    keep = UndoFolderFor(program_dir, targets, set, undo, fs);
+    keep = UndoFolderFor(program_dir, targets, set, source.undo, fs);
   } catch (...) {
     DeleteTemps(targets, fs);
     throw;
@@ -225,12 +236,12 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
     if (keep) DropUndoAssembling(program_dir, *keep, fs);
     throw;
   }
-  if (keep) undo->kept = keep->kept;
+  if (keep) source.undo->kept = keep->kept;
   return true;
 }
 
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
-                   UndoKeeping* undo) {
+                   RecordsGuard* guard, UndoKeeping* undo) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   FilePtr index;
@@ -242,12 +253,17 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
   }
   const auto records = ReadRecords(*index);
   if (!records) ui.ShowMessage(kTooManyRecords + index_path);
-  UnpackSource source{index_path, data.get(), {}, [&] {
+  UnpackSource source{index_path,
+                      data.get(),
+                      {},
+                      [&] {
                         data->Close();
                         index->Close();
                         return true;
-                      }};
-  if (!records || !UnpackRecords(program_dir, *records, source, ui, fs, undo)) {
+                      },
+                      guard,
+                      undo};
+  if (!records || !UnpackRecords(program_dir, *records, source, ui, fs)) {
     data->Close();
     index->Close();
     return false;

@@ -8,6 +8,7 @@
 #include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
 #include "common/run/copy.h"
+#include "common/run/records_guard.h"
 #include "common/run/undo_folders.h"
 #include "common/ui/user_interface.h"
 
@@ -18,10 +19,11 @@ namespace mero {
 // file it opened closed. Folder paths end in a separator.
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
-// deletes the staging pair. With `undo` the files replaced are kept for an undo (see
-// UnpackRecords).
+// deletes the staging pair. With `guard`, the files are replaced only while no other
+// program holds them (see RecordsGuard); with `undo` the files replaced are kept for an
+// undo (see UnpackSource).
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
-                   UndoKeeping* undo = nullptr);
+                   RecordsGuard* guard = nullptr, UndoKeeping* undo = nullptr);
 
 // The unpacking as the staging pair and the folder restore share it.
 
@@ -38,15 +40,17 @@ struct UnpackSource {
   // Runs once every file is written beside its name, before any is put in place; false
   // (after telling the user) refuses the set and removes what was written.
   std::function<bool()> before_commit;
+  // Keeps other programs off the files replaced (see RecordsGuard); may be null.
+  RecordsGuard* guard = nullptr;
+  // Where given, the files replaced are not removed but kept, by the same plan, in a
+  // folder of kBeforeRestoreFolder named by its time, whose name it then gets.
+  UndoKeeping* undo = nullptr;
 };
 
 // Recreates every file of `records` in `program_dir` from `source`, all or nothing: each
 // is written and flushed beside its name, then all are put in place through the plan.
-// False after a reported failure, with the program folder as it was. With `undo` the
-// files replaced are not removed but kept, by the same plan, in a folder of
-// kBeforeRestoreFolder named by its time, whose name `undo` then gets.
+// False after a reported failure, with the program folder as it was.
 bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord>& records,
-                   UnpackSource& source, UserInterface& ui, FileSystem& fs,
-                   UndoKeeping* undo = nullptr);
+                   UnpackSource& source, UserInterface& ui, FileSystem& fs);
 
 }  // namespace mero

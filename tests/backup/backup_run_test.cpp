@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -12,6 +14,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/platform/paths.h"
 #include "common/ui/messages.h"
 #include "scripts/sample_set.h"
 #include "tests/support/run_scene.h"
@@ -47,28 +50,30 @@ const std::string kNotWritten = "Archiwizacja przerwana. Nic nie zostało zmieni
 
 TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
   const std::string success = "message: Archiwizacja danych zakończyła się pomyślnie";
-  const std::string saved = "Kopia zapisana w folderze @dest: @set, czas: … s.";
+  // The scene's folders are on one disk.
+  const std::string saved = std::string("Kopia zapisana w folderze @dest: @set, czas: … s.") +
+                            backup_msg::kOnTheProgramDisk;
   const std::vector<Row> rows = {
       {"folder, success",
        true,
        "@dest",
        nullptr,
        {"run: started", "progress: shown", success, "progress: hidden", "run: ended"},
-       {true, "@dest", true},
+       {RunEnd::kDone, "@dest", true},
        saved},
       {"folder typed without its separator",
        true,
        "@bare",
        nullptr,
        {"run: started", "progress: shown", success, "progress: hidden", "run: ended"},
-       {true, "@dest", true},
+       {RunEnd::kDone, "@dest", true},
        saved},
       {"empty folder",
        true,
        "",
        nullptr,
        {"run: started", "message: Folder docelowy musi być podany.", "run: ended"},
-       {false, "", false},
+       {RunEnd::kRefused, "", false},
        kNotWritten + " | Folder docelowy musi być podany."},
       {"folder missing: named",
        true,
@@ -78,7 +83,7 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
         "message: Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub "
         "wybierz inny folder.",
         "run: ended"},
-       {false, "@destbrak@sep", false},
+       {RunEnd::kRefused, "@destbrak@sep", false},
        kNotWritten +
            " | Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub wybierz "
            "inny folder."},
@@ -90,7 +95,7 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
         "message: Brak pliku: @progMerolinta.exe - w tym folderze nie ma żadnego z 63 plików "
         "programu Merolinta. Czy to na pewno folder programu?",
         "progress: hidden", "run: ended"},
-       {false, "@dest", true},
+       {RunEnd::kRefused, "@dest", true},
        kNotWritten +
            " | Brak pliku: @progMerolinta.exe - w tym folderze nie ma żadnego z 63 plików "
            "programu Merolinta. Czy to na pewno folder programu?"},
@@ -100,7 +105,7 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
        nullptr,
        {"run: started", "progress: shown", "prompt: Włóż dyskietkę do stacji dysków A:",
         "ask: Brak gotowości stacji: A - powtórzyć?", "progress: hidden", "run: ended"},
-       {false, "", false},
+       {RunEnd::kFailed, "", false},
        "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
        "przebiegu nie tworzą pełnej kopii. | Brak gotowości stacji: A"},
       {"read error while packing: the bar stays, the run still ends",
@@ -157,7 +162,7 @@ TEST(BackupRun, TheSetSaysWhatItIs) {
     s.drives.Insert(s.drives.AddMedium());
     const BackupRequest request{
         s.program, s.At(to_folder ? std::optional<std::string>("@dest") : std::nullopt)};
-    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done());
     const std::string sums_path = (to_folder ? s.dest : s.drives.Root('A')) + SumsName(1);
     const auto sums = DecodeSums(test::ReadFile(sums_path));
     ASSERT_TRUE(sums && sums->info);
@@ -214,13 +219,15 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
     WriteSampleProgramDir(s.program, 6000);
     const BackupRequest request{s.program, s.At(row.folder)};
     if (row.earlier) {
-      ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+      ASSERT_TRUE(RunBackup(request, s.env, s.ui).done());
     }
     s.ui = {};
     row.faults(s.fs);
     std::string error;
     try {
-      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done);
+      const RunOutcome outcome = RunBackup(request, s.env, s.ui);
+      EXPECT_FALSE(outcome.done());
+      EXPECT_TRUE(outcome.no_room);
       const auto boxes = s.ui.Boxes();
       ASSERT_GE(boxes.size(), 2u);
       error = boxes[boxes.size() - 2].substr(9) + "\n" + boxes.back().substr(9);
@@ -269,7 +276,7 @@ TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     RunScene s;
     WriteSampleProgramDir(s.program, 4096);
     const BackupRequest request{s.program, s.At("@dest")};
-    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done());
     WriteSampleProgramDir(s.program, 6000);
     const auto files = Snapshot(s.program);
     const auto set = Snapshot(s.dest);
@@ -278,7 +285,7 @@ TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     if (row.raises) {
       EXPECT_THROW(RunBackup(request, s.env, s.ui), IoError);
     } else {
-      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done);
+      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done());
     }
     EXPECT_EQ(Snapshot(s.program), files);
     EXPECT_EQ(Snapshot(s.dest), set);
@@ -294,9 +301,69 @@ TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   const test::FolderHeldElsewhere other(s.program);
   ASSERT_TRUE(other.held());
   const RunOutcome outcome = RunBackup({s.program, s.At("@dest")}, s.env, s.ui);
-  s.Expect(outcome, {}, {std::string("message: ") + kBusy});
+  s.Expect(outcome, {.end = RunEnd::kRefused, .folder = ""}, {std::string("message: ") + kBusy});
   EXPECT_EQ(Snapshot(s.program), before);
   EXPECT_TRUE(Snapshot(s.dest).empty());
+}
+
+// A copy in the program folder is lost with the records it should protect: refused
+// however the folder is named, before anything is written. One inside it, or elsewhere
+// on its disk, is made, and the outcome says what it does not survive.
+TEST(BackupRun, NeverWritesIntoTheProgramFolderItself) {
+  namespace fs = std::filesystem;
+  const std::string sep(1, kSeparator);
+  struct Spelling {
+    const char* name;
+    std::function<std::string(const RunScene&)> folder;
+  };
+  std::vector<Spelling> refused = {
+      {"the program folder", [](const RunScene& s) { return s.program; }},
+      {"without its separator",
+       [](const RunScene& s) { return s.program.substr(0, s.program.size() - 1); }},
+      {"with separators doubled", [sep](const RunScene& s) { return s.program + sep + sep; }},
+      {"through . and ..",
+       [sep](const RunScene& s) { return s.program + "." + sep + ".." + sep + "program" + sep; }},
+      {"through a link",
+       [](const RunScene& s) {
+         const std::string link = s.root.path() + "link";
+         std::error_code error;
+         fs::create_directory_symlink(s.program, link, error);
+         return error ? std::string() : link;
+       }},
+  };
+#ifdef _WIN32
+  refused.push_back({"in another case", [](const RunScene& s) {
+                       std::string upper = s.program;
+                       for (char& c : upper) c = static_cast<char>(std::toupper(c));
+                       return upper;
+                     }});
+#endif
+  for (const auto& spelling : refused) {
+    SCOPED_TRACE(spelling.name);
+    RunScene s;
+    WriteSampleProgramDir(s.program, 4096);
+    const std::string folder = spelling.folder(s);
+    if (folder.empty()) continue;  // no links here
+    const auto before = test::FolderTree(s.root.path());
+    const RunOutcome outcome = RunBackup({s.program, Location{folder, 'A'}}, s.env, s.ui);
+    EXPECT_FALSE(outcome.done());
+    EXPECT_EQ(outcome.end, RunEnd::kRefused);
+    EXPECT_EQ(s.ui.Boxes(),
+              std::vector<std::string>{"message: " + std::string(backup_msg::kIntoProgramFolder) +
+                                       WithTrailingSeparator(folder) +
+                                       backup_msg::kIntoProgramFolderNext});
+    EXPECT_EQ(test::FolderTree(s.root.path()), before);
+  }
+
+  RunScene s;
+  WriteSampleProgramDir(s.program, 4096);
+  const std::string inside = s.program + "Kopie" + sep;
+  fs::create_directory(inside);
+  const RunOutcome outcome = RunBackup({s.program, Location{inside, 'A'}}, s.env, s.ui);
+  EXPECT_TRUE(outcome.done());
+  ASSERT_EQ(s.ui.outcomes.size(), 1u);
+  EXPECT_TRUE(s.ui.outcomes[0].ends_with(backup_msg::kOnTheProgramDisk)) << s.ui.outcomes[0];
+  EXPECT_TRUE(fs::exists(inside + kIndexCopyName));
 }
 
 }  // namespace

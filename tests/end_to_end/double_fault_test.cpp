@@ -60,12 +60,12 @@ struct Folders {
     BackupRequest request{program, Location{into, 'A'}};
     request.keep = KeepOlder(keep);
     request.other_source = OtherSource::kAllow;
-    return RunBackup(request, env, ui).done;
+    return RunBackup(request, env, ui).done();
   }
   bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));
     Env env{fs, drives, TestMachine()};
-    return RunRestore({program, {from, 'A'}, true}, env, ui).done;
+    return RunRestore({program, {from, 'A'}, true}, env, ui).done();
   }
   // Which state `files` are, or what is wrong with them.
   std::string Which(const Files& files) const {

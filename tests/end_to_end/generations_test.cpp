@@ -54,7 +54,7 @@ struct Scene {
     BackupRequest request{from, Location{dest, 'A'}};
     request.keep = KeepOlder(keep);
     request.other_source = other_source;
-    return RunBackup(request, env, ui).done;
+    return RunBackup(request, env, ui).done();
   }
   const Files& State(const std::string& from, int state) {
     return states.at(from + std::to_string(state));
@@ -70,7 +70,7 @@ struct Scene {
     FakeUi restore_ui;
     FaultyFileSystem plain;
     Env restore_env{plain, drives, machine};
-    if (!RunRestore({into.path(), {folder, 'A'}, true}, restore_env, restore_ui).done) {
+    if (!RunRestore({into.path(), {folder, 'A'}, true}, restore_env, restore_ui).done()) {
       return std::nullopt;
     }
     return Snapshot(into.path());
@@ -184,7 +184,7 @@ TEST(Generations, TheRulesByAgeKeepTheNewestOfEachDayAndWeekAndNameWhatGoes) {
     BackupRequest request{s.program, Location{s.dest, 'A'}};
     request.keep = policy;
     const RunOutcome outcome = RunBackup(request, s.env, s.ui);
-    ASSERT_TRUE(outcome.done) << s.Told();
+    ASSERT_TRUE(outcome.done()) << s.Told();
     std::vector<std::string> folders;
     std::vector<std::string> notes;
     for (const std::string& name : step.dropped) {
@@ -263,7 +263,7 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
     BackupRequest request{from, Location{s.dest, 'A'}};
     request.keep = KeepOlder(2);
     request.other_source = row.other;
-    const bool done = RunBackup(request, s.env, s.ui).done;
+    const bool done = RunBackup(request, s.env, s.ui).done();
     EXPECT_EQ(done, row.done) << s.Told();
     const std::string told = s.Told();
     const std::string lead =

@@ -39,7 +39,7 @@ struct IntoScene {
       sets.push_back(Snapshot(s.program));
       BackupRequest request{s.program, Location{s.dest, 'A'}};
       request.keep = test::KeepOlder(3);
-      EXPECT_TRUE(RunBackup(request, s.env, s.ui).done);
+      EXPECT_TRUE(RunBackup(request, s.env, s.ui).done());
     }
     WriteFile(s.program + "Ferno.db", "tabela bieżąca");
   }
@@ -82,7 +82,7 @@ TEST(RestoreInto, ANewOrEmptyFolderGetsTheSetAndTheRecordsStayAsTheyAre) {
     const std::string into = scene.s.root.path() + "podgląd";
     row.prepare(into);
     const RunOutcome outcome = scene.Restore(into, row.older_set ? scene.Older() : "");
-    EXPECT_TRUE(outcome.done) << scene.s.ui.calls.back();
+    EXPECT_TRUE(outcome.done()) << scene.s.ui.calls.back();
     // Byte for byte the set saved, and nothing else there: no plan, no working file.
     EXPECT_EQ(FolderTree(into + kSeparator), scene.sets[row.older_set ? 0 : 1]);
     EXPECT_EQ(FolderTree(scene.s.program), records);
@@ -144,8 +144,8 @@ TEST(RestoreInto, AFolderThatHoldsAnythingOrIsNoNewFolderIsRefused) {
     const Files backups = FolderTree(scene.s.dest);
     const Files around = FolderTree(scene.s.root.path());
     const RunOutcome outcome = scene.Restore(into);
-    EXPECT_FALSE(outcome.done);
-    EXPECT_TRUE(outcome.refused);
+    EXPECT_FALSE(outcome.done());
+    EXPECT_EQ(outcome.end, RunEnd::kRefused);
     std::string told = row.told;
     const std::string with = WithTrailingSeparator(into);
     for (const auto& [mark, text] : {std::pair<std::string, std::string>{"@into", with},
@@ -168,7 +168,7 @@ TEST(RestoreInto, AFolderMadeForASetThatFailsGoesAgain) {
   IntoScene scene;
   WriteFile(scene.s.dest + "Merolinta.001", "uszkodzony");
   const std::string into = scene.s.root.path() + "podgląd";
-  EXPECT_FALSE(scene.Restore(into).done);
+  EXPECT_FALSE(scene.Restore(into).done());
   EXPECT_FALSE(fs::exists(PathFromUtf8(into)));
 }
 

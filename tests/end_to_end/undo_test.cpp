@@ -73,14 +73,14 @@ struct UndoScene {
 
 bool UndoScene::RunBackup(const std::string& program) {
   test::FakeUi quiet;
-  return mero::RunBackup({program, Location{s.dest, 'A'}}, s.env, quiet).done;
+  return mero::RunBackup({program, Location{s.dest, 'A'}}, s.env, quiet).done();
 }
 
 TEST(Undo, ARestoreUndoneAndRedoneByteForByte) {
   UndoScene scene;
   RunScene& s = scene.s;
   const Files today = Snapshot(s.program);
-  ASSERT_TRUE(scene.Restore().done);
+  ASSERT_TRUE(scene.Restore().done());
   Files restored = scene.backed_up;
   restored["notatki.txt"] = "moje";
   EXPECT_EQ(Snapshot(s.program), restored);
@@ -102,7 +102,7 @@ TEST(Undo, ARestoreUndoneAndRedoneByteForByte) {
 
   // The undo: today's records, byte for byte; the restored ones kept in turn.
   const RunOutcome undone = scene.Undo();
-  ASSERT_TRUE(undone.done) << s.ui.Story().back();
+  ASSERT_TRUE(undone.done()) << s.ui.Story().back();
   EXPECT_EQ(Snapshot(s.program), today);
   ASSERT_EQ(scene.Kept(), std::vector<std::string>{"2026-12-16_1532"});
   ASSERT_EQ(s.ui.outcomes.size(), 1u);
@@ -113,17 +113,17 @@ TEST(Undo, ARestoreUndoneAndRedoneByteForByte) {
   EXPECT_TRUE(s.ui.Boxes().empty()) << "the undo asked or told something in a box";
 
   // The undo undone: the restored records again, byte for byte.
-  ASSERT_TRUE(scene.Undo().done);
+  ASSERT_TRUE(scene.Undo().done());
   EXPECT_EQ(Snapshot(s.program), restored);
   ASSERT_EQ(scene.Kept(), std::vector<std::string>{"2026-12-16_1533"});
-  ASSERT_TRUE(scene.Undo().done);
+  ASSERT_TRUE(scene.Undo().done());
   EXPECT_EQ(Snapshot(s.program), today);
 
   // The next restore keeps one level: its own folder, the older one gone.
-  ASSERT_TRUE(scene.Restore().done);
+  ASSERT_TRUE(scene.Restore().done());
   EXPECT_EQ(Snapshot(s.program), restored);
   ASSERT_EQ(scene.Kept(), std::vector<std::string>{"2026-12-16_1535"});
-  ASSERT_TRUE(scene.Undo().done);
+  ASSERT_TRUE(scene.Undo().done());
   EXPECT_EQ(Snapshot(s.program), today);
 }
 
@@ -134,12 +134,12 @@ TEST(Undo, AFileTheRestoreMadeGoesWithItsUndo) {
   RunScene& s = scene.s;
   fs::remove(PathFromUtf8(s.program + "Balto.db"));
   const Files before = Snapshot(s.program);
-  ASSERT_TRUE(scene.Restore().done);
+  ASSERT_TRUE(scene.Restore().done());
   const Files restored = Snapshot(s.program);
   ASSERT_TRUE(restored.count("Balto.db"));
-  ASSERT_TRUE(scene.Undo().done);
+  ASSERT_TRUE(scene.Undo().done());
   EXPECT_EQ(Snapshot(s.program), before);
-  ASSERT_TRUE(scene.Undo().done);
+  ASSERT_TRUE(scene.Undo().done());
   EXPECT_EQ(Snapshot(s.program), restored);
 }
 
@@ -148,8 +148,8 @@ TEST(Undo, WithNothingToUndoNothingChanges) {
   RunScene& s = scene.s;
   const Files tree = FolderTree(s.program);
   const RunOutcome outcome = scene.Undo();
-  EXPECT_FALSE(outcome.done);
-  EXPECT_TRUE(outcome.refused);
+  EXPECT_FALSE(outcome.done());
+  EXPECT_EQ(outcome.end, RunEnd::kRefused);
   EXPECT_EQ(s.ui.Boxes(),
             std::vector<std::string>{"message: W folderze programu " + s.program +
                                      " nie ma czego cofnąć: żadne odtwarzanie nie zachowało tu "

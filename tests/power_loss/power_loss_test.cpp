@@ -282,12 +282,12 @@ void Prepare(const RunKind& kind, Scene& s) {
   // A backup that keeps generations finds one kept already, besides the latest set.
   if (kind.keep > 0) {
     WriteSampleProgramDir(s.program, kOlderBytes);
-    if (!RunBackup(Request(kind, s.program, at), env, ui).done) {
+    if (!RunBackup(Request(kind, s.program, at), env, ui).done()) {
       throw std::runtime_error("the backup of the older set failed");
     }
     WriteSampleProgramDir(s.program, on_destination);
   }
-  if (!RunBackup(Request(kind, s.program, at), env, ui).done) {
+  if (!RunBackup(Request(kind, s.program, at), env, ui).done()) {
     std::string story;
     for (const auto& line : ui.calls) story += "\n  " + line;
     throw std::runtime_error("the backup before the run failed:" + story);
@@ -349,7 +349,7 @@ std::string RestoredSet(Scene& s, const std::string& from) {
   TempDir into(s.root.path());
   FakeUi ui;
   Env env{FileSystem::Default(), s.drives, TestMachine()};
-  if (!RunRestore({into.path(), {from, 'A'}, true}, env, ui).done) return "";
+  if (!RunRestore({into.path(), {from, 'A'}, true}, env, ui).done()) return "";
   return WhichSet(Snapshot(into.path()));
 }
 
@@ -377,21 +377,22 @@ std::string JudgeBackup(const RunKind& kind, Scene& s, bool after_success,
   // A restore reads the destination into a folder of its own; the check stands for it.
   const std::string into = s.root.Sub("odtworzony");
   const Location from{kind.media ? std::nullopt : std::optional(s.folder), 'A'};
-  const auto run = [&](auto run_fn, const std::string& program) {
+  const auto run = [&](bool check, const std::string& program) {
     FakeUi ui;
     Env env{FileSystem::Default(), s.drives, TestMachine()};
     ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
-    const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done;
+    const RestoreRequest request{program, from, true};
+    const bool done = (check ? RunCheck(request, env, ui) : RunRestore(request, env, ui)).done();
     s.drives.Insert(0);
     // The check's verdict on the set, whatever the empty program folder lacks of it.
-    if (run_fn == RunCheck) {
+    if (check) {
       return !ui.calls.empty() &&
              ui.calls.back() != "message: " + std::string(restore_msg::kCheckFailed);
     }
     return done;
   };
-  const bool checked = run(RunCheck, s.root.Sub("sprawdzany"));
-  const bool restored = run(RunRestore, into);
+  const bool checked = run(true, s.root.Sub("sprawdzany"));
+  const bool restored = run(false, into);
   if (checked != restored) {
     return restored ? "the check refuses a set the restore takes"
                     : "the check passes a set the restore refuses";
@@ -466,7 +467,7 @@ std::string JudgeGenerations(const RunKind& kind, Scene& s, bool after_success) 
   if (!kept("older") && latest != "new") return "the older set went before the new one was in";
   FakeUi ui;
   Env env{FileSystem::Default(), s.drives, MachineOf(kind)};
-  if (!RunBackup(Request(kind, s.program, {s.folder, 'A'}), env, ui).done) {
+  if (!RunBackup(Request(kind, s.program, {s.folder, 'A'}), env, ui).done()) {
     std::string story;
     for (const auto& line : ui.Story()) story += "\n    " + line;
     return "the next backup failed:" + story;
@@ -585,7 +586,7 @@ PowerLossResult CutPowerThroughout(const RunKind& kind) {
   Env env{recorder, s.drives, MachineOf(kind)};
   const RunOutcome outcome = RunOnce(kind, s, env, ui);
   const Recording& recording = recorder.recording();
-  EXPECT_TRUE(outcome.done) << ::testing::PrintToString(ui.Story());
+  EXPECT_TRUE(outcome.done()) << ::testing::PrintToString(ui.Story());
   EXPECT_TRUE(ui.success_at.has_value());
   for (const auto& escaped : recording.unmodelled) ADD_FAILURE() << escaped;
   // The model must see the run's end as the disk holds it, or its crash states mean nothing.

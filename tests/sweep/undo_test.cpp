@@ -37,13 +37,13 @@ TEST(EveryCallFailed, UndoingARestore) {
     request.program_dir = program;
     request.source.folder = folder;
     request.confirmed = true;
-    if (!RunRestore(request, clean, quiet).done) return {"the restore before the undo failed"};
+    if (!RunRestore(request, clean, quiet).done()) return {"the restore before the undo failed"};
 
     FakeUi ui;
     Env env{files, drives, TestMachine()};
     Ran ran;
     try {
-      ran.result = RunUndo(program, env, ui).done;
+      ran.result = RunUndo(program, env, ui).done();
     } catch (const IoError&) {
       ran.raised = true;
     } catch (const ReplaceError&) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/generations.h"
+#include "tests/support/scripted_holders.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 #include "tests/window/fake_view.h"
@@ -35,8 +37,11 @@ class WindowLogicTest : public ::testing::Test {
   WindowLogicTest() : drives(tmp.Sub("drives")) {}
 
   WindowEnv EnvOf(const char* file, FileSystem& fs) {
-    return WindowEnv{
-        program_dir, program_dir + file, {settings_file, ""}, Env{fs, drives, TestMachine()}};
+    return WindowEnv{program_dir,
+                     program_dir + file,
+                     {settings_file, ""},
+                     Env{fs, drives, TestMachine(), *holders},
+                     {kDefaultBackupDirBackup, kDefaultBackupDirRestore}};
   }
   // The window before its first activation.
   std::unique_ptr<ProgramWindowLogic> Make(bool backup, FileSystem& fs = FileSystem::Default()) {
@@ -71,6 +76,7 @@ class WindowLogicTest : public ::testing::Test {
   std::string settings_file = tmp.Sub("config") + "MeroBackRes.Ini";
   FakeView view;
   std::vector<std::string> buttons_at_boxes;
+  FileHolders* holders = &FileHolders::Nobody();
 };
 
 TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
@@ -329,6 +335,86 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
   }
 }
 
+// Another program holding the records: Start names it and asks again, Ponów tries once
+// more, Anuluj leaves everything as it was.
+TEST_F(WindowLogicTest, AProgramHoldingTheRecordsIsNamedAndStartAsksAgain) {
+  const std::string held_for_writing =
+      "Plik @progFerno.db jest otwarty do zapisu przez program merolinta (proces 4242). Zamknij "
+      "program Merolinta i spróbuj ponownie.";
+  const std::string held =
+      "Plik @progFerno.db jest otwarty przez program merolinta (proces 4242). Zamknij program "
+      "Merolinta i spróbuj ponownie.";
+  const struct {
+    const char* label;
+    bool backup;
+    std::vector<bool> answers;  // Ponów or Anuluj, then the warning's Yes
+    std::vector<std::string> boxes;
+    bool done;
+  } rows[] = {
+      {"the backup, Ponów",
+       true,
+       {true},
+       {"Zabezpiecz | " + held_for_writing, "Zabezpiecz | Archiwizacja danych zakończyła się…"},
+       true},
+      {"the backup, Anuluj", true, {false}, {"Zabezpiecz | " + held_for_writing}, false},
+      {"the restore, Ponów",
+       false,
+       {true, true},
+       {"Odtwarzanie danych z kopii | " + held, "Uwaga | …",
+        "Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie.…"},
+       true},
+      {"the restore, Anuluj", false, {false}, {"Odtwarzanie danych z kopii | " + held}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    TempDir run;
+    program_dir = run.Sub("program");
+    const std::string dest = run.Sub("kopia");
+    WriteSampleProgramDir(program_dir);
+    std::filesystem::remove(settings_file);
+    holders = &FileHolders::Nobody();
+    if (!row.backup) {
+      FakeView backup_view;
+      BackupWindow backup(EnvOf("Zabezpiecz.exe", FileSystem::Default()), backup_view);
+      backup.Activated();
+      ChooseFolder(backup, backup_view, dest);
+      backup.StartClicked();
+      ASSERT_EQ(backup_view.boxes.size(), 1u);
+    }
+    ScriptedHolders script;
+    script.starts.push_back(HeldBy(program_dir + "Ferno.db"));
+    holders = &script;
+    const auto before = FolderTree(program_dir);
+    const auto dest_before = FolderTree(dest);
+    view = FakeView();
+    view.Answer(row.answers);
+    auto w = Open(row.backup);
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+
+    ASSERT_EQ(view.boxes.size(), row.boxes.size());
+    EXPECT_EQ(view.boxes[0].kind, BoxKind::kRetry);
+    for (std::size_t i = 0; i < row.boxes.size(); ++i) {
+      std::string expected = Expand(row.boxes[i], program_dir, dest);
+      if (expected.ends_with("…")) {
+        expected.resize(expected.size() - std::string("…").size());
+        EXPECT_EQ(view.Lines()[i].substr(0, expected.size()), expected);
+      } else {
+        EXPECT_EQ(view.Lines()[i], expected);
+      }
+    }
+    EXPECT_EQ(script.watched.size(), row.done ? 2u : 1u);
+    EXPECT_EQ(script.open_watches, 0);
+    EXPECT_TRUE(view.Enabled(Control::kStart));
+    if (!row.done) {
+      EXPECT_EQ(FolderTree(program_dir), before);
+      EXPECT_EQ(FolderTree(dest), dest_before);
+      EXPECT_NE(view.Text(Control::kStatus).find("merolinta (proces 4242)"), std::string::npos)
+          << view.Text(Control::kStatus);
+    }
+  }
+}
+
 TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
   WriteSampleProgramDir(program_dir);
   const struct {
@@ -359,6 +445,10 @@ TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
     view = FakeView();
     if (!row.backup) view.Answer({true});  // the warning
     auto w = Open(row.backup);
+    // Without a removable drive the backup window opens on the folder: the user chooses
+    // the diskettes.
+    view.SetChoice(0);
+    w->ChoiceChanged();
     if (row.chosen >= 0) view.drive = row.chosen;
     w->StartClicked();
     // The drive is empty: after the prompt its check asks whether to try again.
@@ -369,6 +459,114 @@ TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
     EXPECT_NE(
         std::find(drives.calls.begin(), drives.calls.end(), std::string("change ") + row.letter),
         drives.calls.end());
+  }
+}
+
+// A backup into the program folder is refused, so the backup window never offers it:
+// where the default or the remembered folder is the program folder, as on a Windows
+// install into C:\Merolinta\, the edit starts empty. The restore's source may be any.
+TEST_F(WindowLogicTest, TheBackupWindowNeverOffersTheProgramFolder) {
+  const std::string bare = program_dir.substr(0, program_dir.size() - 1);
+  const struct {
+    const char* name;
+    bool backup;
+    std::string remembered;  // "" for none
+    std::string offered;
+  } rows[] = {
+      {"backup, the default is the program folder", true, "", ""},
+      {"backup, the program folder remembered without its separator", true, bare, ""},
+      {"backup, another folder remembered", true, tmp.Sub("kopia"), tmp.Sub("kopia")},
+      {"restore, the default is the program folder", false, "", program_dir},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(settings_file);
+    if (!row.remembered.empty())
+      SaveBackupDir(FileSystem::Default(), {settings_file, ""}, row.remembered);
+    view = FakeView();
+    WindowEnv env = EnvOf(row.backup ? "Zabezpiecz.exe" : "Odtworz.exe", FileSystem::Default());
+    env.defaults = {program_dir, program_dir};
+    std::unique_ptr<ProgramWindowLogic> w;
+    if (row.backup) {
+      w = std::make_unique<BackupWindow>(env, view);
+    } else {
+      w = std::make_unique<RestoreWindow>(env, view);
+    }
+    w->Activated();
+    EXPECT_EQ(view.Text(Control::kEdit), row.offered);
+    EXPECT_EQ(w->BackupDir(), row.offered);
+  }
+}
+
+// The backup window opens on where the last good backup went, which it remembers beside
+// the folder; without a removable drive, on the folder. A backup onto media writes the
+// setting only over a remembered folder, and a failed backup not at all.
+TEST_F(WindowLogicTest, TheBackupWindowOpensWhereTheLastGoodBackupWent) {
+  WriteSampleProgramDir(program_dir);
+  const auto mode = [this] { return LoadBackupMode(FileSystem::Default(), {settings_file, ""}); };
+  const struct {
+    const char* name;
+    bool removable;
+    std::optional<BackupMode> remembered;
+    int opens_on;
+  } rows[] = {
+      {"nothing remembered", true, std::nullopt, 0},
+      {"the folder remembered", true, BackupMode::kFolder, 1},
+      {"media remembered", true, BackupMode::kMedia, 0},
+      {"nothing remembered, no removable drive", false, std::nullopt, 1},
+      {"media remembered, no removable drive", false, BackupMode::kMedia, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(settings_file);
+    if (row.remembered) SaveBackupMode(FileSystem::Default(), {settings_file, ""}, *row.remembered);
+    drives.types = row.removable ? std::map<char, DriveType>{{'A', DriveType::Removable}}
+                                 : std::map<char, DriveType>{{'A', DriveType::Fixed}};
+    view = FakeView();
+    auto w = Open(true);
+    EXPECT_EQ(view.choice, row.opens_on);
+    EXPECT_EQ(view.Visible(Control::kEdit), row.opens_on == 1);
+  }
+
+  drives.types = {{'A', DriveType::Removable}};
+  std::filesystem::remove(settings_file);
+  const std::string dest = tmp.Sub("kopia");
+  {
+    SCOPED_TRACE("a folder that does not exist: nothing remembered");
+    view = FakeView();
+    auto w = Open(true);
+    ChooseFolder(*w, view, tmp.path() + "brak");
+    w->StartClicked();
+    EXPECT_EQ(mode(), std::nullopt);
+  }
+  {
+    SCOPED_TRACE("a good backup into a folder");
+    view = FakeView();
+    auto w = Open(true);
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+    EXPECT_EQ(mode(), BackupMode::kFolder);
+    view = FakeView();
+    auto next = Open(true);
+    EXPECT_EQ(view.choice, 1);
+    EXPECT_EQ(view.Text(Control::kEdit), dest);
+  }
+  {
+    SCOPED_TRACE("a good backup onto media");
+    drives.Insert(drives.AddMedium());
+    view = FakeView();
+    auto w = Open(true);
+    view.SetChoice(0);
+    w->ChoiceChanged();
+    w->StartClicked();
+    ASSERT_FALSE(view.Lines().empty());
+    EXPECT_NE(view.Lines().back().find("Archiwizacja danych zakończyła się pomyślnie"),
+              std::string::npos)
+        << view.Lines().back();
+    EXPECT_EQ(mode(), BackupMode::kMedia);
+    view = FakeView();
+    auto next = Open(true);
+    EXPECT_EQ(view.choice, 0);
   }
 }
 
@@ -605,7 +803,7 @@ TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnot
   WriteSampleProgramDir(other, 4 * 1024);
   FakeUi setup;
   Env env{FileSystem::Default(), drives, TestMachine()};
-  ASSERT_TRUE(RunBackup({other, {theirs, 'A'}}, env, setup).done);
+  ASSERT_TRUE(RunBackup({other, {theirs, 'A'}}, env, setup).done());
   const auto before = Snapshot(theirs);
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
@@ -654,10 +852,10 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   for (const std::string table : {"first", "second", "third"}) {
     WriteFile(source + "Ferno.db", table);
     made.push_back(Snapshot(source));
-    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done);
+    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
     if (table != "third") MoveIntoGenerations(dest);
   }
-  ASSERT_TRUE(RunBackup({source, {single}}, env, quiet).done);
+  ASSERT_TRUE(RunBackup({source, {single}}, env, quiet).done());
   const std::string folder_status = "Folder docelowy: " + program_dir;
   const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
 
@@ -732,7 +930,7 @@ TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
   TestMachineClock clock;
   Env env{FileSystem::Default(), drives, clock};
   FakeUi quiet;
-  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done);
+  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
   WriteSampleProgramDir(program_dir);
   const auto today = Snapshot(program_dir);
 
@@ -773,7 +971,7 @@ TEST_F(WindowLogicTest, AFoldersSetGoesIntoAnotherFolderBesideTheRecords) {
   for (const std::string table : {"first", "second"}) {
     WriteFile(source + "Ferno.db", table);
     made.push_back(Snapshot(source));
-    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done);
+    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
     if (table != "second") MoveIntoGenerations(dest);
   }
   WriteSampleProgramDir(program_dir);

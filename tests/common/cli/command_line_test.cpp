@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct Parsed {
   RetentionRules keep = {};
   bool allow_other_source = false;
   std::optional<std::string> into = std::nullopt;
+  std::optional<std::chrono::milliseconds> wait = std::nullopt;
 };
 
 TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
@@ -150,6 +152,26 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        true,
        {},
        "Nieznana opcja: --keep-daily"},
+      {"a wait in minutes, for either program",
+       {"--folder", "/k", "--wait", "15"},
+       true,
+       {.folder = "/k", .wait = std::chrono::minutes(15)},
+       ""},
+      {"a wait of half a minute",
+       {"--wait=0,5", "--drive", "A"},
+       false,
+       {.drive = 'A', .wait = std::chrono::seconds(30)},
+       ""},
+      {"a wait that is no number",
+       {"--folder", "/k", "--wait", "długo"},
+       false,
+       {},
+       "Niepoprawny czas czekania: długo (podaj liczbę minut od 0 do 1440)"},
+      {"a wait longer than a day",
+       {"--folder", "/k", "--wait", "1441"},
+       true,
+       {},
+       "Niepoprawny czas czekania: 1441 (podaj liczbę minut od 0 do 1440)"},
       {"a count that is no number",
        {"--folder", "/k", "--keep", "dużo"},
        false,
@@ -228,6 +250,7 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
     EXPECT_EQ(parsed->keep, row.parsed.keep);
     EXPECT_EQ(parsed->allow_other_source, row.parsed.allow_other_source);
     EXPECT_EQ(parsed->into, row.parsed.into);
+    EXPECT_EQ(parsed->wait, row.parsed.wait);
   }
 }
 
@@ -318,14 +341,21 @@ TEST(ParseCommandLine, TakesTheBackupsOwnOptions) {
        false,
        false,
        "Opcja podana więcej niż raz: --scheduled"},
-      {"the restore takes none",
+      {"the restore takes it for the check of the kept sets only",
        {"--folder", "/k", "--scheduled"},
        true,
        {},
        {},
        false,
        false,
-       "Nieznana opcja: --scheduled"},
+       "Opcja --scheduled dotyczy tu tylko sprawdzenia kopii: --list --check."},
+      {"the restore's check of the kept sets",
+       {"--folder", "/k", "--list", "--check", "--scheduled"},
+       true,
+       {},
+       {},
+       false,
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -70,7 +70,7 @@ TEST(HistoryReport, EachRunIsOneLineThatSaysWhatRanAndHowItEnded) {
       {"a backup that removed older sets",
        [] {
          RunOutcome outcome;
-         outcome.done = true;
+         outcome.end = RunEnd::kDone;
          outcome.folder = "/k/";
          outcome.files = 63;
          outcome.bytes = 434389;
