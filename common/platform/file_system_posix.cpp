@@ -223,7 +223,7 @@ class PosixFileSystem final : public FileSystem {
       if (!S_ISREG(st.st_mode)) return std::nullopt;
       return FoundFile{name, st.st_size};
     }
-    // The folder may store the name in another case; the original platform finds it.
+    // The folder may store the name in another case, which Windows finds as it is.
     DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
     if (folder == nullptr) return std::nullopt;
     std::optional<FoundFile> found;

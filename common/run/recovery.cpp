@@ -28,7 +28,7 @@ bool RecoverInterruptedCommit(const std::string& dir, FolderRole role, Env& env,
 
 bool TakeTransferFolder(RunLock& lock, const std::string& dir, const std::string& program_dir,
                         Env& env, UserInterface& ui) {
-  if (!lock.TryTake(dir, program_dir)) {
+  if (!env.locks.TryTake(lock, dir, program_dir)) {
     ui.ShowMessage(kTransferBusy + dir);
     return false;
   }

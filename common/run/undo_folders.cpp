@@ -35,7 +35,7 @@ bool OnlyTheList(const std::string& dir, FileSystem& fs) {
   return files.size() == 1 && files.front() == kRestoredListName && fs.ListFolders(dir).empty();
 }
 
-bool BareName(const std::string& name) {
+bool IsBareName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
@@ -121,7 +121,7 @@ std::vector<std::string> KeptNames(const std::string& program_dir, const std::st
     for (std::size_t start = 0; start < text.size();) {
       const std::size_t end = std::min(text.find('\n', start), text.size());
       const std::string entry = text.substr(start, end - start);
-      if (BareName(entry) && entry != kRestoredListName &&
+      if (IsBareName(entry) && entry != kRestoredListName &&
           std::find(names.begin(), names.end(), entry) == names.end()) {
         names.push_back(entry);
       }

@@ -19,7 +19,7 @@ ProgramWindowLogic::ProgramWindowLogic(const WindowEnv& env, WindowView& view,
       layout_(layout),
       app_title_(DefaultAppTitle(env.program_file)),
       ui_(view, BoxCaptions{[this] { return app_title_; }, confirm_caption, error_caption},
-          events_on_progress) {}
+          events_on_progress, std::chrono::milliseconds(30), env.env.machine) {}
 
 void ProgramWindowLogic::Activated() {
   try {

@@ -1,6 +1,7 @@
 #include "restore/cli/command_line.h"
 
 #include "common/cli/command_line.h"
+#include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/check_run.h"
 #include "restore/core/list_run.h"
@@ -15,12 +16,14 @@ namespace {
   "  Odtworz --folder D:\\Kopie\n"                       \
   "  Odtworz --folder D:\\Kopie --list\n"                \
   "  Odtworz --folder D:\\Kopie --set 2026-12-16_1530\n" \
+  "  Odtworz --from rclone:chmura:kopie --list\n"        \
   "  Odtworz --drive A: --check\n"
 #else
 #define MERO_EXAMPLES                                       \
   "  Odtworz --folder /media/kopie\n"                       \
   "  Odtworz --folder /media/kopie --list\n"                \
   "  Odtworz --folder /media/kopie --set 2026-12-16_1530\n" \
+  "  Odtworz --from rclone:chmura:kopie --list\n"           \
   "  Odtworz --drive A --check\n"
 #endif
 
@@ -29,11 +32,18 @@ const char* const kUsage =
     "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check [--scheduled]]\n"
+    "        Odtworz [--program-dir FOLDER] --from rclone:NAZWA:ścieżka [--set NAZWA]\n"
+    "                [--yes | --check | --list]\n"
     "        Odtworz --folder FOLDER [--set NAZWA] --into FOLDER2\n"
     "        Odtworz [--program-dir FOLDER] --undo\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
+    "  --from rclone:NAZWA:ścieżka\n"
+    "                        odczyt kopii z miejsca zdalnego programu rclone: najnowszej\n"
+    "                        pełnej albo --set NAZWA, pobranej najpierw do foldera obok\n"
+    "                        foldera programu i sprawdzonej (program rclone z PATH albo\n"
+    "                        z klucza Rclone w sekcji [Config] pliku ustawień)\n"
     "  --drive LITERA        odczyt kopii z dyskietek w stacji LITERA (A albo A:)\n"
     "  --yes                 bez pytania o zastąpienie bieżących danych\n"
     "  --check               tylko sprawdzenie kopii i porównanie jej z folderem programu,\n"
@@ -72,6 +82,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
                                args.yes,
                                args.set.value_or(""),
                                args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse,
+                               LoadRcloneProgram(env.fs, DefaultSettingsLocation(), kRcloneProgram),
                                args.into.value_or("")};
   if (args.undo) return RunUndo(ChosenProgramDir(args), env, ui);
   if (args.list) return RunList(request, args.check, env, ui);

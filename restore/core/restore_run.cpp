@@ -18,6 +18,7 @@
 #include "restore/core/into_folder.h"
 #include "restore/core/read_from_diskettes.h"
 #include "restore/core/read_from_folder.h"
+#include "restore/core/remote_source.h"
 #include "restore/core/unpack.h"
 
 namespace mero {
@@ -61,7 +62,7 @@ class MadeFolderGuard {
 RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user,
                       const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
-  WorkClock clock(user);
+  WorkClock clock(user, [&] { return env.machine.Monotonic(); });
   RunOutcome outcome;
   RememberingUi ui(clock);
   const auto ended = [&](const char* what, const std::string& error) {
@@ -86,6 +87,10 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   const Location& from = request.source;
   // A set that is not there is said before anything is touched.
   if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return refused();
+  if (!from.remote.empty() && !IsSetName(request.set)) {
+    ui.ShowMessage(NotASetNameText(request.set, from.remote));
+    return refused();
+  }
   // Recreated beside the records, the set goes into a folder of its own, which the run
   // holds, settles and cleans as it would the program folder.
   std::optional<IntoFolder> into;
@@ -116,12 +121,21 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
 
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
-  if (!from.folder && !confirmed()) return declined();
+  if (!from.folder && from.remote.empty() && !confirmed()) return declined();
   RunLock source_lock;
   // The folder of the set read: the backup folder, or one of its generations, where
   // nothing is ever written; the backup folder is the one held, settled and cleaned.
   std::string set_dir;
-  if (from.folder) {
+  // A set on a remote is downloaded first, and then read as from a folder.
+  std::optional<DownloadedSet> downloaded;
+  RemoteSet fetched;
+  if (!from.remote.empty()) {
+    downloaded.emplace(env.fs, request.program_dir);
+    const auto dir = downloaded->Fetch(request.set, from.remote, request.rclone, source_lock,
+                                       request.program_dir, env, ui, fetched);
+    if (!dir) return ended(restore_msg::kStopped, ui.last_error());
+    set_dir = *dir;
+  } else if (from.folder) {
     // A backup cut short in the source folder is settled before its set is read.
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
                     outcome) ||
@@ -141,7 +155,7 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   SetReading reading;
   bool said_no = false;
   try {
-    if (from.folder) {
+    if (from.folder || !from.remote.empty()) {
       // The set is checked and its files written out beside their names before the user
       // is asked to replace the data with it; a No removes them, leaving the program
       // folder as it was.
@@ -187,9 +201,10 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   outcome.files = static_cast<std::int64_t>(reading.files.size());
   outcome.bytes = bytes;
   outcome.set_identity = reading.identity;
-  const std::string source = from.folder
-                                 ? RestoredSetText(request.set, reading.info, outcome.folder)
-                                 : std::string("z dyskietek w stacji ") + from.drive;
+  const std::string source =
+      !from.remote.empty() ? RemoteRestoredText(fetched.name, reading.info, from.remote)
+      : from.folder        ? RestoredSetText(request.set, reading.info, outcome.folder)
+                           : std::string("z dyskietek w stacji ") + from.drive;
   made.Keep();
   std::string text = restore_msg::SuccessOutcome(
       target, source, static_cast<std::int64_t>(reading.files.size()), bytes, clock.Seconds());

@@ -4,6 +4,7 @@
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
 #include "common/run/history.h"
+#include "common/run/interrupted_runs.h"
 #include "common/run/stored_sets.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
@@ -116,7 +117,7 @@ void RestoreWindow::Run(const RestoreRequest& request) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, request.set)};
-  const RunOutcome outcome = RecordedRun(record, Ui(), [&](UserInterface& ui) {
+  const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
     return RunRestore(request, env_.env, ui, LockWait{.ask = true});
   });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;

@@ -209,7 +209,10 @@ struct Ending {
 };
 
 TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder) {
-  const auto read_error = [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO); };
+  // A file of the set, as packing reads it: the history is read too, before and after.
+  const auto read_error = [](FaultyFileSystem& fs) {
+    fs.FailNth(Op::kRead, 1, EIO, "Merolinta.exe");
+  };
   const std::vector<Ending> rows = {
       {"backup into a folder typed without its separator",
        true,
@@ -829,6 +832,35 @@ TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnot
           before);
     }
   }
+}
+
+// The settings' second destination: the window's backups make the second copy too, and
+// one that fails is told apart from the first.
+TEST_F(WindowLogicTest, TheBackupMakesTheSecondCopyTheSettingsName) {
+  namespace fs = std::filesystem;
+  fs::create_directories(FolderOf(settings_file));
+  const std::string dest = tmp.Sub("kopia");
+  const std::string second = tmp.Sub("nas");
+  WriteFile(settings_file, "[Config]\nPokolenia=1\nDrugaKopia=" + second + "\n");
+  WriteSampleProgramDir(program_dir, 8 * 1024);
+  auto w = Open(true);
+  for (int i = 0; i < 2; ++i) {
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+  }
+  EXPECT_TRUE(test::FolderTree(second) == test::FolderTree(dest));
+  const std::string status = view.Text(Control::kStatus);
+  EXPECT_NE(status.find("Druga kopia zapisana w folderze " + second), std::string::npos) << status;
+
+  const std::string missing = tmp.path() + "nie-ma";
+  WriteFile(settings_file, "[Config]\nDrugaKopia=" + missing + "\n");
+  view.boxes.clear();
+  ChooseFolder(*w, view, dest);
+  w->StartClicked();
+  ASSERT_FALSE(view.boxes.empty());
+  EXPECT_EQ(view.boxes.back().text, "Druga kopia nie powiodła się (" + missing +
+                                        "); kopia w folderze " + dest +
+                                        " jest zapisana i sprawdzona.");
 }
 
 }  // namespace
