@@ -433,7 +433,8 @@ RemoteCall Rclone::UploadFiles(const std::string& local_dir, const std::vector<s
 
 RemoteCall Rclone::ReadFiles(const std::string& remote_dir, const std::vector<std::string>& names,
                              const std::function<void(const char*, std::size_t)>& chunk) {
-  std::vector<std::string> arguments = {"cat"};
+  // Never deeper than a set's folder, however much else the remote holds below.
+  std::vector<std::string> arguments = {"cat", "--max-depth", "2"};
   for (std::string& filter : Only(names)) arguments.push_back(std::move(filter));
   arguments.push_back("--");
   arguments.push_back(remote_dir);
