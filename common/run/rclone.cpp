@@ -423,7 +423,9 @@ std::vector<std::string> Only(const std::vector<std::string>& names) {
 
 RemoteCall Rclone::UploadFiles(const std::string& local_dir, const std::vector<std::string>& names,
                                const std::string& remote_dir) {
-  std::vector<std::string> arguments = {"copy", "--ignore-checksum"};
+  // One file at a time: the index is small, and a remote that runs out of room then says
+  // so rather than that a parallel transfer lost its pipe.
+  std::vector<std::string> arguments = {"copy", "--ignore-checksum", "--transfers", "1"};
   for (std::string& filter : Only(names)) arguments.push_back(std::move(filter));
   for (const std::string& path : {std::string("--"), Local(local_dir), remote_dir}) {
     arguments.push_back(path);
