@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "backup/core/backup.h"
+#include "backup/core/second_copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
@@ -85,12 +86,47 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
   return "";
 }
 
+// Makes the second copy of the set just written into `outcome.folder` and records how it
+// went; the sentence the outcome line ends with.
+std::string SecondCopy(const BackupRequest& request, RunOutcome& outcome, Env& env,
+                       RememberingUi& ui) {
+  const SecondCopyRequest& second = *request.second_copy;
+  outcome.second_copy = second.target;
+  SecondCopyResult result;
+  try {
+    result = WriteSecondCopy(request.program_dir, outcome.folder, second, env, ui);
+  } catch (const IoError& error) {
+    ui.ShowMessage(DescribeIoError(error));
+  }
+  outcome.second_copy_done = result.done;
+  outcome.second_copy_place = result.place;
+  if (result.done) return "Druga kopia zapisana " + result.where + ".";
+  // What went wrong, as the copy told it.
+  outcome.second_copy_error = ui.last_error();
+  const std::string failed =
+      std::string(backup_msg::kSecondCopyFailed) + " (" + second.target + ")";
+  ui.ShowMessage(failed + "; kopia w folderze " + outcome.folder + " jest zapisana i sprawdzona.");
+  return failed + ".";
+}
+
+enum class Destination { kElsewhere, kProgramDisk, kProgramFolder };
+
+// Where the destination folder stands to the program folder, whatever paths name them.
+Destination PlaceOf(const std::string& folder, const std::string& program_dir, Machine& machine) {
+  const auto destination = machine.IdentifyFolder(folder);
+  const auto program = machine.IdentifyFolder(program_dir);
+  if (!destination || !program) return Destination::kElsewhere;
+  if (*destination == *program) return Destination::kProgramFolder;
+  return destination->volume == program->volume ? Destination::kProgramDisk
+                                                : Destination::kElsewhere;
+}
+
 }  // namespace
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
-  WorkClock clock(user);
+  WorkClock clock(user, [&] { return env.machine.Monotonic(); });
   RunOutcome outcome;
   RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
@@ -107,10 +143,20 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
 
   const Location& to = request.destination;
   RunLock destination_lock;
+  Destination place = Destination::kElsewhere;
   if (to.folder) {
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
-                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
-        !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
+                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome)) {
+      return refused();
+    }
+    // A copy beside the records is lost with them.
+    place = PlaceOf(outcome.folder, request.program_dir, env.machine);
+    if (place == Destination::kProgramFolder) {
+      ui.ShowMessage(backup_msg::kIntoProgramFolder + outcome.folder +
+                     backup_msg::kIntoProgramFolderNext);
+      return refused();
+    }
+    if (!TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
       return refused();
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
@@ -133,9 +179,9 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
         damage = LatestSetDamage(env.fs, outcome.folder);
-        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
-                                                 ui, env.fs, &set, &info,
-                                                 {request.keep, request.other_source, &guard}));
+        outcome.end =
+            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                       &set, &info, {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
@@ -172,7 +218,12 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
               damage->problem + ").";
     }
-    ui.ShowOutcome(line, "");
+    if (place == Destination::kProgramDisk) line += backup_msg::kOnTheProgramDisk;
+    if (to.folder && request.second_copy) {
+      line += " " + SecondCopy(request, outcome, env, ui);
+      ui.ShowProgressBar(false);
+    }
+    ui.ShowOutcome(line, outcome.second_copy_error);
     return outcome;
   }
   if (held()) return refused();

@@ -2,6 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/run/history.h"
+#include "common/run/interrupted_runs.h"
 #include "common/run/retention_settings.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
@@ -97,7 +98,18 @@ WindowTexts BackupWindow::Texts() const {
           .status = WithHistoryNote(
               Text(backup_msg::kSourceFolder) + ": " + program_dir_,
               LastBackupNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)))),
-          .default_backup_dir = kDefaultBackupDirBackup};
+          .default_backup_dir = env_.defaults.backup};
+}
+
+std::string BackupWindow::OfferedFolder(const std::string& loaded) const {
+  const auto folder = env_.env.machine.IdentifyFolder(loaded);
+  return folder && folder == env_.env.machine.IdentifyFolder(program_dir_) ? "" : loaded;
+}
+
+int BackupWindow::FirstChoice(bool removable_drive) const {
+  const bool folder = !removable_drive || LoadBackupMode(env_.env.fs, env_.settings) ==
+                                              std::optional(BackupMode::kFolder);
+  return folder ? 1 : 0;
 }
 
 void BackupWindow::Start(const Location& location) {
@@ -110,15 +122,27 @@ void BackupWindow::Start(const Location& location) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, "")};
-  const BackupRequest request{program_dir_, location,
-                              PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
-                              OtherSource::kAsk};
-  const RunOutcome outcome = RecordedRun(record, Ui(), [&](UserInterface& ui) {
+  BackupRequest request{program_dir_, location,
+                        PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
+                        OtherSource::kAsk};
+  // The settings' second destination, if they name one.
+  request.second_copy =
+      SecondCopyOf(std::nullopt, env_.env.fs, env_.settings, request.keep, OtherSource::kAsk);
+  const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
     return RunBackup(request, env_.env, ui, LockWait{.ask = true});
   });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);
+  // The next window opens where this backup went. Media are what it opens on anyway,
+  // so a backup onto them writes only over a remembered folder.
+  if (outcome.done()) {
+    const BackupMode mode = location.folder ? BackupMode::kFolder : BackupMode::kMedia;
+    if (mode == BackupMode::kFolder ||
+        LoadBackupMode(env_.env.fs, env_.settings) == std::optional(BackupMode::kFolder)) {
+      SaveBackupMode(env_.env.fs, env_.settings, mode);
+    }
+  }
 }
 
 }  // namespace mero

@@ -62,11 +62,33 @@ std::string LoadBackupDir(FileSystem& fs, const SettingsLocation& where,
                           const std::string& fallback);
 void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value);
 
+// Config/Archiwizacja of the settings at `where`: where the last backup that succeeded
+// went, "folder" or "dyskietki"; nothing when none is remembered or the value is neither.
+// Written as BackupDir is.
+enum class BackupMode { kMedia, kFolder };
+std::optional<BackupMode> LoadBackupMode(FileSystem& fs, const SettingsLocation& where);
+void SaveBackupMode(FileSystem& fs, const SettingsLocation& where, BackupMode mode);
+
+// The folders a window offers when the settings name none. On Windows those of the
+// legacy programs (kDefaultBackupDirBackup, kDefaultBackupDirRestore); elsewhere, where
+// no C:\ folder exists, the user's home folder for both. Each ends in a separator.
+struct DefaultFolders {
+  std::string backup;   // the backup's destination
+  std::string restore;  // the restore's source
+};
+DefaultFolders PlatformDefaultFolders();
+
 // A count of sets kept in a backup folder (Config/Pokolenia and the rules beside it, or
 // the command line's): a whole number from 0 to kMaxKeptGenerations; nothing otherwise.
 inline constexpr int kMaxKeptGenerations = 999;
 std::optional<int> ParseKeptGenerations(const std::string& text);
 
+// Config/DrugaKopia of the settings at `where`: where a folder backup puts its second
+// copy, a folder or "rclone:REMOTE:path"; "" for none. Config/Rclone: the rclone program a
+// copy to a remote runs, `fallback` (the name, looked for on the PATH) when not set.
+std::string LoadSecondCopy(FileSystem& fs, const SettingsLocation& where);
+std::string LoadRcloneProgram(FileSystem& fs, const SettingsLocation& where,
+                              const std::string& fallback);
 // Config/CzekajMinut of the settings at `where`: how long a scheduled run waits, in all,
 // for a program folder another run holds and for records another program holds. A
 // missing key, or a value that is no number of minutes from 0 to kMaxWaitMinutes (a

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ui/version.h"
+
 namespace mero {
 
 // The program-wide texts of each program, in two constant tables, and the few texts
@@ -41,15 +43,13 @@ inline constexpr const char* kVerifyError = "Błąd weryfikacji pliku: ";
 std::string WithCause(const std::string& text, int code);
 
 // What --version prints.
-// The programs' version, as a backup set records what made it.
-inline constexpr const char* kVersionNumber = "4.0";
 inline constexpr const char* kBackupVersion =
-    "Zabezpiecz - Merolinta, moduł \"Archiwizacja danych\", Wersja 4.0";
+    "Zabezpiecz - Merolinta, moduł \"Archiwizacja danych\", Wersja " MERO_VERSION_TEXT;
 inline constexpr const char* kRestoreVersion =
-    "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja 4.0";
+    "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja " MERO_VERSION_TEXT;
 
-// Texts added after the programs' original ones, so that a message names the thing and the next
-// step, and the outcome of a run, said in one line once it has ended.
+// Texts beyond the two tables, so that a message names the thing and the next step, and
+// the outcome of a run, said in one line once it has ended.
 
 // Leads the folder named in a Start that does not exist; follows kPathMissingText.
 inline constexpr const char* kNoSuchFolder = " Nie ma foldera: ";
@@ -117,6 +117,14 @@ const std::string& Text(Id id);
 
 // Fixed where they are used, outside the table.
 inline constexpr const char* kFolderRequired = "Folder docelowy musi być podany.";
+// A destination that is the program folder itself, named between the two.
+inline constexpr const char* kIntoProgramFolder = "Kopii nie można zapisać w folderze programu: ";
+inline constexpr const char* kIntoProgramFolderNext =
+    ". Zginęłaby razem z danymi, które ma chronić. Wybierz inny folder, najlepiej na innym "
+    "dysku.";
+// Follows the outcome of a backup onto the disk of the program folder.
+inline constexpr const char* kOnTheProgramDisk =
+    " Kopia jest na tym samym dysku co folder programu: nie przetrwa utraty tego dysku.";
 
 // The outcome of a run, as the status bar and the command line's last line say it.
 // `where` is "w folderze X" or MediaWhere's.
@@ -133,12 +141,22 @@ inline constexpr const char* kStoppedInFolder =
 // The same where the folder held no set.
 inline constexpr const char* kStoppedInFolderWithoutSet =
     "Archiwizacja przerwana. Folder programu i folder docelowy pozostały bez zmian.";
+// A backup whose first copy is written and whose second one failed: what ends its
+// outcome, and the leading words of the reason.
+inline constexpr const char* kSecondCopyFailed = "Druga kopia nie powiodła się";
+// The exit code of such a run, and what the help says of it.
+inline constexpr int kSecondCopyFailedExit = 3;
+inline constexpr const char* kSecondCopyFailedExitText =
+    "kopia zapisana, druga kopia nie powiodła się";
 inline constexpr const char* kStoppedOnDiskettes =
     "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
     "przebiegu nie tworzą pełnej kopii.";
 }  // namespace backup_msg
 
 namespace restore_msg {
+// The restore window's buttons beside the progress bar, which its texts also name.
+inline constexpr const char* kIntoButton = "Odtwórz do innego foldera…";
+inline constexpr const char* kUndoButton = "Cofnij odtworzenie";
 enum Id {
   kAppTitle = 1,    // "Odtwarzanie danych z kopii"
   kSourceFolder,    // "Folder źródłowy"
@@ -158,7 +176,7 @@ enum Id {
   kCount = kSuccess
 };
 const std::string& Text(Id id);
-// The prompt for diskette n: message 13 with n in place of "%d".
+// The prompt for diskette n: the table's prompt with n in place of "%d".
 std::string InsertDisketteText(int n);
 
 // Fixed where they are used, outside the table.

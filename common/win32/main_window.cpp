@@ -17,7 +17,8 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout};
+constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit,
+                                Control::kAbout,  Control::kInto,  Control::kUndo};
 
 struct ControlKind {
   const wchar_t* window_class;
@@ -50,6 +51,8 @@ ControlKind KindOf(Control c) {
     case Control::kStart:
     case Control::kExit:
     case Control::kAbout:
+    case Control::kInto:
+    case Control::kUndo:
       return {WC_BUTTONW, push, 0};
     case Control::kWindow:
       break;
@@ -77,8 +80,11 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
       order.push_back(Control::kSecondItem);
     }
   }
-  // The set list, where the layout has one, after the rest that Tab visits.
+  // The set list and the buttons beside the progress bar, where the layout has them,
+  // after the rest that Tab visits.
   if (layout.set_box.width > 0) order.push_back(Control::kSetBox);
+  if (layout.into.width > 0) order.push_back(Control::kInto);
+  if (layout.undo.width > 0) order.push_back(Control::kUndo);
   order.push_back(Control::kProgress);
   order.push_back(Control::kStatus);
   return order;
@@ -104,13 +110,27 @@ struct ComRelease {
 template <class T>
 using ComPtr = std::unique_ptr<T, ComRelease<T>>;
 
+// The common controls are loaded here, not imported: an imported library starts before
+// the program's first line, and this one, as it starts, loads others by bare name, which
+// the program's folder would then supply. Loaded now, the search is the system folder's
+// alone (PrepareProcess); the manifest still picks the library's version. Kept loaded to
+// the end of the process.
+void InitControls() {
+  const HMODULE library = ::LoadLibraryW(L"comctl32.dll");
+  if (library == nullptr) return;
+  using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = reinterpret_cast<Init>(
+      reinterpret_cast<void*>(::GetProcAddress(library, "InitCommonControlsEx")));
+  const INITCOMMONCONTROLSEX controls{sizeof controls,
+                                      ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+  if (init != nullptr) init(&controls);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowLayout& layout, const AboutBoxLayout& about)
     : layout_(layout), class_name_(L"T" + Widen(layout.name)) {
-  INITCOMMONCONTROLSEX controls{sizeof controls,
-                                ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-  ::InitCommonControlsEx(&controls);
+  InitControls();
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -310,6 +330,8 @@ void MainWindow::Command(int id, int code, HWND from) {
     if (c == Control::kStart) logic_->StartClicked();
     if (c == Control::kExit) logic_->ExitClicked();
     if (c == Control::kAbout) logic_->AboutClicked();
+    if (c == Control::kInto) logic_->IntoClicked();
+    if (c == Control::kUndo) logic_->UndoClicked();
     return;
   }
   // Enter and Escape elsewhere (IDOK, IDCANCEL) press nothing of their own.

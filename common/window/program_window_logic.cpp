@@ -19,7 +19,7 @@ ProgramWindowLogic::ProgramWindowLogic(const WindowEnv& env, WindowView& view,
       layout_(layout),
       app_title_(DefaultAppTitle(env.program_file)),
       ui_(view, BoxCaptions{[this] { return app_title_; }, confirm_caption, error_caption},
-          events_on_progress) {}
+          events_on_progress, std::chrono::milliseconds(30), env.env.machine) {}
 
 void ProgramWindowLogic::Activated() {
   try {
@@ -37,11 +37,13 @@ void ProgramWindowLogic::Activated() {
     view_.SetText(Control::kLabel, texts.label);
     if (layout_.progress_in_form) view_.SetVisible(Control::kProgress, false);
     view_.SetText(Control::kExit, texts.exit);
-    backup_dir_ = LoadBackupDir(env_.env.fs, env_.settings, texts.default_backup_dir);
+    backup_dir_ =
+        OfferedFolder(LoadBackupDir(env_.env.fs, env_.settings, texts.default_backup_dir));
     view_.SetText(Control::kEdit, backup_dir_);
     const DriveBoxState drives = FillDriveBox(env_.env.drives);
     drives_ = drives.items;
     view_.SetDrives(drives.items, drives.selected);
+    if (const int first = FirstChoice(!drives_.empty()); first != 0) view_.SetChoice(first);
     activated_ = true;
     UpdateLocationControls();
     view_.SetFocus(layout_.tab_order.front());
@@ -88,11 +90,27 @@ void ProgramWindowLogic::UpdateLocationControls() {
 }
 
 void ProgramWindowLogic::StartClicked() {
+  RunClicked(&ProgramWindowLogic::StartChosen);
+}
+
+void ProgramWindowLogic::IntoClicked() {
+  RunClicked(&ProgramWindowLogic::Into);
+}
+
+void ProgramWindowLogic::UndoClicked() {
+  RunClicked(&ProgramWindowLogic::Undo);
+}
+
+void ProgramWindowLogic::StartChosen() {
+  const DriveBoxState box{drives_, view_.SelectedDrive(), drives_.size() > 1};
+  Location location{std::nullopt, ChosenDriveLetter(box)};
+  if (view_.Choice() != 0) location.folder = view_.EditText();
+  Start(location);
+}
+
+void ProgramWindowLogic::RunClicked(void (ProgramWindowLogic::*what)()) {
   try {
-    const DriveBoxState box{drives_, view_.SelectedDrive(), drives_.size() > 1};
-    Location location{std::nullopt, ChosenDriveLetter(box)};
-    if (view_.Choice() != 0) location.folder = view_.EditText();
-    Start(location);
+    (this->*what)();
   } catch (...) {
     ReportError(std::current_exception());
   }

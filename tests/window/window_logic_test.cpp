@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ class WindowLogicTest : public ::testing::Test {
     return WindowEnv{program_dir,
                      program_dir + file,
                      {settings_file, ""},
-                     Env{fs, drives, TestMachine(), *holders}};
+                     Env{fs, drives, TestMachine(), *holders},
+                     {kDefaultBackupDirBackup, kDefaultBackupDirRestore}};
   }
   // The window before its first activation.
   std::unique_ptr<ProgramWindowLogic> Make(bool backup, FileSystem& fs = FileSystem::Default()) {
@@ -207,7 +209,10 @@ struct Ending {
 };
 
 TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder) {
-  const auto read_error = [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO); };
+  // A file of the set, as packing reads it: the history is read too, before and after.
+  const auto read_error = [](FaultyFileSystem& fs) {
+    fs.FailNth(Op::kRead, 1, EIO, "Merolinta.exe");
+  };
   const std::vector<Ending> rows = {
       {"backup into a folder typed without its separator",
        true,
@@ -443,6 +448,10 @@ TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
     view = FakeView();
     if (!row.backup) view.Answer({true});  // the warning
     auto w = Open(row.backup);
+    // Without a removable drive the backup window opens on the folder: the user chooses
+    // the diskettes.
+    view.SetChoice(0);
+    w->ChoiceChanged();
     if (row.chosen >= 0) view.drive = row.chosen;
     w->StartClicked();
     // The drive is empty: after the prompt its check asks whether to try again.
@@ -453,6 +462,114 @@ TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
     EXPECT_NE(
         std::find(drives.calls.begin(), drives.calls.end(), std::string("change ") + row.letter),
         drives.calls.end());
+  }
+}
+
+// A backup into the program folder is refused, so the backup window never offers it:
+// where the default or the remembered folder is the program folder, as on a Windows
+// install into C:\Merolinta\, the edit starts empty. The restore's source may be any.
+TEST_F(WindowLogicTest, TheBackupWindowNeverOffersTheProgramFolder) {
+  const std::string bare = program_dir.substr(0, program_dir.size() - 1);
+  const struct {
+    const char* name;
+    bool backup;
+    std::string remembered;  // "" for none
+    std::string offered;
+  } rows[] = {
+      {"backup, the default is the program folder", true, "", ""},
+      {"backup, the program folder remembered without its separator", true, bare, ""},
+      {"backup, another folder remembered", true, tmp.Sub("kopia"), tmp.Sub("kopia")},
+      {"restore, the default is the program folder", false, "", program_dir},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(settings_file);
+    if (!row.remembered.empty())
+      SaveBackupDir(FileSystem::Default(), {settings_file, ""}, row.remembered);
+    view = FakeView();
+    WindowEnv env = EnvOf(row.backup ? "Zabezpiecz.exe" : "Odtworz.exe", FileSystem::Default());
+    env.defaults = {program_dir, program_dir};
+    std::unique_ptr<ProgramWindowLogic> w;
+    if (row.backup) {
+      w = std::make_unique<BackupWindow>(env, view);
+    } else {
+      w = std::make_unique<RestoreWindow>(env, view);
+    }
+    w->Activated();
+    EXPECT_EQ(view.Text(Control::kEdit), row.offered);
+    EXPECT_EQ(w->BackupDir(), row.offered);
+  }
+}
+
+// The backup window opens on where the last good backup went, which it remembers beside
+// the folder; without a removable drive, on the folder. A backup onto media writes the
+// setting only over a remembered folder, and a failed backup not at all.
+TEST_F(WindowLogicTest, TheBackupWindowOpensWhereTheLastGoodBackupWent) {
+  WriteSampleProgramDir(program_dir);
+  const auto mode = [this] { return LoadBackupMode(FileSystem::Default(), {settings_file, ""}); };
+  const struct {
+    const char* name;
+    bool removable;
+    std::optional<BackupMode> remembered;
+    int opens_on;
+  } rows[] = {
+      {"nothing remembered", true, std::nullopt, 0},
+      {"the folder remembered", true, BackupMode::kFolder, 1},
+      {"media remembered", true, BackupMode::kMedia, 0},
+      {"nothing remembered, no removable drive", false, std::nullopt, 1},
+      {"media remembered, no removable drive", false, BackupMode::kMedia, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(settings_file);
+    if (row.remembered) SaveBackupMode(FileSystem::Default(), {settings_file, ""}, *row.remembered);
+    drives.types = row.removable ? std::map<char, DriveType>{{'A', DriveType::Removable}}
+                                 : std::map<char, DriveType>{{'A', DriveType::Fixed}};
+    view = FakeView();
+    auto w = Open(true);
+    EXPECT_EQ(view.choice, row.opens_on);
+    EXPECT_EQ(view.Visible(Control::kEdit), row.opens_on == 1);
+  }
+
+  drives.types = {{'A', DriveType::Removable}};
+  std::filesystem::remove(settings_file);
+  const std::string dest = tmp.Sub("kopia");
+  {
+    SCOPED_TRACE("a folder that does not exist: nothing remembered");
+    view = FakeView();
+    auto w = Open(true);
+    ChooseFolder(*w, view, tmp.path() + "brak");
+    w->StartClicked();
+    EXPECT_EQ(mode(), std::nullopt);
+  }
+  {
+    SCOPED_TRACE("a good backup into a folder");
+    view = FakeView();
+    auto w = Open(true);
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+    EXPECT_EQ(mode(), BackupMode::kFolder);
+    view = FakeView();
+    auto next = Open(true);
+    EXPECT_EQ(view.choice, 1);
+    EXPECT_EQ(view.Text(Control::kEdit), dest);
+  }
+  {
+    SCOPED_TRACE("a good backup onto media");
+    drives.Insert(drives.AddMedium());
+    view = FakeView();
+    auto w = Open(true);
+    view.SetChoice(0);
+    w->ChoiceChanged();
+    w->StartClicked();
+    ASSERT_FALSE(view.Lines().empty());
+    EXPECT_NE(view.Lines().back().find("Archiwizacja danych zakończyła się pomyślnie"),
+              std::string::npos)
+        << view.Lines().back();
+    EXPECT_EQ(mode(), BackupMode::kMedia);
+    view = FakeView();
+    auto next = Open(true);
+    EXPECT_EQ(view.choice, 0);
   }
 }
 
@@ -717,6 +834,35 @@ TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnot
   }
 }
 
+// The settings' second destination: the window's backups make the second copy too, and
+// one that fails is told apart from the first.
+TEST_F(WindowLogicTest, TheBackupMakesTheSecondCopyTheSettingsName) {
+  namespace fs = std::filesystem;
+  fs::create_directories(FolderOf(settings_file));
+  const std::string dest = tmp.Sub("kopia");
+  const std::string second = tmp.Sub("nas");
+  WriteFile(settings_file, "[Config]\nPokolenia=1\nDrugaKopia=" + second + "\n");
+  WriteSampleProgramDir(program_dir, 8 * 1024);
+  auto w = Open(true);
+  for (int i = 0; i < 2; ++i) {
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+  }
+  EXPECT_TRUE(test::FolderTree(second) == test::FolderTree(dest));
+  const std::string status = view.Text(Control::kStatus);
+  EXPECT_NE(status.find("Druga kopia zapisana w folderze " + second), std::string::npos) << status;
+
+  const std::string missing = tmp.path() + "nie-ma";
+  WriteFile(settings_file, "[Config]\nDrugaKopia=" + missing + "\n");
+  view.boxes.clear();
+  ChooseFolder(*w, view, dest);
+  w->StartClicked();
+  ASSERT_FALSE(view.boxes.empty());
+  EXPECT_EQ(view.boxes.back().text, "Druga kopia nie powiodła się (" + missing +
+                                        "); kopia w folderze " + dest +
+                                        " jest zapisana i sprawdzona.");
+}
+
 }  // namespace
 }  // namespace mero::test
 
@@ -803,6 +949,101 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
       << view.Text(Control::kStatus);
   // The list stays as it was: Start again restores the same one.
   EXPECT_EQ(view.set, 2);
+}
+
+// "Cofnij odtworzenie" shows while a restore can be undone, takes it back asking nothing,
+// and stays to take the undo back in turn.
+TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  WriteFile(source + "Ferno.db", "z kopii");
+  const auto backed_up = Snapshot(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
+  WriteSampleProgramDir(program_dir);
+  const auto today = Snapshot(program_dir);
+
+  auto w = Open(false);
+  EXPECT_FALSE(view.Visible(Control::kUndo)) << "shown with nothing to undo";
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  view.Answer({true});
+  w->StartClicked();
+  ASSERT_EQ(Snapshot(program_dir), backed_up);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  EXPECT_NE(view.Text(Control::kStatus).find("Odtwarzanie można cofnąć"), std::string::npos)
+      << view.Text(Control::kStatus);
+
+  const std::size_t boxes = view.boxes.size();
+  w->UndoClicked();
+  EXPECT_EQ(view.boxes.size(), boxes) << "the undo asked or told something in a box";
+  EXPECT_EQ(Snapshot(program_dir), today);
+  EXPECT_EQ(view.Text(Control::kStatus).rfind("Cofnięto odtwarzanie w folderze " + program_dir, 0),
+            0u)
+      << view.Text(Control::kStatus);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  w->UndoClicked();
+  EXPECT_EQ(Snapshot(program_dir), backed_up);
+}
+
+// "Odtwórz do innego foldera…" shows while the folder holds a set; it asks for a folder
+// and recreates the picked set there, asking nothing more and leaving the records as
+// they are.
+TEST_F(WindowLogicTest, AFoldersSetGoesIntoAnotherFolderBesideTheRecords) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  std::vector<std::map<std::string, std::string>> made;
+  for (const std::string table : {"first", "second"}) {
+    WriteFile(source + "Ferno.db", table);
+    made.push_back(Snapshot(source));
+    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
+    if (table != "second") MoveIntoGenerations(dest);
+  }
+  WriteSampleProgramDir(program_dir);
+  const auto records = Snapshot(program_dir);
+
+  auto w = Open(false);
+  EXPECT_FALSE(view.Visible(Control::kInto)) << "shown with the diskettes";
+  ChooseFolder(*w, view, tmp.Sub("pusty"));
+  w->FolderEdited();
+  EXPECT_FALSE(view.Visible(Control::kInto)) << "shown for a folder without a set";
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  EXPECT_TRUE(view.Visible(Control::kInto));
+
+  // Cancelled at the picker: nothing happens.
+  view.chosen_folder = "";
+  w->IntoClicked();
+  EXPECT_TRUE(view.boxes.empty());
+
+  const std::string into = tmp.path() + "podglad";
+  view.chosen_folder = into;
+  view.set = 1;
+  w->SetPicked();
+  w->IntoClicked();
+  EXPECT_EQ(view.pickers.back(),
+            "Folder, w którym odtworzyć kopię obok bieżących danych | " + program_dir);
+  EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
+  EXPECT_EQ(Snapshot(program_dir), records);
+  ASSERT_EQ(view.Lines().size(), 1u) << "more than the success was shown";
+  EXPECT_NE(view.Text(Control::kStatus)
+                .find("Dane w folderze programu " + program_dir + " pozostały bez zmian."),
+            std::string::npos)
+      << view.Text(Control::kStatus);
+  EXPECT_TRUE(view.Visible(Control::kInto)) << "hidden after the run";
+
+  // Again into the same folder, which holds the set now: refused, with the reason.
+  w->IntoClicked();
+  ASSERT_EQ(view.Lines().size(), 2u);
+  EXPECT_NE(view.Lines().back().find("nie jest pusty"), std::string::npos) << view.Lines().back();
+  EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
 }
 
 }  // namespace
