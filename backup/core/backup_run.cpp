@@ -126,7 +126,7 @@ Destination PlaceOf(const std::string& folder, const std::string& program_dir, M
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
-  WorkClock clock(user);
+  WorkClock clock(user, [&] { return env.machine.Monotonic(); });
   RunOutcome outcome;
   RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {

@@ -24,7 +24,7 @@ struct SecondCopyRequest {
 // How the second copy ended.
 struct SecondCopyResult {
   bool done = false;
-  std::string where;  // "w folderze X" or "w rclone:REMOTE:path/2026-12-16_1530"
+  std::string where;       // "w folderze X" or "w rclone:REMOTE:path/2026-12-16_1530"
   std::string place = {};  // the folder, or "rclone:REMOTE:path/2026-12-16_1530"
 };
 

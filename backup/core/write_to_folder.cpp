@@ -30,9 +30,8 @@ using backup_msg::Text;
 // The system is asked for larger transfers than the blocks the user sees.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // How much is written before the medium is asked to start taking it, so that it works
-// while the packing goes on instead of all at the flush. Measured against one flush at
-// the end and a flush of the whole file system (bench/folder_bench.sh): starting early
-// keeps the disk busy while the sources are read, and only this run's files are waited for.
+// while the packing goes on instead of all at the flush: the disk stays busy while the
+// sources are read, and only this run's files are waited for (bench/folder_bench.sh).
 constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 
 // The new file is written beside its final name; the earlier one waits beside it while
@@ -233,9 +232,8 @@ class FolderWriter {
     BlockProgress progress(ui_);
     ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
     const bool volume_copied =
-        copied(kFirstVolumeName, new_volume.file(), sums.volume, [&](const char*, std::size_t n) {
-          progress.Advance(static_cast<std::int64_t>(n));
-        });
+        copied(kFirstVolumeName, new_volume.file(), sums.volume,
+               [&](const char*, std::size_t n) { progress.Advance(static_cast<std::int64_t>(n)); });
     if (!volume_copied) return false;
     progress.Finish();
     if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);

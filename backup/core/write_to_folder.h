@@ -41,8 +41,8 @@ enum class OtherSource { kAsk, kRefuse, kAllow };
 // What a backup into a folder does with the sets there besides the new one.
 struct FolderBackup {
   // Which sets of the same program folder stay, the new one counted as the latest; with
-  // none the earlier set is removed once the new one is in place, as before there were
-  // generations, and the generations already there are left as they are.
+  // none the earlier set is removed once the new one is in place, and the generations
+  // already there are left as they are.
   std::optional<RetentionPolicy> keep{};
   OtherSource other_source = OtherSource::kAsk;
   // Keeps the set packed to one moment of the files, as for PackBackupSet; may be null.

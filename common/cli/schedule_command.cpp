@@ -1,23 +1,15 @@
 #include "common/cli/schedule_command.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <ostream>
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/platform/utf8_path.h"
 #include "common/run/rclone.h"
 #include "common/ui/messages.h"
 
 namespace mero {
 namespace {
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
-  return ec ? path : Utf8FromPath(absolute.lexically_normal());
-}
 
 std::string Clock(int minutes) {
   const std::string m = std::to_string(minutes % 60);
@@ -97,12 +89,13 @@ DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& cont
   DailyRun run{minutes / 60,
                minutes % 60,
                {context.program_file, "--program-dir",
-                WithTrailingSeparator(Absolute(ChosenProgramDir(args))), "--folder",
-                Absolute(args.folder.value_or(""))}};
+                WithTrailingSeparator(AbsolutePath(ChosenProgramDir(args))), "--folder",
+                AbsolutePath(args.folder.value_or(""))}};
   if (args.copy_to) {
     run.command.push_back("--copy-to");
     // A remote is named as rclone's configuration names it, wherever the run starts.
-    run.command.push_back(IsRemoteTarget(*args.copy_to) ? *args.copy_to : Absolute(*args.copy_to));
+    run.command.push_back(IsRemoteTarget(*args.copy_to) ? *args.copy_to
+                                                        : AbsolutePath(*args.copy_to));
   }
   run.command.push_back("--scheduled");
   return run;

@@ -84,7 +84,7 @@ LockWait WaitUpTo(std::chrono::milliseconds limit);
 // from the moment the run began.
 class RunWait {
  public:
-  explicit RunWait(const LockWait& wait);
+  explicit RunWait(const LockWait& wait, Machine& machine = Machine::Default());
 
   bool asks() const { return wait_.ask; }
   // Some of the time is left.
@@ -97,24 +97,28 @@ class RunWait {
 
  private:
   LockWait wait_;
-  std::chrono::steady_clock::time_point until_;
+  Machine& machine_;
+  std::chrono::nanoseconds until_;
 };
 
 // Holds the program folder for the run; false, after telling the user, when another
 // run holds it, still after `wait`.
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait);
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait,
+                 Locks& locks = Locks::System());
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
-                 const LockWait& wait = {});
+                 const LockWait& wait = {}, Locks& locks = Locks::System());
 
 // Holds one medium at a time for a run that has the user swap media at its prompts:
 // taking the next lets go of the one before.
 class MediumLock {
  public:
+  explicit MediumLock(Locks& locks = Locks::System()) : locks_(locks) {}
   // False, after telling the user, when another run holds the medium at `root`.
   bool Take(const std::string& root, const std::string& program_dir, UserInterface& ui);
   void Release() { lock_.reset(); }
 
  private:
+  Locks& locks_;
   std::optional<RunLock> lock_;
 };
 
@@ -189,8 +193,5 @@ class RememberingUi : public ForwardingUi {
 
   std::string last_error_;
 };
-
-// Seconds since `start`, rounded to the nearest.
-std::int64_t SecondsSince(std::chrono::steady_clock::time_point start);
 
 }  // namespace mero

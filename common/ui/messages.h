@@ -48,8 +48,8 @@ inline constexpr const char* kBackupVersion =
 inline constexpr const char* kRestoreVersion =
     "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja " MERO_VERSION_TEXT;
 
-// Texts added after the programs' original ones, so that a message names the thing and the next
-// step, and the outcome of a run, said in one line once it has ended.
+// Texts beyond the two tables, so that a message names the thing and the next step, and
+// the outcome of a run, said in one line once it has ended.
 
 // Leads the folder named in a Start that does not exist; follows kPathMissingText.
 inline constexpr const char* kNoSuchFolder = " Nie ma foldera: ";
@@ -154,6 +154,9 @@ inline constexpr const char* kStoppedOnDiskettes =
 }  // namespace backup_msg
 
 namespace restore_msg {
+// The restore window's buttons beside the progress bar, which its texts also name.
+inline constexpr const char* kIntoButton = "Odtwórz do innego foldera…";
+inline constexpr const char* kUndoButton = "Cofnij odtworzenie";
 enum Id {
   kAppTitle = 1,    // "Odtwarzanie danych z kopii"
   kSourceFolder,    // "Folder źródłowy"
@@ -173,7 +176,7 @@ enum Id {
   kCount = kSuccess
 };
 const std::string& Text(Id id);
-// The prompt for diskette n: message 13 with n in place of "%d".
+// The prompt for diskette n: the table's prompt with n in place of "%d".
 std::string InsertDisketteText(int n);
 
 // Fixed where they are used, outside the table.

@@ -179,7 +179,7 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
   const Location& from = request.source;
   if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return {};
   RunLock lock;
-  if (!TakeRunLock(lock, request.program_dir, ui)) return {};
+  if (!TakeRunLock(lock, request.program_dir, ui, {}, env.locks)) return {};
   const RunUnderWay running(ui);
 
   RunLock source_lock;
@@ -200,7 +200,7 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
       return {};
     }
     // A backup writing there now would be read half written.
-    if (!source_lock.TryTake(outcome.folder, request.program_dir)) {
+    if (!env.locks.TryTake(source_lock, outcome.folder, request.program_dir)) {
       ui.ShowMessage(kTransferBusy + outcome.folder);
       return {};
     }

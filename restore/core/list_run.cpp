@@ -93,7 +93,7 @@ RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, Use
   }
   // A backup that moves the sets meanwhile would show some twice or not at all.
   RunLock lock;
-  if (!lock.TryTake(outcome.folder)) {
+  if (!env.locks.TryTake(lock, outcome.folder)) {
     ui.ShowMessage(kTransferBusy + outcome.folder);
     outcome.end = RunEnd::kRefused;
     return stopped();
