@@ -166,7 +166,7 @@ class FolderWriter {
                files * static_cast<std::int64_t>(kRecordSize) + set_bytes +
                    static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), info_)),
                false};
-    if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
+    if (!DestinationReplaceable() || !LatestSetMayGo() || !GenerationsUsable()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
     if (options_.keep > 0) policy_.MakeRoom(figures.all);
@@ -216,8 +216,8 @@ class FolderWriter {
     packed_->info = info_;
     figures.started = true;
     figures.earlier = fs_.FileExists(index_copy_);
-    if (const int code = new_index.Create()) return Failed(RefuseCreate(new_index, code));
-    if (const int code = new_volume.Create()) return Failed(RefuseCreate(new_volume, code));
+    if (const int code = new_index.Create()) return CreateFailed(new_index, code);
+    if (const int code = new_volume.Create()) return CreateFailed(new_volume, code);
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
@@ -235,7 +235,21 @@ class FolderWriter {
     return Attempt::kDone;
   }
 
-  static Attempt Failed(bool) { return Attempt::kFailed; }
+  Attempt CreateFailed(const PendingFile& file, int code) {
+    return ToldCreateFailed(file, code) ? Attempt::kNoRoom : Attempt::kFailed;
+  }
+
+  // Tells why `file` could not be made; true when it was for want of room (no blocks or
+  // no inodes left), told as a full folder is, as a write that runs out of room finds it,
+  // so that room may be made.
+  bool ToldCreateFailed(const PendingFile& file, int code) {
+    if (!IoError(file.final_path(), code).NoSpace()) {
+      RefuseCreate(file, code);
+      return false;
+    }
+    ui_.ShowMessage(Text(backup_msg::kCannotCreate) + file.final_path() + kNoSpaceNote);
+    return true;
+  }
 
   bool Refuse(const std::string& text) {
     ui_.ShowMessage(text);
@@ -262,6 +276,18 @@ class FolderWriter {
       }
     }
     return true;
+  }
+
+  // Where this backup keeps or drops older sets, the generations folder must be a folder
+  // of its own: a link or anything else at its name is refused, never followed. A backup
+  // that keeps none leaves whatever stands there alone.
+  bool GenerationsUsable() {
+    if (options_.keep <= 0 && !other_source_) return true;
+    const int code = GenerationsDirRefusal(backup_dir_, fs_);
+    if (code == 0) return true;
+    return Refuse(
+        "Nie można zachować wcześniejszej kopii: " + NotAGenerationsFolderText(generations_, code) +
+        " Nic nie zostało zapisane. Usuń je albo zamień na zwykły folder.");
   }
 
   // The latest set of the folder, and whether this backup may put it aside: one of
@@ -336,7 +362,10 @@ class FolderWriter {
     SetSums sums = FinishSums(*packed_, index_piece_length_, volume_length_);
     sums.medium = 1;
     sums_bytes_ = EncodeSums(sums);
-    if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
+    if (const int code = new_sums.Create()) {
+      ToldCreateFailed(new_sums, code);
+      return false;
+    }
     if (new_sums.file().Write(sums_bytes_.data(), sums_bytes_.size()) < sums_bytes_.size()) {
       return Refuse(NoSpaceText(sums_));
     }
