@@ -1,12 +1,14 @@
 #include "backup/core/write_to_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "backup/core/pack.h"
+#include "common/commit/plan_file.h"
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
@@ -176,10 +178,12 @@ class FolderWriter {
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || placed_ || options_.keep == 0 || !policy_.DropOldestForRoom()) {
+        if (!error.NoSpace() || (placed_ && !PlanNeverMade(error)) || options_.keep == 0 ||
+            !policy_.DropOldestForRoom()) {
           hold_.Drop();
           throw;
         }
+        placed_ = false;
         continue;
       }
       if (attempt == Attempt::kNoRoom && options_.keep > 0 && policy_.DropOldestForRoom()) {
@@ -233,6 +237,12 @@ class FolderWriter {
     if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return Attempt::kFailed;
     PutInPlace(new_index, new_volume, new_sums);
     return Attempt::kDone;
+  }
+
+  // The replacement could not even make its plan: it moved nothing and removed the new
+  // files, so the folder is as before and another try may follow.
+  bool PlanNeverMade(const IoError& error) {
+    return error.path() == backup_dir_ + kJournalName && fs_.Examine(error.path()) == ENOENT;
   }
 
   Attempt CreateFailed(const PendingFile& file, int code) {

@@ -237,7 +237,14 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
 // program folder's never go. A file or folder that cannot be made for want of room (no
 // blocks or no inodes left) finds the folder full as a write does.
 TEST(Generations, AFullFolderDropsTheOldestGenerationsOfThisProgramFolderFirst) {
-  enum class Full { kTold, kAtAWrite, kAtTheIndexsCreate, kAtTheSumsCreate, kAtTheFoldersCreate };
+  enum class Full {
+    kTold,
+    kAtAWrite,
+    kAtTheIndexsCreate,
+    kAtTheSumsCreate,
+    kAtTheFoldersCreate,
+    kAtThePlansCreate
+  };
   const struct Row {
     const char* label;
     Full full;
@@ -251,6 +258,7 @@ TEST(Generations, AFullFolderDropsTheOldestGenerationsOfThisProgramFolderFirst) 
       {.label = "no inode for the generation's folder",
        .full = Full::kAtTheFoldersCreate,
        .dropped = 1},
+      {.label = "no room to make the plan", .full = Full::kAtThePlansCreate, .dropped = 1},
       {.label = "no room even without them",
        .full = Full::kTold,
        .room_for_one = false,
@@ -283,6 +291,9 @@ TEST(Generations, AFullFolderDropsTheOldestGenerationsOfThisProgramFolderFirst) 
         break;
       case Full::kAtTheFoldersCreate:
         s.fs.FailNth(Op::kCreateDir, 1, ENOSPC, "kopia");
+        break;
+      case Full::kAtThePlansCreate:
+        s.fs.FailNth(Op::kCreate, 1, ENOSPC, "Merolinta#.jrn");
         break;
     }
     const int state = row.room_for_one ? 4 : 100;
