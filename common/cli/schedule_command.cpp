@@ -1,21 +1,13 @@
 #include "common/cli/schedule_command.h"
 
-#include <filesystem>
 #include <ostream>
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/platform/utf8_path.h"
 #include "common/ui/messages.h"
 
 namespace mero {
 namespace {
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
-  return ec ? path : Utf8FromPath(absolute.lexically_normal());
-}
 
 std::string Clock(int minutes) {
   const std::string m = std::to_string(minutes % 60);
@@ -32,7 +24,8 @@ std::string Listed(const std::vector<std::string>& items) {
 }
 
 std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                           text.back() == '.')) {
     text.pop_back();
   }
   return text;
@@ -53,11 +46,16 @@ void TellNextSteps(const ScheduleResult& result, std::ostream& out) {
 
 DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context) {
   const int minutes = args.schedule_minutes.value_or(0);
-  return {minutes / 60,
-          minutes % 60,
-          {context.program_file, "--program-dir",
-           WithTrailingSeparator(Absolute(ChosenProgramDir(args))), "--folder",
-           Absolute(args.folder.value_or("")), "--scheduled"}};
+  DailyRun run{minutes / 60,
+               minutes % 60,
+               {context.program_file, "--program-dir",
+                WithTrailingSeparator(ScheduledPath(ChosenProgramDir(args))), "--folder",
+                ScheduledPath(args.folder.value_or(""))}};
+  // What the user asked of the backup holds for every scheduled one.
+  if (args.keep) run.command.insert(run.command.end(), {"--keep", std::to_string(*args.keep)});
+  if (args.allow_other_source) run.command.push_back("--allow-other-source");
+  run.command.push_back("--scheduled");
+  return run;
 }
 
 int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandContext& context,
@@ -103,17 +101,29 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
   }
   const std::string what =
       "codzienną archiwizację o " + Clock(*args.schedule_minutes) + " do foldera " + run.command[4];
+  if (!result.active) {
+    err << "Nie włączono harmonogramu: " << what << " nie będzie się uruchamiać.\n";
+    if (result.no_manager) {
+      err << "Menedżer usług użytkownika (systemd --user) nie działa w tej sesji (tak bywa w "
+             "powłoce roota albo w zadaniu bez sesji logowania). Pliki zapisano ("
+          << Listed(result.files) << "); po zalogowaniu się uruchom:\n";
+      for (const std::string& step : result.next_steps) err << "  " << step << '\n';
+    } else if (!result.unverified.empty()) {
+      err << result.unverified << " Wszystko, co zostało ustawione, usunięto.\n";
+    } else {
+      err << "Polecenie " << result.tool << " nie powiodło się"
+          << (result.tool_output.empty() ? "" : ": " + Trimmed(result.tool_output))
+          << ". Wszystko, co zostało ustawione, usunięto.\n";
+    }
+    return 1;
+  }
 #ifdef _WIN32
   out << "Zaplanowano " << what << " (zadanie \"" << kTaskName << "\" w Harmonogramie zadań).\n";
 #else
   out << "Zapisano " << what << " w plikach: " << Listed(result.files) << ".\n";
-  if (result.active) {
-    out << "Harmonogram jest włączony (" << kTimerName
-        << "). Archiwizacja uruchamia się, gdy jesteś zalogowany; aby działała także bez "
-           "logowania, uruchom: loginctl enable-linger\n";
-  } else {
-    TellNextSteps(result, out);
-  }
+  out << "Harmonogram jest włączony (" << kTimerName
+      << "). Archiwizacja uruchamia się, gdy jesteś zalogowany; aby działała także bez "
+         "logowania, uruchom: loginctl enable-linger\n";
 #endif
   out << "Jej przebieg pokazuje: Zabezpiecz --history\n";
   return 0;

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -65,7 +66,35 @@ bool Systemctl(const std::vector<std::vector<std::string>>& commands, const Tool
   return true;
 }
 
+// Takes back what an install that the manager did not take set up: the timer stopped and
+// disabled, the unit files removed. Best effort: the user is told what failed anyway.
+void Undo(const std::string& folder, FileSystem& fs, const ToolRunner& tool) {
+  std::string output;
+  tool({"systemctl", "--user", "disable", "--now", kTimerName}, output);
+  fs.Delete(folder + kTimerName);
+  fs.Delete(folder + kServiceName);
+  tool({"systemctl", "--user", "daemon-reload"}, output);
+}
+
 }  // namespace
+
+std::string ScheduledPath(const std::string& given) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(given), ec);
+  if (ec) return given;
+  // ".." follows the link before it, as the system takes the path: up to the last one the
+  // folder is where that leads now; after it, the names stay as given.
+  const std::vector<std::filesystem::path> parts(path.begin(), path.end());
+  const auto last = std::find(parts.rbegin(), parts.rend(), std::filesystem::path(".."));
+  if (last == parts.rend()) return Utf8FromPath(path.lexically_normal());
+  std::filesystem::path head;
+  std::filesystem::path tail;
+  for (auto part = parts.begin(); part != last.base(); ++part) head /= *part;
+  for (auto part = last.base(); part != parts.end(); ++part) tail /= *part;
+  const std::filesystem::path resolved = std::filesystem::canonical(head, ec);
+  if (ec) return Utf8FromPath(path);
+  return Utf8FromPath((resolved / tail).lexically_normal());
+}
 
 int RunTool(const std::vector<std::string>& command, std::string& output) {
   if (command.empty()) return -1;
@@ -111,6 +140,11 @@ int RunTool(const std::vector<std::string>& command, std::string& output) {
 ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
                                const ToolRunner& tool) {
   ScheduleResult result;
+  if (const auto word = NotUtf8Word(run)) {
+    result.refusal = "Harmonogram systemd przyjmuje tylko nazwy zapisane w UTF-8, a ta nie jest: " +
+                     Utf8Shown(*word) + " (zmień nazwę foldera).";
+    return result;
+  }
   const std::string folder = UnitFolder(config_dir);
   std::error_code ec;
   std::filesystem::create_directories(PathFromUtf8(folder), ec);
@@ -127,9 +161,32 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
     return result;
   }
   result.saved = true;
-  result.active = Systemctl({{"systemctl", "--user", "daemon-reload"},
-                             {"systemctl", "--user", "enable", "--now", kTimerName}},
-                            tool, result);
+  const std::vector<std::vector<std::string>> steps = {
+      {"systemctl", "--user", "daemon-reload"},
+      {"systemctl", "--user", "enable", "--now", kTimerName}};
+  // Asked first, so that a session without one is told as such, not in systemd's words.
+  std::string output;
+  if (tool({"systemctl", "--user", "show-environment"}, output) != 0) {
+    result.no_manager = true;
+    for (const auto& step : steps) result.next_steps.push_back(Joined(step));
+    return result;
+  }
+  if (!Systemctl(steps, tool, result)) {
+    Undo(folder, fs, tool);
+    result.next_steps.clear();
+    return result;
+  }
+  output.clear();
+  const int shown = tool(
+      {"systemctl", "--user", "show", "--property=LoadState,ActiveState", kServiceName, kTimerName},
+      output);
+  result.unverified = shown != 0 ? "systemctl nie podał stanu usługi i licznika czasu."
+                                 : SystemdStateProblem(output);
+  if (!result.unverified.empty()) {
+    Undo(folder, fs, tool);
+    return result;
+  }
+  result.active = true;
   return result;
 }
 

@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <random>
 
 #include "common/platform/paths.h"
 #include "common/platform/schedule.h"
 #include "common/platform/text_win32.h"
+#include "common/platform/utf8_path.h"
 
 namespace mero {
 namespace {
@@ -51,6 +53,13 @@ bool Schtasks(const std::vector<std::string>& arguments, const ToolRunner& tool,
 }
 
 }  // namespace
+
+std::string ScheduledPath(const std::string& given) {
+  // The system takes "..", like ".", by the name alone, before any link.
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(given), ec);
+  return ec ? given : Utf8FromPath(path.lexically_normal());
+}
 
 int RunTool(const std::vector<std::string>& command, std::string& output) {
   if (command.empty()) return -1;
@@ -126,9 +135,21 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string&, FileSyst
   out.reset();
   if (result.code == 0) {
     result.saved = Schtasks({"/Create", "/TN", kTaskName, "/XML", definition, "/F"}, tool, result);
-    result.active = result.saved;
   }
   fs.Delete(definition);
+  if (!result.saved) return result;
+  // The task as the Task Scheduler holds it now, with its trigger.
+  std::string shown;
+  result.unverified =
+      tool({SchtasksPath(), "/Query", "/TN", kTaskName, "/XML"}, shown) != 0
+          ? std::string("Harmonogram zadań nie pokazuje zadania \"") + kTaskName + "\"."
+          : TaskProblem(shown, run);
+  if (!result.unverified.empty()) {
+    std::string output;
+    tool({SchtasksPath(), "/Delete", "/TN", kTaskName, "/F"}, output);
+    return result;
+  }
+  result.active = true;
   return result;
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cli/command_line.h"
@@ -10,6 +14,7 @@
 #include "common/run/history.h"
 #include "scripts/sample_set.h"
 #include "tests/support/exec_line.h"
+#include "tests/support/fake_scheduler.h"
 #include "tests/support/system.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,28 +23,21 @@ namespace {
 
 // What --schedule installs is what the timer will run: its ExecStart, read as systemd
 // reads it, run here by hand makes the backup, into a folder whose name would break a
-// command written carelessly, and says in the history that the scheduler ran it. The
-// user manager is not running here, so the commands left to run are named; --unschedule
-// then removes the units.
+// command written carelessly, with what was asked of the backup, and says in the history
+// that the scheduler ran it; --unschedule then removes the units.
 TEST(Schedule, TheScheduledCommandLineMakesTheBackup) {
   test::TempDir tmp;
   const std::string program = tmp.Sub("program z odstępem");
   WriteSampleProgramDir(program);
   const std::string backup = tmp.Sub("kopia 100% $HOME \"x\" ; 'y'");
   const std::string config = tmp.Sub("config");
-  std::vector<std::string> tools;
-  const CommandContext context{{config + kHistoryFileName, ""},
-                               config,
-                               ZABEZPIECZ_EXE,
-                               [&](const std::vector<std::string>& command, std::string& output) {
-                                 tools.push_back(command.back());
-                                 output = "Failed to connect to bus: No medium found\n";
-                                 return 1;
-                               }};
+  test::FakeScheduler scheduler;
+  const CommandContext context{
+      {config + kHistoryFileName, ""}, config, ZABEZPIECZ_EXE, scheduler.Runner()};
   std::string error;
-  const auto args = ParseCommandLine(
-      {"--program-dir", program, "--folder", backup, "--schedule", "daily", "02:30"},
-      Program::kBackup, error);
+  const auto args = ParseCommandLine({"--program-dir", program, "--folder", backup, "--schedule",
+                                      "daily", "02:30", "--keep", "2", "--allow-other-source"},
+                                     Program::kBackup, error);
   ASSERT_TRUE(args.has_value()) << error;
   std::ostringstream out;
   std::ostringstream err;
@@ -47,16 +45,16 @@ TEST(Schedule, TheScheduledCommandLineMakesTheBackup) {
   EXPECT_EQ(err.str(), "");
   EXPECT_NE(out.str().find("Zapisano codzienną archiwizację o 2:30 do foldera " + backup),
             std::string::npos);
-  EXPECT_NE(out.str().find("\n  systemctl --user enable --now merolinta-kopia.timer\n"),
-            std::string::npos)
+  EXPECT_NE(out.str().find("Harmonogram jest włączony (merolinta-kopia.timer)."), std::string::npos)
       << out.str();
 
   const std::string units = config + "systemd/user/";
   const auto words =
       test::SplitExecStart(test::UnitValue(test::ReadFile(units + kServiceName), "ExecStart"));
   ASSERT_TRUE(words.has_value());
-  EXPECT_EQ(*words, (std::vector<std::string>{ZABEZPIECZ_EXE, "--program-dir", program, "--folder",
-                                              backup, "--scheduled"}));
+  EXPECT_EQ(*words,
+            (std::vector<std::string>{ZABEZPIECZ_EXE, "--program-dir", program, "--folder", backup,
+                                      "--keep", "2", "--allow-other-source", "--scheduled"}));
   const test::ScopedEnv where("XDG_CONFIG_HOME", config.c_str());
   const test::Outcome ran =
       test::RunProgram(words->front(), std::vector<std::string>(words->begin() + 1, words->end()));
@@ -77,6 +75,93 @@ TEST(Schedule, TheScheduledCommandLineMakesTheBackup) {
   std::ostringstream again;
   EXPECT_EQ(ScheduleCommand(*remove, FileSystem::Default(), context, again, err), 0);
   EXPECT_EQ(again.str(), "Nie było zaplanowanej archiwizacji; nic nie zostało zmienione.\n");
+}
+
+// --schedule exits 0 only once the scheduler is seen to run the timer; otherwise it says
+// in Polish why nothing will run, and exits 1. The folder is the one a backup would use
+// now, also through a link before "..".
+TEST(Schedule, SaysWhyNothingWillRunAndExitsOneUnlessTheTimerRuns) {
+  test::TempDir tmp;
+  const std::string program = tmp.Sub("program");
+  const std::string real = tmp.Sub("dysk/dane");
+  tmp.Sub("dysk/kopia");
+  ASSERT_EQ(::symlink(real.c_str(), (tmp.path() + "L").c_str()), 0);
+  const std::string odd = tmp.path() + "kopia-\xff";
+  ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    std::string folder;
+    std::function<void(test::FakeScheduler&)> script;
+    int code;
+    std::string err;               // "@units" for the units' folder
+    std::string scheduled_folder;  // the --folder of the ExecStart written, when one stays
+  } rows[] = {
+      {"the timer runs", tmp.path() + "L/../kopia", nullptr, 0, "", tmp.path() + "dysk/kopia"},
+      {"no user service manager", tmp.path() + "dysk/kopia",
+       [](test::FakeScheduler& s) { s.manager = false; }, 1,
+       "Nie włączono harmonogramu: codzienną archiwizację o 2:30 do foldera @dest nie będzie się "
+       "uruchamiać.\nMenedżer usług użytkownika (systemd --user) nie działa w tej sesji (tak "
+       "bywa w powłoce roota albo w zadaniu bez sesji logowania). Pliki zapisano "
+       "(@units/merolinta-kopia.service, @units/merolinta-kopia.timer); po zalogowaniu się "
+       "uruchom:\n  systemctl --user daemon-reload\n  systemctl --user enable --now "
+       "merolinta-kopia.timer\n",
+       tmp.path() + "dysk/kopia"},
+      {"the service does not load", tmp.path() + "dysk/kopia",
+       [](test::FakeScheduler& s) {
+         s.service_load = "bad-setting";
+         s.timer_active = "inactive";
+       },
+       1,
+       "Nie włączono harmonogramu: codzienną archiwizację o 2:30 do foldera @dest nie będzie się "
+       "uruchamiać.\nUsługa merolinta-kopia.service nie została wczytana (LoadState=bad-setting). "
+       "Licznik czasu merolinta-kopia.timer nie działa (ActiveState=inactive). Wszystko, co "
+       "zostało ustawione, usunięto.\n",
+       ""},
+      {"enabling fails", tmp.path() + "dysk/kopia",
+       [](test::FakeScheduler& s) { s.failing = {"enable"}; }, 1,
+       "Nie włączono harmonogramu: codzienną archiwizację o 2:30 do foldera @dest nie będzie się "
+       "uruchamiać.\nPolecenie systemctl --user enable --now merolinta-kopia.timer nie powiodło "
+       "się: Failed to enable unit: Unit file merolinta-kopia.timer does not exist. Wszystko, co "
+       "zostało ustawione, usunięto.\n",
+       ""},
+      {"a folder name that is no UTF-8", odd, nullptr, 1,
+       "Harmonogram systemd przyjmuje tylko nazwy zapisane w UTF-8, a ta nie jest: " + tmp.path() +
+           "kopia-\\xff (zmień nazwę foldera).\n",
+       ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const test::TempDir config;
+    test::FakeScheduler scheduler;
+    if (row.script) row.script(scheduler);
+    const CommandContext context{
+        {config.path() + kHistoryFileName, ""}, config.path(), ZABEZPIECZ_EXE, scheduler.Runner()};
+    std::string error;
+    const auto args = ParseCommandLine(
+        {"--program-dir", program, "--folder", row.folder, "--schedule", "daily", "2:30"},
+        Program::kBackup, error);
+    ASSERT_TRUE(args.has_value()) << error;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(ScheduleCommand(*args, FileSystem::Default(), context, out, err), row.code);
+    std::string want = row.err;
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"@units", config.path() + "systemd/user"},
+          {"@dest", tmp.path() + "dysk/kopia"}}) {
+      for (auto at = want.find(mark); at != std::string::npos; at = want.find(mark)) {
+        want.replace(at, mark.size(), value);
+      }
+    }
+    EXPECT_EQ(err.str(), want);
+    const std::string service = config.path() + "systemd/user/" + kServiceName;
+    if (row.scheduled_folder.empty()) {
+      EXPECT_FALSE(FileSystem::Default().FileExists(service));
+      continue;
+    }
+    const auto words = test::SplitExecStart(test::UnitValue(test::ReadFile(service), "ExecStart"));
+    ASSERT_TRUE(words.has_value());
+    EXPECT_EQ(words->at(4), row.scheduled_folder);
+  }
 }
 
 // Said when scheduling, not at the first scheduled run that nobody watches.
