@@ -22,7 +22,8 @@ namespace {
 
 const char* const kUsage =
     "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER [--keep N]\n"
-    "                   [--allow-other-source]\n"
+    "                   [--keep-last N] [--keep-daily N] [--keep-weekly N]\n"
+    "                   [--keep-monthly N] [--keep-yearly N] [--allow-other-source]\n"
     "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
     "        Zabezpiecz [--program-dir FOLDER] --schedule daily GG:MM --folder FOLDER\n"
     "        Zabezpiecz --unschedule\n"
@@ -31,9 +32,18 @@ const char* const kUsage =
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       zapis kopii do wybranego foldera; poprzednie kopie trafiają\n"
     "                        do jego podfoldera Poprzednie\n"
-    "  --keep N              ile poprzednich kopii zachować (0 do 999; domyślnie klucz\n"
-    "                        Pokolenia w sekcji [Config] pliku ustawień, bez niego 7;\n"
+    "  --keep N              ile poprzednich kopii zachować obok najnowszej (0 do 999;\n"
     "                        0: tylko najnowsza kopia)\n"
+    "  --keep-last N         N najnowszych kopii, z najnowszą włącznie\n"
+    "  --keep-daily N        najnowsza kopia z każdego z N ostatnich dni, w których\n"
+    "                        powstała kopia; --keep-weekly, --keep-monthly,\n"
+    "                        --keep-yearly N: to samo dla tygodni (od poniedziałku),\n"
+    "                        miesięcy i lat. Kopia zostaje, gdy zachowuje ją któraś\n"
+    "                        z zasad; najnowsza zawsze. Podane zastępują zasady z pliku\n"
+    "                        ustawień (sekcja [Config]: Pokolenia, ZachowajOstatnie,\n"
+    "                        ZachowajDzienne, ZachowajTygodniowe, ZachowajMiesieczne,\n"
+    "                        ZachowajRoczne; bez nich 7 poprzednich kopii oraz dzienne\n"
+    "                        7, tygodniowe 4, miesięczne 12)\n"
     "  --allow-other-source  zapisz kopię także do foldera, w którym jest kopia innego\n"
     "                        foldera programu lub innego komputera (tamta zostaje\n"
     "                        zachowana w Poprzednie)\n"
@@ -54,7 +64,11 @@ const char* const kUsage =
 #undef MERO_SCHEDULER
 
 RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
-  const int keep = args.keep ? *args.keep : LoadKeptGenerations(env.fs, DefaultSettingsLocation());
+  // Any rule given replaces the whole policy of the settings.
+  const RetentionRules& rules = args.keep.older || args.keep.AnyRule()
+                                    ? args.keep
+                                    : LoadRetentionRules(env.fs, DefaultSettingsLocation());
+  const std::optional<RetentionPolicy> keep = PolicyOf(rules);
   // Without the flag nobody is asked: a scheduled run has nobody to answer.
   const OtherSource other = args.allow_other_source ? OtherSource::kAllow : OtherSource::kRefuse;
   return RunBackup({ChosenProgramDir(args), ChosenLocation(args), keep, other}, env, ui, wait);

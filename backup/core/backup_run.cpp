@@ -96,7 +96,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     return outcome;
   };
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   };
   RunPreamble preamble(request.program_dir, env, ui, wait);
@@ -117,19 +117,22 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   int media = 0;
   try {
     // Refused, not failed: nothing was tried.
-    outcome.refused = !HoldsAnyOfTheSet(request.program_dir, ui, env.fs);
-    if (!outcome.refused) {
+    if (!HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
+      outcome.end = RunEnd::kRefused;
+    } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.done = WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                     &set, &info, {request.keep, request.other_source});
+        outcome.end =
+            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                       &set, &info, {request.keep, request.other_source}));
+        outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
         ui.ShowProgressBar(true);
-        outcome.done =
-            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media);
+        outcome.end = DoneOrFailed(
+            WriteToDiskettes(request.program_dir, to.drive, ui, env.drives, env.fs, &media));
       }
     }
   } catch (IoError& error) {
@@ -146,7 +149,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     throw;
   }
   ui.ShowProgressBar(false);
-  if (outcome.done) {
+  if (outcome.done()) {
     outcome.files = set.files;
     outcome.bytes = set.data;
     outcome.set_identity = set.identity;
@@ -160,11 +163,12 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   }
   // Nothing written: refused before the work began, as another program folder's set is.
   if (!set.started) {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return stopped(backup_msg::kStoppedBeforeWriting);
   }
   outcome.error = ui.last_error();
-  if (outcome.error.find(kNoSpaceNote) != std::string::npos) {
+  if (set.no_room) {
+    outcome.no_room = true;
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
   ui.ShowOutcome(

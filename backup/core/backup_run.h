@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "backup/core/write_to_folder.h"
@@ -14,7 +15,7 @@ struct BackupRequest {
   std::string program_dir;  // the folder whose files are saved, ending in a separator
   Location destination;
   // What a folder backup does with the sets there besides the new one (FolderBackup).
-  int keep = 0;
+  std::optional<RetentionPolicy> keep{};
   OtherSource other_source = OtherSource::kAsk;
 };
 

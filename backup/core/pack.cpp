@@ -136,8 +136,7 @@ PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::str
     }
     const RecordBytes record = EncodeRecord(found->name, static_cast<std::int32_t>(found->size));
     if (index.Write(record.data(), record.size()) < record.size()) {
-      ui.ShowMessage(target.index_short_text);
-      return PackOutcome::kIndexBroken;
+      return PackOutcome::kIndexFull;
     }
     sums.index.Add(record.data(), record.size());
     ui.SetStatus(Text(backup_msg::kAppending) + path);
@@ -203,9 +202,11 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
 
   PackSums sums;
   if (info != nullptr) sums.info = *info;
-  PackTarget target{*index, *data, Text(backup_msg::kWriteError) + index_path, {}};
+  PackTarget target{*index, *data, {}};
   const PackOutcome outcome = PackFiles(program_dir, backup_set, ui, fs, target, sums);
-  if (outcome == PackOutcome::kIndexBroken) {
+  if (outcome == PackOutcome::kIndexFull)
+    ui.ShowMessage(Text(backup_msg::kWriteError) + index_path);
+  if (outcome == PackOutcome::kIndexBroken || outcome == PackOutcome::kIndexFull) {
     index.reset();
     data.reset();
     DeleteIndex(made, index_path);

@@ -45,8 +45,6 @@ struct PackSums {
 struct PackTarget {
   File& index;
   File& data;
-  // Shown when a record does not fit into the index.
-  std::string index_short_text;
   // Gets the bytes of data written so far after every block; may be empty.
   std::function<void(std::int64_t)> on_data;
 };
@@ -55,6 +53,7 @@ enum class PackOutcome {
   kPacked,
   kStopped,      // reported
   kIndexBroken,  // reported; the index promises bytes the data file does not hold
+  kIndexFull,    // not reported: a record did not fit into the index, for lack of room
 };
 
 // Writes a record and the contents of each file of the set into `target`, adding them to

@@ -10,6 +10,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/block_progress.h"
 #include "common/run/copy.h"
 #include "common/run/open_or_report.h"
 #include "common/run/run_support.h"
@@ -23,9 +24,8 @@ namespace {
 
 using backup_msg::Text;
 
-// The user sees one progress step per 2048-byte block; the system is asked for fewer,
-// larger transfers, each cut to the free space left as the blocks would be.
-constexpr std::int64_t kBlock = 2048;
+// The system is asked for larger transfers than the blocks the user sees, each cut to the
+// free space left as the blocks would be.
 constexpr std::size_t kBufferSize = std::size_t{256} << 10;
 
 const char* const kTooManyVolumes = "Archiwum wymaga więcej niż 255 dyskietek.";
@@ -41,11 +41,6 @@ std::string NoRoomText(std::int64_t needed, std::int64_t room) {
                      " wolnego miejsca";
   if (room >= 0) text += ", a na tej dyskietce jest " + ShortSize(room);
   return text + ".";
-}
-
-std::int32_t ProgressValue(std::int64_t n) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
 // The staging data read in order, with a way to give back the bytes a medium refused,
@@ -192,7 +187,7 @@ class DisketteWriter {
     if (volume == 1 && !FinishSums(1, {0, ChecksumOf("")})) return false;
     media_ = std::max(1, volume - 1);
     index_in_play_.clear();
-    if (Piece{written_, whole.Result()} != sums_of_set_.volume) {
+    if (Piece{progress_.position(), whole.Result()} != sums_of_set_.volume) {
       return Refuse(kChangedSincePacking + staging_data_);
     }
     data->Close();
@@ -388,14 +383,10 @@ class DisketteWriter {
     }
   }
 
-  // One progress step per 2048-byte block of the volume, the last one partial.
+  // One progress step per block of what a medium took, the last one partial.
   void ShowBlocks(std::int64_t from, std::int64_t to) {
-    while (from < to) {
-      const std::int64_t step = std::min(from + kBlock, to) - from;
-      from += step;
-      written_ += step;
-      ui_.SetProgress(ProgressValue(written_));
-    }
+    progress_.Advance(to - from);
+    progress_.Finish();
   }
 
   // Puts the file on the medium and reads it back from there: it must hold exactly the
@@ -464,7 +455,7 @@ class DisketteWriter {
   WorkingFilesGuard consumed_;
   std::vector<char> buffer_;
   std::vector<char> other_;
-  std::int64_t written_ = 0;
+  BlockProgress progress_{ui_};  // of the staging data put on the media
   int media_ = 0;
   SetSums sums_of_set_;
   std::string cannot_create_;

@@ -15,6 +15,7 @@
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/block_progress.h"
 #include "common/run/copy.h"
 #include "common/run/generation_folders.h"
 #include "common/run/generation_policy.h"
@@ -27,9 +28,7 @@ namespace {
 
 using backup_msg::Text;
 
-// The user sees one progress step per 2048-byte block; the system is asked for fewer,
-// larger transfers.
-constexpr std::int64_t kBlock = 2048;
+// The system is asked for larger transfers than the blocks the user sees.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // How much is written before the medium is asked to start taking it, so that it works
 // while the packing goes on instead of all at the flush. Measured against one flush at
@@ -44,11 +43,6 @@ std::string NewName(const std::string& path) {
 }
 std::string OldName(const std::string& path) {
   return path + kBackupAsideSuffix;
-}
-
-std::int32_t ProgressValue(std::int64_t n) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
 // A file being written beside `final_path`; removed again unless it was put in place.
@@ -92,34 +86,6 @@ int MayReplace(FileSystem& fs, const std::string& path) {
   return fs.Open(path, Access::ReadWrite, existing);
 }
 
-// Passes everything on, except that a message that the medium is full waits while
-// `Hold` says so: the writer that can still make room says it made room instead.
-class NoSpaceHold : public ForwardingUi {
- public:
-  explicit NoSpaceHold(UserInterface& inner) : ForwardingUi(inner) {}
-
-  void Hold(bool hold) { holding_ = hold; }
-  bool HeldBack() const { return !held_.empty(); }
-  void Drop() { held_.clear(); }
-  // Shows what waits, if anything.
-  void Release() {
-    holding_ = false;
-    if (!held_.empty()) inner().ShowMessage(std::exchange(held_, {}));
-  }
-
-  void ShowMessage(const std::string& text) override {
-    if (holding_ && text.find(kNoSpaceNote) != std::string::npos) {
-      held_ = text;
-      return;
-    }
-    inner().ShowMessage(text);
-  }
-
- private:
-  bool holding_ = false;
-  std::string held_;
-};
-
 // "folder /srv/merolinta/ (komputer biuro, kopia z 2026-12-16 15:30)".
 std::string Whence(const SetInfo& info, bool with_time) {
   std::string text = info.source_resolved + " (komputer " +
@@ -144,8 +110,7 @@ class FolderWriter {
   FolderWriter(const std::string& program_dir, const std::vector<std::string>& backup_set,
                const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
                const SetInfo* info, const FolderBackup& options)
-      : hold_(ui),
-        ui_(hold_),
+      : ui_(ui),
         fs_(fs),
         program_dir_(program_dir),
         backup_set_(backup_set),
@@ -171,34 +136,42 @@ class FolderWriter {
     if (!DestinationReplaceable() || !LatestSetMayGo() || !GenerationsUsable()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
-    if (options_.keep > 0) policy_.MakeRoom(figures.all);
+    if (options_.keep) policy_.MakeRoom(figures.all);
     for (;;) {
-      hold_.Hold(options_.keep > 0 && !policy_.OursOldestFirst().empty());
+      // A writer that can still make room says it made room instead of that it had none.
+      holding_ = options_.keep && !policy_.OursOldestFirst().empty();
       Attempt attempt = Attempt::kFailed;
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || (placed_ && !PlanNeverMade(error)) || options_.keep == 0 ||
+        if (!error.NoSpace() || (placed_ && !PlanNeverMade(error)) || !options_.keep ||
             !policy_.DropOldestForRoom()) {
-          hold_.Drop();
+          held_.clear();
           throw;
         }
         placed_ = false;
         continue;
       }
-      if (attempt == Attempt::kNoRoom && options_.keep > 0 && policy_.DropOldestForRoom()) {
-        hold_.Drop();
+      if (attempt == Attempt::kNoRoom && options_.keep && policy_.DropOldestForRoom()) {
+        held_.clear();
         continue;
       }
-      hold_.Release();
-      if (attempt != Attempt::kDone) return false;
+      holding_ = false;
+      if (!held_.empty()) ui_.ShowMessage(std::exchange(held_, {}));
+      if (attempt != Attempt::kDone) {
+        figures.no_room = no_room_;
+        return false;
+      }
       break;
     }
-    if (options_.keep > 0) policy_.DropBeyondKept();
+    if (options_.keep) policy_.DropBeyondKept();
     ui_.SetStatus("");
     ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
   }
+
+  // The older sets dropped so far, by the rules or to make room.
+  const std::vector<std::string>& dropped_sets() const { return policy_.dropped_sets(); }
 
   // The raising operations name the file the user knows, not the one beside it.
   const std::string& FinalPathOf(const std::string& path) const {
@@ -216,6 +189,7 @@ class FolderWriter {
     PendingFile new_volume(fs_, volume_);
     PendingFile new_sums(fs_, sums_);
     // Each try packs anew.
+    no_room_ = false;
     packed_.emplace();
     packed_->info = info_;
     figures.started = true;
@@ -226,7 +200,7 @@ class FolderWriter {
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
     if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) {
-      return hold_.HeldBack() ? Attempt::kNoRoom : Attempt::kFailed;
+      return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
     }
     figures.files = static_cast<std::int64_t>(packed_->set.files.size());
     figures.identity = packed_->set.set.Hex();
@@ -239,26 +213,21 @@ class FolderWriter {
     return Attempt::kDone;
   }
 
+  // A file that cannot be made for want of room (no blocks or no inodes left) finds the
+  // folder full, as a write that runs out of room does, so that room may be made.
+  Attempt CreateFailed(const PendingFile& file, int code) {
+    if (!IoError(file.final_path(), code).NoSpace()) {
+      RefuseCreate(file, code);
+      return Attempt::kFailed;
+    }
+    NoRoom(file.final_path(), Text(backup_msg::kCannotCreate));
+    return Attempt::kNoRoom;
+  }
+
   // The replacement could not even make its plan: it moved nothing and removed the new
   // files, so the folder is as before and another try may follow.
   bool PlanNeverMade(const IoError& error) {
     return error.path() == backup_dir_ + kJournalName && fs_.Examine(error.path()) == ENOENT;
-  }
-
-  Attempt CreateFailed(const PendingFile& file, int code) {
-    return ToldCreateFailed(file, code) ? Attempt::kNoRoom : Attempt::kFailed;
-  }
-
-  // Tells why `file` could not be made; true when it was for want of room (no blocks or
-  // no inodes left), told as a full folder is, as a write that runs out of room finds it,
-  // so that room may be made.
-  bool ToldCreateFailed(const PendingFile& file, int code) {
-    if (!IoError(file.final_path(), code).NoSpace()) {
-      RefuseCreate(file, code);
-      return false;
-    }
-    ui_.ShowMessage(Text(backup_msg::kCannotCreate) + file.final_path() + kNoSpaceNote);
-    return true;
   }
 
   bool Refuse(const std::string& text) {
@@ -271,8 +240,17 @@ class FolderWriter {
     return Refuse(WithCause(Text(backup_msg::kCannotCreate) + shown, code));
   }
 
-  static std::string NoSpaceText(const std::string& path) {
-    return Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+  // The destination had no room for `path`: said, or held while room can still be made;
+  // `lead` says what could not be done with it.
+  bool NoRoom(const std::string& path, const std::string& lead = Text(backup_msg::kWriteError)) {
+    no_room_ = true;
+    const std::string text = lead + path + kNoSpaceNote;
+    if (holding_) {
+      held_ = text;
+    } else {
+      ui_.ShowMessage(text);
+    }
+    return false;
   }
 
   bool DestinationReplaceable() {
@@ -292,7 +270,7 @@ class FolderWriter {
   // of its own: a link or anything else at its name is refused, never followed. A backup
   // that keeps none leaves whatever stands there alone.
   bool GenerationsUsable() {
-    if (options_.keep <= 0 && !other_source_) return true;
+    if (!options_.keep && !other_source_) return true;
     const int code = GenerationsDirRefusal(backup_dir_, fs_);
     if (code == 0) return true;
     return Refuse(
@@ -336,32 +314,29 @@ class FolderWriter {
   // 2048-byte block of data.
   bool Pack(PendingFile& new_index, PendingFile& new_volume) {
     File& volume = new_volume.file();
-    std::int64_t shown = 0;
+    BlockProgress progress(ui_);
     std::int64_t unsynced = 0;
-    PackTarget target{new_index.file(), volume, NoSpaceText(index_copy_),
-                      [&](std::int64_t written) {
-                        unsynced += written - shown;
+    PackTarget target{new_index.file(), volume, [&](std::int64_t written) {
+                        unsynced += written - progress.position();
                         if (unsynced >= kWritebackStep) {
                           volume.StartSync();
                           unsynced = 0;
                         }
-                        // One position for every 2048-byte block of the volume.
-                        while ((shown / kBlock + 1) * kBlock <= written) {
-                          shown = (shown / kBlock + 1) * kBlock;
-                          ui_.SetProgress(ProgressValue(shown));
-                        }
+                        progress.Advance(written - progress.position());
                       }};
     PackOutcome outcome;
     try {
       outcome = PackFiles(program_dir_, backup_set_, ui_, fs_, target, *packed_);
     } catch (const IoError& error) {
-      if (error.path() == volume.path() && error.NoSpace()) return Refuse(NoSpaceText(volume_));
+      if (error.path() == volume.path() && error.NoSpace()) return NoRoom(volume_);
       throw;
     }
+    if (outcome == PackOutcome::kIndexFull) return NoRoom(index_copy_);
     if (outcome != PackOutcome::kPacked) return false;
     volume_length_ = volume.Size();
     // The block the data ends in, then the end once more, as a copy that finds it does.
-    if (shown < volume_length_) ui_.SetProgress(ProgressValue(volume_length_));
+    progress.Advance(volume_length_ - progress.position());
+    progress.Finish();
     ui_.SetProgress(ProgressValue(volume_length_));
     index_piece_length_ = new_index.file().Size();
     return true;
@@ -373,11 +348,11 @@ class FolderWriter {
     sums.medium = 1;
     sums_bytes_ = EncodeSums(sums);
     if (const int code = new_sums.Create()) {
-      ToldCreateFailed(new_sums, code);
-      return false;
+      if (IoError(sums_, code).NoSpace()) return NoRoom(sums_, Text(backup_msg::kCannotCreate));
+      return RefuseCreate(new_sums, code);
     }
     if (new_sums.file().Write(sums_bytes_.data(), sums_bytes_.size()) < sums_bytes_.size()) {
-      return Refuse(NoSpaceText(sums_));
+      return NoRoom(sums_);
     }
     return true;
   }
@@ -410,7 +385,7 @@ class FolderWriter {
   void PutInPlace(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums) {
     std::optional<KeepAside> keep;
     // A set of another program folder is never lost by a backup of this one.
-    if (latest_whole_ && (options_.keep > 0 || other_source_) && (latest_info_ || info_)) {
+    if (latest_whole_ && (options_.keep || other_source_) && (latest_info_ || info_)) {
       try {
         keep = policy_.PrepareGeneration(latest_info_);
       } catch (const IoError&) {
@@ -436,7 +411,6 @@ class FolderWriter {
     }
   }
 
-  NoSpaceHold hold_;
   UserInterface& ui_;
   FileSystem& fs_;
   std::string program_dir_;
@@ -458,6 +432,9 @@ class FolderWriter {
   std::optional<SetInfo> latest_info_;
   bool other_source_ = false;
   bool placed_ = false;
+  bool no_room_ = false;  // this try found no room for the set
+  bool holding_ = false;
+  std::string held_;  // the no-room message held back
 };
 
 }  // namespace
@@ -468,7 +445,10 @@ bool WriteToFolder(const std::string& program_dir, const std::vector<std::string
   FolderWriter writer(program_dir, backup_set, backup_dir, ui, fs, info, options);
   PackedSet unused;
   try {
-    return writer.Run(packed != nullptr ? *packed : unused);
+    PackedSet& figures = packed != nullptr ? *packed : unused;
+    const bool done = writer.Run(figures);
+    figures.dropped_sets = writer.dropped_sets();
+    return done;
   } catch (const IoError& error) {
     // Something that is no file, standing at a working file's name, is named itself.
     const std::string& shown =

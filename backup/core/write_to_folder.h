@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/format/set_info.h"
 #include "common/platform/file_system.h"
+#include "common/run/retention.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -22,9 +24,12 @@ struct PackedSet {
   // Something of the new set was written at the destination, and removed again if the
   // run failed.
   bool started = false;
+  bool no_room = false;  // the destination had no room for it, which the user was told
   // The destination held an earlier set when the writing began.
   bool earlier = false;
   std::string identity{};  // the set's, once packed
+  // The older sets the backup removed, by the rules kept or to make room: their folders.
+  std::vector<std::string> dropped_sets{};
 };
 
 // What to do when the latest set of a backup folder came from another program folder or
@@ -34,10 +39,10 @@ enum class OtherSource { kAsk, kRefuse, kAllow };
 
 // What a backup into a folder does with the sets there besides the new one.
 struct FolderBackup {
-  // How many older sets of the same program folder stay in the generations folder; with
-  // 0 the earlier set is removed once the new one is in place, as before there were
+  // Which sets of the same program folder stay, the new one counted as the latest; with
+  // none the earlier set is removed once the new one is in place, as before there were
   // generations, and the generations already there are left as they are.
-  int keep = 0;
+  std::optional<RetentionPolicy> keep{};
   OtherSource other_source = OtherSource::kAsk;
 };
 
@@ -48,8 +53,9 @@ struct FolderBackup {
 // `info` as for PackBackupSet. The earlier set becomes a generation (see
 // common/format/generations.h) when `options` keeps any, and always when it came from
 // another program folder or machine (which is asked about first, see OtherSource). With
-// generations kept, the oldest of this program folder beyond `options.keep` go once the
-// new set is in place, and sooner, one at a time, where the folder has no room for it.
+// generations kept, those of this program folder that `options.keep` keeps no more go
+// once the new set is in place, each named in a note, and sooner, the oldest first, one
+// at a time, where the folder has no room for it.
 bool WriteToFolder(const std::string& program_dir, const std::vector<std::string>& backup_set,
                    const std::string& backup_dir, UserInterface& ui, FileSystem& fs,
                    PackedSet* packed = nullptr, const SetInfo* info = nullptr,

@@ -2,6 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/run/history.h"
+#include "common/run/retention_settings.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 
@@ -110,7 +111,8 @@ void BackupWindow::Start(const Location& location) {
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, "")};
   const BackupRequest request{program_dir_, location,
-                              LoadKeptGenerations(env_.env.fs, env_.settings), OtherSource::kAsk};
+                              PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
+                              OtherSource::kAsk};
   const RunOutcome outcome = RecordedRun(
       record, Ui(), [&](UserInterface& ui) { return RunBackup(request, env_.env, ui); });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;

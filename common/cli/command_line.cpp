@@ -15,6 +15,7 @@
 #include "common/platform/program_path.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
+#include "common/run/error_text.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 
@@ -111,6 +112,17 @@ bool TakeBackupOption(const std::vector<std::string>& args, std::size_t& i, Comm
   return once(std::exchange(parsed.scheduled, true));
 }
 
+// The rule an option of the backup's retention sets; none for another option.
+std::optional<int>* KeepRule(RetentionRules& rules, const std::string& name) {
+  if (name == "--keep") return &rules.older;
+  if (name == "--keep-last") return &rules.last;
+  if (name == "--keep-daily") return &rules.daily;
+  if (name == "--keep-weekly") return &rules.weekly;
+  if (name == "--keep-monthly") return &rules.monthly;
+  if (name == "--keep-yearly") return &rules.yearly;
+  return nullptr;
+}
+
 bool IsBackupOption(const std::string& name) {
   return name == "--history" || name.rfind("--history=", 0) == 0 || name == "--schedule" ||
          name == "--unschedule" || name == "--scheduled";
@@ -133,9 +145,9 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       value = name.substr(eq + 1);
       name.resize(eq);
     }
+    std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options) ||
-                             (name == "--keep" && !restore_options);
+                             (name == "--set" && restore_options) || rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -168,13 +180,13 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       }
       value = args[++i];
     }
-    if (name == "--keep") {
-      if (parsed.keep) {
+    if (rule != nullptr) {
+      if (*rule) {
         error = "Opcja podana więcej niż raz: " + name;
         return std::nullopt;
       }
-      parsed.keep = ParseKeptGenerations(*value);
-      if (!parsed.keep) {
+      *rule = ParseKeptGenerations(*value);
+      if (!*rule) {
         error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
                 std::to_string(kMaxKeptGenerations) + ")";
         return std::nullopt;
@@ -229,8 +241,16 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Podaj jedną z opcji --folder albo --drive.";
     return std::nullopt;
   }
-  if ((parsed.keep || parsed.allow_other_source) && parsed.drive) {
-    error = "Opcje --keep i --allow-other-source dotyczą tylko zapisu do foldera (--folder).";
+  if ((parsed.keep.older || parsed.keep.AnyRule() || parsed.allow_other_source) && parsed.drive) {
+    error =
+        "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
+        "(--folder).";
+    return std::nullopt;
+  }
+  if (parsed.keep.AnyRule() && !parsed.keep.AnyPositiveRule() && !parsed.keep.older) {
+    error =
+        "Podane zasady nie zachowują żadnej starszej kopii: podaj liczbę większą od 0 (albo "
+        "--keep 0, aby zostawić tylko najnowszą kopię).";
     return std::nullopt;
   }
   if (parsed.yes && parsed.check) {
@@ -326,15 +346,12 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
   RunOutcome outcome;
   try {
     outcome = run(*parsed, env, history.ui(), wait);
-  } catch (const IoError& e) {
-    outcome.error = DescribeIoError(e);
-    ui.ShowErrorBox(outcome.error);
-  } catch (const std::exception& e) {
-    outcome.error = e.what();
+  } catch (const std::exception&) {
+    outcome = OutcomeOfError(std::current_exception());
     ui.ShowErrorBox(outcome.error);
   }
   history.End(outcome);
-  return outcome.done ? 0 : 1;
+  return outcome.done() ? 0 : 1;
 }
 
 int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,

@@ -10,6 +10,7 @@
 #include "common/platform/env.h"
 #include "common/platform/schedule.h"
 #include "common/run/history.h"
+#include "common/run/retention_settings.h"
 #include "common/run/run_support.h"
 #include "common/ui/program.h"
 #include "common/ui/user_interface.h"
@@ -25,9 +26,9 @@ struct CommandLineArgs {
   bool check = false;
   bool list = false;               // list the sets of the folder
   std::optional<std::string> set;  // the set to restore or check, as given
-  // The backup's: how many older sets to keep, and whether a folder holding another
-  // program folder's backup may take this one.
-  std::optional<int> keep;
+  // The backup's: which older sets to keep (--keep N and the --keep-... rules), and
+  // whether a folder holding another program folder's backup may take this one.
+  RetentionRules keep;
   bool allow_other_source = false;
   bool without_sums = false;  // restore an earlier version's set over our sums unchecked
   bool help = false;
@@ -41,8 +42,10 @@ struct CommandLineArgs {
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list and --set NAME (the last two with a folder) for the restore; else --keep N
-// and --allow-other-source (with a folder), --scheduled, --schedule daily HH:MM (with
+// --list and --set NAME (the last two with a folder) for the restore; else --keep N,
+// --keep-last, --keep-daily, --keep-weekly, --keep-monthly, --keep-yearly N (not all of
+// them 0 unless --keep is given too) and --allow-other-source (with a folder), --scheduled,
+// --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
 // (also -h and /?) and --version need nothing else. On a usage error returns nothing and
 // puts the reason, in Polish, in `error`.

@@ -56,7 +56,14 @@ std::string DescribeHistoryEntry(const HistoryEntry& entry) {
     text += "; folder programu: " + WithControlsEscaped(entry.program_dir);
   }
   for (const auto& [name, value] : entry.named) {
-    text += "; " + WithControlsEscaped(name) + ": " + WithControlsEscaped(value);
+    std::string shown = value;
+    // The removed sets' folders, a line each in the file, in a row here.
+    if (name == kDroppedSetsField) {
+      for (std::size_t at = 0; (at = shown.find('\n', at)) != std::string::npos;) {
+        shown.replace(at, 1, ", ");
+      }
+    }
+    text += "; " + WithControlsEscaped(name) + ": " + WithControlsEscaped(shown);
   }
   return text;
 }

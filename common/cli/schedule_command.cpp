@@ -1,6 +1,7 @@
 #include "common/cli/schedule_command.h"
 
 #include <ostream>
+#include <utility>
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
@@ -24,8 +25,8 @@ std::string Listed(const std::vector<std::string>& items) {
 }
 
 std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   return text;
@@ -52,7 +53,13 @@ DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& cont
                 WithTrailingSeparator(ScheduledPath(ChosenProgramDir(args))), "--folder",
                 ScheduledPath(args.folder.value_or(""))}};
   // What the user asked of the backup holds for every scheduled one.
-  if (args.keep) run.command.insert(run.command.end(), {"--keep", std::to_string(*args.keep)});
+  const RetentionRules& keep = args.keep;
+  for (const auto& [option, value] :
+       {std::pair{"--keep", keep.older}, std::pair{"--keep-last", keep.last},
+        std::pair{"--keep-daily", keep.daily}, std::pair{"--keep-weekly", keep.weekly},
+        std::pair{"--keep-monthly", keep.monthly}, std::pair{"--keep-yearly", keep.yearly}}) {
+    if (value) run.command.insert(run.command.end(), {option, std::to_string(*value)});
+  }
   if (args.allow_other_source) run.command.push_back("--allow-other-source");
   run.command.push_back("--scheduled");
   return run;

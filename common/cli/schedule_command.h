@@ -8,8 +8,8 @@
 namespace mero {
 
 // The command line a daily backup runs: this program, the program folder and the backup
-// folder as absolute paths as a backup now would take them, --keep and
-// --allow-other-source as given, and --scheduled.
+// folder as absolute paths as a backup now would take them, --keep, the --keep-... rules
+// and --allow-other-source as given, and --scheduled.
 DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context);
 
 // --schedule daily HH:MM --folder DIR and --unschedule: installs or removes the daily

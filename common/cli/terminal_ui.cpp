@@ -102,6 +102,10 @@ void TerminalUi::ShowMessage(const std::string& text) {
   *report_ << text << '\n' << std::flush;
 }
 
+void TerminalUi::ShowNote(const std::string& text) {
+  ShowMessage(text);
+}
+
 void TerminalUi::ShowErrorBox(const std::string& text) {
   ShowMessage(text);
 }

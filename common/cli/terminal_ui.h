@@ -31,6 +31,8 @@ class TerminalUi : public UserInterface {
   void SetProgress(std::int32_t position) override;
   void ShowProgressBar(bool shown) override;
   void ShowMessage(const std::string& text) override;
+  // A line of its own, as a message.
+  void ShowNote(const std::string& text) override;
   // Answered with t, tak or y for Yes, n or nie for No, in any case; anything else is
   // told what is expected and asked again.
   bool AskYesNo(const std::string& text) override;

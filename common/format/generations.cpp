@@ -24,6 +24,13 @@ std::string GenerationStamp(std::int64_t when, int utc_offset_minutes) {
   return text;
 }
 
+std::optional<std::int64_t> ParseGenerationStamp(std::string_view name) {
+  if (!IsGenerationName(name)) return std::nullopt;
+  const std::string utc = std::string(name.substr(0, 10)) + "T" + std::string(name.substr(11, 2)) +
+                          ":" + std::string(name.substr(13, 2)) + ":00Z";
+  return ParseUtcText(utc);
+}
+
 std::string FreeGenerationName(const std::string& stamp, bool without_info,
                                const std::vector<std::string>& names) {
   // The highest number in use for this stamp; a name without one counts as the first.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ inline constexpr const char* kWithoutInfoSuffix = "_bez-opisu";
 
 // "2026-12-16_1530": the local time of `when`, as generations are named.
 std::string GenerationStamp(std::int64_t when, int utc_offset_minutes);
+
+// The local time a generation's name gives, read as if it were UTC: seconds since 1970
+// of that reading; nothing for a name that is no generation's.
+std::optional<std::int64_t> ParseGenerationStamp(std::string_view name);
 
 // The name for a set made at `stamp`, among the folders `names` of the generations'
 // folder: with "_2", "_3", ... past the highest number any of them (being made or dropped

@@ -21,7 +21,8 @@ std::string WithoutSeparator(const std::string& dir) {
 }  // namespace
 
 GenerationPolicy::GenerationPolicy(const std::string& backup_dir,
-                                   const std::optional<SetInfo>& info, int keep, UserInterface& ui,
+                                   const std::optional<SetInfo>& info,
+                                   const std::optional<RetentionPolicy>& keep, UserInterface& ui,
                                    FileSystem& fs)
     : backup_dir_(backup_dir),
       generations_(GenerationsDir(backup_dir)),
@@ -51,6 +52,7 @@ bool GenerationPolicy::DropOldestForRoom() {
     made = " z " + LocalShortText(oldest.info->made, oldest.info->utc_offset_minutes);
   ui_.ShowMessage("Usunięto najstarszą zachowaną kopię" + made + " (" + generations_ + oldest.name +
                   "), aby zrobić miejsce na nową.");
+  dropped_.push_back(generations_ + oldest.name);
   return true;
 }
 
@@ -61,17 +63,37 @@ void GenerationPolicy::MakeRoom(std::int64_t need) {
   }
 }
 
+DatedSet GenerationPolicy::DatedOf(const Generation& generation) const {
+  if (generation.info) return {generation.info->made, generation.info->utc_offset_minutes};
+  const int offset = info_ ? info_->utc_offset_minutes : 0;
+  const auto stamp = ParseGenerationStamp(generation.name);
+  return {stamp ? *stamp - std::int64_t{offset} * 60 : 0, offset};
+}
+
 void GenerationPolicy::DropBeyondKept() {
-  std::vector<Generation> ours = OursOldestFirst();
-  const auto keep = static_cast<std::size_t>(std::max(keep_, 0));
-  for (std::size_t i = 0; i + keep < ours.size(); ++i) {
+  if (!keep_) return;
+  const std::vector<Generation> ours = OursOldestFirst();
+  std::vector<DatedSet> dated;
+  for (const Generation& generation : ours) dated.push_back(DatedOf(generation));
+  dated.push_back(info_ ? DatedSet{info_->made, info_->utc_offset_minutes} : DatedSet{});
+  const std::vector<bool> kept = KeptByPolicy(dated, *keep_);
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    if (kept[i]) continue;
+    const std::string folder = generations_ + ours[i].name;
     try {
       DropGeneration(backup_dir_, ours[i].name, fs_);
     } catch (const IoError& error) {
-      ui_.ShowMessage("Nie udało się usunąć najstarszej zachowanej kopii " + generations_ +
-                      ours[i].name + ": " + DescribeIoError(error) + ". Nowa kopia jest zapisana.");
+      ui_.ShowMessage("Nie udało się usunąć starszej kopii " + folder + ": " +
+                      DescribeIoError(error) + ". Nowa kopia jest zapisana.");
       return;
     }
+    std::string made;
+    if (ours[i].info) {
+      made = " z " + LocalShortText(ours[i].info->made, ours[i].info->utc_offset_minutes);
+    }
+    ui_.ShowNote("Usunięto starszą kopię" + made + " (" + folder +
+                 "): nie zachowuje jej żadna z zasad (" + DescribePolicy(*keep_) + ").");
+    dropped_.push_back(folder);
   }
 }
 

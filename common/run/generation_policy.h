@@ -9,6 +9,7 @@
 #include "common/format/set_info.h"
 #include "common/platform/file_system.h"
 #include "common/run/generation_folders.h"
+#include "common/run/retention.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -19,10 +20,10 @@ namespace mero {
 // another program folder or machine are never dropped.
 class GenerationPolicy {
  public:
-  // `info` says what the new set is, where the run knows it; `keep` is how many older
-  // sets of the program folder stay.
-  GenerationPolicy(const std::string& backup_dir, const std::optional<SetInfo>& info, int keep,
-                   UserInterface& ui, FileSystem& fs);
+  // `info` says what the new set is, where the run knows it; `keep` says which sets of
+  // the program folder stay, the new one counted as the latest (none: no generations).
+  GenerationPolicy(const std::string& backup_dir, const std::optional<SetInfo>& info,
+                   const std::optional<RetentionPolicy>& keep, UserInterface& ui, FileSystem& fs);
 
   // The generations of this program folder, oldest first: only those may go to make
   // room or by the count kept. One that does not say what it is counts as this one's.
@@ -36,10 +37,13 @@ class GenerationPolicy {
   // of `need` bytes that would not fit; where it does not, the writing finds out.
   void MakeRoom(std::int64_t need);
 
-  // Once the new set is in place: the generations beyond the count kept, oldest first.
-  // The backup is done by then; one that cannot go is said, and its leftover, if any,
-  // goes with the next run.
+  // Once the new set is in place: the generations that the policy keeps no more, oldest
+  // first, each named in a note as it goes. The backup is done by then; one that cannot
+  // go is said, and its leftover, if any, goes with the next run.
   void DropBeyondKept();
+
+  // The folders of the generations dropped so far, by either way.
+  const std::vector<std::string>& dropped_sets() const { return dropped_; }
 
   // The folder the latest set (what `latest_info` says it is, if anything) is assembled
   // in, made and on the medium before the plan names it; the generations folder too,
@@ -50,13 +54,18 @@ class GenerationPolicy {
   void RemoveEmptyGenerations();
 
  private:
+  // When a generation was made, for the rules by age: as its sums say, or for one that
+  // does not say, the local time its name gives, when it was put aside.
+  DatedSet DatedOf(const Generation& generation) const;
+
   std::string backup_dir_;
   std::string generations_;
   std::optional<SetInfo> info_;
-  int keep_;
+  std::optional<RetentionPolicy> keep_;
   UserInterface& ui_;
   FileSystem& fs_;
   bool made_generations_ = false;
+  std::vector<std::string> dropped_;
 };
 
 }  // namespace mero

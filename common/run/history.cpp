@@ -16,6 +16,7 @@
 #include "common/platform/run_lock.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/utf8_path.h"
+#include "common/run/error_text.h"
 
 namespace mero {
 namespace {
@@ -508,6 +509,21 @@ std::string PlaceOf(const Location& location) {
   return location.folder ? *location.folder : std::string("stacja ") + location.drive + ":";
 }
 
+HistoryResult ResultOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::kDone:
+      return HistoryResult::kSuccess;
+    case RunEnd::kDeclined:
+    case RunEnd::kStopped:
+      return HistoryResult::kCancelled;
+    case RunEnd::kRefused:
+      return HistoryResult::kRefused;
+    case RunEnd::kFailed:
+      break;
+  }
+  return HistoryResult::kFailure;
+}
+
 std::string SetNameOf(const Location& location, const std::string& given) {
   if (!location.folder) return "";
   return given.empty() ? kLatestSetName : given;
@@ -524,13 +540,15 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
   entry.files = outcome.files;
   entry.bytes = outcome.bytes;
   entry.seconds = seconds;
-  entry.result = outcome.done       ? HistoryResult::kSuccess
-                 : outcome.declined ? HistoryResult::kCancelled
-                 : outcome.refused  ? HistoryResult::kRefused
-                                    : HistoryResult::kFailure;
-  if (!outcome.done) entry.message = outcome.error;
+  entry.result = ResultOf(outcome.end);
+  if (!outcome.done()) entry.message = outcome.error;
   entry.program_dir = record.program_dir;
   entry.set_name = record.set_name;
+  std::string dropped;
+  for (const std::string& folder : outcome.dropped_sets) {
+    dropped += (dropped.empty() ? "" : "\n") + folder;
+  }
+  if (!dropped.empty()) entry.SetNamed(kDroppedSetsField, dropped);
   return entry;
 }
 
@@ -542,7 +560,7 @@ HistoryRun::HistoryRun(RunRecord record, UserInterface& ui)
 }
 
 void HistoryRun::End(RunOutcome outcome) {
-  if (!outcome.done && StopRequested()) outcome.declined = true;
+  if (!outcome.done() && StopRequested()) outcome.end = RunEnd::kStopped;
   // The stop has done its work; the few bytes of the history still go out.
   const StopSetAside aside;
   Append(EntryOf(record_, outcome, clock_.Seconds()));
@@ -563,13 +581,8 @@ RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui,
   RunOutcome outcome;
   try {
     outcome = run(history.ui());
-  } catch (const IoError& error) {
-    outcome.error = DescribeIoError(error);
-    history.End(outcome);
-    throw;
-  } catch (const std::exception& error) {
-    outcome.error = error.what();
-    history.End(outcome);
+  } catch (const std::exception&) {
+    history.End(OutcomeOfError(std::current_exception()));
     throw;
   }
   history.End(outcome);

@@ -48,6 +48,8 @@ inline constexpr const char* kModeListing = "lista";
 // Names of the named fields that end a line, for what only some runs have.
 inline constexpr const char* kHolderField = "blokuje";          // who held what a run needed
 inline constexpr const char* kSecondCopyField = "druga kopia";  // the second copy's result
+// The folders of the older sets a backup removed, a line each.
+inline constexpr const char* kDroppedSetsField = "usunięte kopie";
 
 // One run, as one line of the history.
 struct HistoryEntry {
@@ -183,5 +185,7 @@ RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui,
 
 // The entry of how a run ended, as HistoryRun appends it.
 HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::int64_t seconds);
+// What the history says of a run that ended so.
+HistoryResult ResultOf(RunEnd end);
 
 }  // namespace mero

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/platform/env.h"
 #include "common/platform/run_lock.h"
@@ -21,18 +22,35 @@ struct Location {
   char drive = 'A';
 };
 
+// How a run ended.
+enum class RunEnd {
+  kDone,      // the backup or restore is complete
+  kDeclined,  // the user answered No
+  kRefused,   // it stopped before its work began, after saying why
+  kFailed,    // it failed on the way, after saying why
+  kStopped,   // the user or the system asked it to stop
+};
+
 // How a run ended, as its caller needs to know it.
 struct RunOutcome {
-  bool done = false;           // the backup or restore is complete
+  RunEnd end = RunEnd::kFailed;
   std::string folder;          // the folder as taken, with its separator; "" for none
   bool folder_usable = false;  // that folder passed its checks
-  bool declined = false;       // the user answered No
-  bool refused = false;        // it stopped before its work began, after saying why
+  bool no_room = false;        // it failed for lack of room, where it knows that
   std::string error{};         // what the user was last told went wrong; "" after a success
   std::int64_t files = 0;      // of the set written or read
   std::int64_t bytes = 0;
   std::string set_identity{};  // of that set, where known
+
+  bool done() const { return end == RunEnd::kDone; }
+  // The older sets a backup removed from its folder: their folders.
+  std::vector<std::string> dropped_sets{};
 };
+
+// kDone for true, else kFailed.
+inline RunEnd DoneOrFailed(bool done) {
+  return done ? RunEnd::kDone : RunEnd::kFailed;
+}
 
 // How long a run waits for a program folder that another run holds: a scheduled backup
 // waits for the run under way to end; anything else stops at once.

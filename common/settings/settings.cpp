@@ -287,12 +287,6 @@ std::optional<int> ParseKeptGenerations(const std::string& text) {
   return value <= kMaxKeptGenerations ? std::optional<int>(value) : std::nullopt;
 }
 
-int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where) {
-  return ParseKeptGenerations(
-             ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "Pokolenia", ""))
-      .value_or(kDefaultKeptGenerations);
-}
-
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where) {
   const std::string file = SettingsFileToRead(fs, where);
   return {ReadIniString(fs, file, "Drives", "A", ""), ReadIniString(fs, file, "Drives", "B", "")};

@@ -61,13 +61,9 @@ std::string LoadBackupDir(FileSystem& fs, const SettingsLocation& where,
                           const std::string& fallback);
 void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value);
 
-// Config/Pokolenia of the settings at `where`: how many older sets a backup keeps in a
-// backup folder beside the latest. A missing key, or a value that is no whole number
-// from 0 to kMaxKeptGenerations, gives kDefaultKeptGenerations.
-inline constexpr int kDefaultKeptGenerations = 7;
+// A count of sets kept in a backup folder (Config/Pokolenia and the rules beside it, or
+// the command line's): a whole number from 0 to kMaxKeptGenerations; nothing otherwise.
 inline constexpr int kMaxKeptGenerations = 999;
-int LoadKeptGenerations(FileSystem& fs, const SettingsLocation& where);
-// The same rule for a count given another way (the command line); nothing when it breaks it.
 std::optional<int> ParseKeptGenerations(const std::string& text);
 
 // Drives/A and Drives/B of the settings at `where`: the folders that stand for the

@@ -31,6 +31,9 @@ class UserInterface {
     static_cast<void>(caption);
     return AskYesNo(text);
   }
+  // A line that tells what the run did and asks nothing: the command line prints it, a
+  // window shows it in its status bar.
+  virtual void ShowNote(const std::string& text) { SetStatus(text); }
   // Shows or hides the progress bar, keeping its range and position.
   virtual void ShowProgressBar(bool shown) = 0;
   // A run is under way from the first call to the second, however it ends: a window
@@ -73,6 +76,7 @@ class ForwardingUi : public UserInterface {
   bool AskWarning(const std::string& caption, const std::string& text) override {
     return inner_.AskWarning(caption, text);
   }
+  void ShowNote(const std::string& text) override { inner_.ShowNote(text); }
   void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
   void RunStarted() override { inner_.RunStarted(); }
   void RunEnded() override { inner_.RunEnded(); }

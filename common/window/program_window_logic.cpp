@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "common/run/error_text.h"
 #include "common/settings/settings.h"
 #include "common/ui/drive_ready.h"
 #include "common/window/app_title.h"
-#include "common/window/error_text.h"
 
 namespace mero {
 

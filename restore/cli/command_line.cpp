@@ -57,7 +57,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
                                args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse};
   if (args.list) {
     RunOutcome listed;
-    listed.done = RunList(request, args.check, env, ui);
+    listed.end = DoneOrFailed(RunList(request, args.check, env, ui));
     return listed;
   }
   return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);

@@ -250,8 +250,8 @@ RunOutcome RunCheck(const RestoreRequest& request, Env& env, UserInterface& user
     // Without sums, every file found equal to the program folder's vouches for the set.
     ui.ShowMessage(found.checked ? restore_msg::kCheckPassed : restore_msg::kCheckPassedUnchecked);
   }
-  outcome.done = found.read && found.differ == 0;
-  if (!outcome.done) outcome.error = cause.empty() ? ui.last_error() : cause;
+  outcome.end = DoneOrFailed(found.read && found.differ == 0);
+  if (!outcome.done()) outcome.error = cause.empty() ? ui.last_error() : cause;
   return outcome;
 }
 

@@ -38,6 +38,8 @@ enum class Medium { kAccepted, kRefused, kGivenUp };
 
 class DisketteReader : StagingBuilder {
  public:
+  using StagingBuilder::no_room;
+
   DisketteReader(char letter, const std::string& program_dir, UserInterface& ui,
                  DriveServices& drives, FileSystem& fs)
       : StagingBuilder(program_dir, ui, fs),
@@ -87,7 +89,7 @@ class DisketteReader : StagingBuilder {
       source->DoneReading();
       source->Close();
       if (!complete) {
-        return Refuse(NoSpaceText(staging_data_));
+        return RefuseNoRoom(staging_data_);
       }
     }
     data->Close();
@@ -195,7 +197,10 @@ class DisketteReader : StagingBuilder {
 
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
                        DriveServices& drives, FileSystem& fs, SetReading* reading) {
-  return DisketteReader(letter, program_dir, ui, drives, fs).Run(reading);
+  DisketteReader reader(letter, program_dir, ui, drives, fs);
+  if (reader.Run(reading)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 }  // namespace mero

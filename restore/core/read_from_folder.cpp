@@ -6,6 +6,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
+#include "common/run/block_progress.h"
 #include "common/run/copy.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -20,7 +21,6 @@ using restore_msg::Text;
 // The user sees one progress step per 2048-byte block; the system is asked for fewer,
 // larger transfers.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-constexpr std::int64_t kBlock = 2048;
 
 const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks archiwum: ";
 // Without sums, the index's total is all that ties the volume to it.
@@ -43,6 +43,8 @@ const char* const kEarlierVersionTaken =
 
 class FolderReader : StagingBuilder {
  public:
+  using StagingBuilder::no_room;
+
   FolderReader(const std::string& backup_dir, const std::string& program_dir, UserInterface& ui,
                FileSystem& fs, WithoutSums without_sums)
       : StagingBuilder(program_dir, ui, fs),
@@ -90,21 +92,15 @@ class FolderReader : StagingBuilder {
       }
     }
     check_.StartVolume();
-    std::int64_t read = 0;
-    std::int64_t shown = 0;
+    BlockProgress progress(ui_);
     UnpackSource source{index_copy_, volume.get(),
                         [&](const char* bytes, std::size_t n) {
                           check_.AddData(bytes, n);
-                          // One position for every 2048-byte block of the volume.
-                          read += static_cast<std::int64_t>(n);
-                          while ((shown / kBlock + 1) * kBlock <= read) {
-                            shown = (shown / kBlock + 1) * kBlock;
-                            ShowPosition(shown);
-                          }
+                          progress.Advance(static_cast<std::int64_t>(n));
                         },
                         [&] {
                           // The block the data ends in.
-                          if (shown < read) ShowPosition(read);
+                          progress.Finish();
                           if (!SetWhole(volume, total)) return false;
                           if (reading != nullptr) *reading = Reading();
                           // The bar and the last file's name go before the question.
@@ -208,7 +204,7 @@ class FolderReader : StagingBuilder {
       volume->DoneReading();
       volume->Close();
       if (!complete || read < total) {
-        return Refuse(complete ? kVolumeTooShort + volume_ : NoSpaceText(staging_data_));
+        return complete ? Refuse(kVolumeTooShort + volume_) : RefuseNoRoom(staging_data_);
       }
       if (check_.checked() && check_.VolumeRead() != check_.expected().volume) {
         return Refuse(kDamagedCopy + volume_);
@@ -252,13 +248,19 @@ class FolderReader : StagingBuilder {
 bool ReadFromFolder(const std::string& backup_dir, const std::string& program_dir,
                     UserInterface& ui, FileSystem& fs, SetReading* reading,
                     WithoutSums without_sums) {
-  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Run(reading);
+  FolderReader reader(backup_dir, program_dir, ui, fs, without_sums);
+  if (reader.Run(reading)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
                        SetReading* reading, WithoutSums without_sums) {
-  return FolderReader(backup_dir, program_dir, ui, fs, without_sums).Restore(agreed, reading);
+  FolderReader reader(backup_dir, program_dir, ui, fs, without_sums);
+  if (reader.Restore(agreed, reading)) return true;
+  if (reading != nullptr) reading->no_room = reader.no_room();
+  return false;
 }
 
 }  // namespace mero

@@ -40,11 +40,11 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   };
   // Stopped before anything was read: refused, not failed.
   const auto refused = [&] {
-    outcome.refused = true;
+    outcome.end = RunEnd::kRefused;
     return ended(restore_msg::kStopped, ui.last_error());
   };
   const auto declined = [&] {
-    outcome.declined = true;
+    outcome.end = RunEnd::kDeclined;
     return ended(restore_msg::kDeclined, "");
   };
   const auto confirmed = [&] {
@@ -91,19 +91,19 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         said_no = !confirmed();
         return !said_no;
       };
-      outcome.done = RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed, &reading,
-                                       request.without_sums);
+      outcome.end = DoneOrFailed(RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed,
+                                                   &reading, request.without_sums));
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.done = UnpackArchive(request.program_dir, ui, env.fs);
+      outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs));
     }
     if (said_no) return declined();
-    if (!outcome.done) {
+    if (!outcome.done()) {
       const std::string error = ui.last_error();
-      if (error.find(kNoSpaceNote) != std::string::npos &&
-          error.find(request.program_dir) != std::string::npos) {
+      if (reading.no_room) {
+        outcome.no_room = true;
         ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
                                              RestoreNeeds(from.folder, set_dir, env.fs), true));
       }

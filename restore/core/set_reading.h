@@ -21,6 +21,9 @@ struct SetReading {
   // What the set is, where its sums record it.
   std::optional<SetInfo> info;
   std::string identity{};  // the set's, from its sums; "" for a set without them
+  // The program folder had no room for what was read, which the user was told; set on
+  // false too.
+  bool no_room = false;
 };
 
 }  // namespace mero

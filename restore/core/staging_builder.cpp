@@ -6,6 +6,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
+#include "common/run/block_progress.h"
 #include "common/run/open_or_report.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -16,11 +17,8 @@ namespace {
 
 using restore_msg::Text;
 
-constexpr std::int64_t kBlock = 2048;
 // The index is read and written this many records at a time.
 constexpr std::size_t kRecordsPerBlock = 4096;
-// The largest position the progress bar takes.
-constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 enum class Copied { kComplete, kNoSpace, kDamaged };
 
 // Copies the whole records of `from` into `to` in blocks (when `to` is not null), decoding
@@ -73,7 +71,7 @@ bool StagingBuilder::ReadIndex(const std::string& index_copy, std::int64_t& tota
   source->Close();
   index->Close();
   if (copied == Copied::kDamaged) return Refuse(restore_msg::kDamagedIndex + index_copy);
-  if (copied == Copied::kNoSpace) return Refuse(NoSpaceText(staging_index_));
+  if (copied == Copied::kNoSpace) return RefuseNoRoom(staging_index_);
   return IndexAccepted(records, index_copy);
 }
 
@@ -140,21 +138,20 @@ bool StagingBuilder::FilesWhole(SetReading* reading) {
 bool StagingBuilder::CopyVolume(File& volume, File& data, std::vector<char>& buffer,
                                 std::int64_t& read) {
   check_.StartVolume();
+  BlockProgress progress(ui_, read);
   for (;;) {
     const std::size_t got = volume.Read(buffer.data(), buffer.size());
     check_.AddData(buffer.data(), got);
-    const std::int64_t end = read + static_cast<std::int64_t>(got);
-    while (read < end) {
-      read = std::min(read + kBlock, end);
-      ShowPosition(read);
-    }
+    progress.Advance(static_cast<std::int64_t>(got));
+    progress.Finish();
+    read = progress.position();
     if (got == 0) return true;
     if (data.Write(buffer.data(), got) != got) return false;
   }
 }
 
 void StagingBuilder::ShowPosition(std::int64_t read) {
-  ui_.SetProgress(static_cast<std::int32_t>(std::min(read, kMaxTotal)));
+  ui_.SetProgress(ProgressValue(read));
 }
 
 bool StagingBuilder::OpenSource(const std::string& path, FilePtr& out) {
@@ -174,8 +171,9 @@ bool StagingBuilder::CreateStaging(const std::string& path, FilePtr& out) {
   return true;
 }
 
-std::string StagingBuilder::NoSpaceText(const std::string& path) {
-  return kWriteErrorText + path + kNoSpaceNote;
+bool StagingBuilder::RefuseNoRoom(const std::string& path) {
+  no_room_ = true;
+  return Refuse(kWriteErrorText + path + kNoSpaceNote);
 }
 
 }  // namespace mero

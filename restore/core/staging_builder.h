@@ -64,8 +64,13 @@ class StagingBuilder {
   bool CreateStaging(const std::string& path, FilePtr& out);
 
   bool Refuse(const std::string& text);
-  static std::string NoSpaceText(const std::string& path);
+  // The program folder had no room for `path`: said, and remembered for no_room().
+  bool RefuseNoRoom(const std::string& path);
 
+ public:
+  bool no_room() const { return no_room_; }
+
+ protected:
   UserInterface& ui_;
   FileSystem& fs_;
   WorkingFilesGuard made_;
@@ -76,6 +81,9 @@ class StagingBuilder {
   const std::string program_dir_;
   const std::string staging_index_;
   const std::string staging_data_;
+
+ private:
+  bool no_room_ = false;
 };
 
 }  // namespace mero

@@ -54,21 +54,21 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
        "@dest",
        nullptr,
        {"run: started", "progress: shown", success, "progress: hidden", "run: ended"},
-       {true, "@dest", true},
+       {RunEnd::kDone, "@dest", true},
        saved},
       {"folder typed without its separator",
        true,
        "@bare",
        nullptr,
        {"run: started", "progress: shown", success, "progress: hidden", "run: ended"},
-       {true, "@dest", true},
+       {RunEnd::kDone, "@dest", true},
        saved},
       {"empty folder",
        true,
        "",
        nullptr,
        {"run: started", "message: Folder docelowy musi być podany.", "run: ended"},
-       {false, "", false},
+       {RunEnd::kRefused, "", false},
        kNotWritten + " | Folder docelowy musi być podany."},
       {"folder missing: named",
        true,
@@ -78,7 +78,7 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
         "message: Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub "
         "wybierz inny folder.",
         "run: ended"},
-       {false, "@destbrak@sep", false},
+       {RunEnd::kRefused, "@destbrak@sep", false},
        kNotWritten +
            " | Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub wybierz "
            "inny folder."},
@@ -90,7 +90,7 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
         "message: Brak pliku: @progMerolinta.exe - w tym folderze nie ma żadnego z 63 plików "
         "programu Merolinta. Czy to na pewno folder programu?",
         "progress: hidden", "run: ended"},
-       {false, "@dest", true},
+       {RunEnd::kRefused, "@dest", true},
        kNotWritten +
            " | Brak pliku: @progMerolinta.exe - w tym folderze nie ma żadnego z 63 plików "
            "programu Merolinta. Czy to na pewno folder programu?"},
@@ -100,7 +100,7 @@ TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
        nullptr,
        {"run: started", "progress: shown", "prompt: Włóż dyskietkę do stacji dysków A:",
         "ask: Brak gotowości stacji: A - powtórzyć?", "progress: hidden", "run: ended"},
-       {false, "", false},
+       {RunEnd::kFailed, "", false},
        "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
        "przebiegu nie tworzą pełnej kopii. | Brak gotowości stacji: A"},
       {"read error while packing: the bar stays, the run still ends",
@@ -157,7 +157,7 @@ TEST(BackupRun, TheSetSaysWhatItIs) {
     s.drives.Insert(s.drives.AddMedium());
     const BackupRequest request{
         s.program, s.At(to_folder ? std::optional<std::string>("@dest") : std::nullopt)};
-    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done());
     const std::string sums_path = (to_folder ? s.dest : s.drives.Root('A')) + SumsName(1);
     const auto sums = DecodeSums(test::ReadFile(sums_path));
     ASSERT_TRUE(sums && sums->info);
@@ -214,13 +214,15 @@ TEST(BackupRun, NoRoomSaysWhereHowMuchAndThatTheEarlierSetIsIntact) {
     WriteSampleProgramDir(s.program, 6000);
     const BackupRequest request{s.program, s.At(row.folder)};
     if (row.earlier) {
-      ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+      ASSERT_TRUE(RunBackup(request, s.env, s.ui).done());
     }
     s.ui = {};
     row.faults(s.fs);
     std::string error;
     try {
-      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done);
+      const RunOutcome outcome = RunBackup(request, s.env, s.ui);
+      EXPECT_FALSE(outcome.done());
+      EXPECT_TRUE(outcome.no_room);
       const auto boxes = s.ui.Boxes();
       ASSERT_GE(boxes.size(), 2u);
       error = boxes[boxes.size() - 2].substr(9) + "\n" + boxes.back().substr(9);
@@ -269,7 +271,7 @@ TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     RunScene s;
     WriteSampleProgramDir(s.program, 4096);
     const BackupRequest request{s.program, s.At("@dest")};
-    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done);
+    ASSERT_TRUE(RunBackup(request, s.env, s.ui).done());
     WriteSampleProgramDir(s.program, 6000);
     const auto files = Snapshot(s.program);
     const auto set = Snapshot(s.dest);
@@ -278,7 +280,7 @@ TEST(BackupRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     if (row.raises) {
       EXPECT_THROW(RunBackup(request, s.env, s.ui), IoError);
     } else {
-      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done);
+      EXPECT_FALSE(RunBackup(request, s.env, s.ui).done());
     }
     EXPECT_EQ(Snapshot(s.program), files);
     EXPECT_EQ(Snapshot(s.dest), set);
@@ -294,7 +296,7 @@ TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   const test::FolderHeldElsewhere other(s.program);
   ASSERT_TRUE(other.held());
   const RunOutcome outcome = RunBackup({s.program, s.At("@dest")}, s.env, s.ui);
-  s.Expect(outcome, {}, {std::string("message: ") + kBusy});
+  s.Expect(outcome, {.end = RunEnd::kRefused, .folder = ""}, {std::string("message: ") + kBusy});
   EXPECT_EQ(Snapshot(s.program), before);
   EXPECT_TRUE(Snapshot(s.dest).empty());
 }

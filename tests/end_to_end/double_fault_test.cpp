@@ -23,6 +23,7 @@
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/generations.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
@@ -32,6 +33,7 @@ namespace {
 using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
+using test::KeepOlder;
 using test::Op;
 using test::Snapshot;
 using test::TempDir;
@@ -55,12 +57,15 @@ struct Folders {
     FakeDrives drives(root.Sub("drives"));
     Env env{fs, drives, machine};
     // The two states stand in two folders; each takes the other's place as a later state.
-    return RunBackup({program, {into, 'A'}, keep, OtherSource::kAllow}, env, ui).done;
+    BackupRequest request{program, Location{into, 'A'}};
+    request.keep = KeepOlder(keep);
+    request.other_source = OtherSource::kAllow;
+    return RunBackup(request, env, ui).done();
   }
   bool Restore(const std::string& program, const std::string& from, FileSystem& fs) {
     FakeDrives drives(root.Sub("drives"));
     Env env{fs, drives, TestMachine()};
-    return RunRestore({program, {from, 'A'}, true}, env, ui).done;
+    return RunRestore({program, {from, 'A'}, true}, env, ui).done();
   }
   // Which state `files` are, or what is wrong with them.
   std::string Which(const Files& files) const {

@@ -199,7 +199,7 @@ TEST_F(EarlierVersion, TheWindowAsks) {
     request.program_dir = restored;
     request.source.folder = k;
     request.confirmed = true;
-    EXPECT_EQ(RunRestore(request, env, ui).done, yes);
+    EXPECT_EQ(RunRestore(request, env, ui).done(), yes);
     std::vector<std::string> asked;
     for (const auto& box : ui.Boxes()) {
       if (box.rfind("ask: ", 0) == 0) asked.push_back(box);

@@ -21,6 +21,7 @@
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/generations.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
@@ -29,6 +30,7 @@ namespace mero {
 namespace {
 
 using test::FolderTree;
+using test::KeepOlder;
 using test::TempDir;
 
 struct Scene {
@@ -38,7 +40,10 @@ struct Scene {
   }
   bool Backup(int keep) {
     ui.calls.clear();
-    return RunBackup({program, {dest, 'A'}, keep, OtherSource::kRefuse}, env, ui).done;
+    BackupRequest request{program, Location{dest, 'A'}};
+    request.keep = KeepOlder(keep);
+    request.other_source = OtherSource::kRefuse;
+    return RunBackup(request, env, ui).done();
   }
   bool Restore(const std::string& set) {
     ui.calls.clear();
@@ -48,7 +53,7 @@ struct Scene {
     request.source.folder = dest;
     request.confirmed = true;
     request.set = set;
-    return RunRestore(request, env, ui).done;
+    return RunRestore(request, env, ui).done();
   }
   std::string Told() const {
     std::string told;

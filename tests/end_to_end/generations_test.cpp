@@ -23,6 +23,7 @@
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/generations.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 
@@ -34,6 +35,7 @@ using test::FakeDrives;
 using test::FakeUi;
 using test::FaultyFileSystem;
 using test::FolderTree;
+using test::KeepOlder;
 using test::Op;
 using test::Snapshot;
 using test::TempDir;
@@ -49,7 +51,10 @@ struct Scene {
     WriteSampleProgramDir(from, Bytes(state));
     states[from + std::to_string(state)] = Snapshot(from);
     ui.calls.clear();
-    return RunBackup({from, {dest, 'A'}, keep, other_source}, env, ui).done;
+    BackupRequest request{from, Location{dest, 'A'}};
+    request.keep = KeepOlder(keep);
+    request.other_source = other_source;
+    return RunBackup(request, env, ui).done();
   }
   const Files& State(const std::string& from, int state) {
     return states.at(from + std::to_string(state));
@@ -65,7 +70,7 @@ struct Scene {
     FakeUi restore_ui;
     FaultyFileSystem plain;
     Env restore_env{plain, drives, machine};
-    if (!RunRestore({into.path(), {folder, 'A'}, true}, restore_env, restore_ui).done) {
+    if (!RunRestore({into.path(), {folder, 'A'}, true}, restore_env, restore_ui).done()) {
       return std::nullopt;
     }
     return Snapshot(into.path());
@@ -142,6 +147,62 @@ TEST(Generations, EachBackupKeepsTheNewestOlderSetsWholeAndRestorable) {
   }
 }
 
+// By age: each backup counts itself as the latest and drops, naming each, the older sets
+// that no rule keeps any more; the days and weeks are local, the weeks from Monday.
+TEST(Generations, TheRulesByAgeKeepTheNewestOfEachDayAndWeekAndNameWhatGoes) {
+  Scene s;
+  s.machine.step = 0;
+  const RetentionPolicy policy{.daily = 2, .weekly = 2};
+  const std::string kept_by = "): nie zachowuje jej żadna z zasad (dzienne 2, tygodniowe 2).";
+  const std::string older = s.dest + kGenerationsFolder + kSeparator;
+  const struct Step {
+    const char* label;
+    std::int64_t when;  // UTC, an hour behind the machine's local time
+    std::vector<std::string> dropped;
+    std::vector<std::string> kept;  // newest first
+  } steps[] = {
+      {"Wednesday 10:00", TestMachineClock::kStart - 5 * 3600 - 30 * 60, {}, {}},
+      {"Wednesday 15:00: the newest of the day and the week",
+       TestMachineClock::kStart - 30 * 60,
+       {"2026-12-16_1000"},
+       {}},
+      {"Thursday", TestMachineClock::kStart + 19 * 3600 - 30 * 60, {}, {"2026-12-16_1500"}},
+      {"Monday: a week of its own; Thursday is the newest of the week before",
+       TestMachineClock::kStart + 115 * 3600 - 30 * 60,
+       {"2026-12-16_1500"},
+       {"2026-12-17_1000"}},
+      {"Tuesday",
+       TestMachineClock::kStart + 139 * 3600 - 30 * 60,
+       {},
+       {"2026-12-21_1000", "2026-12-17_1000"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    s.machine.Set(step.when);
+    WriteSampleProgramDir(s.program, Scene::Bytes(1));
+    s.ui.calls.clear();
+    BackupRequest request{s.program, Location{s.dest, 'A'}};
+    request.keep = policy;
+    const RunOutcome outcome = RunBackup(request, s.env, s.ui);
+    ASSERT_TRUE(outcome.done()) << s.Told();
+    std::vector<std::string> folders;
+    std::vector<std::string> notes;
+    for (const std::string& name : step.dropped) {
+      folders.push_back(older + name);
+      notes.push_back("note: Usunięto starszą kopię z " + name.substr(0, 10) + " " +
+                      name.substr(11, 2) + ":" + name.substr(13, 2) + " (" + older + name +
+                      kept_by);
+    }
+    EXPECT_EQ(outcome.dropped_sets, folders);
+    std::vector<std::string> told;
+    for (const std::string& call : s.ui.calls) {
+      if (call.rfind("note: ", 0) == 0) told.push_back(call);
+    }
+    EXPECT_EQ(told, notes);
+    EXPECT_EQ(s.Kept(), step.kept);
+  }
+}
+
 // The generation is named by the local time the set was made, as its sums record it.
 TEST(Generations, AGenerationIsNamedByWhenItsSetWasMade) {
   Scene s;
@@ -199,7 +260,10 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
     WriteSampleProgramDir(from, Scene::Bytes(5));
     s.ui.calls.clear();
     if (row.answer) s.ui.Answer({*row.answer});
-    const bool done = RunBackup({from, {s.dest, 'A'}, 2, row.other}, s.env, s.ui).done;
+    BackupRequest request{from, Location{s.dest, 'A'}};
+    request.keep = KeepOlder(2);
+    request.other_source = row.other;
+    const bool done = RunBackup(request, s.env, s.ui).done();
     EXPECT_EQ(done, row.done) << s.Told();
     const std::string told = s.Told();
     const std::string lead =

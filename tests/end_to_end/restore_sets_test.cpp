@@ -77,7 +77,7 @@ struct RestoreSets : ::testing::Test {
     if (!fs::exists(program + "Ferno.db")) WriteSampleProgramDir(program);
     WriteFile(program + "Ferno.db", table);
     files = Snapshot(program);
-    EXPECT_TRUE(RunBackup({program, {s.dest}}, s.env, s.ui).done)
+    EXPECT_TRUE(RunBackup({program, {s.dest}}, s.env, s.ui).done())
         << ::testing::PrintToString(s.ui.calls);
     if (name == "-") return kLatestSetName;
     return test::MoveIntoGenerations(s.dest, name);
@@ -174,7 +174,7 @@ TEST_F(RestoreSets, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
   fs::create_directories(target);
   WriteFile(target + "Ferno.db", "current");
   const RunOutcome outcome = RunRestore(Request(target, s.dest, older), s.env, s.ui);
-  EXPECT_TRUE(outcome.done) << s.ui.Story().back();
+  EXPECT_TRUE(outcome.done()) << s.ui.Story().back();
   EXPECT_EQ(outcome.folder, s.dest);
   EXPECT_EQ(Snapshot(target), third);
   EXPECT_EQ(Tree(s.dest), before) << "nothing is written into the backup folder";
@@ -186,10 +186,10 @@ TEST_F(RestoreSets, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
 
   // The legacy one too, after its note; the latest by its name as by default.
   s.ui = {};
-  EXPECT_TRUE(RunRestore(Request(target, s.dest, legacy), s.env, s.ui).done);
+  EXPECT_TRUE(RunRestore(Request(target, s.dest, legacy), s.env, s.ui).done());
   EXPECT_EQ(Snapshot(target), first);
   s.ui = {};
-  EXPECT_TRUE(RunRestore(Request(target, s.dest, kLatestSetName), s.env, s.ui).done);
+  EXPECT_TRUE(RunRestore(Request(target, s.dest, kLatestSetName), s.env, s.ui).done());
   EXPECT_EQ(Snapshot(target), latest);
   ASSERT_EQ(s.ui.outcomes.size(), 1u);
   EXPECT_NE(s.ui.outcomes[0].find(" z kopii z 2026-12-16 15:34 w folderze " + s.dest + ": "),
@@ -207,7 +207,7 @@ TEST_F(RestoreSets, TheBackupFolderIsHeldAndCleanedTheGenerationOnlyRead) {
   {
     test::FolderHeldElsewhere held(s.dest);
     ASSERT_TRUE(held.held());
-    EXPECT_FALSE(RunRestore(Request(target, s.dest, older), s.env, s.ui).done);
+    EXPECT_FALSE(RunRestore(Request(target, s.dest, older), s.env, s.ui).done());
     EXPECT_EQ(s.ui.Boxes(),
               std::vector<std::string>{"message: " + std::string(kTransferBusy) + s.dest});
     EXPECT_TRUE(Snapshot(target).empty());
@@ -216,7 +216,7 @@ TEST_F(RestoreSets, TheBackupFolderIsHeldAndCleanedTheGenerationOnlyRead) {
   WriteFile(set_dir + kFirstVolumeName + std::string(".tmp"), "not a working file here");
   const Files generation = Snapshot(set_dir);
   s.ui = {};
-  EXPECT_TRUE(RunRestore(Request(target, s.dest, older), s.env, s.ui).done);
+  EXPECT_TRUE(RunRestore(Request(target, s.dest, older), s.env, s.ui).done());
   EXPECT_EQ(Snapshot(target), third);
   EXPECT_FALSE(fs::exists(s.dest + kFirstVolumeName + std::string(".tmp")));
   EXPECT_EQ(Snapshot(set_dir), generation);
@@ -260,7 +260,7 @@ TEST_F(RestoreSets, ANameThatIsNoSetIsRefusedBeforeAnything) {
       s.ui = {};
       const RestoreRequest request = Request(s.program, s.dest, row.set, false);
       EXPECT_FALSE(
-          (check ? RunCheck(request, s.env, s.ui) : RunRestore(request, s.env, s.ui)).done);
+          (check ? RunCheck(request, s.env, s.ui) : RunRestore(request, s.env, s.ui)).done());
       ASSERT_FALSE(s.ui.calls.empty());
       EXPECT_EQ(s.ui.calls[0], "message: " + row.said);
       EXPECT_EQ(std::count(s.ui.calls.begin(), s.ui.calls.end(), "run: started"), 0);

@@ -272,7 +272,7 @@ class Scene {
   bool Restore(test::FakeUi& ui, FileSystem& files) {
     Env env{files, drives_, TestMachine()};
     try {
-      return RunRestore(Request(ui), env, ui).done;
+      return RunRestore(Request(ui), env, ui).done();
     } catch (const IoError&) {
       return false;
     }
@@ -281,7 +281,7 @@ class Scene {
   // The check reports an IoError itself.
   bool Check(test::FakeUi& ui, FileSystem& files) {
     Env env{files, drives_, TestMachine()};
-    return RunCheck(Request(ui), env, ui).done;
+    return RunCheck(Request(ui), env, ui).done();
   }
 
   // The folders a run may look into.

@@ -263,10 +263,10 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
   TestMachineClock clock;
   Env env{FileSystem::Default(), drives, clock};
   FakeUi quiet;
-  ASSERT_TRUE(RunBackup({source, {two}}, env, quiet).done);
+  ASSERT_TRUE(RunBackup({source, {two}}, env, quiet).done());
   MoveIntoGenerations(two);
-  ASSERT_TRUE(RunBackup({source, {two}}, env, quiet).done);
-  ASSERT_TRUE(RunBackup({source, {one}}, env, quiet).done);
+  ASSERT_TRUE(RunBackup({source, {two}}, env, quiet).done());
+  ASSERT_TRUE(RunBackup({source, {one}}, env, quiet).done());
   auto w = OpenRestore();
   ASSERT_NE(w->SetBox, nullptr);
   EXPECT_EQ(w->SetBox->geometry(), QRect(297, 101, 113, 21));

@@ -262,7 +262,9 @@ Machine& MachineOf(const RunKind& kind) {
 }
 
 BackupRequest Request(const RunKind& kind, const std::string& program, const Location& at) {
-  return {program, at, kind.keep, OtherSource::kRefuse};
+  std::optional<RetentionPolicy> keep;
+  if (kind.keep > 0) keep = OlderSetsPolicy(kind.keep);
+  return {program, at, keep, OtherSource::kRefuse};
 }
 
 // Puts the old and the new set where the run of `kind` finds them.
@@ -280,12 +282,12 @@ void Prepare(const RunKind& kind, Scene& s) {
   // A backup that keeps generations finds one kept already, besides the latest set.
   if (kind.keep > 0) {
     WriteSampleProgramDir(s.program, kOlderBytes);
-    if (!RunBackup(Request(kind, s.program, at), env, ui).done) {
+    if (!RunBackup(Request(kind, s.program, at), env, ui).done()) {
       throw std::runtime_error("the backup of the older set failed");
     }
     WriteSampleProgramDir(s.program, on_destination);
   }
-  if (!RunBackup(Request(kind, s.program, at), env, ui).done) {
+  if (!RunBackup(Request(kind, s.program, at), env, ui).done()) {
     std::string story;
     for (const auto& line : ui.calls) story += "\n  " + line;
     throw std::runtime_error("the backup before the run failed:" + story);
@@ -347,7 +349,7 @@ std::string RestoredSet(Scene& s, const std::string& from) {
   TempDir into(s.root.path());
   FakeUi ui;
   Env env{FileSystem::Default(), s.drives, TestMachine()};
-  if (!RunRestore({into.path(), {from, 'A'}, true}, env, ui).done) return "";
+  if (!RunRestore({into.path(), {from, 'A'}, true}, env, ui).done()) return "";
   return WhichSet(Snapshot(into.path()));
 }
 
@@ -379,7 +381,7 @@ std::string JudgeBackup(const RunKind& kind, Scene& s, bool after_success,
     FakeUi ui;
     Env env{FileSystem::Default(), s.drives, TestMachine()};
     ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
-    const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done;
+    const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done();
     s.drives.Insert(0);
     // The check's verdict on the set, whatever the empty program folder lacks of it.
     if (run_fn == RunCheck) {
@@ -464,7 +466,7 @@ std::string JudgeGenerations(const RunKind& kind, Scene& s, bool after_success) 
   if (!kept("older") && latest != "new") return "the older set went before the new one was in";
   FakeUi ui;
   Env env{FileSystem::Default(), s.drives, MachineOf(kind)};
-  if (!RunBackup(Request(kind, s.program, {s.folder, 'A'}), env, ui).done) {
+  if (!RunBackup(Request(kind, s.program, {s.folder, 'A'}), env, ui).done()) {
     std::string story;
     for (const auto& line : ui.Story()) story += "\n    " + line;
     return "the next backup failed:" + story;
@@ -583,7 +585,7 @@ PowerLossResult CutPowerThroughout(const RunKind& kind) {
   Env env{recorder, s.drives, MachineOf(kind)};
   const RunOutcome outcome = RunOnce(kind, s, env, ui);
   const Recording& recording = recorder.recording();
-  EXPECT_TRUE(outcome.done) << ::testing::PrintToString(ui.Story());
+  EXPECT_TRUE(outcome.done()) << ::testing::PrintToString(ui.Story());
   EXPECT_TRUE(ui.success_at.has_value());
   for (const auto& escaped : recording.unmodelled) ADD_FAILURE() << escaped;
   // The model must see the run's end as the disk holds it, or its crash states mean nothing.

@@ -153,7 +153,7 @@ Ran RunSet(const std::string& index, const std::map<std::string, std::string>& c
   Env env{log, s.drives, TestMachine()};
   const RestoreRequest request{s.program, s.At("@dest"), true};
   Ran ran;
-  ran.done = (check ? RunCheck(request, env, s.ui) : RunRestore(request, env, s.ui)).done;
+  ran.done = (check ? RunCheck(request, env, s.ui) : RunRestore(request, env, s.ui)).done();
   for (std::string box : s.ui.Boxes()) {
     for (const auto& [folder, mark] : {std::pair{s.program, "@prog"}, std::pair{s.dest, "@dest"}}) {
       for (auto at = box.find(folder); at != std::string::npos; at = box.find(folder)) {

@@ -88,7 +88,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        "@dest",
        nullptr,
        {"run: started", "progress: hidden", warning, "run: ended"},
-       {false, "@dest", true},
+       {RunEnd::kDeclined, "@dest", true},
        false,
        declined},
       {"success",
@@ -97,7 +97,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        "@dest",
        nullptr,
        {"run: started", "progress: hidden", warning, success, "run: ended"},
-       {true, "@dest", true},
+       {RunEnd::kDone, "@dest", true},
        true,
        restored},
       {"agreed beforehand: no warning",
@@ -106,7 +106,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        "@bare",
        nullptr,
        {"run: started", "progress: hidden", success, "run: ended"},
-       {true, "@dest", true},
+       {RunEnd::kDone, "@dest", true},
        true,
        restored},
       {"empty folder: said before the warning",
@@ -115,7 +115,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        "",
        nullptr,
        {"run: started", "message: Folder źródłowy musi być podany.", "run: ended"},
-       {false, "", false},
+       {RunEnd::kRefused, "", false},
        false,
        stopped + " | Folder źródłowy musi być podany."},
       {"folder missing: named, before the warning",
@@ -127,7 +127,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
         "message: Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub "
         "wybierz inny folder.",
         "run: ended"},
-       {false, "@destbrak@sep", false},
+       {RunEnd::kRefused, "@destbrak@sep", false},
        false,
        stopped +
            " | Podana ścieżka nie istnieje. Nie ma foldera: @destbrak. Sprawdź nazwę lub wybierz "
@@ -141,7 +141,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
         "message: Brak pliku: @progMerolinta#.001 - w tym folderze nie ma kopii danych. Wskaż "
         "folder, do którego zapisano kopię.",
         "run: ended"},
-       {false, "@prog", true},
+       {RunEnd::kRefused, "@prog", true},
        false,
        stopped + " | Brak pliku: @progMerolinta#.001 - w tym folderze nie ma kopii danych. Wskaż "
                  "folder, do którego zapisano kopię."},
@@ -153,7 +153,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        {"run: started",
         "message: Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
         "run: ended"},
-       {false, "@dest", true},
+       {RunEnd::kFailed, "@dest", true},
        false,
        stopped + " | Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
        false,
@@ -164,7 +164,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        std::nullopt,
        nullptr,
        {"run: started", warning, "run: ended"},
-       {false, "", false},
+       {RunEnd::kDeclined, "", false},
        false,
        declined},
       {"diskette, drive never ready: the retry's No says the run stopped",
@@ -174,7 +174,7 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        nullptr,
        {"run: started", warning, "prompt: Włóż dyskietkę nr 1 do stacji dyskietek.",
         "ask: Brak gotowości stacji: A powtórzyć?", "run: ended"},
-       {false, "", false},
+       {RunEnd::kFailed, "", false},
        false,
        stopped + " | Brak gotowości stacji: A"},
       {"read error while fetching: the run still ends",
@@ -230,7 +230,7 @@ TEST(RestoreRun, ASetWithSumsOfALaterVersionIsRestoredUncheckedAndSaysSo) {
   WriteFile(s.dest + SumsName(1), "MEROLINTA-SUMY 3\nsomething new\n");
   s.ui.Answer({true});
   const RunOutcome outcome = RunRestore({s.program, s.At("@dest"), false}, s.env, s.ui);
-  EXPECT_TRUE(outcome.done);
+  EXPECT_TRUE(outcome.done());
   EXPECT_EQ(s.ui.Boxes().front(),
             test::Expand("message: Nie można sprawdzić kopii: @destMerolinta-sumy.001 - sumy "
                          "kontrolne zapisała nowsza wersja programu, której ta wersja nie zna; "
@@ -275,7 +275,7 @@ TEST(RestoreRun, LeavesTheFoldersAsItFoundThemWhenItFails) {
     if (row.raises) {
       EXPECT_THROW(RunRestore(request, s.env, s.ui), IoError);
     } else {
-      EXPECT_FALSE(RunRestore(request, s.env, s.ui).done);
+      EXPECT_FALSE(RunRestore(request, s.env, s.ui).done());
     }
     EXPECT_EQ(Snapshot(s.program), kCurrent);
     EXPECT_EQ(Snapshot(s.dest), set);
@@ -316,7 +316,9 @@ TEST(RestoreRun, NoRoomSaysWhereHowMuchAndThatTheDataIsUnchanged) {
     row.faults(s.fs);
     std::string said;
     try {
-      EXPECT_FALSE(RunRestore({s.program, s.At(row.folder), true}, s.env, s.ui).done);
+      const RunOutcome outcome = RunRestore({s.program, s.At(row.folder), true}, s.env, s.ui);
+      EXPECT_FALSE(outcome.done());
+      EXPECT_TRUE(outcome.no_room);
       const auto boxes = s.ui.Boxes();
       ASSERT_GE(boxes.size(), 2u);
       said = boxes[boxes.size() - 2].substr(9) + "\n" + boxes.back().substr(9);
@@ -339,7 +341,7 @@ TEST(RestoreRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   ASSERT_TRUE(other.held());
   s.ui.Answer({true});
   const RunOutcome outcome = RunRestore({s.program, s.At("@dest"), false}, s.env, s.ui);
-  s.Expect(outcome, {},
+  s.Expect(outcome, {.end = RunEnd::kRefused, .folder = ""},
            {"message: W tym folderze programu trwa już archiwizacja lub odtwarzanie danych."});
   EXPECT_EQ(Snapshot(s.program), kCurrent);
 }
@@ -530,7 +532,7 @@ TEST(CheckRun, ReadsTheSetThenComparesItWithTheProgramFolder) {
     const Files before = Snapshot(s.program);
     const Files set_before = Snapshot(s.dest);
     const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
-    s.Expect(outcome, {row.done, "@dest", true}, row.story);
+    s.Expect(outcome, {DoneOrFailed(row.done), "@dest", true}, row.story);
     EXPECT_EQ(Snapshot(s.program), before);
     EXPECT_EQ(Snapshot(s.dest), set_before);
     EXPECT_EQ(s.fs.Calls(Op::kCreate), 0) << "nothing is written, not even a staging pair";
@@ -543,7 +545,7 @@ TEST(CheckRun, AnIoErrorIsReportedAndTheVerdictStillComesLast) {
   WriteTransferSet(s.dest, kBackedUp);
   s.fs.FailNth(Op::kRead, 1, EIO, kFirstVolumeName);
   const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
-  EXPECT_FALSE(outcome.done);
+  EXPECT_FALSE(outcome.done());
   ASSERT_GE(s.ui.Boxes().size(), 2u);
   EXPECT_EQ(s.ui.Boxes().end()[-2].rfind("error: ", 0), 0u) << s.ui.Boxes().end()[-2];
   EXPECT_EQ(s.ui.Boxes().back(), std::string("message: ") + restore_msg::kCheckFailed);

@@ -19,6 +19,10 @@ void FakeUi::ShowMessage(const std::string& text) {
   calls.push_back("message: " + text);
 }
 
+void FakeUi::ShowNote(const std::string& text) {
+  calls.push_back("note: " + text);
+}
+
 bool FakeUi::AskYesNo(const std::string& text) {
   calls.push_back("ask: " + text);
   return NextAnswer();

@@ -9,7 +9,7 @@
 
 namespace mero::test {
 
-// Records every call as one line ("status: ...", "message: ...", "ask: ...",
+// Records every call as one line ("status: ...", "message: ...", "note: ...", "ask: ...",
 // "warn: caption | ...", "error: ...", "prompt: ...", "progress: a..b", "progress:
 // shown", "run: started") and answers questions, warnings included, from a script; an
 // unscripted question is answered No.
@@ -19,6 +19,7 @@ class FakeUi : public UserInterface {
   void StartProgress(std::int32_t min, std::int32_t max) override;
   void SetProgress(std::int32_t position) override;
   void ShowMessage(const std::string& text) override;
+  void ShowNote(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   bool PromptForMedium(const std::string& text) override;

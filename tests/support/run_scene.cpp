@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+namespace mero {
+
+void PrintTo(RunEnd end, std::ostream* out) {
+  static const char* const kNames[] = {"done", "declined", "refused", "failed", "stopped"};
+  *out << kNames[static_cast<int>(end)];
+}
+
+}  // namespace mero
+
 namespace mero::test {
 
 Location RunScene::At(const std::optional<std::string>& folder) const {
@@ -11,7 +20,8 @@ Location RunScene::At(const std::optional<std::string>& folder) const {
 
 void RunScene::Expect(const RunOutcome& got, const RunOutcome& want,
                       const std::vector<std::string>& story) const {
-  EXPECT_EQ(got.done, want.done);
+  EXPECT_EQ(got.end, want.end);
+  EXPECT_EQ(got.no_room, want.no_room);
   EXPECT_EQ(got.folder, Expand(want.folder, program, dest));
   EXPECT_EQ(got.folder_usable, want.folder_usable);
   std::vector<std::string> expected;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
+
+namespace mero {
+
+// How the tests print how a run ended.
+void PrintTo(RunEnd end, std::ostream* out);
+
+}  // namespace mero
 
 namespace mero::test {
 

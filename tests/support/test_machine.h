@@ -21,6 +21,8 @@ class TestMachineClock : public Machine {
   int UtcOffsetMinutes(std::int64_t) override { return offset_minutes; }
   std::string Name() override { return name; }
   std::string ResolvedFolder(const std::string& folder) override { return folder; }
+  // The moment the next reading gives.
+  void Set(std::int64_t when) { now_ = when; }
 
   // 2026-12-16 14:30:00 UTC.
   static constexpr std::int64_t kStart = 1797431400;

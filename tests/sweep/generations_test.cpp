@@ -33,11 +33,13 @@ struct Scene {
       FaultyFileSystem plain;
       Env env{plain, drives, machine};
       FakeUi setup;
-      if (!RunBackup(Request(), env, setup).done) throw std::runtime_error("setup failed");
+      if (!RunBackup(Request(), env, setup).done()) throw std::runtime_error("setup failed");
     }
     WriteSampleProgramDir(program, kCurrentBytes);
   }
-  BackupRequest Request() const { return {program, {folder, 'A'}, 1, OtherSource::kRefuse}; }
+  BackupRequest Request() const {
+    return {program, {folder, 'A'}, OlderSetsPolicy(1), OtherSource::kRefuse};
+  }
   std::string Generations() const { return folder + kGenerationsFolder + "/"; }
   std::vector<std::string> Kept() const {
     std::vector<std::string> names;
@@ -77,7 +79,7 @@ struct Scene {
 Ran RunBackupCatching(Scene& s, FileSystem& files) {
   Env env{files, s.drives, s.machine};
   try {
-    return {RunBackup(s.Request(), env, s.ui).done, false};
+    return {RunBackup(s.Request(), env, s.ui).done(), false};
   } catch (const IoError&) {
     return {false, true};
   }
@@ -92,7 +94,7 @@ Verdict AfterTheNextRun(Scene& s, bool restore_next, const std::optional<Files>&
   FakeUi next;
   if (restore_next) {
     TempDir into;
-    if (!RunRestore({into.path(), {s.folder, 'A'}, true}, env, next).done) {
+    if (!RunRestore({into.path(), {s.folder, 'A'}, true}, env, next).done()) {
       return {"the next restore failed"};
     }
     const Files restored = Snapshot(into.path());
@@ -101,7 +103,7 @@ Verdict AfterTheNextRun(Scene& s, bool restore_next, const std::optional<Files>&
       return {"the latest set is not whole"};
     }
   } else {
-    if (!RunBackup(s.Request(), env, next).done) return {"the next backup failed"};
+    if (!RunBackup(s.Request(), env, next).done()) return {"the next backup failed"};
     if (RestoredFromFolder(s.folder) != SampleFiles(kCurrentBytes)) {
       return {"the next backup does not restore"};
     }

@@ -35,7 +35,7 @@ struct Scene {
 template <typename RunFn>
 Ran RunWhole(RunFn run) {
   try {
-    return {run().done, false};
+    return {run().done(), false};
   } catch (const IoError&) {
     return {false, true};
   }

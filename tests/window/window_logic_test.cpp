@@ -605,7 +605,7 @@ TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnot
   WriteSampleProgramDir(other, 4 * 1024);
   FakeUi setup;
   Env env{FileSystem::Default(), drives, TestMachine()};
-  ASSERT_TRUE(RunBackup({other, {theirs, 'A'}}, env, setup).done);
+  ASSERT_TRUE(RunBackup({other, {theirs, 'A'}}, env, setup).done());
   const auto before = Snapshot(theirs);
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
@@ -654,10 +654,10 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   for (const std::string table : {"first", "second", "third"}) {
     WriteFile(source + "Ferno.db", table);
     made.push_back(Snapshot(source));
-    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done);
+    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
     if (table != "third") MoveIntoGenerations(dest);
   }
-  ASSERT_TRUE(RunBackup({source, {single}}, env, quiet).done);
+  ASSERT_TRUE(RunBackup({source, {single}}, env, quiet).done());
   const std::string folder_status = "Folder docelowy: " + program_dir;
   const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
 

@@ -19,7 +19,7 @@ struct Parsed {
   bool yes = false;
   bool help = false;
   bool version = false;
-  std::optional<int> keep = std::nullopt;
+  RetentionRules keep = {};
   bool allow_other_source = false;
 };
 
@@ -104,9 +104,51 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
       {"the backup's count of older sets and its flag",
        {"--folder", "/k", "--keep", "3", "--allow-other-source"},
        false,
-       {.folder = "/k", .keep = 3, .allow_other_source = true},
+       {.folder = "/k", .keep = {.older = 3}, .allow_other_source = true},
        ""},
-      {"none kept", {"--keep=0", "--folder", "/k"}, false, {.folder = "/k", .keep = 0}, ""},
+      {"none kept",
+       {"--keep=0", "--folder", "/k"},
+       false,
+       {.folder = "/k", .keep = {.older = 0}},
+       ""},
+      {"the rules by count and by age",
+       {"--keep-last", "2", "--keep-daily=7", "--folder", "/k", "--keep-weekly", "4",
+        "--keep-monthly", "0", "--keep-yearly", "3"},
+       false,
+       {.folder = "/k", .keep = {.last = 2, .daily = 7, .weekly = 4, .monthly = 0, .yearly = 3}},
+       ""},
+      {"rules beside a count of older sets",
+       {"--folder", "/k", "--keep", "0", "--keep-daily", "0"},
+       false,
+       {.folder = "/k", .keep = {.older = 0, .daily = 0}},
+       ""},
+      {"rules that keep nothing",
+       {"--folder", "/k", "--keep-daily", "0", "--keep-weekly", "0"},
+       false,
+       {},
+       "Podane zasady nie zachowują żadnej starszej kopii: podaj liczbę większą od 0 (albo "
+       "--keep 0, aby zostawić tylko najnowszą kopię)."},
+      {"a rule twice",
+       {"--folder", "/k", "--keep-weekly", "1", "--keep-weekly=2"},
+       false,
+       {},
+       "Opcja podana więcej niż raz: --keep-weekly"},
+      {"a rule that is no number",
+       {"--folder", "/k", "--keep-monthly", "12m"},
+       false,
+       {},
+       "Niepoprawna liczba zachowanych kopii: 12m (podaj od 0 do 999)"},
+      {"a rule for media",
+       {"--drive", "A", "--keep-yearly", "2"},
+       false,
+       {},
+       "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
+       "(--folder)."},
+      {"a rule where the restore runs",
+       {"--folder", "/k", "--keep-daily", "1"},
+       true,
+       {},
+       "Nieznana opcja: --keep-daily"},
       {"a count that is no number",
        {"--folder", "/k", "--keep", "dużo"},
        false,
@@ -126,7 +168,8 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        {"--drive", "A", "--keep", "2"},
        false,
        {},
-       "Opcje --keep i --allow-other-source dotyczą tylko zapisu do foldera (--folder)."},
+       "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
+       "(--folder)."},
       {"the backup's flag where the restore runs",
        {"--folder", "/k", "--allow-other-source"},
        true,

@@ -67,6 +67,32 @@ TEST(HistoryReport, EachRunIsOneLineThatSaysWhatRanAndHowItEnded) {
       {"a run that never ended", Entry("Zabezpiecz", "folder", HistoryResult::kStarted),
        when + "Zabezpiecz, archiwizacja (wiersz poleceń), do: /k/ - bez zakończenia (przerwana "
               "albo jeszcze trwa)"},
+      {"a backup that removed older sets",
+       [] {
+         RunOutcome outcome;
+         outcome.end = RunEnd::kDone;
+         outcome.folder = "/k/";
+         outcome.files = 63;
+         outcome.bytes = 434389;
+         outcome.set_identity = "0123456789abcdef0123456789abcdef";
+         outcome.dropped_sets = {"/k/Poprzednie/2026-12-16_1530", "/k/Poprzednie/2026-12-17_0900"};
+         HistoryEntry e = EntryOf({.fs = FileSystem::Default(),
+                                   .where = {},
+                                   .program = "Zabezpiecz",
+                                   .mode = "folder",
+                                   .front = kFrontCommandLine,
+                                   .place = "/k/",
+                                   .unwritten = {},
+                                   .program_dir = "/srv/m/",
+                                   .set_name = ""},
+                                  outcome, 4);
+         e.time = "2026-12-18 14:30:05";
+         // As the history file gives it back.
+         return *ParseHistoryLine(HistoryLine(e));
+       }(),
+       when + "Zabezpiecz, archiwizacja (wiersz poleceń), do: /k/ - udana: 63 pliki, 434 389 "
+              "bajtów (424 kB), 4 s, kopia 01234567; folder programu: /srv/m/; usunięte kopie: "
+              "/k/Poprzednie/2026-12-16_1530, /k/Poprzednie/2026-12-17_0900"},
       {"control characters in the folder and the message",
        [] {
          HistoryEntry e = Entry("Zabezpiecz", "folder", HistoryResult::kFailure);

@@ -227,7 +227,7 @@ TEST(History, AStartLineStandsForARunOnlyUntilItsEnd) {
     HistoryRun done(record("/b/"), ui);
     EXPECT_EQ(results(), (std::vector<std::string>{"/a/ rozpoczęto", "/b/ rozpoczęto"}));
     RunOutcome success;
-    success.done = true;
+    success.end = RunEnd::kDone;
     done.End(success);
     // `killed` never ends.
   }

@@ -87,33 +87,6 @@ TEST_F(SettingsTest, ReadsAsThePrivateProfileServicesDo) {
   }
 }
 
-TEST_F(SettingsTest, TheCountOfOlderSetsKeptIsAWholeNumberOrTheDefault) {
-  const struct {
-    const char* label;
-    std::optional<std::string> content;
-    int expected;
-  } rows[] = {
-      {"no file", std::nullopt, kDefaultKeptGenerations},
-      {"no key", "[Config]\nBackupDir=D:\\\n", kDefaultKeptGenerations},
-      {"a count", "[Config]\nPokolenia=3\n", 3},
-      {"none kept", "[config]\npokolenia = 0\n", 0},
-      {"the most", "[Config]\nPokolenia=999\n", 999},
-      {"too many", "[Config]\nPokolenia=1000\n", kDefaultKeptGenerations},
-      {"negative", "[Config]\nPokolenia=-2\n", kDefaultKeptGenerations},
-      {"no number", "[Config]\nPokolenia=wszystkie\n", kDefaultKeptGenerations},
-      {"empty", "[Config]\nPokolenia=\n", kDefaultKeptGenerations},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.label);
-    std::filesystem::remove_all(config_);
-    if (row.content) {
-      std::filesystem::create_directories(config_);
-      WriteFile(file_, *row.content);
-    }
-    EXPECT_EQ(LoadKeptGenerations(fs_, {file_, ""}), row.expected);
-  }
-}
-
 TEST_F(SettingsTest, DrivesSectionMapsTheLetters) {
   fs::create_directories(config_);
   WriteFile(file_, "[Config]\nA=/nie\n[drives]\nb = /media/jan/B\n");

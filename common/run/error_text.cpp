@@ -1,4 +1,4 @@
-#include "common/window/error_text.h"
+#include "common/run/error_text.h"
 
 #include <stdexcept>
 
@@ -16,6 +16,18 @@ std::string DescribeError(std::exception_ptr error) {
   } catch (...) {
     return "Nieoczekiwany błąd.";
   }
+}
+
+RunOutcome OutcomeOfError(std::exception_ptr error) {
+  RunOutcome outcome;
+  outcome.error = DescribeError(error);
+  try {
+    std::rethrow_exception(error);
+  } catch (const IoError& e) {
+    outcome.no_room = e.NoSpace();
+  } catch (...) {
+  }
+  return outcome;
 }
 
 }  // namespace mero
