@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "scripts/sample_set.h"
 #include "tests/support/exec_line.h"
 #include "tests/support/fake_scheduler.h"
+#include "tests/support/private_mounts.h"
 #include "tests/support/system.h"
 #include "tests/support/temp_dir.h"
 
@@ -162,6 +169,130 @@ TEST(Schedule, SaysWhyNothingWillRunAndExitsOneUnlessTheTimerRuns) {
     ASSERT_TRUE(words.has_value());
     EXPECT_EQ(words->at(4), row.scheduled_folder);
   }
+}
+
+// Starts the user's service manager, `systemd --user`, with the environment of this
+// process, and stops it by its process id when it goes.
+class UserManager {
+ public:
+  explicit UserManager(const std::string& log) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execl(kSystemd, kSystemd, "--user", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~UserManager() {
+    if (pid_ <= 0) return;
+    std::string output;
+    RunTool({"systemctl", "--user", "exit"}, output);
+    for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (::kill(pid_, 0) == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  UserManager(const UserManager&) = delete;
+  UserManager& operator=(const UserManager&) = delete;
+
+  // Whether it answers within a few seconds.
+  bool Answers() const {
+    for (int i = 0; i < 100; ++i) {
+      std::string output;
+      if (RunTool({"systemctl", "--user", "show-environment"}, output) == 0) return true;
+      if (::waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  static constexpr const char* kSystemd = "/lib/systemd/systemd";
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The real user service manager, started here on a private bus of its own: --schedule
+// says it does not run until it does, then sets up a timer that it runs, and
+// --unschedule takes the timer away; a unit it refuses is seen as refused. Where it
+// cannot start, the test says why.
+TEST(Schedule, ARealUserServiceManagerRunsTheTimer) {
+  if (!std::filesystem::exists(UserManager::kSystemd)) {
+    GTEST_SKIP() << "systemd is not installed (package systemd)";
+  }
+  test::TempDir tmp;
+  const std::string runtime = tmp.Sub("runtime");
+  ::chmod(runtime.c_str(), 0700);
+  const std::string config = tmp.Sub("config");
+  const std::string program = tmp.Sub("program");
+  const std::string backup = tmp.Sub("kopia");
+  const auto outcome = test::InPrivateMounts([&]() -> std::string {
+    // systemd --user starts only on a system booted with systemd, which /run/systemd/system
+    // tells; here it is said so in this private mount table alone.
+    std::filesystem::create_directories("/run/systemd");
+    if (test::MountTmpfs("/run/systemd", "size=64m,mode=0755") != 0 ||
+        ::mkdir("/run/systemd/system", 0755) != 0) {
+      return "SKIP: /run/systemd cannot be mounted here";
+    }
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("HOME", tmp.path().c_str(), 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const CommandContext context{{config + kHistoryFileName, ""}, config, ZABEZPIECZ_EXE, RunTool};
+    std::string error;
+    const auto args = ParseCommandLine(
+        {"--program-dir", program, "--folder", backup, "--schedule", "daily", "3:15"},
+        Program::kBackup, error);
+    if (!args) return error;
+    std::ostringstream out;
+    std::ostringstream err;
+    if (ScheduleCommand(*args, FileSystem::Default(), context, out, err) != 1 ||
+        err.str().find("Menedżer usług użytkownika (systemd --user) nie działa") ==
+            std::string::npos) {
+      return "without a manager: " + out.str() + err.str();
+    }
+
+    const UserManager manager(tmp.path() + "systemd.log");
+    if (!manager.Answers()) {
+      return "SKIP: systemd --user did not start here: " +
+             test::ReadFile(tmp.path() + "systemd.log");
+    }
+    out.str("");
+    err.str("");
+    if (ScheduleCommand(*args, FileSystem::Default(), context, out, err) != 0) {
+      return "with a manager: " + out.str() + err.str();
+    }
+    std::string shown;
+    RunTool({"systemctl", "--user", "show", "--property=ActiveState", kTimerName}, shown);
+    if (shown != "ActiveState=active\n") return "the timer is not active: " + shown;
+
+    const auto remove = ParseCommandLine({"--unschedule"}, Program::kBackup, error);
+    if (!remove || ScheduleCommand(*remove, FileSystem::Default(), context, out, err) != 0) {
+      return "--unschedule failed: " + err.str();
+    }
+    shown.clear();
+    RunTool({"systemctl", "--user", "show", "--property=LoadState", kTimerName}, shown);
+    if (shown != "LoadState=not-found\n") return "the timer is still there: " + shown;
+
+    // A service the manager refuses to load (one that runs nothing) is seen as such, and
+    // nothing of it stays.
+    const ScheduleResult refused =
+        InstallDailyRun({3, 15, {}}, config, FileSystem::Default(), RunTool);
+    // (The manager refuses already to start its timer, or shows the service as not loaded.)
+    if (refused.active || (refused.unverified.empty() && refused.tool.empty())) {
+      return "a unit that runs nothing was taken";
+    }
+    if (!test::Snapshot(config + "systemd/user/").empty()) return "the refused units stayed";
+    return "";
+  });
+  if (!outcome) GTEST_SKIP() << test::NoMountsReason() << " (a private mount table is needed)";
+  if (outcome->rfind("SKIP: ", 0) == 0) GTEST_SKIP() << outcome->substr(6);
+  EXPECT_EQ(*outcome, "");
 }
 
 // Said when scheduling, not at the first scheduled run that nobody watches.
