@@ -26,6 +26,7 @@ const char* const kUsage =
     "                   [--keep-monthly N] [--keep-yearly N] [--allow-other-source]\n"
     "        Zabezpiecz [--program-dir FOLDER] --drive LITERA\n"
     "        Zabezpiecz [--program-dir FOLDER] --schedule daily GG:MM --folder FOLDER\n"
+    "                   [--keep N] [--keep-...] [--allow-other-source]\n"
     "        Zabezpiecz --unschedule\n"
     "        Zabezpiecz --history [N]\n"
     "Bez argumentów program otwiera swoje okno.\n"
@@ -51,6 +52,7 @@ const char* const kUsage =
     "  --schedule daily GG:MM\n"
     "                        codzienna archiwizacja o tej godzinie do foldera "
     "--folder\n" MERO_SCHEDULER
+    "                        z podanymi --keep, --keep-... i --allow-other-source\n"
     "  --unschedule          usunięcie zaplanowanej archiwizacji\n"
     "  --scheduled           tak uruchamia program harmonogram: bez pytań, a gdy folder\n"
     "                        programu jest zajęty, czeka na niego do 10 minut\n"
@@ -59,7 +61,8 @@ const char* const kUsage =
     "  -h, --help, /?        ten opis\n"
     "Przykłady:\n" MERO_EXAMPLES
     "Kod wyjścia: 0 kopia zapisana, 1 kopia nie została zapisana (komunikat mówi\n"
-    "dlaczego), 2 błędne argumenty.\n";
+    "dlaczego), 2 błędne argumenty. Z --schedule: 0 harmonogram włączony i sprawdzony,\n"
+    "1 harmonogram nie działa (komunikat mówi dlaczego).\n";
 #undef MERO_EXAMPLES
 #undef MERO_SCHEDULER
 
