@@ -21,6 +21,9 @@
 # same rounds.
 # MEDIA=1 (the default as root) runs bench/diskette_bench.sh afterwards: the media path
 # against cp + sync of the same pieces onto the same tmpfs media.
+# First, the check of who holds the records that every backup and restore makes (the 63
+# files' identities and the search through every process), on the machine as it is and
+# with 500 more processes sleeping; HOLDERS=0 leaves it out.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -54,7 +57,9 @@ if [ -n "$baseline" ] && [ ! -d "$baseline" ]; then
 fi
 base_tools=()
 [ -z "$baseline" ] || base_tools=("$baseline/backup/Zabezpiecz" "$baseline/restore/Odtworz")
-for tool in "$zabezpiecz" "$odtworz" "$run_measured" "$make_sample" "${base_tools[@]}"; do
+holders_check=$build/bench/holders_check
+for tool in "$zabezpiecz" "$odtworz" "$run_measured" "$make_sample" "$holders_check" \
+  "${base_tools[@]}"; do
   [ -x "$tool" ] || { echo "folder_bench: $tool missing; run scripts/build first" >&2; exit 1; }
 done
 
@@ -171,6 +176,24 @@ rounds_of() {  # rounds_of FUNCTION TOOL...
     done
   done
 }
+
+if [ "${HOLDERS:-1}" = 1 ]; then
+  rm -rf "$work" && mkdir -p "$work"
+  "$make_sample" "$work/program" $((64 * 1024 * 1024))
+  echo "== The check of who holds the records, $((rounds * 10)) times each" \
+    "(targets: identities <= 20 ms, the search <= 50 ms with 500 processes)"
+  echo " as the machine is ($(ls -d /proc/[0-9]* | wc -l) processes)"
+  "$holders_check" "$work/program" $((rounds * 10))
+  sleepers=()
+  for _ in $(seq 500); do
+    sleep 600 &
+    sleepers+=($!)
+  done
+  echo " with 500 processes more ($(ls -d /proc/[0-9]* | wc -l) processes)"
+  "$holders_check" "$work/program" $((rounds * 10))
+  kill "${sleepers[@]}" 2>/dev/null || true
+  wait "${sleepers[@]}" 2>/dev/null || true
+fi
 
 declare -A peaks
 for mib in $sizes; do

@@ -7,6 +7,7 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
 #include "common/run/work_clock.h"
@@ -115,6 +116,12 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   bool packed = false;  // the media's staging pair is whole
   PackedSet set;
   int media = 0;
+  RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
+  // Another program in the way stops the run before its work, whatever was tried.
+  const auto held = [&] {
+    outcome.holders = guard.refused_for();
+    return !outcome.holders.empty();
+  };
   try {
     // Refused, not failed: nothing was tried.
     if (!HoldsAnyOfTheSet(request.program_dir, ui, env.fs)) {
@@ -122,11 +129,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.end =
-            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
-                                       &set, &info, {request.keep, request.other_source}));
+        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
+                                                 ui, env.fs, &set, &info,
+                                                 {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
-      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info)) {
+      } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
         set = MeasurePacked(request.program_dir, env.fs);
         set.identity = StagingIdentity(request.program_dir, env.fs);
@@ -158,6 +165,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()), "");
     return outcome;
   }
+  if (held()) return refused();
   if (!to.folder) {
     return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
   }

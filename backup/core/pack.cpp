@@ -165,11 +165,14 @@ const SetSums& FinishSums(PackSums& sums, std::int64_t index_length, std::int64_
   return sums.set;
 }
 
-bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   UserInterface& ui, FileSystem& fs, const SetInfo* info) {
-  std::int64_t set_bytes = 0;
-  if (!SetReadyToPack(program_dir, backup_set, ui, fs, set_bytes)) return false;
+namespace {
 
+enum class Packing { kDone, kFailed, kChanged };
+
+// One packing of the staging pair; kChanged, with nothing left of it, when `guard` saw the
+// files change while they were read.
+Packing PackStaging(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                    UserInterface& ui, FileSystem& fs, const SetInfo* info, RecordsGuard* guard) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   const std::string sums_path = program_dir + kStagingSumsName;
@@ -179,12 +182,12 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   // What is not a file at the sums' name is refused before anything is written.
   if (const int code = fs.Examine(sums_path); TakenByNoFile(code)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + sums_path, code));
-    return false;
+    return Packing::kFailed;
   }
   FilePtr index;
   if (const int code = fs.Create(index_path, index)) {
     ui.ShowMessage(WithCause(Text(backup_msg::kOpenError) + index_path, code));
-    return false;
+    return Packing::kFailed;
   }
   made.Add(index_path);
   FilePtr data;
@@ -193,7 +196,7 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
     index->Close();
     index.reset();
     DeleteIndex(made, index_path);
-    return false;
+    return Packing::kFailed;
   }
   made.Add(data_path);
   // Sums of an earlier packing must not pass for those of this one.
@@ -210,7 +213,12 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
     index.reset();
     data.reset();
     DeleteIndex(made, index_path);
-    return false;
+    return Packing::kFailed;
+  }
+  if (outcome == PackOutcome::kPacked && guard != nullptr && !guard->Settled()) {
+    index.reset();
+    data.reset();
+    return Packing::kChanged;
   }
   if (outcome == PackOutcome::kPacked) ui.SetStatus("");
   const std::int64_t index_length = index->Size();
@@ -219,10 +227,41 @@ bool PackBackupSet(const std::string& program_dir, const std::vector<std::string
   data->Close();
   if (outcome != PackOutcome::kPacked ||
       !WriteStagingSums(sums_path, sums, index_length, data_length, ui, fs)) {
-    return false;
+    return Packing::kFailed;
   }
   made.Keep();
-  return true;
+  return Packing::kDone;
+}
+
+}  // namespace
+
+std::vector<std::string> StoredPaths(const std::string& program_dir,
+                                     const std::vector<std::string>& backup_set, FileSystem& fs) {
+  std::vector<std::string> paths;
+  for (const auto& name : backup_set) {
+    const auto stored = fs.Find(program_dir, name);
+    paths.push_back(program_dir + (stored ? stored->name : name));
+  }
+  return paths;
+}
+
+bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
+                   UserInterface& ui, FileSystem& fs, const SetInfo* info, RecordsGuard* guard) {
+  std::int64_t set_bytes = 0;
+  if (!SetReadyToPack(program_dir, backup_set, ui, fs, set_bytes)) return false;
+  const std::vector<std::string> paths =
+      guard != nullptr ? StoredPaths(program_dir, backup_set, fs) : std::vector<std::string>{};
+  for (;;) {
+    if (guard != nullptr && !guard->Begin(paths)) return false;
+    switch (PackStaging(program_dir, backup_set, ui, fs, info, guard)) {
+      case Packing::kDone:
+        return true;
+      case Packing::kFailed:
+        return false;
+      case Packing::kChanged:
+        break;
+    }
+  }
 }
 
 }  // namespace mero

@@ -10,6 +10,7 @@
 #include "common/format/set_info.h"
 #include "common/format/set_sums.h"
 #include "common/platform/file_system.h"
+#include "common/run/records_guard.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -20,9 +21,11 @@ namespace mero {
 
 // Packs the files of `backup_set` from `program_dir` into the staging pair there, for
 // the media. The sums record what the set is when `info` is given; without it, they are
-// as earlier versions wrote them.
+// as earlier versions wrote them. With `guard`, the set is packed as one moment of the
+// files (see RecordsGuard), packed again while another program changes them.
 bool PackBackupSet(const std::string& program_dir, const std::vector<std::string>& backup_set,
-                   UserInterface& ui, FileSystem& fs, const SetInfo* info = nullptr);
+                   UserInterface& ui, FileSystem& fs, const SetInfo* info = nullptr,
+                   RecordsGuard* guard = nullptr);
 
 // The steps of a packing that the staging pair and the folder backup share.
 
@@ -60,6 +63,11 @@ enum class PackOutcome {
 // `sums`. A data file that takes less than it is given raises IoError with "no space".
 PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::string>& backup_set,
                       UserInterface& ui, FileSystem& fs, PackTarget& target, PackSums& sums);
+
+// The full paths of the files of `backup_set` as `program_dir` stores them, for watching
+// them while they are packed; a file not found there keeps its listed name.
+std::vector<std::string> StoredPaths(const std::string& program_dir,
+                                     const std::vector<std::string>& backup_set, FileSystem& fs);
 
 // The sums of a finished packing of `index_length` and `data_length` bytes, under a new
 // set identity; with `info`, when given, completed with the count of files and bytes.

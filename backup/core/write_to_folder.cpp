@@ -137,6 +137,7 @@ class FolderWriter {
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
     if (options_.keep) policy_.MakeRoom(figures.all);
+    if (options_.guard != nullptr) paths_ = StoredPaths(program_dir_, backup_set_, fs_);
     for (;;) {
       // A writer that can still make room says it made room instead of that it had none.
       holding_ = options_.keep && !policy_.OursOldestFirst().empty();
@@ -156,6 +157,7 @@ class FolderWriter {
         held_.clear();
         continue;
       }
+      if (attempt == Attempt::kChanged) continue;
       holding_ = false;
       if (!held_.empty()) ui_.ShowMessage(std::exchange(held_, {}));
       if (attempt != Attempt::kDone) {
@@ -182,9 +184,12 @@ class FolderWriter {
   }
 
  private:
-  enum class Attempt { kDone, kFailed, kNoRoom };
+  // kChanged: another program changed the files while they were packed; nothing of this
+  // try stays.
+  enum class Attempt { kDone, kFailed, kNoRoom, kChanged };
 
   Attempt Write(PackedSet& figures) {
+    if (options_.guard != nullptr && !options_.guard->Begin(paths_)) return Attempt::kFailed;
     PendingFile new_index(fs_, index_copy_);
     PendingFile new_volume(fs_, volume_);
     PendingFile new_sums(fs_, sums_);
@@ -199,9 +204,10 @@ class FolderWriter {
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
-    if (!Pack(new_index, new_volume) || !WriteSums(new_sums)) {
-      return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
-    }
+    if (!Pack(new_index, new_volume)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
+    // The sums are taken as the files are read: the set is whole once both are done.
+    if (options_.guard != nullptr && !options_.guard->Settled()) return Attempt::kChanged;
+    if (!WriteSums(new_sums)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
     figures.files = static_cast<std::int64_t>(packed_->set.files.size());
     figures.identity = packed_->set.set.Hex();
     figures.data = volume_length_;
@@ -424,6 +430,7 @@ class FolderWriter {
   std::string sums_;
   FolderBackup options_;
   std::int64_t set_bytes_ = 0;
+  std::vector<std::string> paths_;  // of the files packed, as the guard watches them
   std::optional<PackSums> packed_;
   std::int64_t index_piece_length_ = 0;
   std::int64_t volume_length_ = 0;

@@ -7,6 +7,7 @@
 
 #include "common/format/set_info.h"
 #include "common/platform/file_system.h"
+#include "common/run/records_guard.h"
 #include "common/run/retention.h"
 #include "common/ui/user_interface.h"
 
@@ -44,6 +45,8 @@ struct FolderBackup {
   // generations, and the generations already there are left as they are.
   std::optional<RetentionPolicy> keep{};
   OtherSource other_source = OtherSource::kAsk;
+  // Keeps the set packed to one moment of the files, as for PackBackupSet; may be null.
+  RecordsGuard* guard = nullptr;
 };
 
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a

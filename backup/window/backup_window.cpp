@@ -113,8 +113,9 @@ void BackupWindow::Start(const Location& location) {
   const BackupRequest request{program_dir_, location,
                               PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
                               OtherSource::kAsk};
-  const RunOutcome outcome = RecordedRun(
-      record, Ui(), [&](UserInterface& ui) { return RunBackup(request, env_.env, ui); });
+  const RunOutcome outcome = RecordedRun(record, Ui(), [&](UserInterface& ui) {
+    return RunBackup(request, env_.env, ui, LockWait{.ask = true});
+  });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);

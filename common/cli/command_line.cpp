@@ -147,7 +147,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     }
     std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             (name == "--set" && restore_options) || rule != nullptr;
+                             name == "--wait" || (name == "--set" && restore_options) ||
+                             rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -189,6 +190,17 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
       if (!*rule) {
         error = "Niepoprawna liczba zachowanych kopii: " + *value + " (podaj od 0 do " +
                 std::to_string(kMaxKeptGenerations) + ")";
+        return std::nullopt;
+      }
+    } else if (name == "--wait") {
+      if (parsed.wait) {
+        error = "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      parsed.wait = ParseWaitMinutes(*value);
+      if (!parsed.wait) {
+        error = "Niepoprawny czas czekania: " + *value + " (podaj liczbę minut od 0 do " +
+                std::to_string(kMaxWaitMinutes) + ")";
         return std::nullopt;
       }
     } else if (name == "--program-dir") {
@@ -341,7 +353,9 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
       .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
       .program_dir = ChosenProgramDir(*parsed),
       .set_name = SetNameOf(location, parsed->set.value_or(""))};
-  const LockWait wait = parsed->scheduled ? context.scheduled_wait : LockWait{};
+  const LockWait wait = parsed->wait        ? WaitUpTo(*parsed->wait)
+                        : parsed->scheduled ? context.scheduled_wait
+                                            : LockWait{};
   HistoryRun history(record, ui);
   RunOutcome outcome;
   try {
@@ -362,7 +376,8 @@ int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& 
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
   const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
-                               ProgramFilePath(), RunTool};
+                               ProgramFilePath(), RunTool,
+                               WaitUpTo(LoadWaitLimit(system.env().fs, system.settings()))};
   if (program == Program::kBackup)
     told.usage += "Historia uruchomień: " + context.history.shared + "\n";
   return RunCommand(ProgramArguments(argc, argv), program, told, run, system.env(), context,

@@ -12,6 +12,7 @@
 #include "common/run/history.h"
 #include "common/run/retention_settings.h"
 #include "common/run/run_support.h"
+#include "common/settings/settings.h"
 #include "common/ui/program.h"
 #include "common/ui/user_interface.h"
 
@@ -38,14 +39,17 @@ struct CommandLineArgs {
   std::optional<int> schedule_minutes;  // the time of the daily run, after midnight
   bool unschedule = false;
   bool scheduled = false;  // started by the system's scheduler
+  // --wait MINUTES: how long to wait for a busy program folder and for records another
+  // program holds, instead of stopping at once.
+  std::optional<std::chrono::milliseconds> wait;
 };
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list and --set NAME (the last two with a folder) for the restore; else --keep N,
-// --keep-last, --keep-daily, --keep-weekly, --keep-monthly, --keep-yearly N (not all of
-// them 0 unless --keep is given too) and --allow-other-source (with a folder), --scheduled,
-// --schedule daily HH:MM (with
+// --list and --set NAME (the last two with a folder) for the restore; --wait MINUTES;
+// else --keep N, --keep-last, --keep-daily, --keep-weekly, --keep-monthly, --keep-yearly N
+// (not all of them 0 unless --keep is given too) and --allow-other-source (with a
+// folder), --scheduled, --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
 // (also -h and /?) and --version need nothing else. On a usage error returns nothing and
 // puts the reason, in Polish, in `error`.
@@ -76,8 +80,9 @@ struct CommandContext {
   std::string config_dir;    // where the per-user scheduler's files go, ending in a separator
   std::string program_file;  // the running program, which the scheduler starts
   ToolRunner tool;           // runs the scheduler's tools
-  // How long a scheduled run waits for a program folder another run holds.
-  LockWait scheduled_wait{std::chrono::minutes(10), std::chrono::seconds(5)};
+  // How long a scheduled run waits for a program folder another run holds and for the
+  // records another program holds, in all (Config/CzekajMinut).
+  LockWait scheduled_wait = WaitUpTo(std::chrono::minutes(kDefaultWaitMinutes));
 };
 
 // Runs one program's command line: a usage error prints the reason and the usage

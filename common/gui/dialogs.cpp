@@ -17,7 +17,8 @@ namespace mero {
 
 namespace {
 bool AsksYesNo(BoxKind kind) {
-  return kind == BoxKind::kQuestion || kind == BoxKind::kStopQuestion || kind == BoxKind::kCaution;
+  return kind == BoxKind::kQuestion || kind == BoxKind::kStopQuestion ||
+         kind == BoxKind::kCaution || kind == BoxKind::kRetry;
 }
 
 QMessageBox::Icon IconOf(BoxKind kind) {
@@ -28,6 +29,8 @@ QMessageBox::Icon IconOf(BoxKind kind) {
     case BoxKind::kStopQuestion:
     case BoxKind::kError:
       return QMessageBox::Critical;
+    case BoxKind::kRetry:
+      return QMessageBox::Warning;
     case BoxKind::kPlain:
       break;
   }
@@ -76,8 +79,11 @@ bool QtDialogs::Show(BoxKind kind, const QString& caption, const QString& text) 
     return true;
   }
   // One role for both keeps them in the order added, "Tak" first, on every desktop.
-  QPushButton* yes = box.addButton(QStringLiteral("Tak"), QMessageBox::ActionRole);
-  QPushButton* no = box.addButton(QStringLiteral("Nie"), QMessageBox::ActionRole);
+  const bool retry = kind == BoxKind::kRetry;
+  QPushButton* yes = box.addButton(retry ? QStringLiteral("&Ponów") : QStringLiteral("Tak"),
+                                   QMessageBox::ActionRole);
+  QPushButton* no = box.addButton(retry ? QStringLiteral("Anuluj") : QStringLiteral("Nie"),
+                                  QMessageBox::ActionRole);
   box.setDefaultButton(kind == BoxKind::kCaution ? no : yes);
   // Escape and the close box answer No, as anything but Yes must.
   box.setEscapeButton(no);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/platform/drive_services.h"
+#include "common/platform/file_holders.h"
 #include "common/platform/file_system.h"
 #include "common/platform/machine.h"
 
@@ -14,6 +15,8 @@ struct Env {
   FileSystem& fs;
   DriveServices& drives;
   Machine& machine;
+  // Who else holds the records; nobody unless the entry hands in the machine's.
+  FileHolders& holders = FileHolders::Nobody();
 };
 
 }  // namespace mero

@@ -13,22 +13,53 @@ const char* const kNotAFolder = "Podana ścieżka wskazuje plik, a nie folder: "
 
 }  // namespace
 
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
-                 const LockWait& wait) {
+LockWait WaitUpTo(std::chrono::milliseconds limit) {
+  using std::chrono::milliseconds;
+  return {limit, std::clamp<milliseconds>(limit / 20, milliseconds(100), milliseconds(5000))};
+}
+
+RunWait::RunWait(const LockWait& wait)
+    : wait_(wait), until_(std::chrono::steady_clock::now() + wait.limit) {}
+
+bool RunWait::Left() const {
+  return std::chrono::steady_clock::now() < until_;
+}
+
+std::int64_t RunWait::MinutesLeft() const {
+  const auto left = until_ - std::chrono::steady_clock::now();
+  return std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::minutes>(left).count());
+}
+
+bool RunWait::Pause() {
+  using Clock = std::chrono::steady_clock;
+  if (StopRequested() || !Left()) return false;
+  const Clock::time_point end = std::min(until_, Clock::now() + wait_.step);
+  // In short slices, so that Ctrl+C ends the wait at once.
+  constexpr auto kSlice = std::chrono::milliseconds(100);
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(kSlice, end - Clock::now()));
+    if (StopRequested()) return false;
+  }
+  return true;
+}
+
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait) {
   if (lock.TryTake(program_dir)) return true;
-  if (wait.limit.count() > 0) {
-    const auto minutes = std::chrono::ceil<std::chrono::minutes>(wait.limit).count();
+  if (wait.Left()) {
     ui.ShowMessage(std::string(kRunBusy) + " Czekam na jej koniec (najwyżej " +
-                   std::to_string(minutes) + " min).");
-    const auto until = std::chrono::steady_clock::now() + wait.limit;
-    while (std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-          wait.step, until - std::chrono::steady_clock::now()));
+                   std::to_string(wait.MinutesLeft()) + " min).");
+    while (wait.Pause()) {
       if (lock.TryTake(program_dir)) return true;
     }
   }
   ui.ShowMessage(kRunBusy);
   return false;
+}
+
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
+                 const LockWait& wait) {
+  RunWait run_wait(wait);
+  return TakeRunLock(lock, program_dir, ui, run_wait);
 }
 
 bool MediumLock::Take(const std::string& root, const std::string& program_dir, UserInterface& ui) {
@@ -59,14 +90,15 @@ bool TakeFolder(const std::string& given, const char* empty_text, const char* mi
 }
 
 RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui,
-                         const LockWait& wait) {
+                         const LockWait& wait)
+    : wait_(wait) {
   // Without this, the first file tried would be named instead of the folder, or the
   // lock would be taken for another run's.
   if (!env.fs.DirExists(program_dir)) {
     ui.ShowMessage(kProgramDirMissing + program_dir);
     return;
   }
-  if (!TakeRunLock(lock_, program_dir, ui, wait)) return;
+  if (!TakeRunLock(lock_, program_dir, ui, wait_)) return;
   // A folder left half restored must never be saved as a backup, nor restored over.
   if (!RecoverInterruptedCommit(program_dir, FolderRole::kProgram, env, ui)) return;
   clean_up_.emplace(env.fs);
@@ -91,6 +123,12 @@ bool RememberingUi::AskYesNo(const std::string& text) {
 
 bool RememberingUi::AskCaution(const std::string& text) {
   return Remember(text, inner().AskCaution(text));
+}
+
+bool RememberingUi::AskRetry(const std::string& text) {
+  const bool again = inner().AskRetry(text);
+  if (!again) last_error_ = text;
+  return again;
 }
 
 bool RememberingUi::Remember(const std::string& text, bool yes) {

@@ -41,6 +41,9 @@ struct RunOutcome {
   std::int64_t files = 0;      // of the set written or read
   std::int64_t bytes = 0;
   std::string set_identity{};  // of that set, where known
+  // Another program held the records (or the file that kept changing, with no program
+  // known): the run was refused for them.
+  std::vector<FileHolder> holders{};
 
   bool done() const { return end == RunEnd::kDone; }
   // The older sets a backup removed from its folder: their folders.
@@ -52,15 +55,44 @@ inline RunEnd DoneOrFailed(bool done) {
   return done ? RunEnd::kDone : RunEnd::kFailed;
 }
 
-// How long a run waits for a program folder that another run holds: a scheduled backup
-// waits for the run under way to end; anything else stops at once.
+// How long a run waits while it cannot go on: for a program folder that another run
+// holds, and for the records another program holds. A scheduled run and one given
+// --wait wait, trying again every step; the window asks whether to try again; anything
+// else stops at once.
 struct LockWait {
   std::chrono::milliseconds limit{0};
   std::chrono::milliseconds step{5000};  // between tries
+  // While another program holds the records, the user is asked (Ponów / Anuluj).
+  bool ask = false;
+};
+
+// A wait of `limit` in all, trying again every few seconds: every 5 s over a long
+// wait, more often over a short one.
+LockWait WaitUpTo(std::chrono::milliseconds limit);
+
+// One wait over a whole run: whatever it waits for takes from the same time, counted
+// from the moment the run began.
+class RunWait {
+ public:
+  explicit RunWait(const LockWait& wait);
+
+  bool asks() const { return wait_.ask; }
+  // Some of the time is left.
+  bool Left() const;
+  // The time left, in whole minutes rounded up.
+  std::int64_t MinutesLeft() const;
+  // Sleeps one step, or what is left of the time; false at once when nothing is left,
+  // and as soon as the run is asked to stop.
+  bool Pause();
+
+ private:
+  LockWait wait_;
+  std::chrono::steady_clock::time_point until_;
 };
 
 // Holds the program folder for the run; false, after telling the user, when another
 // run holds it, still after `wait`.
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait);
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
                  const LockWait& wait = {});
 
@@ -111,10 +143,13 @@ class RunPreamble {
   bool ready() const { return ready_; }
   // For the folder of a transfer set the run goes on to hold.
   WorkingFilesCleanUp& clean_up() { return *clean_up_; }
+  // What is left of the run's wait, for what it waits for later.
+  RunWait& wait() { return wait_; }
 
  private:
   // First, so that a request to stop ends the run by its failure path from the start.
   const StopOnSignals stop_;
+  RunWait wait_;
   RunLock lock_;
   std::optional<WorkingFilesCleanUp> clean_up_;
   std::optional<RunUnderWay> running_;
@@ -132,6 +167,7 @@ class RememberingUi : public ForwardingUi {
   bool AskYesNo(const std::string& text) override;
   bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
+  bool AskRetry(const std::string& text) override;
 
   const std::string& last_error() const { return last_error_; }
 

@@ -5,7 +5,7 @@ namespace mero {
 SystemEnv::SystemEnv()
     : settings_(DefaultSettingsLocation()),
       drives_(SystemDriveServices(LoadDriveMapping(FileSystem::Default(), settings_))),
-      env_{FileSystem::Default(), *drives_, Machine::Default()} {}
+      env_{FileSystem::Default(), *drives_, Machine::Default(), FileHolders::Default()} {}
 
 SystemEnv::~SystemEnv() = default;
 

@@ -287,6 +287,38 @@ std::optional<int> ParseKeptGenerations(const std::string& text) {
   return value <= kMaxKeptGenerations ? std::optional<int>(value) : std::nullopt;
 }
 
+std::optional<std::chrono::milliseconds> ParseWaitMinutes(const std::string& text) {
+  std::string number = text;
+  while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.pop_back();
+  while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.erase(0, 1);
+  // Whole minutes, then at most three decimals: a millisecond's precision is plenty.
+  std::int64_t whole = 0;
+  std::int64_t thousandths = 0;
+  std::size_t at = 0;
+  for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at) {
+    whole = whole * 10 + (number[at] - '0');
+    if (whole > kMaxWaitMinutes) return std::nullopt;
+  }
+  if (at == 0) return std::nullopt;
+  if (at < number.size()) {
+    if ((number[at] != '.' && number[at] != ',') || at + 1 == number.size()) return std::nullopt;
+    std::int64_t scale = 100;
+    for (++at; at < number.size(); ++at, scale /= 10) {
+      if (number[at] < '0' || number[at] > '9' || scale == 0) return std::nullopt;
+      thousandths += (number[at] - '0') * scale;
+    }
+  }
+  const std::int64_t ms = whole * 60000 + thousandths * 60;
+  if (ms > std::int64_t{kMaxWaitMinutes} * 60000) return std::nullopt;
+  return std::chrono::milliseconds(ms);
+}
+
+std::chrono::milliseconds LoadWaitLimit(FileSystem& fs, const SettingsLocation& where) {
+  return ParseWaitMinutes(
+             ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "CzekajMinut", ""))
+      .value_or(std::chrono::minutes(kDefaultWaitMinutes));
+}
+
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where) {
   const std::string file = SettingsFileToRead(fs, where);
   return {ReadIniString(fs, file, "Drives", "A", ""), ReadIniString(fs, file, "Drives", "B", "")};

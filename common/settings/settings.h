@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,16 @@ void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::str
 // the command line's): a whole number from 0 to kMaxKeptGenerations; nothing otherwise.
 inline constexpr int kMaxKeptGenerations = 999;
 std::optional<int> ParseKeptGenerations(const std::string& text);
+
+// Config/CzekajMinut of the settings at `where`: how long a scheduled run waits, in all,
+// for a program folder another run holds and for records another program holds. A
+// missing key, or a value that is no number of minutes from 0 to kMaxWaitMinutes (a
+// fraction too, "0.5" or "0,5"), gives kDefaultWaitMinutes.
+inline constexpr int kDefaultWaitMinutes = 30;
+inline constexpr int kMaxWaitMinutes = 1440;
+std::chrono::milliseconds LoadWaitLimit(FileSystem& fs, const SettingsLocation& where);
+// The same rule for minutes given another way (--wait); nothing when it breaks it.
+std::optional<std::chrono::milliseconds> ParseWaitMinutes(const std::string& text);
 
 // Drives/A and Drives/B of the settings at `where`: the folders that stand for the
 // drives on a system without drive letters.

@@ -31,6 +31,13 @@ class UserInterface {
     static_cast<void>(caption);
     return AskYesNo(text);
   }
+  // Another program is in the way and may be closed: a window asks with "Ponów" (the
+  // default) and "Anuluj", true for Ponów. A front end that cannot ask shows the text
+  // and returns false.
+  virtual bool AskRetry(const std::string& text) {
+    ShowMessage(text);
+    return false;
+  }
   // A line that tells what the run did and asks nothing: the command line prints it, a
   // window shows it in its status bar.
   virtual void ShowNote(const std::string& text) { SetStatus(text); }
@@ -76,6 +83,7 @@ class ForwardingUi : public UserInterface {
   bool AskWarning(const std::string& caption, const std::string& text) override {
     return inner_.AskWarning(caption, text);
   }
+  bool AskRetry(const std::string& text) override { return inner_.AskRetry(text); }
   void ShowNote(const std::string& text) override { inner_.ShowNote(text); }
   void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
   void RunStarted() override { inner_.RunStarted(); }

@@ -479,11 +479,12 @@ bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::st
   if (kind == BoxKind::kCaution) flags = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
   if (kind == BoxKind::kStopQuestion) flags = MB_YESNO | MB_ICONHAND;
   if (kind == BoxKind::kError) flags = MB_OK | MB_ICONHAND;
+  if (kind == BoxKind::kRetry) flags = MB_RETRYCANCEL | MB_ICONWARNING;
   // Modal over the window the user is in: the About box when it is open.
   const HWND owner = about_ != nullptr && about_->Visible() ? about_->hwnd() : hwnd_;
   const int answer =
       ::MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), flags | MB_APPLMODAL);
-  return answer == IDYES || answer == IDOK;
+  return answer == IDYES || answer == IDOK || answer == IDRETRY;
 }
 
 std::string MainWindow::PickFolder(const std::string& caption, const std::string& start) {

@@ -84,6 +84,10 @@ bool WindowUi::AskWarning(const std::string& caption, const std::string& text) {
   return view_.ShowBox(BoxKind::kStopQuestion, caption, text);
 }
 
+bool WindowUi::AskRetry(const std::string& text) {
+  return view_.ShowBox(BoxKind::kRetry, captions_.title(), text);
+}
+
 bool WindowUi::PromptForMedium(const std::string& text) {
   ShowMessage(text);
   return !StopRequested();

@@ -36,6 +36,7 @@ class WindowUi : public UserInterface {
   bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
+  bool AskRetry(const std::string& text) override;
   void ShowProgressBar(bool shown) override;
   // The prompt as a plain message; false when a stop was asked for while it stood open,
   // as a face closes its box then.

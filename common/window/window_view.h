@@ -15,6 +15,7 @@ enum class BoxKind {
   kStopQuestion,  // stop icon, "Tak" (default) and "Nie"
   kCaution,       // question icon, "Tak" and "Nie" (default): Yes gives something up
   kError,         // stop icon, one "OK" button
+  kRetry,         // warning icon, "Ponów" (default) and "Anuluj"
 };
 
 // What the window logic asks of a face: its controls, its boxes, its folder picker and
@@ -50,7 +51,8 @@ class WindowView {
   virtual void SetProgressPosition(std::int32_t position) = 0;
 
   // A modal box over the whole application; returns when the user has closed it: true
-  // for "Tak" (and for "OK"). Escape and the close box answer "Nie".
+  // for "Tak" (and for "OK", and "Ponów"). Escape and the close box answer "Nie" (and
+  // "Anuluj").
   virtual bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) = 0;
   // The platform's folder picker, opened at `start` (an existing folder): the folder
   // chosen, in the system's notation, or "" when the user cancelled.

@@ -42,6 +42,8 @@ const char* const kUsage =
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
     "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
     "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
+    "  --wait MINUTY         gdy pliki danych są otwarte w innym programie albo folder\n"
+    "                        programu jest zajęty, czekaj do MINUTY minut zamiast kończyć\n"
     "  --version             wersja programu\n"
     "  -h, --help, /?        ten opis\n"
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
@@ -51,7 +53,7 @@ const char* const kUsage =
     "(komunikat mówi dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
 
-RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait&) {
+RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
                                args.set.value_or(""),
                                args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse};
@@ -60,7 +62,7 @@ RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, con
     listed.end = DoneOrFailed(RunList(request, args.check, env, ui));
     return listed;
   }
-  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui);
+  return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui, wait);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class FolderReader : StagingBuilder {
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
   // in place before every byte has matched its sums and `agreed` has said yes.
-  bool Restore(const std::function<bool()>& agreed, SetReading* reading) {
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading, RecordsGuard* guard) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -107,7 +107,8 @@ class FolderReader : StagingBuilder {
                           ui_.ShowProgressBar(false);
                           ui_.SetStatus("");
                           return agreed();
-                        }};
+                        },
+                        guard};
     if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
       return false;
@@ -256,9 +257,9 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading, WithoutSums without_sums) {
+                       SetReading* reading, WithoutSums without_sums, RecordsGuard* guard) {
   FolderReader reader(backup_dir, program_dir, ui, fs, without_sums);
-  if (reader.Restore(agreed, reading)) return true;
+  if (reader.Restore(agreed, reading, guard)) return true;
   if (reading != nullptr) reading->no_room = reader.no_room();
   return false;
 }

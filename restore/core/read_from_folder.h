@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/platform/file_system.h"
+#include "common/run/records_guard.h"
 #include "common/ui/user_interface.h"
 #include "restore/core/set_reading.h"
 
@@ -32,10 +33,12 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 // then written beside their names, the set checked against its sums as it is read, and
 // `agreed` asked only once all of it matched them. Nothing is replaced unless it says
 // yes; a No, as any failure, removes what was written and returns false. On true,
-// `reading`, when given, says what was read.
+// `reading`, when given, says what was read. With `guard`, the files are replaced only
+// while no other program holds them (see RecordsGuard).
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
                        SetReading* reading = nullptr,
-                       WithoutSums without_sums = WithoutSums::kRefuse);
+                       WithoutSums without_sums = WithoutSums::kRefuse,
+                       RecordsGuard* guard = nullptr);
 
 }  // namespace mero

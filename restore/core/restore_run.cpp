@@ -5,6 +5,7 @@
 
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
+#include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/work_clock.h"
 #include "common/ui/messages.h"
@@ -28,7 +29,8 @@ std::int64_t RestoreNeeds(const std::optional<std::string>& folder, const std::s
 
 }  // namespace
 
-RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user) {
+RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& user,
+                      const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
   WorkClock clock(user);
   RunOutcome outcome;
@@ -53,8 +55,9 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
   const Location& from = request.source;
   // A set that is not there is said before anything is touched.
   if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return refused();
-  RunPreamble preamble(request.program_dir, env, ui);
+  RunPreamble preamble(request.program_dir, env, ui, wait);
   if (!preamble.ready()) return refused();
+  RecordsGuard guard(HoldPurpose::kReplace, env.holders, ui, preamble.wait());
 
   // Nothing of a set on media can be read before its first medium: the warning comes
   // first there.
@@ -92,14 +95,16 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         return !said_no;
       };
       outcome.end = DoneOrFailed(RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed,
-                                                   &reading, request.without_sums));
+                                                   &reading, request.without_sums, &guard));
     } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
                                  &reading)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
-      outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs));
+      outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs, &guard));
     }
     if (said_no) return declined();
+    outcome.holders = guard.refused_for();
+    if (!outcome.holders.empty()) return refused();
     if (!outcome.done()) {
       const std::string error = ui.last_error();
       if (reading.no_room) {

@@ -17,6 +17,9 @@ namespace mero {
 // a set or with a damaged one is said first; from media before the first medium. Tells the user
 // every failure, the success and the outcome itself. An IoError leaves it with the program folder
 // released.
-RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui);
+// Another program holding the files it replaces stops it before anything is replaced
+// (see RecordsGuard), after asking or waiting as `wait` says.
+RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& ui,
+                      const LockWait& wait = {});
 
 }  // namespace mero

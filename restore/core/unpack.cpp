@@ -178,12 +178,23 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
       !CheckTargets(targets, ui, fs)) {
     return false;
   }
+  std::vector<std::string> paths;
+  for (const auto& target : targets) paths.push_back(target.path);
+  RecordsGuard* const guard = source.guard;
+  if (guard != nullptr && !guard->Begin(paths)) return false;
   try {
     if (!WriteTemps(targets, source, ui, fs) || !source.before_commit()) {
       DeleteTemps(targets, fs);
       return false;
     }
     SyncTemps(targets, fs);
+    // Right before the renames: nobody may have opened or changed the files meanwhile.
+    while (guard != nullptr && !guard->Settled()) {
+      if (!guard->Begin(paths)) {
+        DeleteTemps(targets, fs);
+        return false;
+      }
+    }
   } catch (...) {
     DeleteTemps(targets, fs);
     throw;
@@ -194,7 +205,8 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
   return true;
 }
 
-bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs) {
+bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
+                   RecordsGuard* guard) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   FilePtr index;
@@ -206,11 +218,15 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
   }
   const auto records = ReadRecords(*index);
   if (!records) ui.ShowMessage(kTooManyRecords + index_path);
-  UnpackSource source{index_path, data.get(), {}, [&] {
+  UnpackSource source{index_path,
+                      data.get(),
+                      {},
+                      [&] {
                         data->Close();
                         index->Close();
                         return true;
-                      }};
+                      },
+                      guard};
   if (!records || !UnpackRecords(program_dir, *records, source, ui, fs)) {
     data->Close();
     index->Close();

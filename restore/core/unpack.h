@@ -8,6 +8,7 @@
 #include "common/format/archive_format.h"
 #include "common/platform/file_system.h"
 #include "common/run/copy.h"
+#include "common/run/records_guard.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -17,8 +18,10 @@ namespace mero {
 // file it opened closed. Folder paths end in a separator.
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
-// deletes the staging pair.
-bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs);
+// deletes the staging pair. With `guard`, the files are replaced only while no other
+// program holds them (see RecordsGuard).
+bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
+                   RecordsGuard* guard = nullptr);
 
 // The unpacking as the staging pair and the folder restore share it.
 
@@ -35,6 +38,8 @@ struct UnpackSource {
   // Runs once every file is written beside its name, before any is put in place; false
   // (after telling the user) refuses the set and removes what was written.
   std::function<bool()> before_commit;
+  // Keeps other programs off the files replaced (see RecordsGuard); may be null.
+  RecordsGuard* guard = nullptr;
 };
 
 // Recreates every file of `records` in `program_dir` from `source`, all or nothing: each

@@ -86,8 +86,9 @@ void RestoreWindow::Start(const Location& location) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, request.set)};
-  const RunOutcome outcome = RecordedRun(
-      record, Ui(), [&](UserInterface& ui) { return RunRestore(request, env_.env, ui); });
+  const RunOutcome outcome = RecordedRun(record, Ui(), [&](UserInterface& ui) {
+    return RunRestore(request, env_.env, ui, LockWait{.ask = true});
+  });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
 }
 

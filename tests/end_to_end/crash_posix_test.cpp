@@ -19,6 +19,7 @@
 
 #include "scripts/sample_set.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/holder_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/system.h"
 #include "tests/support/temp_dir.h"
@@ -48,7 +49,7 @@ struct Ended {
 };
 
 Ended Execute(const std::vector<std::string>& command) {
-  const test::Ran ran = test::RunProgram(command);
+  const test::Ran ran = test::RunProgram(test::AmongItsOwnProcesses(command));
   // strace ends itself with the signal that ended the program it ran.
   return {ran.code, ran.signal == SIGKILL || ran.code == 128 + SIGKILL, ran.err};
 }
@@ -362,6 +363,60 @@ TEST(Crash, ABackupKilledAnywhereLeavesTheEarlierOrTheNewSet) {
                   " kill points",
               outcomes);
   }
+}
+
+// A backup killed anywhere while another program updates a table and then its index
+// (Ferno.px and Lannigor.px, one version number in both): neither the killed run nor the
+// next one may ever end in success with a set that holds two moments; each is whole, or
+// refused because the files kept changing.
+TEST(Crash, ABackupKilledAnywhereDuringATableAndIndexWriterNeverSavesTwoMoments) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  Sets sets;
+  const std::string program = sets.root.path() + "program/";
+  const std::string transfer = sets.root.path() + "transfer/";
+  CopyFolder(sets.new_dir, program);
+  const std::vector<std::string> backup = {ZABEZPIECZ_EXE, "--program-dir", program, "--folder",
+                                           transfer};
+  const auto empty_transfer = [&] {
+    fs::remove_all(transfer);
+    fs::create_directories(transfer);
+  };
+  empty_transfer();
+  const std::vector<KillPoint> points = KillPoints(TraceCalls(backup));
+  const ScopedEnv pauses("PAUSE_MS", "25");
+  test::HolderProcess writer("loop", program.substr(0, program.size() - 1));
+  ASSERT_GT(writer.pid(), 0);
+  // What a run that ended left: "" when it is sound, else what is wrong.
+  const auto judge = [&](const Ended& ended, const std::string& which) -> std::string {
+    if (ended.code == 1) {
+      return ended.err.find(" zmieniał się podczas archiwizacji") != std::string::npos
+                 ? ""
+                 : which + " failed otherwise: " + ended.err;
+    }
+    if (ended.code != 0) return which + " ended with " + std::to_string(ended.code);
+    const Files restored = Restored(transfer, sets.root.path());
+    const auto table = restored.find("Ferno.px");
+    const auto index = restored.find("Lannigor.px");
+    if (table == restored.end() || index == restored.end()) return which + ": no set restored";
+    return table->second.substr(0, 10) == index->second.substr(0, 10)
+               ? ""
+               : which + " saved two moments";
+  };
+  std::map<std::string, int> outcomes;
+  for (const KillPoint& point : points) {
+    const std::string label = point.call + " " + std::to_string(point.nth);
+    SCOPED_TRACE(label);
+    empty_transfer();
+    const Ended killed = RunKilledAt(backup, point);
+    std::string wrong = killed.killed ? "" : judge(killed, "the run to be killed");
+    if (wrong.empty()) wrong = judge(Execute(backup), "the next backup");
+    EXPECT_EQ(wrong, "");
+    outcomes[std::string(killed.killed ? "killed" : "ended") +
+             (wrong.empty() ? ", sound" : ", WRONG")]++;
+  }
+  Summarize("Zabezpiecz beside the table-and-index writer, " + std::to_string(points.size()) +
+                " kill points",
+            outcomes);
 }
 
 // A rename that fails and whose undo fails too, injected from outside: the run says so,

@@ -598,8 +598,16 @@ TEST(DisketteMedia, ABackupKilledOnTheFirstMediumNeverRestoresAMixture) {
     traced.insert(traced.end(), test::kStraceWithoutLeakCheck.begin(),
                   test::kStraceWithoutLeakCheck.end());
     traced.insert(traced.end(), backup.begin(), backup.end());
-    if (Converse(kStrace, std::vector<std::string>(traced.begin() + 1, traced.end()), enter).code !=
-        0) {
+    // Alone among the processes, each run makes the same calls.
+    const auto alone = [](std::vector<std::string> command) {
+      command.insert(command.begin(), kStrace);
+      return test::AmongItsOwnProcesses(command);
+    };
+    const std::vector<std::string> traced_alone =
+        alone(std::vector<std::string>(traced.begin() + 1, traced.end()));
+    if (Converse(traced_alone[0],
+                 std::vector<std::string>(traced_alone.begin() + 1, traced_alone.end()), enter)
+            .code != 0) {
       return "the traced backup failed";
     }
     // Every call on the medium (strace's -y names the file of each descriptor), by its
@@ -634,7 +642,10 @@ TEST(DisketteMedia, ABackupKilledOnTheFirstMediumNeverRestoresAMixture) {
       killing.insert(killing.end(), test::kStraceWithoutLeakCheck.begin(),
                      test::kStraceWithoutLeakCheck.end());
       killing.insert(killing.end(), backup.begin(), backup.end());
-      const Dialog killed = Converse(kStrace, killing, enter);
+      const std::vector<std::string> killing_alone = alone(killing);
+      const Dialog killed =
+          Converse(killing_alone[0],
+                   std::vector<std::string>(killing_alone.begin() + 1, killing_alone.end()), enter);
       if (killed.code == 0) continue;  // a call after the set was whole
       if (point.line.find("Merolinta-sumy.001") != std::string::npos &&
           point.line.find("O_CREAT") != std::string::npos) {

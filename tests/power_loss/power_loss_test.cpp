@@ -377,21 +377,22 @@ std::string JudgeBackup(const RunKind& kind, Scene& s, bool after_success,
   // A restore reads the destination into a folder of its own; the check stands for it.
   const std::string into = s.root.Sub("odtworzony");
   const Location from{kind.media ? std::nullopt : std::optional(s.folder), 'A'};
-  const auto run = [&](auto run_fn, const std::string& program) {
+  const auto run = [&](bool check, const std::string& program) {
     FakeUi ui;
     Env env{FileSystem::Default(), s.drives, TestMachine()};
     ui.on_prompt = s.drives.InsertInTurn({1, 2, 3});
-    const bool done = run_fn(RestoreRequest{program, from, true}, env, ui).done();
+    const RestoreRequest request{program, from, true};
+    const bool done = (check ? RunCheck(request, env, ui) : RunRestore(request, env, ui)).done();
     s.drives.Insert(0);
     // The check's verdict on the set, whatever the empty program folder lacks of it.
-    if (run_fn == RunCheck) {
+    if (check) {
       return !ui.calls.empty() &&
              ui.calls.back() != "message: " + std::string(restore_msg::kCheckFailed);
     }
     return done;
   };
-  const bool checked = run(RunCheck, s.root.Sub("sprawdzany"));
-  const bool restored = run(RunRestore, into);
+  const bool checked = run(true, s.root.Sub("sprawdzany"));
+  const bool restored = run(false, into);
   if (checked != restored) {
     return restored ? "the check refuses a set the restore takes"
                     : "the check passes a set the restore refuses";

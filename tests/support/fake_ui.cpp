@@ -33,6 +33,11 @@ bool FakeUi::AskWarning(const std::string& caption, const std::string& text) {
   return NextAnswer();
 }
 
+bool FakeUi::AskRetry(const std::string& text) {
+  calls.push_back("retry: " + text);
+  return NextAnswer();
+}
+
 bool FakeUi::NextAnswer() {
   if (answers_.empty()) return false;
   const bool answer = answers_.front();
@@ -77,7 +82,7 @@ std::vector<std::string> FakeUi::Boxes() const {
   std::vector<std::string> out;
   for (const auto& c : calls) {
     if (c.rfind("message: ", 0) == 0 || c.rfind("error: ", 0) == 0 || c.rfind("prompt: ", 0) == 0 ||
-        c.rfind("ask: ", 0) == 0 || c.rfind("warn: ", 0) == 0) {
+        c.rfind("ask: ", 0) == 0 || c.rfind("warn: ", 0) == 0 || c.rfind("retry: ", 0) == 0) {
       out.push_back(c);
     }
   }

@@ -24,6 +24,8 @@ class FakeUi : public UserInterface {
   void ShowErrorBox(const std::string& text) override;
   bool PromptForMedium(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
+  // Recorded as "retry: ...", answered from the script as a question is.
+  bool AskRetry(const std::string& text) override;
   void ShowProgressBar(bool shown) override;
   void RunStarted() override;
   void RunEnded() override;

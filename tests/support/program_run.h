@@ -18,6 +18,12 @@ struct Ran {
 Ran RunProgram(const std::vector<std::string>& command,
                const std::function<void()>& prepare = nullptr);
 
+// `command` run where it sees no other process than its own (a process namespace of its
+// own, with its own /proc), where that can be made (as root); else `command` as it is.
+// The programs look through every process for one that holds the records: alone, they
+// make the same system calls in every run, which a kill at the nth call needs.
+std::vector<std::string> AmongItsOwnProcesses(const std::vector<std::string>& command);
+
 // Options of strace that run the traced program without the leak checker of a sanitized
 // build: it cannot work under a tracer and would fail every run at its end. The memory
 // checks stay on; a plain build ignores the setting.

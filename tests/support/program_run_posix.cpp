@@ -37,4 +37,18 @@ Ran RunProgram(const std::vector<std::string>& command, const std::function<void
   return ran;
 }
 
+std::vector<std::string> AmongItsOwnProcesses(const std::vector<std::string>& command) {
+  static const std::vector<std::string> kUnshare = {"/usr/bin/unshare", "--pid", "--fork",
+                                                    "--mount-proc"};
+  static const bool works = [] {
+    std::vector<std::string> probe = kUnshare;
+    probe.push_back("/bin/true");
+    return ::access(kUnshare[0].c_str(), X_OK) == 0 && RunProgram(probe).code == 0;
+  }();
+  if (!works) return command;
+  std::vector<std::string> wrapped = kUnshare;
+  wrapped.insert(wrapped.end(), command.begin(), command.end());
+  return wrapped;
+}
+
 }  // namespace mero::test

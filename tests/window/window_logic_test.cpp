@@ -21,6 +21,7 @@
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/generations.h"
+#include "tests/support/scripted_holders.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_machine.h"
 #include "tests/window/fake_view.h"
@@ -35,8 +36,10 @@ class WindowLogicTest : public ::testing::Test {
   WindowLogicTest() : drives(tmp.Sub("drives")) {}
 
   WindowEnv EnvOf(const char* file, FileSystem& fs) {
-    return WindowEnv{
-        program_dir, program_dir + file, {settings_file, ""}, Env{fs, drives, TestMachine()}};
+    return WindowEnv{program_dir,
+                     program_dir + file,
+                     {settings_file, ""},
+                     Env{fs, drives, TestMachine(), *holders}};
   }
   // The window before its first activation.
   std::unique_ptr<ProgramWindowLogic> Make(bool backup, FileSystem& fs = FileSystem::Default()) {
@@ -71,6 +74,7 @@ class WindowLogicTest : public ::testing::Test {
   std::string settings_file = tmp.Sub("config") + "MeroBackRes.Ini";
   FakeView view;
   std::vector<std::string> buttons_at_boxes;
+  FileHolders* holders = &FileHolders::Nobody();
 };
 
 TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
@@ -326,6 +330,86 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
     EXPECT_EQ(w->BackupDir(), Expand(row.backup_dir, program_dir, dest));
     EXPECT_EQ(SavedBackupDir(), Expand(row.saved, program_dir, dest));
     EXPECT_EQ(fs.OpenFiles(), 0);
+  }
+}
+
+// Another program holding the records: Start names it and asks again, Ponów tries once
+// more, Anuluj leaves everything as it was.
+TEST_F(WindowLogicTest, AProgramHoldingTheRecordsIsNamedAndStartAsksAgain) {
+  const std::string held_for_writing =
+      "Plik @progFerno.db jest otwarty do zapisu przez program merolinta (proces 4242). Zamknij "
+      "program Merolinta i spróbuj ponownie.";
+  const std::string held =
+      "Plik @progFerno.db jest otwarty przez program merolinta (proces 4242). Zamknij program "
+      "Merolinta i spróbuj ponownie.";
+  const struct {
+    const char* label;
+    bool backup;
+    std::vector<bool> answers;  // Ponów or Anuluj, then the warning's Yes
+    std::vector<std::string> boxes;
+    bool done;
+  } rows[] = {
+      {"the backup, Ponów",
+       true,
+       {true},
+       {"Zabezpiecz | " + held_for_writing, "Zabezpiecz | Archiwizacja danych zakończyła się…"},
+       true},
+      {"the backup, Anuluj", true, {false}, {"Zabezpiecz | " + held_for_writing}, false},
+      {"the restore, Ponów",
+       false,
+       {true, true},
+       {"Odtwarzanie danych z kopii | " + held, "Uwaga | …",
+        "Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie.…"},
+       true},
+      {"the restore, Anuluj", false, {false}, {"Odtwarzanie danych z kopii | " + held}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    TempDir run;
+    program_dir = run.Sub("program");
+    const std::string dest = run.Sub("kopia");
+    WriteSampleProgramDir(program_dir);
+    std::filesystem::remove(settings_file);
+    holders = &FileHolders::Nobody();
+    if (!row.backup) {
+      FakeView backup_view;
+      BackupWindow backup(EnvOf("Zabezpiecz.exe", FileSystem::Default()), backup_view);
+      backup.Activated();
+      ChooseFolder(backup, backup_view, dest);
+      backup.StartClicked();
+      ASSERT_EQ(backup_view.boxes.size(), 1u);
+    }
+    ScriptedHolders script;
+    script.starts.push_back(HeldBy(program_dir + "Ferno.db"));
+    holders = &script;
+    const auto before = FolderTree(program_dir);
+    const auto dest_before = FolderTree(dest);
+    view = FakeView();
+    view.Answer(row.answers);
+    auto w = Open(row.backup);
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+
+    ASSERT_EQ(view.boxes.size(), row.boxes.size());
+    EXPECT_EQ(view.boxes[0].kind, BoxKind::kRetry);
+    for (std::size_t i = 0; i < row.boxes.size(); ++i) {
+      std::string expected = Expand(row.boxes[i], program_dir, dest);
+      if (expected.ends_with("…")) {
+        expected.resize(expected.size() - std::string("…").size());
+        EXPECT_EQ(view.Lines()[i].substr(0, expected.size()), expected);
+      } else {
+        EXPECT_EQ(view.Lines()[i], expected);
+      }
+    }
+    EXPECT_EQ(script.watched.size(), row.done ? 2u : 1u);
+    EXPECT_EQ(script.open_watches, 0);
+    EXPECT_TRUE(view.Enabled(Control::kStart));
+    if (!row.done) {
+      EXPECT_EQ(FolderTree(program_dir), before);
+      EXPECT_EQ(FolderTree(dest), dest_before);
+      EXPECT_NE(view.Text(Control::kStatus).find("merolinta (proces 4242)"), std::string::npos)
+          << view.Text(Control::kStatus);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct Parsed {
   bool version = false;
   RetentionRules keep = {};
   bool allow_other_source = false;
+  std::optional<std::chrono::milliseconds> wait = std::nullopt;
 };
 
 TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
@@ -149,6 +151,26 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        true,
        {},
        "Nieznana opcja: --keep-daily"},
+      {"a wait in minutes, for either program",
+       {"--folder", "/k", "--wait", "15"},
+       true,
+       {.folder = "/k", .wait = std::chrono::minutes(15)},
+       ""},
+      {"a wait of half a minute",
+       {"--wait=0,5", "--drive", "A"},
+       false,
+       {.drive = 'A', .wait = std::chrono::seconds(30)},
+       ""},
+      {"a wait that is no number",
+       {"--folder", "/k", "--wait", "długo"},
+       false,
+       {},
+       "Niepoprawny czas czekania: długo (podaj liczbę minut od 0 do 1440)"},
+      {"a wait longer than a day",
+       {"--folder", "/k", "--wait", "1441"},
+       true,
+       {},
+       "Niepoprawny czas czekania: 1441 (podaj liczbę minut od 0 do 1440)"},
       {"a count that is no number",
        {"--folder", "/k", "--keep", "dużo"},
        false,
@@ -205,6 +227,7 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
     EXPECT_EQ(parsed->version, row.parsed.version);
     EXPECT_EQ(parsed->keep, row.parsed.keep);
     EXPECT_EQ(parsed->allow_other_source, row.parsed.allow_other_source);
+    EXPECT_EQ(parsed->wait, row.parsed.wait);
   }
 }
 

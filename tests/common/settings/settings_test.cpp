@@ -87,6 +87,39 @@ TEST_F(SettingsTest, ReadsAsThePrivateProfileServicesDo) {
   }
 }
 
+TEST_F(SettingsTest, TheWaitIsANumberOfMinutesOrTheDefault) {
+  using std::chrono::milliseconds;
+  const milliseconds by_default = std::chrono::minutes(kDefaultWaitMinutes);
+  const struct {
+    const char* label;
+    std::optional<std::string> content;
+    milliseconds expected;
+  } rows[] = {
+      {"no file", std::nullopt, by_default},
+      {"no key", "[Config]\nPokolenia=3\n", by_default},
+      {"whole minutes", "[Config]\nCzekajMinut=10\n", std::chrono::minutes(10)},
+      {"no wait", "[config]\nczekajminut = 0\n", milliseconds(0)},
+      {"a fraction with a point", "[Config]\nCzekajMinut=0.05\n", milliseconds(3000)},
+      {"a fraction with a comma", "[Config]\nCzekajMinut=1,5\n", milliseconds(90000)},
+      {"a day, the most", "[Config]\nCzekajMinut=1440\n", std::chrono::minutes(1440)},
+      {"more than a day", "[Config]\nCzekajMinut=1440.5\n", by_default},
+      {"negative", "[Config]\nCzekajMinut=-1\n", by_default},
+      {"a point alone at the end", "[Config]\nCzekajMinut=5.\n", by_default},
+      {"too fine", "[Config]\nCzekajMinut=0.0001\n", by_default},
+      {"no number", "[Config]\nCzekajMinut=długo\n", by_default},
+      {"empty", "[Config]\nCzekajMinut=\n", by_default},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::filesystem::remove_all(config_);
+    if (row.content) {
+      std::filesystem::create_directories(config_);
+      WriteFile(file_, *row.content);
+    }
+    EXPECT_EQ(LoadWaitLimit(fs_, {file_, ""}), row.expected);
+  }
+}
+
 TEST_F(SettingsTest, DrivesSectionMapsTheLetters) {
   fs::create_directories(config_);
   WriteFile(file_, "[Config]\nA=/nie\n[drives]\nb = /media/jan/B\n");
