@@ -561,14 +561,15 @@ HistoryRun::HistoryRun(RunRecord record, UserInterface& ui)
 
 void HistoryRun::End(RunOutcome outcome) {
   if (!outcome.done() && StopRequested()) outcome.end = RunEnd::kStopped;
-  // The stop has done its work; the few bytes of the history still go out.
-  const StopSetAside aside;
   Append(EntryOf(record_, outcome, clock_.Seconds()));
   // Once, after the run's own lines, whichever of its two lines was not written.
   if (!why_.empty() && record_.unwritten) record_.unwritten(why_);
 }
 
 void HistoryRun::Append(const HistoryEntry& entry) {
+  // The few bytes of a line go out whenever a stop comes; the run's own work stops at its
+  // next block all the same.
+  const StopSetAside aside;
   HistoryEntry marked = entry;
   marked.run = run_;
   HistoryWritten written = AppendToHistory(record_.fs, record_.where, marked);
