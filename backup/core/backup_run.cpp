@@ -7,6 +7,8 @@
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/backup_status.h"
+#include "common/run/damage_mark.h"
 #include "common/run/records_guard.h"
 #include "common/run/recovery.h"
 #include "common/run/sums_file.h"
@@ -83,6 +85,18 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
   return "";
 }
 
+enum class Destination { kElsewhere, kProgramDisk, kProgramFolder };
+
+// Where the destination folder stands to the program folder, whatever paths name them.
+Destination PlaceOf(const std::string& folder, const std::string& program_dir, Machine& machine) {
+  const auto destination = machine.IdentifyFolder(folder);
+  const auto program = machine.IdentifyFolder(program_dir);
+  if (!destination || !program) return Destination::kElsewhere;
+  if (*destination == *program) return Destination::kProgramFolder;
+  return destination->volume == program->volume ? Destination::kProgramDisk
+                                                : Destination::kElsewhere;
+}
+
 }  // namespace
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
@@ -105,15 +119,26 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
 
   const Location& to = request.destination;
   RunLock destination_lock;
+  Destination place = Destination::kElsewhere;
   if (to.folder) {
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
-                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
-        !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
+                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome)) {
+      return refused();
+    }
+    // A copy beside the records is lost with them.
+    place = PlaceOf(outcome.folder, request.program_dir, env.machine);
+    if (place == Destination::kProgramFolder) {
+      ui.ShowMessage(backup_msg::kIntoProgramFolder + outcome.folder +
+                     backup_msg::kIntoProgramFolderNext);
+      return refused();
+    }
+    if (!TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
       return refused();
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
   }
-  bool packed = false;  // the media's staging pair is whole
+  bool packed = false;              // the media's staging pair is whole
+  std::optional<SetDamage> damage;  // of the latest set the folder held before
   PackedSet set;
   int media = 0;
   RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
@@ -129,9 +154,10 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     } else {
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
-        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
-                                                 ui, env.fs, &set, &info,
-                                                 {request.keep, request.other_source, &guard}));
+        damage = LatestSetDamage(env.fs, outcome.folder);
+        outcome.end =
+            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                       &set, &info, {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
@@ -162,7 +188,14 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     outcome.set_identity = set.identity;
     const std::string where =
         to.folder ? "w folderze " + outcome.folder : backup_msg::MediaWhere(media, to.drive);
-    ui.ShowOutcome(backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds()), "");
+    std::string line = backup_msg::SuccessOutcome(where, set.files, set.data, clock.Seconds());
+    if (damage) {
+      MarkMovedSet(env.fs, outcome.folder, *damage, LocalTimeOf(env.machine));
+      line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
+              damage->problem + ").";
+    }
+    if (place == Destination::kProgramDisk) line += backup_msg::kOnTheProgramDisk;
+    ui.ShowOutcome(line, "");
     return outcome;
   }
   if (held()) return refused();

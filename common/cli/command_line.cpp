@@ -15,7 +15,10 @@
 #include "common/platform/program_path.h"
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
+#include "common/run/backup_status.h"
 #include "common/run/error_text.h"
+#include "common/run/interrupted_runs.h"
+#include "common/run/run_notice.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 
@@ -123,6 +126,11 @@ std::optional<int>* KeepRule(RetentionRules& rules, const std::string& name) {
   return nullptr;
 }
 
+// The weekly check of the kept sets runs unattended too.
+bool IsScheduledCheck(const CommandLineArgs& parsed) {
+  return parsed.list && parsed.check;
+}
+
 bool IsBackupOption(const std::string& name) {
   return name == "--history" || name.rfind("--history=", 0) == 0 || name == "--schedule" ||
          name == "--unschedule" || name == "--scheduled";
@@ -164,6 +172,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.check = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
+      } else if (name == "--scheduled" && restore_options) {
+        parsed.scheduled = true;
       } else if (name == "--without-sums" && restore_options) {
         parsed.without_sums = true;
       } else if (name == "--allow-other-source" && !restore_options) {
@@ -269,14 +279,17 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     error = "Opcje --yes i --check wykluczają się.";
     return std::nullopt;
   }
-  if (parsed.without_sums && (parsed.drive || parsed.list)) {
-    error = parsed.drive ? "Opcja --without-sums dotyczy kopii w folderze: podaj --folder."
-                         : "Opcje --list i --without-sums wykluczają się.";
+  if (parsed.without_sums && parsed.list) {
+    error = "Opcje --list i --without-sums wykluczają się.";
     return std::nullopt;
   }
   if ((parsed.list || parsed.set) && parsed.drive) {
     error = std::string("Opcja ") + (parsed.list ? "--list" : "--set") +
             " dotyczy kopii w folderze: podaj --folder.";
+    return std::nullopt;
+  }
+  if (restore_options && parsed.scheduled && !IsScheduledCheck(parsed)) {
+    error = "Opcja --scheduled dotyczy tu tylko sprawdzenia kopii: --list --check.";
     return std::nullopt;
   }
   if (parsed.list && (parsed.yes || parsed.set)) {
@@ -325,7 +338,13 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     out << texts.version << '\n';
     return 0;
   }
-  if (parsed->history) return PrintHistory(env.fs, context.history, *parsed->history, out, err);
+  if (parsed->history) {
+    out << BackupStatusLine(ReadHistory(env.fs, context.history),
+                            FindDailyRun(context.config_dir, env.fs, context.tool),
+                            LocalTimeOf(env.machine))
+        << '\n';
+    return PrintHistory(env.fs, context.history, *parsed->history, out, err);
+  }
   if (parsed->schedule_minutes || parsed->unschedule) {
     return ScheduleCommand(*parsed, env.fs, context, out, err);
   }
@@ -356,13 +375,37 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
   const LockWait wait = parsed->wait        ? WaitUpTo(*parsed->wait)
                         : parsed->scheduled ? context.scheduled_wait
                                             : LockWait{};
+  const bool scheduled_backup = parsed->scheduled && program == Program::kBackup;
+  // Read before this run's own start line is in the history.
+  std::optional<std::string> missed;
+  if (scheduled_backup) {
+    if (const auto schedule = FindDailyRun(context.config_dir, env.fs, context.tool)) {
+      missed = MissedScheduledTime(ReadHistory(env.fs, context.history), *schedule,
+                                   LocalTimeOf(env.machine));
+    }
+  }
   HistoryRun history(record, ui);
+  InterruptedRunsTeller teller(history.ui(), context.history, record.program_dir, history.mark(),
+                               env);
+  if (missed) history.Note(kCatchUpField, CatchUpNote(*missed));
   RunOutcome outcome;
   try {
-    outcome = run(*parsed, env, history.ui(), wait);
+    outcome = run(*parsed, env, teller, wait);
   } catch (const std::exception&) {
     outcome = OutcomeOfError(std::current_exception());
     ui.ShowErrorBox(outcome.error);
+  }
+  if (parsed->scheduled) {
+    if (const auto notice = NoticeForRun(record, outcome)) {
+      if (const std::string why = env.notifier.Show(*notice); !why.empty()) {
+        history.Note(kNoticeField, "nie zostało pokazane: " + why);
+      }
+    } else if (scheduled_backup && !context.heartbeat_url.empty()) {
+      if (const std::string why = env.http.Get(context.heartbeat_url, context.heartbeat_limit);
+          !why.empty()) {
+        history.Note(kHeartbeatField, "nie został wysłany (" + context.heartbeat_url + "): " + why);
+      }
+    }
   }
   history.End(outcome);
   return outcome.done() ? 0 : 1;
@@ -375,11 +418,13 @@ int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& 
   SystemEnv system;
   CommandTexts told = texts;
   told.usage += "Plik ustawień: " + SettingsFileToRead(system.env().fs, system.settings()) + "\n";
-  const CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
-                               ProgramFilePath(), RunTool,
-                               WaitUpTo(LoadWaitLimit(system.env().fs, system.settings()))};
-  if (program == Program::kBackup)
+  CommandContext context{HistoryBeside(system.settings()), FolderOf(system.settings().shared),
+                         ProgramFilePath(), RunTool,
+                         WaitUpTo(LoadWaitLimit(system.env().fs, system.settings()))};
+  if (program == Program::kBackup) {
+    context.heartbeat_url = LoadHeartbeatUrl(system.env().fs, system.settings());
     told.usage += "Historia uruchomień: " + context.history.shared + "\n";
+  }
   return RunCommand(ProgramArguments(argc, argv), program, told, run, system.env(), context,
                     std::cin, StandardOutput(), StandardError(), StderrIsTerminal(),
                     StderrColumns());

@@ -83,6 +83,14 @@ struct CommandContext {
   // How long a scheduled run waits for a program folder another run holds and for the
   // records another program holds, in all (Config/CzekajMinut).
   LockWait scheduled_wait = WaitUpTo(std::chrono::minutes(kDefaultWaitMinutes));
+  // The address each good scheduled backup calls, for a service that watches them; "" for
+  // none.
+  std::string heartbeat_url = {};
+  // The restore program the weekly check of the kept sets runs; "" for the one beside
+  // `program_file`.
+  std::string check_program = {};
+  // How long the call of the heartbeat address may take.
+  std::chrono::milliseconds heartbeat_limit{5000};
 };
 
 // Runs one program's command line: a usage error prints the reason and the usage
@@ -91,7 +99,11 @@ struct CommandContext {
 // the terminal, and an error it raises is shown as the window's error box would show it,
 // and the run is appended to the history either way. Exit 0 when it is done, else 1. A
 // check (--check) writes its messages to `out`, its report. A scheduled run (--scheduled)
-// asks nothing: every question is answered No, and it waits for a busy program folder.
+// asks nothing: every question is answered No, and it waits for a busy program folder;
+// when it does not succeed the user gets one notice on the desktop, and a good scheduled
+// backup calls the heartbeat address; what could not be sent is noted in its history line,
+// and so is a scheduled backup that makes up for a time the machine was off. --history
+// begins with the state of the backups.
 using CommandRun =
     std::function<RunOutcome(const CommandLineArgs&, Env&, UserInterface&, const LockWait& wait)>;
 int RunCommand(const std::vector<std::string>& args, Program program, const CommandTexts& texts,

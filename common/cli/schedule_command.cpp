@@ -1,5 +1,6 @@
 #include "common/cli/schedule_command.h"
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 
@@ -43,6 +44,45 @@ void TellNextSteps(const ScheduleResult& result, std::ostream& out) {
   for (const std::string& step : result.next_steps) out << "  " << step << '\n';
 }
 
+// The restore program beside the backup's program file, with its file name's ending.
+std::string RestoreProgramBeside(const std::string& program_file) {
+  const auto cut = program_file.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? "" : program_file.substr(0, cut + 1);
+  const std::string name = cut == std::string::npos ? program_file : program_file.substr(cut + 1);
+  const auto dot = name.rfind('.');
+  return folder + "Odtworz" + (dot == std::string::npos ? "" : name.substr(dot));
+}
+
+// Beside the daily backup: the weekly check of the sets it keeps, which tells the user
+// of a damaged one. Said, never failing the schedule of the backup.
+void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandContext& context,
+                         std::ostream& out) {
+  const std::string program = context.check_program.empty()
+                                  ? RestoreProgramBeside(context.program_file)
+                                  : context.check_program;
+  if (!fs.FileExists(program)) {
+    out << "Nie ma programu Odtworz (" << program
+        << "), więc cotygodniowe sprawdzenie kopii nie zostało zaplanowane.\n";
+    return;
+  }
+  const DailyRun check = ScheduledCheck(backup, program);
+  const ScheduleResult result = InstallDailyRun(check, context.config_dir, fs, context.tool);
+  if (!result.saved || !result.active) {
+    const std::string why = !result.refusal.empty()      ? result.refusal
+                            : !result.unverified.empty() ? result.unverified
+                            : !result.tool.empty()
+                                ? "polecenie " + result.tool + " nie powiodło się"
+                                : "";
+    out << "Nie udało się zaplanować cotygodniowego sprawdzenia kopii"
+        << (why.empty() ? "." : ": " + why) << (why.empty() || why.back() == '.' ? "" : ".")
+        << '\n';
+    return;
+  }
+  out << "Zaplanowano też sprawdzenie każdej kopii w tym folderze, co tydzień w niedzielę o "
+      << Clock(check.hour * 60 + check.minute)
+      << "; o uszkodzonej kopii powie powiadomienie na pulpicie.\n";
+}
+
 }  // namespace
 
 DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context) {
@@ -63,6 +103,16 @@ DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& cont
   if (args.allow_other_source) run.command.push_back("--allow-other-source");
   run.command.push_back("--scheduled");
   return run;
+}
+
+DailyRun ScheduledCheck(const DailyRun& backup, const std::string& restore_program) {
+  DailyRun check;
+  check.hour = (backup.hour + 1) % 24;
+  check.minute = backup.minute;
+  check.weekly = true;
+  check.command = {restore_program,   "--program-dir", backup.command[2], "--folder",
+                   backup.command[4], "--list",        "--check",         "--scheduled"};
+  return check;
 }
 
 int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandContext& context,
@@ -132,6 +182,7 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
       << "). Archiwizacja uruchamia się, gdy jesteś zalogowany; aby działała także bez "
          "logowania, uruchom: loginctl enable-linger\n";
 #endif
+  ScheduleWeeklyCheck(run, fs, context, out);
   out << "Jej przebieg pokazuje: Zabezpiecz --history\n";
   return 0;
 }

@@ -16,7 +16,8 @@ int RunWindow(int& argc, char** argv, const AboutBoxLayout& about_layout) {
   const auto app = StartApplication(argc, argv);
   QtDialogs dialogs;
   SystemEnv system;
-  Window window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env()},
+  Window window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(),
+                          PlatformDefaultFolders()},
                 dialogs);
   TAboutBox about(about_layout, &window);
   window.SetAboutBox(&about);

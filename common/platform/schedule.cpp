@@ -124,22 +124,23 @@ std::optional<std::string> NotUtf8Word(const DailyRun& run) {
   return std::nullopt;
 }
 
-std::string SystemdStateProblem(const std::string& shown) {
+std::string SystemdStateProblem(const std::string& shown, const std::string& service_name,
+                                const std::string& timer_name) {
   const auto units = ShownUnits(shown);
   if (units.size() != 2) return "systemctl nie podał stanu usługi i licznika czasu.";
   const auto& service = units[0];
   const auto& timer = units[1];
   std::string text;
   if (Value(service, "LoadState") != "loaded") {
-    text += std::string("Usługa ") + kServiceName +
+    text += "Usługa " + service_name +
             " nie została wczytana (LoadState=" + Value(service, "LoadState") + ").";
   }
   if (!text.empty()) text += " ";
   if (Value(timer, "LoadState") != "loaded") {
-    text += std::string("Licznik czasu ") + kTimerName +
+    text += "Licznik czasu " + timer_name +
             " nie został wczytany (LoadState=" + Value(timer, "LoadState") + ").";
   } else if (Value(timer, "ActiveState") != "active") {
-    text += std::string("Licznik czasu ") + kTimerName +
+    text += "Licznik czasu " + timer_name +
             " nie działa (ActiveState=" + Value(timer, "ActiveState") + ").";
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -152,15 +153,18 @@ std::string TaskProblem(const std::string& shown, const DailyRun& run) {
   for (const char c : shown) {
     if (c != '\0') xml += c;
   }
+  const std::string task = run.weekly ? kCheckTaskName : kTaskName;
   const std::string at = TwoDigits(run.hour) + ":" + TwoDigits(run.minute);
+  const char* const repeat = run.weekly ? "<ScheduleByWeek>" : "<DaysInterval>1</DaysInterval>";
   if (xml.find("<CalendarTrigger>") == std::string::npos ||
       xml.find("T" + at + ":00</StartBoundary>") == std::string::npos ||
-      xml.find("<DaysInterval>1</DaysInterval>") == std::string::npos) {
-    return std::string("Zadanie \"") + kTaskName + "\" nie ma codziennego wyzwalacza o " + at + ".";
+      xml.find(repeat) == std::string::npos) {
+    return "Zadanie \"" + task + "\" nie ma " + (run.weekly ? "cotygodniowego" : "codziennego") +
+           " wyzwalacza o " + at + ".";
   }
   const std::string program = run.command.empty() ? std::string() : run.command.front();
   if (xml.find("<Command>" + XmlText(program) + "</Command>") == std::string::npos) {
-    return std::string("Zadanie \"") + kTaskName + "\" nie uruchamia programu " + program + ".";
+    return "Zadanie \"" + task + "\" nie uruchamia programu " + program + ".";
   }
   return "";
 }
@@ -193,8 +197,12 @@ std::string ServiceUnit(const DailyRun& run) {
     if (!exec.empty()) exec += ' ';
     exec += SystemdWord(word);
   }
-  return "[Unit]\n"
-         "Description=Zaplanowana archiwizacja danych Merolinta\n"
+  return std::string(
+             "[Unit]\n"
+             "Description=") +
+         (run.weekly ? "Zaplanowane sprawdzenie kopii danych Merolinta"
+                     : "Zaplanowana archiwizacja danych Merolinta") +
+         "\n"
          "\n"
          "[Service]\n"
          "Type=oneshot\n"
@@ -205,16 +213,19 @@ std::string ServiceUnit(const DailyRun& run) {
 std::string TimerUnit(const DailyRun& run) {
   return std::string(
              "[Unit]\n"
-             "Description=Codzienna archiwizacja danych Merolinta\n"
-             "\n"
-             "[Timer]\n"
-             "OnCalendar=*-*-* ") +
-         TwoDigits(run.hour) + ":" + TwoDigits(run.minute) +
+             "Description=") +
+         (run.weekly ? "Cotygodniowe sprawdzenie kopii danych Merolinta"
+                     : "Codzienna archiwizacja danych Merolinta") +
+         "\n"
+         "\n"
+         "[Timer]\n"
+         "OnCalendar=" +
+         (run.weekly ? "Sun " : "") + "*-*-* " + TwoDigits(run.hour) + ":" + TwoDigits(run.minute) +
          ":00\n"
          // A day the machine was off at that time is made up for once it starts.
          "Persistent=true\n"
          "Unit=" +
-         kServiceName +
+         (run.weekly ? kCheckServiceName : kServiceName) +
          "\n"
          "\n"
          "[Install]\n"
@@ -246,20 +257,27 @@ std::string TaskDefinition(const DailyRun& run) {
     arguments += WindowsArgument(run.command[i]);
   }
   const std::string program = run.command.empty() ? std::string() : run.command.front();
-  return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
-         "<Task version=\"1.2\" "
-         "xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
-         "  <RegistrationInfo>\r\n"
-         "    <Description>Codzienna archiwizacja danych Merolinta</Description>\r\n"
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+             "<Task version=\"1.2\" "
+             "xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
+             "  <RegistrationInfo>\r\n"
+             "    <Description>") +
+         (run.weekly ? "Cotygodniowe sprawdzenie kopii danych Merolinta"
+                     : "Codzienna archiwizacja danych Merolinta") +
+         "</Description>\r\n"
          "  </RegistrationInfo>\r\n"
          "  <Triggers>\r\n"
          "    <CalendarTrigger>\r\n"
          "      <StartBoundary>2000-01-01T" +
-         TwoDigits(run.hour) + ":" + TwoDigits(run.minute) +
-         ":00</StartBoundary>\r\n"
-         "      <ScheduleByDay>\r\n"
-         "        <DaysInterval>1</DaysInterval>\r\n"
-         "      </ScheduleByDay>\r\n"
+         TwoDigits(run.hour) + ":" + TwoDigits(run.minute) + ":00</StartBoundary>\r\n" +
+         (run.weekly ? "      <ScheduleByWeek>\r\n"
+                       "        <WeeksInterval>1</WeeksInterval>\r\n"
+                       "        <DaysOfWeek><Sunday /></DaysOfWeek>\r\n"
+                       "      </ScheduleByWeek>\r\n"
+                     : "      <ScheduleByDay>\r\n"
+                       "        <DaysInterval>1</DaysInterval>\r\n"
+                       "      </ScheduleByDay>\r\n") +
          "    </CalendarTrigger>\r\n"
          "  </Triggers>\r\n"
          "  <Principals>\r\n"
@@ -286,6 +304,51 @@ std::string TaskDefinition(const DailyRun& run) {
          "    </Exec>\r\n"
          "  </Actions>\r\n"
          "</Task>\r\n";
+}
+
+namespace {
+
+// Two digits at `at` of `text`, up to `limit`; nothing where there are none.
+std::optional<int> TwoDigitsAt(const std::string& text, std::size_t at, int limit) {
+  if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+      text[at + 1] > '9') {
+    return std::nullopt;
+  }
+  const int value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+  return value <= limit ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<DailyRun> TimeAt(const std::string& text, std::size_t at, bool weekly) {
+  const auto hour = TwoDigitsAt(text, at, 23);
+  const auto minute = TwoDigitsAt(text, at + 3, 59);
+  if (!hour || !minute || text[at + 2] != ':') return std::nullopt;
+  DailyRun run;
+  run.hour = *hour;
+  run.minute = *minute;
+  run.weekly = weekly;
+  return run;
+}
+
+}  // namespace
+
+std::optional<DailyRun> TimeOfTimer(const std::string& timer_unit) {
+  for (const char* form : {"\nOnCalendar=*-*-* ", "\nOnCalendar=Sun *-*-* "}) {
+    const auto at = timer_unit.find(form);
+    if (at != std::string::npos) {
+      return TimeAt(timer_unit, at + std::string(form).size(), form[12] == 'S');
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DailyRun> TimeOfTask(const std::string& task_definition) {
+  const std::string start = "<StartBoundary>";
+  const auto at = task_definition.find(start);
+  if (at == std::string::npos) return std::nullopt;
+  const auto time = task_definition.find('T', at + start.size());
+  if (time == std::string::npos) return std::nullopt;
+  return TimeAt(task_definition, time + 1,
+                task_definition.find("<ScheduleByWeek>") != std::string::npos);
 }
 
 }  // namespace mero

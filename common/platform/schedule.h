@@ -9,11 +9,13 @@
 
 namespace mero {
 
-// A command line the system's scheduler runs for this user every day at one time.
+// A command line the system's scheduler runs for this user every day at one time: the
+// backup; or, `weekly`, on Sundays only: the check of the kept sets.
 struct DailyRun {
   int hour = 0;
   int minute = 0;
   std::vector<std::string> command;  // the program's absolute path first
+  bool weekly = false;
 };
 
 // Runs a system tool to its end, with no input, and gives its exit code (-1 when it
@@ -42,18 +44,30 @@ struct ScheduleResult {
 // On Linux a per-user systemd service and timer in `config_dir`/systemd/user/, then
 // reloaded and enabled through systemctl where the user's service manager runs, and
 // checked: the service loaded, the timer active. On Windows a task of the Task Scheduler,
-// through schtasks.exe, and checked: the task there with its daily trigger. A check that
-// fails removes what was set up. A word the scheduler cannot hold is refused first, with
-// nothing written. Replaces a daily run installed before.
+// through schtasks.exe, and checked: the task there with its trigger. A check that fails
+// removes what was set up. A word the scheduler cannot hold is refused first, with
+// nothing written. Replaces the run of the same kind (daily or weekly) installed before.
 ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
                                const ToolRunner& tool);
+// Removes both, the daily backup and the weekly check.
 ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
                               const ToolRunner& tool);
+// The daily backup installed, with its time (its command is not read back); nothing when
+// none is, or it cannot be read.
+std::optional<DailyRun> FindDailyRun(const std::string& config_dir, FileSystem& fs,
+                                     const ToolRunner& tool);
+// The time of a timer's OnCalendar, or of a task definition's StartBoundary; nothing for
+// another text.
+std::optional<DailyRun> TimeOfTimer(const std::string& timer_unit);
+std::optional<DailyRun> TimeOfTask(const std::string& task_definition);
 
 // The plain texts both platforms' installers are made of.
 inline constexpr const char* kServiceName = "merolinta-kopia.service";
 inline constexpr const char* kTimerName = "merolinta-kopia.timer";
 inline constexpr const char* kTaskName = "Merolinta - archiwizacja danych";
+inline constexpr const char* kCheckServiceName = "merolinta-sprawdzenie.service";
+inline constexpr const char* kCheckTimerName = "merolinta-sprawdzenie.timer";
+inline constexpr const char* kCheckTaskName = "Merolinta - sprawdzenie kopii danych";
 
 // The folder `given` names, as an absolute path, as a run given `given` now would take
 // it: each ".." where the system takes it (after the link before it, on Linux), the rest
@@ -61,10 +75,12 @@ inline constexpr const char* kTaskName = "Merolinta - archiwizacja danych";
 std::string ScheduledPath(const std::string& given);
 
 // What is wrong in the states `systemctl show --property=LoadState,ActiveState` gives
-// for the service and then the timer, "" when the service is loaded and the timer active.
-std::string SystemdStateProblem(const std::string& shown);
+// for the service and then the timer named, "" when the service is loaded and the timer
+// active.
+std::string SystemdStateProblem(const std::string& shown, const std::string& service,
+                                const std::string& timer);
 // What is wrong in the task's definition as `schtasks /Query /XML` gives it back for `run`,
-// "" when it holds the daily trigger at the run's time and the program.
+// "" when it holds the run's trigger at its time and the program.
 std::string TaskProblem(const std::string& shown, const DailyRun& run);
 // The word of `run` that is no valid UTF-8, which systemd refuses in a unit; none when
 // there is none.

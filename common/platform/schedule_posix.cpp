@@ -66,16 +66,6 @@ bool Systemctl(const std::vector<std::vector<std::string>>& commands, const Tool
   return true;
 }
 
-// Takes back what an install that the manager did not take set up: the timer stopped and
-// disabled, the unit files removed. Best effort: the user is told what failed anyway.
-void Undo(const std::string& folder, FileSystem& fs, const ToolRunner& tool) {
-  std::string output;
-  tool({"systemctl", "--user", "disable", "--now", kTimerName}, output);
-  fs.Delete(folder + kTimerName);
-  fs.Delete(folder + kServiceName);
-  tool({"systemctl", "--user", "daemon-reload"}, output);
-}
-
 }  // namespace
 
 std::string ScheduledPath(const std::string& given) {
@@ -153,8 +143,10 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
     result.files = {folder};
     return result;
   }
-  const std::string service = folder + kServiceName;
-  const std::string timer = folder + kTimerName;
+  const std::string service_name = run.weekly ? kCheckServiceName : kServiceName;
+  const std::string timer_name = run.weekly ? kCheckTimerName : kTimerName;
+  const std::string service = folder + service_name;
+  const std::string timer = folder + timer_name;
   result.files = {service, timer};
   if ((result.code = WriteWhole(fs, service, ServiceUnit(run))) != 0 ||
       (result.code = WriteWhole(fs, timer, TimerUnit(run))) != 0) {
@@ -163,7 +155,7 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
   result.saved = true;
   const std::vector<std::vector<std::string>> steps = {
       {"systemctl", "--user", "daemon-reload"},
-      {"systemctl", "--user", "enable", "--now", kTimerName}};
+      {"systemctl", "--user", "enable", "--now", timer_name}};
   // Asked first, so that a session without one is told as such, not in systemd's words.
   std::string output;
   if (tool({"systemctl", "--user", "show-environment"}, output) != 0) {
@@ -171,19 +163,27 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
     for (const auto& step : steps) result.next_steps.push_back(Joined(step));
     return result;
   }
+  const auto undo = [&] {
+    // Best effort: the user is told what failed anyway.
+    std::string ignored;
+    tool({"systemctl", "--user", "disable", "--now", timer_name}, ignored);
+    fs.Delete(timer);
+    fs.Delete(service);
+    tool({"systemctl", "--user", "daemon-reload"}, ignored);
+  };
   if (!Systemctl(steps, tool, result)) {
-    Undo(folder, fs, tool);
+    undo();
     result.next_steps.clear();
     return result;
   }
   output.clear();
   const int shown = tool(
-      {"systemctl", "--user", "show", "--property=LoadState,ActiveState", kServiceName, kTimerName},
+      {"systemctl", "--user", "show", "--property=LoadState,ActiveState", service_name, timer_name},
       output);
   result.unverified = shown != 0 ? "systemctl nie podał stanu usługi i licznika czasu."
-                                 : SystemdStateProblem(output);
+                                 : SystemdStateProblem(output, service_name, timer_name);
   if (!result.unverified.empty()) {
-    Undo(folder, fs, tool);
+    undo();
     return result;
   }
   result.active = true;
@@ -195,15 +195,19 @@ ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
   ScheduleResult result;
   const std::string folder = UnitFolder(config_dir);
   std::vector<std::string> present;
-  for (const char* name : {kTimerName, kServiceName}) {
-    if (fs.Examine(folder + name) != ENOENT) present.push_back(folder + name);
+  std::vector<std::string> timers;
+  for (const char* name : {kTimerName, kServiceName, kCheckTimerName, kCheckServiceName}) {
+    if (fs.Examine(folder + name) == ENOENT) continue;
+    present.push_back(folder + name);
+    if (name == kTimerName || name == kCheckTimerName) timers.push_back(name);
   }
   result.saved = true;
   result.active = true;
   if (present.empty()) return result;
-  // The timer is stopped while its files still name it.
-  const bool stopped =
-      Systemctl({{"systemctl", "--user", "disable", "--now", kTimerName}}, tool, result);
+  // The timers are stopped while their files still name them.
+  std::vector<std::string> disable = {"systemctl", "--user", "disable", "--now"};
+  disable.insert(disable.end(), timers.begin(), timers.end());
+  const bool stopped = timers.empty() || Systemctl({disable}, tool, result);
   for (const std::string& path : present) {
     if (!fs.Delete(path)) {
       result.saved = false;
@@ -216,6 +220,20 @@ ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
   result.active = stopped && Systemctl({{"systemctl", "--user", "daemon-reload"}}, tool, result);
   if (!stopped) result.next_steps = {"systemctl --user daemon-reload"};
   return result;
+}
+
+std::optional<DailyRun> FindDailyRun(const std::string& config_dir, FileSystem& fs,
+                                     const ToolRunner&) {
+  FilePtr file;
+  if (fs.Open(UnitFolder(config_dir) + kTimerName, Access::Read, file) != 0) return std::nullopt;
+  try {
+    std::string text(4096, '\0');
+    text.resize(file->Read(text.data(), text.size()));
+    file->Close();
+    return TimeOfTimer(text);
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace mero

@@ -133,20 +133,20 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string&, FileSyst
     result.code = error.code() != 0 ? error.code() : EIO;
   }
   out.reset();
+  const std::string task = run.weekly ? kCheckTaskName : kTaskName;
   if (result.code == 0) {
-    result.saved = Schtasks({"/Create", "/TN", kTaskName, "/XML", definition, "/F"}, tool, result);
+    result.saved = Schtasks({"/Create", "/TN", task, "/XML", definition, "/F"}, tool, result);
   }
   fs.Delete(definition);
   if (!result.saved) return result;
   // The task as the Task Scheduler holds it now, with its trigger.
   std::string shown;
-  result.unverified =
-      tool({SchtasksPath(), "/Query", "/TN", kTaskName, "/XML"}, shown) != 0
-          ? std::string("Harmonogram zadań nie pokazuje zadania \"") + kTaskName + "\"."
-          : TaskProblem(shown, run);
+  result.unverified = tool({SchtasksPath(), "/Query", "/TN", task, "/XML"}, shown) != 0
+                          ? "Harmonogram zadań nie pokazuje zadania \"" + task + "\"."
+                          : TaskProblem(shown, run);
   if (!result.unverified.empty()) {
     std::string output;
-    tool({SchtasksPath(), "/Delete", "/TN", kTaskName, "/F"}, output);
+    tool({SchtasksPath(), "/Delete", "/TN", task, "/F"}, output);
     return result;
   }
   result.active = true;
@@ -155,17 +155,28 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string&, FileSyst
 
 ScheduleResult RemoveDailyRun(const std::string&, FileSystem&, const ToolRunner& tool) {
   ScheduleResult result;
-  std::string output;
-  // No task of that name: nothing was scheduled, nothing is to be removed.
-  if (tool({SchtasksPath(), "/Query", "/TN", kTaskName}, output) != 0) {
-    result.saved = true;
-    result.active = true;
-    return result;
+  result.saved = true;
+  result.active = true;
+  for (const char* name : {kTaskName, kCheckTaskName}) {
+    std::string output;
+    // No task of that name: nothing was scheduled, nothing is to be removed.
+    if (tool({SchtasksPath(), "/Query", "/TN", name}, output) != 0) continue;
+    if (!Schtasks({"/Delete", "/TN", name, "/F"}, tool, result)) {
+      result.saved = false;
+      result.active = false;
+      result.files = {name};
+      return result;
+    }
+    result.files.push_back(name);
   }
-  result.files = {kTaskName};
-  result.saved = Schtasks({"/Delete", "/TN", kTaskName, "/F"}, tool, result);
-  result.active = result.saved;
   return result;
+}
+
+std::optional<DailyRun> FindDailyRun(const std::string&, FileSystem&, const ToolRunner& tool) {
+  if (!tool) return std::nullopt;
+  std::string output;
+  if (tool({SchtasksPath(), "/Query", "/TN", kTaskName, "/XML"}, output) != 0) return std::nullopt;
+  return TimeOfTask(output);
 }
 
 }  // namespace mero

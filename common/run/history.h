@@ -50,6 +50,11 @@ inline constexpr const char* kHolderField = "blokuje";          // who held what
 inline constexpr const char* kSecondCopyField = "druga kopia";  // the second copy's result
 // The folders of the older sets a backup removed, a line each.
 inline constexpr const char* kDroppedSetsField = "usunięte kopie";
+// What else came of a run nobody watched: its notice not shown, its heartbeat not sent, the
+// scheduled time it made up for.
+inline constexpr const char* kNoticeField = "powiadomienie";
+inline constexpr const char* kHeartbeatField = "sygnał kontrolny";
+inline constexpr const char* kCatchUpField = "nadrobiona";
 
 // One run, as one line of the history.
 struct HistoryEntry {
@@ -166,6 +171,10 @@ class HistoryRun {
   HistoryRun& operator=(const HistoryRun&) = delete;
 
   UserInterface& ui() { return clock_; }
+  // The mark the run's two lines share.
+  const std::string& mark() const { return run_; }
+  // Gives the end line the named field `name`.
+  void Note(const std::string& name, const std::string& value);
   // Appends how the run ended; one a stop request ended counts as cancelled.
   void End(RunOutcome outcome);
 
@@ -176,6 +185,7 @@ class HistoryRun {
   WorkClock clock_;
   std::string run_;
   std::string why_;  // why a line of the run was not written, first told
+  std::vector<std::pair<std::string, std::string>> notes_;
 };
 
 // Runs `run` through a HistoryRun. An error that leaves it is recorded as a failure, with

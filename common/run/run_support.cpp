@@ -125,6 +125,12 @@ bool RememberingUi::AskCaution(const std::string& text) {
   return Remember(text, inner().AskCaution(text));
 }
 
+bool RememberingUi::PromptForMedium(const std::string& text) {
+  const bool inserted = inner().PromptForMedium(text);
+  if (!inserted) last_error_ = text + " - nośnika nie włożono.";
+  return inserted;
+}
+
 bool RememberingUi::AskRetry(const std::string& text) {
   const bool again = inner().AskRetry(text);
   if (!again) last_error_ = text;

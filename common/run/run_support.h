@@ -168,6 +168,8 @@ class RememberingUi : public ForwardingUi {
   bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   bool AskRetry(const std::string& text) override;
+  // A prompt given up, as by a run nobody watches, is what the user was last told.
+  bool PromptForMedium(const std::string& text) override;
 
   const std::string& last_error() const { return last_error_; }
 

@@ -57,6 +57,7 @@ void Look(FileSystem& fs, StoredSet& set, bool every_byte) {
   }
   if (!sums.First()) return Damaged(set, kDamagedSums + SumsName(1));
   set.info = sums.info;
+  set.identity = sums.set.Hex();
   const auto volume = fs.Find(set.dir, kFirstVolumeName);
   // A set whose files are all empty has no volume.
   if (!volume && sums.volume.length > 0)
@@ -75,7 +76,10 @@ void Look(FileSystem& fs, StoredSet& set, bool every_byte) {
   set.verdict = SetVerdict::kBytesMatch;
 }
 
-StoredSet Looked(FileSystem& fs, const std::string& name, const std::string& dir, bool every_byte) {
+}  // namespace
+
+StoredSet LookAtSet(FileSystem& fs, const std::string& name, const std::string& dir,
+                    bool every_byte) {
   StoredSet set;
   set.name = name;
   set.dir = dir;
@@ -85,10 +89,12 @@ StoredSet Looked(FileSystem& fs, const std::string& name, const std::string& dir
     // The listing goes on: the set is one that cannot be read.
     Damaged(set, DescribeIoError(error));
   }
+  // A mark of a set that has since moved on is left for the next check to remove.
+  if (auto mark = ReadDamageMark(fs, dir); mark && mark->identity == set.identity) {
+    set.mark = std::move(mark);
+  }
   return set;
 }
-
-}  // namespace
 
 std::string GenerationLabel(const std::string& name) {
   return kGenerationsFolder + std::string(1, kSeparator) + name;
@@ -101,9 +107,9 @@ std::string SetFolder(const std::string& dir, const std::string& name) {
 
 std::vector<StoredSet> ListStoredSets(FileSystem& fs, const std::string& dir, bool every_byte) {
   std::vector<StoredSet> sets;
-  if (fs.Find(dir, kIndexCopyName)) sets.push_back(Looked(fs, kLatestSetName, dir, every_byte));
+  if (fs.Find(dir, kIndexCopyName)) sets.push_back(LookAtSet(fs, kLatestSetName, dir, every_byte));
   for (const std::string& name : GenerationNames(dir, fs)) {
-    sets.push_back(Looked(fs, name, SetFolder(dir, name), every_byte));
+    sets.push_back(LookAtSet(fs, name, SetFolder(dir, name), every_byte));
   }
   return sets;
 }

@@ -5,7 +5,9 @@ namespace mero {
 SystemEnv::SystemEnv()
     : settings_(DefaultSettingsLocation()),
       drives_(SystemDriveServices(LoadDriveMapping(FileSystem::Default(), settings_))),
-      env_{FileSystem::Default(), *drives_, Machine::Default(), FileHolders::Default()} {}
+      env_{FileSystem::Default(), *drives_,
+           Machine::Default(),    FileHolders::Default(),
+           Notifier::Default(),   HttpClient::Default()} {}
 
 SystemEnv::~SystemEnv() = default;
 

@@ -17,7 +17,6 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr int kItemHeight = 13;  // the drive list's items
 constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout};
 
 struct ControlKind {
@@ -105,13 +104,27 @@ struct ComRelease {
 template <class T>
 using ComPtr = std::unique_ptr<T, ComRelease<T>>;
 
+// The common controls are loaded here, not imported: an imported library starts before
+// the program's first line, and this one, as it starts, loads others by bare name, which
+// the program's folder would then supply. Loaded now, the search is the system folder's
+// alone (PrepareProcess); the manifest still picks the library's version. Kept loaded to
+// the end of the process.
+void InitControls() {
+  const HMODULE library = ::LoadLibraryW(L"comctl32.dll");
+  if (library == nullptr) return;
+  using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = reinterpret_cast<Init>(
+      reinterpret_cast<void*>(::GetProcAddress(library, "InitCommonControlsEx")));
+  const INITCOMMONCONTROLSEX controls{sizeof controls,
+                                      ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+  if (init != nullptr) init(&controls);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowLayout& layout, const AboutBoxLayout& about)
     : layout_(layout), class_name_(L"T" + Widen(layout.name)) {
-  INITCOMMONCONTROLSEX controls{sizeof controls,
-                                ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-  ::InitCommonControlsEx(&controls);
+  InitControls();
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -190,9 +203,9 @@ void MainWindow::Layout() {
   // A drop-down list is given the height of the list it drops down too; its selection
   // field is its item height and a frame the system decides.
   const auto place_list = [&](Control c, const Rect& d, int items) {
-    place(c, {d.left, d.top, d.width, d.height + items * kItemHeight + 2});
+    place(c, {d.left, d.top, d.width, d.height + items * kDriveItemHeight + 2});
     const HWND box = Item(c);
-    ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
+    ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kDriveItemHeight));
     for (int tries = 0; tries < 3; ++tries) {
       RECT got{};
       ::GetWindowRect(box, &got);

@@ -14,7 +14,8 @@ template <class Logic>
 int RunWin32Window(const WindowLayout& layout, const AboutBoxLayout& about) {
   SystemEnv system;
   win32::MainWindow view(layout, about);
-  Logic logic(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env()},
+  Logic logic(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(),
+                        PlatformDefaultFolders()},
               view);
   view.SetLogic(&logic);
   return view.Run();

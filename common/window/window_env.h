@@ -14,6 +14,8 @@ struct WindowEnv {
   std::string program_file;  // its name gives the default application title
   SettingsLocation settings;
   Env env;
+  // What the folder edit offers when the settings name no folder.
+  DefaultFolders defaults;
 };
 
 }  // namespace mero

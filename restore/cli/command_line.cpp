@@ -27,7 +27,7 @@ const char* const kUsage =
     "Użycie: Odtworz [--program-dir FOLDER] --folder FOLDER [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --drive LITERA [--yes | --check]\n"
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --set NAZWA [--yes | --check]\n"
-    "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check]\n"
+    "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check [--scheduled]]\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
@@ -37,7 +37,11 @@ const char* const kUsage =
     "                        bez żadnych zmian\n"
     "  --list                lista kopii w folderze, od najnowszej: nazwa dla --set, czas,\n"
     "                        folder programu i komputer, pliki i bajty, zgodność sum\n"
-    "                        (z --check po odczycie każdego bajtu)\n"
+    "                        (z --check po odczycie każdego bajtu; uszkodzoną kopię\n"
+    "                        oznacza plikiem Merolinta-uszkodzona.txt w jej folderze)\n"
+    "  --scheduled           tak uruchamia harmonogram cotygodniowe sprawdzenie\n"
+    "                        (--list --check): bez pytań, z powiadomieniem na pulpicie,\n"
+    "                        gdy kopia jest uszkodzona\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
     "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
@@ -49,19 +53,15 @@ const char* const kUsage =
     "Na pytanie odpowiedz t (tak) albo n (nie).\n"
     "Przykłady:\n" MERO_EXAMPLES
     "Kod wyjścia: 0 dane odtworzone (przy --check: sprawdzenie bez zastrzeżeń, przy --list:\n"
-    "w folderze jest kopia), 1 dane nie zostały odtworzone lub kopia jest uszkodzona\n"
-    "(komunikat mówi dlaczego), 2 błędne argumenty.\n";
+    "w folderze jest kopia, a z --check żadna nie jest uszkodzona), 1 dane nie zostały\n"
+    "odtworzone lub kopia jest uszkodzona (komunikat mówi dlaczego), 2 błędne argumenty.\n";
 #undef MERO_EXAMPLES
 
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
   const RestoreRequest request{ChosenProgramDir(args), ChosenLocation(args), args.yes,
                                args.set.value_or(""),
                                args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse};
-  if (args.list) {
-    RunOutcome listed;
-    listed.end = DoneOrFailed(RunList(request, args.check, env, ui));
-    return listed;
-  }
+  if (args.list) return RunList(request, args.check, env, ui);
   return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui, wait);
 }
 

@@ -212,10 +212,10 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
 
   StagingNowhere fs(env.fs, request.program_dir);
   SetReading reading;
-  const bool read =
-      from.folder
-          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading, request.without_sums)
-          : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading);
+  const bool read = from.folder ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading,
+                                                 request.without_sums)
+                                : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives,
+                                                    fs, &reading, request.without_sums);
   if (!read) return {};
   outcome.files = static_cast<std::int64_t>(reading.files.size());
   for (const auto& file : reading.files) outcome.bytes += file.size;

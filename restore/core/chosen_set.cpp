@@ -89,4 +89,24 @@ std::string RestoredSetText(const std::string& name, const std::optional<SetInfo
   return text + " w folderze " + dir;
 }
 
+std::string OtherWholeSetsText(const std::string& name, const std::string& dir, FileSystem& fs) {
+  const std::string refused = name.empty() ? kLatestSetName : name;
+  std::string whole;
+  std::string first;
+  for (const StoredSet& set : ListStoredSets(fs, dir)) {
+    if (set.name == refused || set.mark || set.verdict != SetVerdict::kLengthsMatch) continue;
+    if (first.empty()) first = set.name;
+    whole += (whole.empty() ? "" : ", ") + set.name;
+    if (set.info)
+      whole += " (" + LocalShortText(set.info->made, set.info->utc_offset_minutes) + ")";
+  }
+  if (whole.empty()) return "W folderze " + dir + " nie ma innej całej kopii danych.";
+  std::string folder = dir;
+  if (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
+  return "Całe kopie w folderze " + dir + ", od najnowszej: " + whole +
+         ". Odtwórz jedną z nich: Odtworz --folder " + folder + " --set " + first +
+         " (nazwy podaje Odtworz --folder " + folder +
+         " --list), albo wybierz ją z listy kopii w oknie Odtwarzanie danych.";
+}
+
 }  // namespace mero

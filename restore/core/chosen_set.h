@@ -31,4 +31,9 @@ std::optional<std::string> TakeSetFolder(const std::string& name, const std::str
 std::string RestoredSetText(const std::string& name, const std::optional<SetInfo>& info,
                             const std::string& dir);
 
+// For a restore that refused set `name` of backup folder `dir` because it is damaged: the
+// other sets there that are whole as far as a quick look tells (their sums read, their
+// lengths right, no damage mark), and how to restore one; or that there is none.
+std::string OtherWholeSetsText(const std::string& name, const std::string& dir, FileSystem& fs);
+
 }  // namespace mero

@@ -1,6 +1,8 @@
 #include "restore/core/list_run.h"
 
 #include "common/format/generations.h"
+#include "common/run/backup_status.h"
+#include "common/run/damage_mark.h"
 #include "common/run/stored_sets.h"
 #include "common/ui/messages.h"
 #include "restore/core/check_run.h"
@@ -24,6 +26,25 @@ std::string VerdictText(const StoredSet& set) {
   return "USZKODZONA: " + set.problem;
 }
 
+// Leaves a mark in each damaged set's folder, and takes away the marks of sets found whole.
+void Mark(std::vector<StoredSet>& sets, Env& env, UserInterface& ui) {
+  for (StoredSet& set : sets) {
+    if (set.verdict == SetVerdict::kBytesMatch) {
+      RemoveDamageMark(env.fs, set.dir);
+      set.mark.reset();
+      continue;
+    }
+    if (set.verdict != SetVerdict::kDamaged) continue;
+    if (set.mark && set.mark->problem == set.problem) continue;
+    const DamageMark mark{LocalTimeOf(env.machine), set.identity, set.problem};
+    if (const std::string why = WriteDamageMark(env.fs, set.dir, mark); !why.empty()) {
+      ui.ShowMessage("Nie udało się oznaczyć uszkodzonej kopii " + set.name + ": " + why);
+      continue;
+    }
+    set.mark = mark;
+  }
+}
+
 }  // namespace
 
 std::string SetLine(const StoredSet& set, const std::string& program_dir, Machine& machine) {
@@ -44,35 +65,58 @@ std::string SetLine(const StoredSet& set, const std::string& program_dir, Machin
                 ? "bez opisu (kopia zapisana przez starszą wersję programu)"
                 : "bez opisu";
   }
-  return line + " - " + VerdictText(set);
+  line += " - " + VerdictText(set);
+  if (set.mark && set.verdict != SetVerdict::kDamaged) {
+    line += " - OZNACZONA JAKO USZKODZONA przy sprawdzeniu " + set.mark->checked + ": " +
+            set.mark->problem;
+  }
+  return line;
 }
 
-bool RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInterface& ui) {
+RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, UserInterface& user) {
   RunOutcome outcome;
+  RememberingUi ui(user);
+  const auto stopped = [&] {
+    outcome.error = ui.last_error();
+    return outcome;
+  };
   if (!request.source.folder || !TakeFolder(*request.source.folder, restore_msg::kFolderRequired,
                                             kPathMissingText, ui, env.fs, outcome)) {
-    return false;
+    outcome.end = RunEnd::kRefused;
+    return stopped();
   }
   // A backup that moves the sets meanwhile would show some twice or not at all.
   RunLock lock;
   if (!lock.TryTake(outcome.folder)) {
     ui.ShowMessage(kTransferBusy + outcome.folder);
-    return false;
+    outcome.end = RunEnd::kRefused;
+    return stopped();
   }
   // What the next run there will settle first: the sets may show as it left them.
   ReportWaitingWork(outcome.folder, FolderRole::kTransfer, env.fs, ui);
-  const std::vector<StoredSet> sets = ListStoredSets(env.fs, outcome.folder, every_byte);
+  std::vector<StoredSet> sets = ListStoredSets(env.fs, outcome.folder, every_byte);
   if (sets.empty()) {
     ui.ShowMessage("W folderze " + outcome.folder + " nie ma żadnej kopii danych.");
-    return false;
+    return stopped();
   }
+  if (every_byte) Mark(sets, env, ui);
   ui.ShowMessage("Kopie w folderze " + outcome.folder + ", od najnowszej (" +
                  (every_byte ? "sprawdzony każdy bajt"
                              : "sprawdzone sumy i długości plików; "
                                "każdy bajt sprawdza --list --check") +
                  "); nazwę podaj w --set:");
   for (const StoredSet& set : sets) ui.ShowMessage(SetLine(set, request.program_dir, env.machine));
-  return true;
+  std::string damaged;
+  for (const StoredSet& set : sets) {
+    if (set.verdict != SetVerdict::kDamaged) continue;
+    damaged += (damaged.empty() ? "" : ", ") + set.name + " (" + set.problem + ")";
+  }
+  if (every_byte && !damaged.empty()) {
+    ui.ShowMessage("Uszkodzone kopie w folderze " + outcome.folder + ": " + damaged);
+    return stopped();
+  }
+  outcome.end = RunEnd::kDone;
+  return outcome;
 }
 
 }  // namespace mero

@@ -41,8 +41,9 @@ class DisketteReader : StagingBuilder {
   using StagingBuilder::no_room;
 
   DisketteReader(char letter, const std::string& program_dir, UserInterface& ui,
-                 DriveServices& drives, FileSystem& fs)
+                 DriveServices& drives, FileSystem& fs, WithoutSums without_sums)
       : StagingBuilder(program_dir, ui, fs),
+        without_sums_(without_sums),
         program_dir_(program_dir),
         letter_(UpperDriveLetter(letter)),
         drives_(drives),
@@ -133,7 +134,14 @@ class DisketteReader : StagingBuilder {
     // Only a set that is there can be said to lack its sums.
     if (!check_.checked()) ui_.ShowMessage(UncheckedText(sums));
     if (!check_.IndexWhole()) {
-      return Refused(DamagedMediumText(1, kSumDiffers, index));
+      if (!LooksLikeEarlierVersions(root, total)) {
+        return Refused(DamagedMediumText(1, kSumDiffers, index));
+      }
+      if (!ReadWithoutSums(std::string("na dyskietce w stacji ") + letter_, sums, without_sums_)) {
+        return Medium::kGivenUp;
+      }
+      // Once more, through the tests of a set without sums.
+      if (!ReadIndex(index, total)) return Medium::kGivenUp;
     }
     return Medium::kAccepted;
   }
@@ -186,6 +194,7 @@ class DisketteReader : StagingBuilder {
   // Held only while one medium is read: the user swaps media at the prompts.
   bool HoldMedium() { return medium_lock_.Take(drives_.Root(letter_), program_dir_, ui_); }
 
+  const WithoutSums without_sums_;
   const std::string program_dir_;
   const char letter_;
   DriveServices& drives_;
@@ -196,8 +205,9 @@ class DisketteReader : StagingBuilder {
 }  // namespace
 
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
-                       DriveServices& drives, FileSystem& fs, SetReading* reading) {
-  DisketteReader reader(letter, program_dir, ui, drives, fs);
+                       DriveServices& drives, FileSystem& fs, SetReading* reading,
+                       WithoutSums without_sums) {
+  DisketteReader reader(letter, program_dir, ui, drives, fs, without_sums);
   if (reader.Run(reading)) return true;
   if (reading != nullptr) reading->no_room = reader.no_room();
   return false;

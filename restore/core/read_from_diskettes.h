@@ -15,8 +15,10 @@ namespace mero {
 
 // Rebuilds the staging pair in `program_dir` from the media in drive `letter`. A
 // medium that is not the one asked for, or whose files differ from its sums, is
-// refused and asked for again.
+// refused and asked for again. A first medium that an earlier version most likely wrote
+// over one of ours, in one volume, is read as `without_sums` says.
 bool ReadFromDiskettes(char letter, const std::string& program_dir, UserInterface& ui,
-                       DriveServices& drives, FileSystem& fs, SetReading* reading = nullptr);
+                       DriveServices& drives, FileSystem& fs, SetReading* reading = nullptr,
+                       WithoutSums without_sums = WithoutSums::kRefuse);
 
 }  // namespace mero

@@ -27,20 +27,6 @@ const char* const kVolumeTooShort = "Plik jest krótszy, niż podaje indeks arch
 const char* const kVolumeTooLong =
     "Plik jest dłuższy, niż podaje indeks archiwum (niepełna kopia albo część innej kopii): ";
 
-// "Kopię w folderze K zapisała prawdopodobnie wcześniejsza wersja programu…".
-std::string EarlierVersionText(const std::string& backup_dir, const std::string& sums) {
-  return "Kopię w folderze " + backup_dir +
-         " zapisała prawdopodobnie wcześniejsza wersja programu, która nie zapisuje sum "
-         "kontrolnych: indeks i plik danych zgadzają się ze sobą, a plik sum kontrolnych " +
-         sums + " jest starszy od nich i opisuje inną kopię.";
-}
-const char* const kEarlierVersionAsk = " Odtworzyć ją bez sprawdzania sum kontrolnych?";
-const char* const kEarlierVersionRefused =
-    " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z opcją "
-    "--without-sums.";
-const char* const kEarlierVersionTaken =
-    " Kopia zostanie odczytana bez sprawdzania sum kontrolnych.";
-
 class FolderReader : StagingBuilder {
  public:
   using StagingBuilder::no_room;
@@ -141,46 +127,13 @@ class FolderReader : StagingBuilder {
     return Refuse(kVolumeTooLong + volume_);
   }
 
-  // Whether the set's index and volume, which agree with each other, were most likely
-  // written by an earlier version over a set of ours whose sums file they left: the
-  // volume as long as the index's `total`, its bytes not those the sums list either, and
-  // the sums file older than both.
-  bool LooksLikeEarlierVersions(std::int64_t total) {
-    // What costs no read of the volume first: a damaged index is refused without one.
-    const auto sums = fs_.ModifiedTime(sums_);
-    const auto index = fs_.ModifiedTime(index_copy_);
-    const auto data = fs_.ModifiedTime(volume_);
-    if (!sums || !index || !data || *sums >= *index || *sums >= *data) return false;
-    const auto found = fs_.Find(backup_dir_, kFirstVolumeName);
-    if (!found || found->size != total || fs_.Examine(volume_) != 0) return false;
-    const Piece& listed = check_.expected().volume;
-    if (total != listed.length) return true;
-    FilePtr volume;
-    if (fs_.Open(volume_, Access::Read, volume) != 0) return false;
-    std::vector<char> buffer(kBufferSize);
-    const bool differs = SumToEnd(*volume, buffer) != listed;
-    volume->Close();
-    return differs;
-  }
-
   // For an index that differs from its sums: the set is refused as damaged, unless it
   // looks like an earlier version's, which is then read as a set without sums where
   // `without_sums_` lets it, its index read again into `records` through the tests of a
   // set without sums. False after telling the user.
   bool TakeAsEarlierVersions(std::int64_t total, std::vector<IndexRecord>& records) {
-    if (!LooksLikeEarlierVersions(total)) return Refuse(kDamagedCopy + index_copy_);
-    const std::string text = EarlierVersionText(backup_dir_, sums_);
-    switch (without_sums_) {
-      case WithoutSums::kRefuse:
-        return Refuse(text + kEarlierVersionRefused);
-      case WithoutSums::kAsk:
-        if (!ui_.AskCaution(text + kEarlierVersionAsk)) return false;
-        break;
-      case WithoutSums::kAllow:
-        ui_.ShowMessage(text + kEarlierVersionTaken);
-        break;
-    }
-    check_.Expect(std::nullopt);
+    if (!LooksLikeEarlierVersions(backup_dir_, total)) return Refuse(kDamagedCopy + index_copy_);
+    if (!ReadWithoutSums("w folderze " + backup_dir_, sums_, without_sums_)) return false;
     records.clear();
     std::int64_t again = 0;
     return ReadIndexInPlace(index_copy_, again, records);

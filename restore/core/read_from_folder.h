@@ -10,13 +10,6 @@
 
 namespace mero {
 
-// What to do with a set in a folder that an earlier version, which writes no sums, most
-// likely wrote over a set of ours, leaving our sums file beside it: its index and volume
-// agree with each other, both differ from the sums, and the sums file is older than
-// both. Ask (the window), refuse saying how to go on (a command line without
-// --without-sums) or read it as a set without sums.
-enum class WithoutSums { kAsk, kRefuse, kAllow };
-
 // Each operation reports every failure to the user itself and returns false; an
 // IoError from a read, write or close it does not test itself leaves it, with every
 // file it opened closed. Folder paths end in a separator.

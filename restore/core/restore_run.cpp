@@ -7,6 +7,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/records_guard.h"
 #include "common/run/recovery.h"
+#include "common/run/stored_sets.h"
 #include "common/run/work_clock.h"
 #include "common/ui/messages.h"
 #include "restore/core/chosen_set.h"
@@ -96,8 +97,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       };
       outcome.end = DoneOrFailed(RestoreFromFolder(set_dir, request.program_dir, ui, env.fs, agreed,
                                                    &reading, request.without_sums, &guard));
-    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs,
-                                 &reading)) {
+    } else if (ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, env.fs, &reading,
+                                 request.without_sums)) {
       // The unpacking shows no progress; the bar of the fetch goes.
       ui.ShowProgressBar(false);
       outcome.end = DoneOrFailed(UnpackArchive(request.program_dir, ui, env.fs, &guard));
@@ -111,6 +112,10 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
         outcome.no_room = true;
         ui.ShowMessage(ProgramDirNoSpaceText(request.program_dir,
                                              RestoreNeeds(from.folder, set_dir, env.fs), true));
+      } else if (from.folder && !StopRequested() &&
+                 LookAtSet(env.fs, request.set, set_dir, true).verdict == SetVerdict::kDamaged) {
+        // Read once more, as a listing would: a set found damaged points to the others.
+        ui.ShowMessage(OtherWholeSetsText(request.set, outcome.folder, env.fs));
       }
       return ended(restore_msg::kStopped, error);
     }

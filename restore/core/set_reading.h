@@ -13,6 +13,13 @@ namespace mero {
 // match them before the staging pair is complete; a set without sums is read as
 // before, after a note. On true, `reading`, when given, says what was read.
 
+// What to do with a set that an earlier version, which writes no sums, most likely wrote
+// over a set of ours, leaving our sums file beside it: its index and volume agree with
+// each other, both differ from the sums, and the sums file is older than both. Ask (the
+// window), refuse saying how to go on (a command line without --without-sums) or read
+// it as a set without sums.
+enum class WithoutSums { kAsk, kRefuse, kAllow };
+
 // What reading a set found out about it.
 struct SetReading {
   bool checked = false;  // the set carried sums, and everything read matched them

@@ -7,6 +7,7 @@
 #include "common/format/archive_format.h"
 #include "common/platform/io_error.h"
 #include "common/run/block_progress.h"
+#include "common/run/copy.h"
 #include "common/run/open_or_report.h"
 #include "common/run/sums_file.h"
 #include "common/ui/messages.h"
@@ -20,6 +21,21 @@ using restore_msg::Text;
 // The index is read and written this many records at a time.
 constexpr std::size_t kRecordsPerBlock = 4096;
 enum class Copied { kComplete, kNoSpace, kDamaged };
+constexpr std::size_t kEarlierVersionBuffer = std::size_t{1} << 20;
+
+// "Kopię w folderze K zapisała prawdopodobnie wcześniejsza wersja programu…".
+std::string EarlierVersionText(const std::string& where, const std::string& sums) {
+  return "Kopię " + where +
+         " zapisała prawdopodobnie wcześniejsza wersja programu, która nie zapisuje sum "
+         "kontrolnych: indeks i plik danych zgadzają się ze sobą, a plik sum kontrolnych " +
+         sums + " jest starszy od nich i opisuje inną kopię.";
+}
+const char* const kEarlierVersionAsk = " Odtworzyć ją bez sprawdzania sum kontrolnych?";
+const char* const kEarlierVersionRefused =
+    " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z opcją "
+    "--without-sums.";
+const char* const kEarlierVersionTaken =
+    " Kopia zostanie odczytana bez sprawdzania sum kontrolnych.";
 
 // Copies the whole records of `from` into `to` in blocks (when `to` is not null), decoding
 // them into `records` and adding up their sizes into `total`, and shows each to `check`.
@@ -116,6 +132,43 @@ StagingBuilder::FirstSums StagingBuilder::LookForSums(const std::string& path) {
       break;
   }
   return FirstSums::kDamaged;
+}
+
+bool StagingBuilder::LooksLikeEarlierVersions(const std::string& dir, std::int64_t total) {
+  const std::string index_path = dir + kIndexCopyName;
+  const std::string volume_path = dir + kFirstVolumeName;
+  // What costs no read of the volume first: a damaged index is refused without one.
+  const auto sums = fs_.ModifiedTime(dir + SumsName(1));
+  const auto index = fs_.ModifiedTime(index_path);
+  const auto data = fs_.ModifiedTime(volume_path);
+  if (!sums || !index || !data || *sums >= *index || *sums >= *data) return false;
+  const auto found = fs_.Find(dir, kFirstVolumeName);
+  if (!found || found->size != total || fs_.Examine(volume_path) != 0) return false;
+  const Piece& listed = check_.expected().volume;
+  if (total != listed.length) return true;
+  FilePtr volume;
+  if (fs_.Open(volume_path, Access::Read, volume) != 0) return false;
+  std::vector<char> buffer(kEarlierVersionBuffer);
+  const bool differs = SumToEnd(*volume, buffer) != listed;
+  volume->Close();
+  return differs;
+}
+
+bool StagingBuilder::ReadWithoutSums(const std::string& where, const std::string& sums,
+                                     WithoutSums policy) {
+  const std::string text = EarlierVersionText(where, sums);
+  switch (policy) {
+    case WithoutSums::kRefuse:
+      return Refuse(text + kEarlierVersionRefused);
+    case WithoutSums::kAsk:
+      if (!ui_.AskCaution(text + kEarlierVersionAsk)) return false;
+      break;
+    case WithoutSums::kAllow:
+      ui_.ShowMessage(text + kEarlierVersionTaken);
+      break;
+  }
+  check_.Expect(std::nullopt);
+  return true;
 }
 
 std::string StagingBuilder::UncheckedText(const std::string& path) const {

@@ -43,6 +43,17 @@ class StagingBuilder {
   // What the user is told of a set read unchecked, whose first sums file is `path`.
   std::string UncheckedText(const std::string& path) const;
 
+  // For an index copy that differs from the sums: whether it and volume 1, both in `dir`
+  // beside the first sums file, were most likely written by an earlier version over a
+  // set of ours whose sums file they left there: the volume as long as the index's
+  // `total`, its bytes not those the sums list either, and the sums file older than
+  // both. Reads the volume only where its length is the one the sums list.
+  bool LooksLikeEarlierVersions(const std::string& dir, std::int64_t total);
+  // Whether such a set, `where` ("w folderze …", "na dyskietce w stacji A") with the sums
+  // file at `sums`, is to be read without sums, as `policy` says or the user answers; the
+  // check then expects none. False after telling the user why not.
+  bool ReadWithoutSums(const std::string& where, const std::string& sums, WithoutSums policy);
+
   // After a whole set was read: the verdict on its files, and, when `reading` is given,
   // what was read. False after telling the user which file is damaged; on true the
   // staging pair stays for the unpacking.

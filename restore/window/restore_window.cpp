@@ -66,7 +66,7 @@ WindowTexts RestoreWindow::Texts() const {
           .start = Text(restore_msg::kStart),
           .exit = Text(restore_msg::kClose),
           .status = Text(restore_msg::kTargetFolder) + ": " + program_dir_,
-          .default_backup_dir = kDefaultBackupDirRestore};
+          .default_backup_dir = env_.defaults.restore};
 }
 
 void RestoreWindow::Start(const Location& location) {
@@ -131,7 +131,12 @@ void RestoreWindow::ShowPickedSet() {
   } else {
     text += "bez opisu";
   }
-  if (set.verdict == SetVerdict::kDamaged) text += " - USZKODZONA: " + set.problem;
+  if (set.verdict == SetVerdict::kDamaged) {
+    text += " - USZKODZONA: " + set.problem;
+  } else if (set.mark) {
+    // Found by a check that read every byte, which the quick look here does not.
+    text += " - OZNACZONA JAKO USZKODZONA: " + set.mark->problem;
+  }
   view_.SetText(Control::kStatus, text);
 }
 

@@ -4,6 +4,7 @@
 // whose index or volume alone changed stays refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/core/backup_run.h"
 #include "common/platform/env.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
@@ -105,10 +107,11 @@ TEST_F(EarlierVersion, TheCommandLineToldFromDamageRestoresItWithItsFlag) {
        [](EarlierVersion& t) { WriteSetAsAnotherWriter(t.k, t.other_files); },
        {},
        1,
-       earlier +
-           " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z "
-           "opcją --without-sums.\nOdtwarzanie przerwane. Dane w folderze programu nie zostały "
-           "zmienione.\n",
+       earlier + " Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z "
+                 "opcją --without-sums.\n"
+                 // Its sums do not describe it: the restore points to any other set that is whole.
+                 "W folderze @k nie ma innej całej kopii danych.\n"
+                 "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.\n",
        false},
       {"an earlier version's set over ours, with --without-sums",
        [](EarlierVersion& t) { WriteSetAsAnotherWriter(t.k, t.other_files); },
@@ -208,6 +211,76 @@ TEST_F(EarlierVersion, TheWindowAsks) {
     EXPECT_NE(asked[0].find(kEarlierLead), std::string::npos) << asked[0];
     EXPECT_NE(asked[0].find("Odtworzyć ją bez sprawdzania sum kontrolnych?"), std::string::npos);
     EXPECT_EQ(Snapshot(restored), yes ? other_files : Files{});
+  }
+}
+
+// The same on a medium: an earlier version's set in one volume over the first medium of
+// ours is told from damage and read as the user says.
+TEST_F(EarlierVersion, OnAMediumAsInAFolder) {
+  const struct {
+    const char* label;
+    WithoutSums policy;
+    std::vector<bool> answers;
+    bool restored;
+    std::string said;  // the box about the set, "@a" for the drive's root
+  } rows[] = {
+      {"refused without the flag",
+       WithoutSums::kRefuse,
+       {},
+       false,
+       "message: Kopię na dyskietce w stacji A zapisała prawdopodobnie wcześniejsza wersja "
+       "programu, która nie zapisuje sum kontrolnych: indeks i plik danych zgadzają się ze "
+       "sobą, a plik sum kontrolnych @aMerolinta-sumy.001 jest starszy od nich i opisuje inną "
+       "kopię. Aby odtworzyć ją bez sprawdzania sum kontrolnych, uruchom program ponownie z "
+       "opcją --without-sums."},
+      {"read with the flag",
+       WithoutSums::kAllow,
+       {},
+       true,
+       "message: Kopię na dyskietce w stacji A zapisała prawdopodobnie wcześniejsza wersja "
+       "programu, która nie zapisuje sum kontrolnych: indeks i plik danych zgadzają się ze "
+       "sobą, a plik sum kontrolnych @aMerolinta-sumy.001 jest starszy od nich i opisuje inną "
+       "kopię. Kopia zostanie odczytana bez sprawdzania sum kontrolnych."},
+      {"asked, Yes",
+       WithoutSums::kAsk,
+       {true},
+       true,
+       "ask: Kopię na dyskietce w stacji A zapisała prawdopodobnie wcześniejsza wersja "
+       "programu, która nie zapisuje sum kontrolnych: indeks i plik danych zgadzają się ze "
+       "sobą, a plik sum kontrolnych @aMerolinta-sumy.001 jest starszy od nich i opisuje inną "
+       "kopię. Odtworzyć ją bez sprawdzania sum kontrolnych?"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    fs::remove_all(restored);
+    fs::create_directories(restored);
+    test::FakeDrives drives(root.Sub(std::string("media-") + row.label));
+    drives.AddMedium();
+    TestMachineClock machine;
+    Env env{FileSystem::Default(), drives, machine};
+    test::FakeUi ui;
+    ui.on_prompt = drives.InsertInTurn({1, 1});
+    RunOutcome backed_up = RunBackup({ours, {std::nullopt, 'A'}}, env, ui);
+    ASSERT_TRUE(backed_up.done()) << ::testing::PrintToString(ui.calls);
+    drives.Insert(0);
+    const std::string medium = drives.MediumPath(1);
+    AgeByAnHour(medium + "Merolinta-sumy.001");
+    WriteSetAsAnotherWriter(medium, other_files);
+    ui = {};
+    for (const bool answer : row.answers) ui.Answer({answer});
+    ui.on_prompt = drives.InsertInTurn({1});
+    RestoreRequest request;
+    request.program_dir = restored;
+    request.source.drive = 'A';
+    request.confirmed = true;
+    request.without_sums = row.policy;
+    EXPECT_EQ(RunRestore(request, env, ui).done(), row.restored);
+    std::string said = row.said;
+    said.replace(said.find("@a"), 2, drives.Root('A'));
+    const auto boxes = ui.Boxes();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), said), boxes.end())
+        << ::testing::PrintToString(boxes);
+    EXPECT_EQ(Snapshot(restored), row.restored ? other_files : Files{});
   }
 }
 

@@ -244,6 +244,13 @@ TEST(History, EveryRunAddsOneLineThatSaysHowItEnded) {
       EXPECT_EQ(got.message, "");
     }
     EXPECT_EQ(got.run.size(), 16u);
+    // Nobody watched a scheduled run that failed: its notice, which this history's
+    // machine cannot show, is noted.
+    const bool noticed =
+        row.want.front == kFrontScheduled && row.want.result != HistoryResult::kSuccess;
+    EXPECT_EQ(got.Named(kNoticeField),
+              noticed ? "nie zostało pokazane: brak usługi powiadomień" : "");
+    std::erase_if(got.named, [](const auto& field) { return field.first == kNoticeField; });
     got.time = got.message = got.set_identity = got.run = "";
     got.bytes = got.seconds = 0;
     HistoryEntry want = row.want;
@@ -260,13 +267,14 @@ TEST(History, EveryRunAddsOneLineThatSaysHowItEnded) {
   std::vector<std::string> said;
   std::istringstream text(shown.out);
   for (std::string line; std::getline(text, line);) said.push_back(line);
-  ASSERT_EQ(said.size(), 4u);
-  EXPECT_EQ(said[0], "Ostatnie uruchomienia (3 z 9, " + h.context.history.shared + "):");
+  ASSERT_EQ(said.size(), 5u);
+  EXPECT_EQ(said[0].rfind("Stan kopii: ostatnia udana archiwizacja ", 0), 0u) << said[0];
+  EXPECT_EQ(said[1], "Ostatnie uruchomienia (3 z 9, " + h.context.history.shared + "):");
   EXPECT_NE(
-      said[1].find("  Zabezpiecz, archiwizacja (harmonogram), do: " + dest + " - odmowa: " + busy),
+      said[2].find("  Zabezpiecz, archiwizacja (harmonogram), do: " + dest + " - odmowa: " + busy),
       std::string::npos);
-  EXPECT_NE(said[2].find(" - udana: 63 pliki, "), std::string::npos);
-  EXPECT_NE(said[3].find("archiwizacja (harmonogram), do: stacja A: - nieudana"),
+  EXPECT_NE(said[3].find(" - udana: 63 pliki, "), std::string::npos);
+  EXPECT_NE(said[4].find("archiwizacja (harmonogram), do: stacja A: - nieudana"),
             std::string::npos);
 }
 
@@ -275,6 +283,7 @@ TEST(History, NoHistoryYetIsSaidPlainly) {
   const Ran shown = h.Run(false, {"--history"});
   EXPECT_EQ(shown.code, 0);
   EXPECT_EQ(shown.out,
+            "Stan kopii: nie ma jeszcze udanej archiwizacji.\n"
             "Historia jest pusta: nie zapisano jeszcze żadnej archiwizacji ani "
             "odtwarzania (" +
                 h.context.history.shared + ").\n");

@@ -115,7 +115,7 @@ struct RestoreSets : ::testing::Test {
 TEST_F(RestoreSets, ListShowsEachSetNewestFirstWithWhatItIsAndWhetherItsSumsCheck) {
   // What an interrupted backup left is said first, and left for the next run.
   WriteFile(s.dest + kFirstVolumeName + std::string(".tmp"), "a backup's leftover");
-  ASSERT_TRUE(RunList(Request(s.program, s.dest, ""), false, s.env, s.ui));
+  ASSERT_TRUE(RunList(Request(s.program, s.dest, ""), false, s.env, s.ui).done());
   EXPECT_TRUE(fs::exists(s.dest + kFirstVolumeName + std::string(".tmp")));
   const std::vector<std::string> want = {
       "message: " + restore_msg::WillRemoveText("Merolinta.001.tmp", s.dest),

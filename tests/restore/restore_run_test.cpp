@@ -152,7 +152,8 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
        nullptr,
        {"run: started",
         "message: Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",
-        "run: ended"},
+        // Read once more to tell damage from other failures: the folder has no other set.
+        "message: W folderze @dest nie ma innej całej kopii danych.", "run: ended"},
        {RunEnd::kFailed, "@dest", true},
        false,
        stopped + " | Suma kontrolna się nie zgadza, plik jest uszkodzony: @destMerolinta.001",

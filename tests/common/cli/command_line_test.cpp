@@ -318,14 +318,21 @@ TEST(ParseCommandLine, TakesTheBackupsOwnOptions) {
        false,
        false,
        "Opcja podana więcej niż raz: --scheduled"},
-      {"the restore takes none",
+      {"the restore takes it for the check of the kept sets only",
        {"--folder", "/k", "--scheduled"},
        true,
        {},
        {},
        false,
        false,
-       "Nieznana opcja: --scheduled"},
+       "Opcja --scheduled dotyczy tu tylko sprawdzenia kopii: --list --check."},
+      {"the restore's check of the kept sets",
+       {"--folder", "/k", "--list", "--check", "--scheduled"},
+       true,
+       {},
+       {},
+       false,
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -153,6 +153,48 @@ TEST(SchedulePosix, ANameThatIsNoUtf8IsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The weekly check of the kept sets has units of its own beside the backup's, runs on
+// Sundays and makes up for a Sunday the machine was off; the backup's time is read back
+// from its timer; --unschedule stops both timers and removes all four files.
+TEST(SchedulePosix, TheWeeklyCheckHasUnitsOfItsOwnAndGoesWithTheBackup) {
+  test::TempDir tmp;
+  test::FakeScheduler systemctl;
+  const std::string config = tmp.path() + "config";
+  const std::string units = config + "/systemd/user/";
+  const DailyRun backup{2, 30, {ZABEZPIECZ_EXE, "--folder", "/srv/kopie/", "--scheduled"}};
+  DailyRun check{3, 30, {ODTWORZ_EXE, "--folder", "/srv/kopie/", "--list", "--check"}};
+  check.weekly = true;
+  EXPECT_FALSE(FindDailyRun(config, FileSystem::Default(), systemctl.Runner()));
+  ASSERT_TRUE(InstallDailyRun(backup, config, FileSystem::Default(), systemctl.Runner()).saved);
+  const ScheduleResult made =
+      InstallDailyRun(check, config, FileSystem::Default(), systemctl.Runner());
+  ASSERT_TRUE(made.saved);
+  EXPECT_EQ(made.files,
+            (std::vector<std::string>{units + kCheckServiceName, units + kCheckTimerName}));
+  EXPECT_TRUE(made.active);
+  EXPECT_EQ(systemctl.calls.back(),
+            "systemctl --user show --property=LoadState,ActiveState merolinta-sprawdzenie.service "
+            "merolinta-sprawdzenie.timer");
+  const std::string timer = test::ReadFile(units + kCheckTimerName);
+  EXPECT_NE(timer.find("\nOnCalendar=Sun *-*-* 03:30:00\n"), std::string::npos) << timer;
+  EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos);
+  EXPECT_NE(timer.find("\nUnit=merolinta-sprawdzenie.service\n"), std::string::npos);
+  const auto found = FindDailyRun(config, FileSystem::Default(), systemctl.Runner());
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->hour, 2);
+  EXPECT_EQ(found->minute, 30);
+  EXPECT_FALSE(found->weekly);
+
+  systemctl.calls.clear();
+  const ScheduleResult removed = RemoveDailyRun(config, FileSystem::Default(), systemctl.Runner());
+  EXPECT_TRUE(removed.saved);
+  EXPECT_EQ(removed.files.size(), 4u);
+  EXPECT_TRUE(test::Snapshot(units).empty());
+  EXPECT_EQ(systemctl.calls.front(),
+            "systemctl --user disable --now merolinta-kopia.timer merolinta-sprawdzenie.timer");
+  EXPECT_FALSE(FindDailyRun(config, FileSystem::Default(), systemctl.Runner()));
+}
+
 // A folder where the unit files' folder should be makes nothing and says so.
 TEST(SchedulePosix, AUnitFolderThatCannotBeMadeIsTold) {
   test::TempDir tmp;
@@ -172,10 +214,14 @@ TEST(SchedulePosix, SystemdAcceptsTheUnits) {
   test::FakeScheduler scheduler;
   const DailyRun run{6, 0, {ZABEZPIECZ_EXE, "--folder", folder, "--scheduled"}};
   ASSERT_TRUE(InstallDailyRun(run, tmp.path(), FileSystem::Default(), scheduler.Runner()).active);
+  DailyRun check{7, 0, {ZABEZPIECZ_EXE, "--folder", folder, "--list", "--check", "--scheduled"}};
+  check.weekly = true;
+  ASSERT_TRUE(InstallDailyRun(check, tmp.path(), FileSystem::Default(), scheduler.Runner()).active);
   const std::string units = tmp.path() + "systemd/user/";
   std::string output;
-  const int code =
-      RunTool({"systemd-analyze", "verify", units + kServiceName, units + kTimerName}, output);
+  const int code = RunTool({"systemd-analyze", "verify", units + kServiceName, units + kTimerName,
+                            units + kCheckServiceName, units + kCheckTimerName},
+                           output);
   if (code == -1) GTEST_SKIP() << "systemd-analyze is not installed (package systemd)";
   EXPECT_EQ(code, 0) << output;
   EXPECT_EQ(output, "");

@@ -124,5 +124,37 @@ TEST(Schedule, TheSchedulersOwnAccountIsRead) {
   }
 }
 
+// What --history and a catch-up need of the schedule comes back from what was installed:
+// the time and whether it is the daily backup or the weekly check; nothing from a text
+// that holds no time.
+TEST(Schedule, TheTimeComesBackFromTheTimerAndTheTask) {
+  const struct {
+    const char* name;
+    int hour;
+    int minute;
+    bool weekly;
+  } rows[] = {{"the daily backup", 2, 30, false},
+              {"the weekly check", 23, 5, true},
+              {"midnight", 0, 0, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DailyRun run{row.hour, row.minute, {"Zabezpiecz", "--scheduled"}};
+    run.weekly = row.weekly;
+    for (const auto& read : {TimeOfTimer(TimerUnit(run)), TimeOfTask(TaskDefinition(run))}) {
+      ASSERT_TRUE(read.has_value());
+      EXPECT_EQ(read->hour, row.hour);
+      EXPECT_EQ(read->minute, row.minute);
+      EXPECT_EQ(read->weekly, row.weekly);
+    }
+  }
+  EXPECT_NE(TaskDefinition({1, 0, {"x"}, true}).find("<DaysOfWeek><Sunday /></DaysOfWeek>"),
+            std::string::npos);
+  for (const char* text : {"", "[Timer]\nOnCalendar=*-*-* 25:00:00\n", "<StartBoundary>x",
+                           "[Timer]\nOnCalendar=daily\n"}) {
+    EXPECT_FALSE(TimeOfTimer(text)) << text;
+    EXPECT_FALSE(TimeOfTask(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace mero
