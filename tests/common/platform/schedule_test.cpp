@@ -100,7 +100,7 @@ TEST(Schedule, TheSchedulersOwnAccountIsRead) {
   };
   for (const auto& row : units) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(SystemdStateProblem(row.shown), row.problem);
+    EXPECT_EQ(SystemdStateProblem(row.shown, kServiceName, kTimerName), row.problem);
   }
   const DailyRun run{7, 5, {"C:\\M & Co\\Zabezpiecz.exe", "--scheduled"}};
   std::string utf16;
