@@ -6,6 +6,7 @@
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/run/rclone.h"
 #include "common/ui/messages.h"
 
 namespace mero {
@@ -92,6 +93,12 @@ DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& cont
                {context.program_file, "--program-dir",
                 WithTrailingSeparator(ScheduledPath(ChosenProgramDir(args))), "--folder",
                 ScheduledPath(args.folder.value_or(""))}};
+  if (args.copy_to) {
+    run.command.push_back("--copy-to");
+    // A remote is named as rclone's configuration names it, wherever the run starts.
+    run.command.push_back(IsRemoteTarget(*args.copy_to) ? *args.copy_to
+                                                        : AbsolutePath(*args.copy_to));
+  }
   // What the user asked of the backup holds for every scheduled one.
   const RetentionRules& keep = args.keep;
   for (const auto& [option, value] :
@@ -141,6 +148,10 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
   }
   if (!fs.DirExists(run.command[4])) {
     err << "Nie ma foldera kopii: " << run.command[4] << '\n';
+    return 1;
+  }
+  if (args.copy_to && !IsRemoteTarget(*args.copy_to) && !fs.DirExists(run.command[6])) {
+    err << "Nie ma foldera drugiej kopii: " << run.command[6] << '\n';
     return 1;
   }
   const ScheduleResult result = InstallDailyRun(run, context.config_dir, fs, context.tool);
