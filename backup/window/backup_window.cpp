@@ -122,9 +122,12 @@ void BackupWindow::Start(const Location& location) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, "")};
-  const BackupRequest request{program_dir_, location,
-                              PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
-                              OtherSource::kAsk};
+  BackupRequest request{program_dir_, location,
+                        PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
+                        OtherSource::kAsk};
+  // The settings' second destination, if they name one.
+  request.second_copy =
+      SecondCopyOf(std::nullopt, env_.env.fs, env_.settings, request.keep, OtherSource::kAsk);
   const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
     return RunBackup(request, env_.env, ui, LockWait{.ask = true});
   });

@@ -239,9 +239,8 @@ TEST(Unattended, TheWindowsRunTellsOfAKilledRunAndAListingNever) {
   BackupRequest request;
   request.program_dir = u.s.program;
   request.destination.folder = u.s.dest;
-  const RunOutcome outcome = RecordedRun(record, u.s.ui, u.env, [&](UserInterface& ui) {
-    return RunBackup(request, u.env, ui);
-  });
+  const RunOutcome outcome = RecordedRun(
+      record, u.s.ui, u.env, [&](UserInterface& ui) { return RunBackup(request, u.env, ui); });
   EXPECT_TRUE(outcome.done());
   ASSERT_EQ(u.notifier.shown.size(), 1u);
   EXPECT_EQ(u.notifier.shown[0].summary, "Archiwizacja danych została przerwana");
