@@ -468,7 +468,7 @@ TEST(Crash, ABackupKilledAnywhereDuringATableAndIndexWriterNeverSavesTwoMoments)
   // What a run that ended left: "" when it is sound, else what is wrong.
   const auto judge = [&](const Ended& ended, const std::string& which) -> std::string {
     if (ended.code == 1) {
-      return ended.err.find(" zmieniał się podczas archiwizacji") != std::string::npos
+      return ended.err.find(" się podczas archiwizacji, 3 razy z rzędu") != std::string::npos
                  ? ""
                  : which + " failed otherwise: " + ended.err;
     }
