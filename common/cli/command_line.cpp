@@ -157,7 +157,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     }
     std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             name == "--wait" || (name == "--set" && restore_options) ||
+                             name == "--wait" ||
+                             ((name == "--set" || name == "--into") && restore_options) ||
                              (name == "--from" && restore_options) ||
                              (name == "--copy-to" && !restore_options) || rule != nullptr;
     if (!takes_value) {
@@ -173,6 +174,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.yes = true;
       } else if (name == "--check" && restore_options) {
         parsed.check = true;
+      } else if (name == "--undo" && restore_options) {
+        parsed.undo = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
       } else if (name == "--scheduled" && restore_options) {
@@ -223,6 +226,13 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.program_dir = *value;
+    } else if (name == "--into") {
+      if (parsed.into || value->empty()) {
+        error =
+            parsed.into ? "Opcja podana więcej niż raz: " + name : "Pusta wartość opcji: " + name;
+        return std::nullopt;
+      }
+      parsed.into = *value;
     } else if (name == "--set") {
       if (parsed.set || value->empty()) {
         error =
@@ -278,6 +288,14 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
                          : "Opcje --schedule i --scheduled wykluczają się.";
     return std::nullopt;
   }
+  if (parsed.undo) {
+    if (parsed.folder || parsed.drive || parsed.remote || parsed.yes || parsed.check ||
+        parsed.list || parsed.set || parsed.into || parsed.without_sums) {
+      error = "Opcja --undo łączy się tylko z --program-dir.";
+      return std::nullopt;
+    }
+    return parsed;
+  }
   const int sources =
       parsed.folder.has_value() + parsed.drive.has_value() + parsed.remote.has_value();
   if (!parsed.help && !parsed.version && sources != 1) {
@@ -312,6 +330,12 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   if ((parsed.list || parsed.set) && parsed.drive) {
     error = std::string("Opcja ") + (parsed.list ? "--list" : "--set") +
             " dotyczy kopii w folderze: podaj --folder.";
+    return std::nullopt;
+  }
+  if (parsed.into && (parsed.drive || parsed.check || parsed.list)) {
+    error = parsed.drive ? std::string("Opcja --into dotyczy kopii w folderze: podaj --folder.")
+                         : std::string("Opcje --into i ") + (parsed.check ? "--check" : "--list") +
+                               " wykluczają się.";
     return std::nullopt;
   }
   if (restore_options && parsed.scheduled && !IsScheduledCheck(parsed)) {
@@ -393,9 +417,10 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
       .program = program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
       .mode = parsed->list    ? kModeListing
               : parsed->check ? "sprawdzenie"
+              : parsed->undo  ? kModeUndo
                               : ModeOf(location),
       .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-      .place = PlaceOf(location),
+      .place = parsed->undo ? ChosenProgramDir(*parsed) : PlaceOf(location),
       .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
       .program_dir = ChosenProgramDir(*parsed),
       .set_name = SetNameOf(location, parsed->set.value_or(""))};

@@ -268,6 +268,16 @@ class PosixFileSystem final : public FileSystem {
     return NamesIn(dir, [](mode_t mode) { return S_ISDIR(mode); });
   }
 
+  bool HoldsAnything(const std::string& dir) override {
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), &::closedir);
+    if (!folder) return true;
+    while (const dirent* entry = ::readdir(folder.get())) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") return true;
+    }
+    return false;
+  }
+
   int CreateDir(const std::string& path) override {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
   }

@@ -45,6 +45,8 @@ inline constexpr const char* kFrontScheduled = "harmonogram";
 // The mode of a listing of a folder's sets; the others are "folder", "dyskietki" and
 // "sprawdzenie".
 inline constexpr const char* kModeListing = "lista";
+// The mode of an undo of a restore.
+inline constexpr const char* kModeUndo = "cofnięcie";
 
 // Names of the named fields that end a line, for what only some runs have.
 inline constexpr const char* kHolderField = "blokuje";          // who held what a run needed

@@ -1,6 +1,7 @@
 #include "common/run/recovery.h"
 
 #include "common/commit/plan_recovery.h"
+#include "common/run/undo_folders.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 
@@ -10,6 +11,7 @@ namespace {
 void RemoveLeftovers(const std::string& dir, FolderRole role, FileSystem& fs) {
   if (role == FolderRole::kProgram) {
     RemoveProgramFolderLeftovers(dir, fs);
+    SettleUndoLeftovers(dir, fs);
   } else {
     RemoveTransferFolderLeftovers(dir, fs);
   }

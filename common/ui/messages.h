@@ -154,6 +154,9 @@ inline constexpr const char* kStoppedOnDiskettes =
 }  // namespace backup_msg
 
 namespace restore_msg {
+// The restore window's buttons beside the progress bar, which its texts also name.
+inline constexpr const char* kIntoButton = "Odtwórz do innego foldera…";
+inline constexpr const char* kUndoButton = "Cofnij odtworzenie";
 enum Id {
   kAppTitle = 1,    // "Odtwarzanie danych z kopii"
   kSourceFolder,    // "Folder źródłowy"

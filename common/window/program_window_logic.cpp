@@ -90,11 +90,27 @@ void ProgramWindowLogic::UpdateLocationControls() {
 }
 
 void ProgramWindowLogic::StartClicked() {
+  RunClicked(&ProgramWindowLogic::StartChosen);
+}
+
+void ProgramWindowLogic::IntoClicked() {
+  RunClicked(&ProgramWindowLogic::Into);
+}
+
+void ProgramWindowLogic::UndoClicked() {
+  RunClicked(&ProgramWindowLogic::Undo);
+}
+
+void ProgramWindowLogic::StartChosen() {
+  const DriveBoxState box{drives_, view_.SelectedDrive(), drives_.size() > 1};
+  Location location{std::nullopt, ChosenDriveLetter(box)};
+  if (view_.Choice() != 0) location.folder = view_.EditText();
+  Start(location);
+}
+
+void ProgramWindowLogic::RunClicked(void (ProgramWindowLogic::*what)()) {
   try {
-    const DriveBoxState box{drives_, view_.SelectedDrive(), drives_.size() > 1};
-    Location location{std::nullopt, ChosenDriveLetter(box)};
-    if (view_.Choice() != 0) location.folder = view_.EditText();
-    Start(location);
+    (this->*what)();
   } catch (...) {
     ReportError(std::current_exception());
   }

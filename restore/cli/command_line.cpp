@@ -6,6 +6,7 @@
 #include "restore/core/check_run.h"
 #include "restore/core/list_run.h"
 #include "restore/core/restore_run.h"
+#include "restore/core/undo_run.h"
 
 namespace mero {
 namespace {
@@ -33,6 +34,8 @@ const char* const kUsage =
     "        Odtworz [--program-dir FOLDER] --folder FOLDER --list [--check [--scheduled]]\n"
     "        Odtworz [--program-dir FOLDER] --from rclone:NAZWA:ścieżka [--set NAZWA]\n"
     "                [--yes | --check | --list]\n"
+    "        Odtworz --folder FOLDER [--set NAZWA] --into FOLDER2\n"
+    "        Odtworz [--program-dir FOLDER] --undo\n"
     "Bez argumentów program otwiera swoje okno.\n"
     "  --program-dir FOLDER  folder programu Merolinta (domyślnie folder tego programu)\n"
     "  --folder FOLDER       odczyt kopii z wybranego foldera\n"
@@ -54,6 +57,12 @@ const char* const kUsage =
     "                        gdy kopia jest uszkodzona\n"
     "  --set NAZWA           odtworzenie starszej kopii NAZWA z podfoldera Poprzednie\n"
     "                        (nazwy podaje --list; domyślnie najnowsza)\n"
+    "  --into FOLDER2        odtworzenie kopii (najnowszej albo --set) do nowego albo\n"
+    "                        pustego foldera FOLDER2 obok bieżących danych, bez pytania;\n"
+    "                        folder programu pozostaje bez zmian\n"
+    "  --undo                cofnięcie ostatniego odtwarzania: wracają pliki, które ono\n"
+    "                        zastąpiło (czekają w podfolderze \"Przed odtworzeniem\" folderu\n"
+    "                        programu); ponowne --undo przywraca odtworzone\n"
     "  --without-sums        odtworzenie kopii zapisanej przez wcześniejszą wersję programu\n"
     "                        obok starszego pliku sum kontrolnych, bez ich sprawdzania\n"
     "  --wait MINUTY         gdy pliki danych są otwarte w innym programie albo folder\n"
@@ -68,13 +77,14 @@ const char* const kUsage =
 #undef MERO_EXAMPLES
 
 RunOutcome Restore(const CommandLineArgs& args, Env& env, UserInterface& ui, const LockWait& wait) {
-  const RestoreRequest request{
-      ChosenProgramDir(args),
-      ChosenLocation(args),
-      args.yes,
-      args.set.value_or(""),
-      args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse,
-      LoadRcloneProgram(env.fs, DefaultSettingsLocation(), kRcloneProgram)};
+  const RestoreRequest request{ChosenProgramDir(args),
+                               ChosenLocation(args),
+                               args.yes,
+                               args.set.value_or(""),
+                               args.without_sums ? WithoutSums::kAllow : WithoutSums::kRefuse,
+                               LoadRcloneProgram(env.fs, DefaultSettingsLocation(), kRcloneProgram),
+                               args.into.value_or("")};
+  if (args.undo) return RunUndo(ChosenProgramDir(args), env, ui);
   if (args.list) return RunList(request, args.check, env, ui);
   return args.check ? RunCheck(request, env, ui) : RunRestore(request, env, ui, wait);
 }

@@ -20,6 +20,9 @@ struct RestoreRequest {
   WithoutSums without_sums = WithoutSums::kAsk;
   // The rclone program a restore from a remote runs.
   std::string rclone = kRcloneProgram;
+  // From a folder: where the set is recreated instead of the program folder, a new or an
+  // empty folder, with nothing of the program folder touched and no warning; "" for none.
+  std::string into = {};
 };
 
 }  // namespace mero

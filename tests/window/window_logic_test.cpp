@@ -951,5 +951,100 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   EXPECT_EQ(view.set, 2);
 }
 
+// "Cofnij odtworzenie" shows while a restore can be undone, takes it back asking nothing,
+// and stays to take the undo back in turn.
+TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  WriteFile(source + "Ferno.db", "z kopii");
+  const auto backed_up = Snapshot(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
+  WriteSampleProgramDir(program_dir);
+  const auto today = Snapshot(program_dir);
+
+  auto w = Open(false);
+  EXPECT_FALSE(view.Visible(Control::kUndo)) << "shown with nothing to undo";
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  view.Answer({true});
+  w->StartClicked();
+  ASSERT_EQ(Snapshot(program_dir), backed_up);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  EXPECT_NE(view.Text(Control::kStatus).find("Odtwarzanie można cofnąć"), std::string::npos)
+      << view.Text(Control::kStatus);
+
+  const std::size_t boxes = view.boxes.size();
+  w->UndoClicked();
+  EXPECT_EQ(view.boxes.size(), boxes) << "the undo asked or told something in a box";
+  EXPECT_EQ(Snapshot(program_dir), today);
+  EXPECT_EQ(view.Text(Control::kStatus).rfind("Cofnięto odtwarzanie w folderze " + program_dir, 0),
+            0u)
+      << view.Text(Control::kStatus);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  w->UndoClicked();
+  EXPECT_EQ(Snapshot(program_dir), backed_up);
+}
+
+// "Odtwórz do innego foldera…" shows while the folder holds a set; it asks for a folder
+// and recreates the picked set there, asking nothing more and leaving the records as
+// they are.
+TEST_F(WindowLogicTest, AFoldersSetGoesIntoAnotherFolderBesideTheRecords) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  std::vector<std::map<std::string, std::string>> made;
+  for (const std::string table : {"first", "second"}) {
+    WriteFile(source + "Ferno.db", table);
+    made.push_back(Snapshot(source));
+    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
+    if (table != "second") MoveIntoGenerations(dest);
+  }
+  WriteSampleProgramDir(program_dir);
+  const auto records = Snapshot(program_dir);
+
+  auto w = Open(false);
+  EXPECT_FALSE(view.Visible(Control::kInto)) << "shown with the diskettes";
+  ChooseFolder(*w, view, tmp.Sub("pusty"));
+  w->FolderEdited();
+  EXPECT_FALSE(view.Visible(Control::kInto)) << "shown for a folder without a set";
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  EXPECT_TRUE(view.Visible(Control::kInto));
+
+  // Cancelled at the picker: nothing happens.
+  view.chosen_folder = "";
+  w->IntoClicked();
+  EXPECT_TRUE(view.boxes.empty());
+
+  const std::string into = tmp.path() + "podglad";
+  view.chosen_folder = into;
+  view.set = 1;
+  w->SetPicked();
+  w->IntoClicked();
+  EXPECT_EQ(view.pickers.back(),
+            "Folder, w którym odtworzyć kopię obok bieżących danych | " + program_dir);
+  EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
+  EXPECT_EQ(Snapshot(program_dir), records);
+  ASSERT_EQ(view.Lines().size(), 1u) << "more than the success was shown";
+  EXPECT_NE(view.Text(Control::kStatus)
+                .find("Dane w folderze programu " + program_dir + " pozostały bez zmian."),
+            std::string::npos)
+      << view.Text(Control::kStatus);
+  EXPECT_TRUE(view.Visible(Control::kInto)) << "hidden after the run";
+
+  // Again into the same folder, which holds the set now: refused, with the reason.
+  w->IntoClicked();
+  ASSERT_EQ(view.Lines().size(), 2u);
+  EXPECT_NE(view.Lines().back().find("nie jest pusty"), std::string::npos) << view.Lines().back();
+  EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
+}
+
 }  // namespace
 }  // namespace mero::test

@@ -22,6 +22,7 @@ struct Parsed {
   bool version = false;
   RetentionRules keep = {};
   bool allow_other_source = false;
+  std::optional<std::string> into = std::nullopt;
   std::optional<std::chrono::milliseconds> wait = std::nullopt;
 };
 
@@ -196,6 +197,27 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        {},
        "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
        "(--folder)."},
+      {"a set into a folder of its own",
+       {"--folder", "/k", "--into=/tmp/stary"},
+       true,
+       {.folder = "/k", .into = "/tmp/stary"},
+       ""},
+      {"into a folder from media",
+       {"--drive", "A", "--into", "/tmp/stary"},
+       true,
+       {},
+       "Opcja --into dotyczy kopii w folderze: podaj --folder."},
+      {"into a folder and a check",
+       {"--folder", "/k", "--into", "/tmp/stary", "--check"},
+       true,
+       {},
+       "Opcje --into i --check wykluczają się."},
+      {"into no folder", {"--folder", "/k", "--into="}, true, {}, "Pusta wartość opcji: --into"},
+      {"into where the backup runs",
+       {"--folder", "/k", "--into", "/tmp/stary"},
+       false,
+       {},
+       "Nieznana opcja: --into"},
       {"the backup's flag where the restore runs",
        {"--folder", "/k", "--allow-other-source"},
        true,
@@ -231,6 +253,7 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
     EXPECT_EQ(parsed->version, row.parsed.version);
     EXPECT_EQ(parsed->keep, row.parsed.keep);
     EXPECT_EQ(parsed->allow_other_source, row.parsed.allow_other_source);
+    EXPECT_EQ(parsed->into, row.parsed.into);
     EXPECT_EQ(parsed->wait, row.parsed.wait);
   }
 }
