@@ -164,7 +164,7 @@ class FolderWriter {
     }
     if (options_.keep) policy_.DropBeyondKept();
     ui_.SetStatus("");
-    ui_.ShowMessage(Text(backup_msg::kSuccess));
+    ui_.ShowSuccess(Text(backup_msg::kSuccess));
     return true;
   }
 

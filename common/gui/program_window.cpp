@@ -103,6 +103,13 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       case Control::kSetBox:
         widget = SetBox = new QComboBox(this);
         break;
+      case Control::kNote:
+        widget = NoteLbl = new QLabel(this);
+        NoteLbl->setTextFormat(Qt::PlainText);
+        NoteLbl->setWordWrap(true);
+        NoteLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        NoteLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        break;
       case Control::kWindow:
         continue;
     }
@@ -204,6 +211,8 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return StatusBar;
     case Control::kSetBox:
       return SetBox;
+    case Control::kNote:
+      return NoteLbl;
   }
   return nullptr;
 }
@@ -227,6 +236,9 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
       break;
     case Control::kStatus:
       StatusBar->setText(q);
+      break;
+    case Control::kNote:
+      if (NoteLbl != nullptr) NoteLbl->setText(q);
       break;
     case Control::kFirstItem:
     case Control::kSecondItem:

@@ -51,6 +51,7 @@ class ProgramWindow : public QWidget, private WindowView {
   QComboBox* DiskBox;
   QPushButton* Button1;
   QComboBox* SetBox = nullptr;  // where the layout has one
+  QLabel* NoteLbl = nullptr;    // where the layout has one
 
  protected:
   ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,

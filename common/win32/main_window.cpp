@@ -39,6 +39,9 @@ ControlKind KindOf(Control c) {
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
     case Control::kLabel:
       return {WC_STATICW, SS_LEFT, 0};
+    case Control::kNote:
+      // Its lines break between words, and an ampersand is shown as one.
+      return {WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0};
     case Control::kEdit:
       return {WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case Control::kProgress:
@@ -80,6 +83,7 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
   // The set list, where the layout has one, after the rest that Tab visits.
   if (layout.set_box.width > 0) order.push_back(Control::kSetBox);
   order.push_back(Control::kProgress);
+  if (layout.note.width > 0) order.push_back(Control::kNote);
   order.push_back(Control::kStatus);
   return order;
 }
@@ -479,6 +483,8 @@ bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::st
   if (kind == BoxKind::kStopQuestion) flags = MB_YESNO | MB_ICONHAND;
   if (kind == BoxKind::kError) flags = MB_OK | MB_ICONHAND;
   if (kind == BoxKind::kRetry) flags = MB_RETRYCANCEL | MB_ICONWARNING;
+  // Escape and the close box answer Anuluj.
+  if (kind == BoxKind::kMedium) flags = MB_OKCANCEL;
   // Modal over the window the user is in: the About box when it is open.
   const HWND owner = about_ != nullptr && about_->Visible() ? about_->hwnd() : hwnd_;
   const int answer =

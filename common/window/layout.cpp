@@ -19,6 +19,7 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
       {Control::kAbout, "Button1", l.about, "O programie ...", true},
   };
   if (l.set_box.width > 0) controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
+  if (l.note.width > 0) controls.push_back({Control::kNote, "NoteLbl", l.note, "", true});
   return controls;
 }
 

@@ -40,6 +40,7 @@ enum class Control {
   kAbout,   // "O programie ..."
   kStatus,  // the status bar's one panel
   kSetBox,  // the pick-only list of the sets a backup folder holds; restore only
+  kNote,    // a label of a few lines: how the last run ended, what the user must not miss
 };
 
 // The height of a row of the drive list's drop-down, as both forms ask for it.
@@ -73,6 +74,9 @@ struct WindowLayout {
   // The list of the sets of the folder, where the window has one; clear of every other
   // control, and shown only while there is a choice to make.
   Rect set_box = {};
+  // Below the specified controls, where the window grew: the lines the status bar has no
+  // room for. The status bar follows it.
+  Rect note = {};
 };
 
 // One control as a face creates it before activation.

@@ -29,6 +29,7 @@ void ProgramWindowLogic::Activated() {
     label_ = texts.label;
     view_.SetText(Control::kWindow, texts.caption);
     view_.SetText(Control::kStatus, texts.status);
+    if (layout_.note.width > 0) view_.SetText(Control::kNote, Note());
     view_.SetText(Control::kStart, texts.start);
     view_.SetText(Control::kChoice, texts.choice);
     view_.SetText(Control::kFirstItem, texts.first_item);

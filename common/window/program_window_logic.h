@@ -71,6 +71,8 @@ class ProgramWindowLogic {
                      bool events_on_progress);
 
   virtual WindowTexts Texts() const = 0;
+  // What the note below the controls says when the window first shows.
+  virtual std::string Note() const { return ""; }
   // What Start does with the location the controls show; an error it raises is shown
   // in the error box once the buttons are enabled again.
   virtual void Start(const Location& location) = 0;

@@ -64,33 +64,61 @@ void WindowUi::SetProgress(std::int32_t position) {
   }
 }
 
-void WindowUi::ShowMessage(const std::string& text) {
+void WindowUi::ShowHeldSuccess() {
+  if (!success_) return;
+  const std::string text = std::move(*success_);
+  success_.reset();
   view_.ShowBox(BoxKind::kPlain, captions_.title(), text);
 }
 
+void WindowUi::ShowMessage(const std::string& text) {
+  ShowHeldSuccess();
+  view_.ShowBox(BoxKind::kPlain, captions_.title(), text);
+}
+
+void WindowUi::ShowSuccess(const std::string& text) {
+  ShowHeldSuccess();
+  success_ = text;
+}
+
+void WindowUi::ShowOutcome(const std::string& text, const std::string& error) {
+  view_.SetText(Control::kNote, error.empty() ? text : error + "\n" + text);
+  if (!success_) return;
+  const std::string success = std::move(*success_);
+  success_.reset();
+  view_.ShowBox(BoxKind::kPlain, captions_.title(), success + "\n\n" + text);
+}
+
 bool WindowUi::AskCaution(const std::string& text) {
+  ShowHeldSuccess();
   return view_.ShowBox(BoxKind::kCaution, captions_.confirm, text);
 }
 
 bool WindowUi::AskYesNo(const std::string& text) {
+  ShowHeldSuccess();
   return view_.ShowBox(BoxKind::kQuestion, captions_.confirm, text);
 }
 
 void WindowUi::ShowErrorBox(const std::string& text) {
+  ShowHeldSuccess();
   view_.ShowBox(BoxKind::kError, captions_.error, text);
 }
 
 bool WindowUi::AskWarning(const std::string& caption, const std::string& text) {
+  ShowHeldSuccess();
   return view_.ShowBox(BoxKind::kStopQuestion, caption, text);
 }
 
 bool WindowUi::AskRetry(const std::string& text) {
+  ShowHeldSuccess();
   return view_.ShowBox(BoxKind::kRetry, captions_.title(), text);
 }
 
 bool WindowUi::PromptForMedium(const std::string& text) {
-  ShowMessage(text);
-  return !StopRequested();
+  ShowHeldSuccess();
+  // Anuluj gives the run up as the command line's end of input does.
+  const bool ok = view_.ShowBox(BoxKind::kMedium, captions_.title(), text);
+  return ok && !StopRequested();
 }
 
 void WindowUi::ShowProgressBar(bool shown) {
@@ -99,11 +127,14 @@ void WindowUi::ShowProgressBar(bool shown) {
 
 void WindowUi::RunStarted() {
   running_ = true;
+  // What the note told belongs to the window before the run; the run's outcome follows.
+  view_.SetText(Control::kNote, "");
   view_.SetEnabled(Control::kStart, false);
   view_.SetEnabled(Control::kExit, false);
 }
 
 void WindowUi::RunEnded() {
+  ShowHeldSuccess();
   view_.SetEnabled(Control::kStart, true);
   view_.SetEnabled(Control::kExit, true);
   running_ = false;

@@ -32,14 +32,18 @@ class WindowUi : public UserInterface {
   void StartProgress(std::int32_t min, std::int32_t max) override;
   void SetProgress(std::int32_t position) override;
   void ShowMessage(const std::string& text) override;
+  // Held until the outcome line comes, and shown with it under the text.
+  void ShowSuccess(const std::string& text) override;
+  // The whole line, with the error before it, in the note below the controls.
+  void ShowOutcome(const std::string& text, const std::string& error) override;
   bool AskYesNo(const std::string& text) override;
   bool AskCaution(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
   bool AskRetry(const std::string& text) override;
   void ShowProgressBar(bool shown) override;
-  // The prompt as a plain message; false when a stop was asked for while it stood open,
-  // as a face closes its box then.
+  // The prompt with OK and Anuluj; false for Anuluj (and Escape), and when a stop was
+  // asked for while it stood open, as a face closes its box then.
   bool PromptForMedium(const std::string& text) override;
   // Disables Start, then the exit button, and enables them again in the same order.
   void RunStarted() override;
@@ -51,6 +55,8 @@ class WindowUi : public UserInterface {
   void ProcessEvents();
   // Puts a position reported but not yet set on the bar.
   void ShowPosition();
+  // Shows a success held back, alone, before anything else is shown.
+  void ShowHeldSuccess();
 
   WindowView& view_;
   BoxCaptions captions_;
@@ -62,6 +68,7 @@ class WindowUi : public UserInterface {
   std::int32_t shown_ = 0;
   std::optional<std::int32_t> pending_;
   bool running_ = false;
+  std::optional<std::string> success_;
 };
 
 }  // namespace mero

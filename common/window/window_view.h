@@ -16,6 +16,7 @@ enum class BoxKind {
   kCaution,       // question icon, "Tak" and "Nie" (default): Yes gives something up
   kError,         // stop icon, one "OK" button
   kRetry,         // warning icon, "Ponów" (default) and "Anuluj"
+  kMedium,        // no icon, "OK" (default) and "Anuluj": the prompt for a medium
 };
 
 // What the window logic asks of a face: its controls, its boxes, its folder picker and

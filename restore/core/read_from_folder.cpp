@@ -99,7 +99,7 @@ class FolderReader : StagingBuilder {
       if (volume) volume->Close();
       return false;
     }
-    ui_.ShowMessage(Text(restore_msg::kSuccess));
+    ui_.ShowSuccess(Text(restore_msg::kSuccess));
     return true;
   }
 

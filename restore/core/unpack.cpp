@@ -235,7 +235,7 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
   fs.Delete(index_path);
   fs.Delete(data_path);
   ui.SetStatus("");
-  ui.ShowMessage(Text(restore_msg::kSuccess));
+  ui.ShowSuccess(Text(restore_msg::kSuccess));
   return true;
 }
 

@@ -13,7 +13,7 @@ namespace mero {
 
 const WindowLayout kRestoreWindowLayout = {
     .name = "OdtwForm",
-    .client = {420, 167},
+    .client = {420, 252},
     .position = {127, 221},
     .choice_name = "OdtworzSrc",
     .choice = {4, 1, 273, 62},
@@ -25,7 +25,7 @@ const WindowLayout kRestoreWindowLayout = {
     .exit_name = "CloseBtn",
     .exit = {296, 40, 113, 25},
     .about = {297, 72, 113, 25},
-    .status_top = 148,
+    .status_top = 233,
     .tab_order = {Control::kChoice, Control::kEdit, Control::kBrowse, Control::kStart,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
     .default_button = Control::kStart,
@@ -33,7 +33,9 @@ const WindowLayout kRestoreWindowLayout = {
     .item_placeholders = {"Item1", "Item2"},
     .progress_in_form = false,
     // Below "O programie ...", right of the folder's "…", above the progress bar.
-    .set_box = {297, 101, 113, 21}};
+    .set_box = {297, 101, 113, 21},
+    // Below the progress bar and the line of its figures.
+    .note = {4, 178, 412, 52}};
 
 const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .client = {388, 247},
@@ -102,10 +104,6 @@ void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
   for (const StoredSet& set : sets_) names.push_back(set.name);
   view_.SetSets(names, sets_.empty() ? -1 : 0);
   view_.SetVisible(Control::kSetBox, sets_.size() > 1);
-  if (!folder) {
-    view_.SetText(Control::kStatus, Texts().status);
-    return;
-  }
   ShowPickedSet();
 }
 
@@ -114,12 +112,15 @@ void RestoreWindow::SetListPicked() {
 }
 
 void RestoreWindow::ShowPickedSet() {
+  // The set is told in the note, which has room for all of it; the status bar keeps the
+  // program folder.
+  view_.SetText(Control::kStatus, Texts().status);
   const int picked = view_.SelectedSet();
   if (sets_.empty() || picked < 0 || picked >= static_cast<int>(sets_.size())) {
     const std::string dir = WithTrailingSeparator(sets_folder_);
-    view_.SetText(Control::kStatus, !sets_folder_.empty() && env_.env.fs.DirExists(dir)
-                                        ? "W tym folderze nie ma kopii danych."
-                                        : Texts().status);
+    view_.SetText(Control::kNote, !sets_folder_.empty() && env_.env.fs.DirExists(dir)
+                                      ? "W tym folderze nie ma kopii danych."
+                                      : "");
     return;
   }
   const StoredSet& set = sets_[static_cast<std::size_t>(picked)];
@@ -137,7 +138,7 @@ void RestoreWindow::ShowPickedSet() {
     // Found by a check that read every byte, which the quick look here does not.
     text += " - OZNACZONA JAKO USZKODZONA: " + set.mark->problem;
   }
-  view_.SetText(Control::kStatus, text);
+  view_.SetText(Control::kNote, text);
 }
 
 }  // namespace mero

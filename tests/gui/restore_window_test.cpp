@@ -64,7 +64,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   EXPECT_TRUE(w.DiskBox->isHidden());
   EXPECT_EQ(w.focusWidget(), w.OdtworzSrc->Item(0));
 
-  EXPECT_EQ(w.size(), QSize(420, 167));
+  EXPECT_EQ(w.size(), QSize(420, 252));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.pos(), QPoint(127, 221));
   const struct {
@@ -73,7 +73,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   } rows[] = {{w.OdtworzSrc, {4, 1, 273, 62}}, {w.DiskBox, {188, 16, 78, 21}},
               {w.EdLok, {6, 89, 265, 21}},     {w.ProgressBar, {4, 128, 409, 16}},
               {w.StartBtn, {296, 8, 113, 25}}, {w.CloseBtn, {296, 40, 113, 25}},
-              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 148, 420, 19}}};
+              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 233, 420, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
@@ -117,14 +117,14 @@ struct Ending {
   std::vector<std::string> boxes;    // kWarningLine where the warning comes
   std::vector<std::string> buttons;  // Start/close at each box
   bool restored;
-  std::string status;  // how the status bar starts once the run has ended
+  std::string status;  // how the note (or the status bar) starts once the run has ended
 };
 
 // From a folder the set is found and read before the warning; from a diskette the
 // warning comes first. The status bar ends with the outcome, or the error.
 TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverWritten) {
   const std::string stopped =
-      " - Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+      "\nOdtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
   const std::vector<Ending> rows = {
       {"warning declined once the set is read",
        false,
@@ -231,14 +231,15 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
 
     std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
-    EXPECT_EQ(dialogs.Lines(), expected);
+    EXPECT_EQ(WithoutOutcome(dialogs.Lines()), expected);
     if (row.boxes.front() == kWarningLine) {
       EXPECT_EQ(dialogs.shown.front().kind, BoxKind::kStopQuestion);
     }
     EXPECT_EQ(buttons_at_boxes, row.buttons);
-    EXPECT_EQ(w->StatusBar->text().toStdString().rfind(Expand(row.status, program_dir, dest), 0),
-              0u)
-        << w->StatusBar->text().toStdString();
+    // The outcome in the note; an error raised out of the run in the status bar.
+    const std::string status =
+        (w->NoteLbl->text().isEmpty() ? w->StatusBar : w->NoteLbl)->text().toStdString();
+    EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
     EXPECT_TRUE(w->StartBtn->isEnabled());
     EXPECT_TRUE(w->CloseBtn->isEnabled());
     EXPECT_EQ(fs.OpenFiles(), 0);
@@ -283,15 +284,15 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
     EXPECT_FALSE(other->geometry().intersects(w->SetBox->geometry()));
   }
   const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
-  EXPECT_EQ(w->StatusBar->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:31" + from);
+  EXPECT_EQ(w->NoteLbl->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:31" + from);
   QTest::keyClick(w->SetBox, Qt::Key_Down);
   EXPECT_EQ(w->SetBox->currentIndex(), 1);
-  EXPECT_EQ(w->StatusBar->text().toStdString(),
+  EXPECT_EQ(w->NoteLbl->text().toStdString(),
             "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
 
   w->EdLok->setText(QString::fromStdString(one));
   EXPECT_TRUE(w->SetBox->isHidden());
-  EXPECT_EQ(w->StatusBar->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:32" + from);
+  EXPECT_EQ(w->NoteLbl->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:32" + from);
   w->EdLok->setText(QString::fromStdString(two));
   EXPECT_TRUE(w->SetBox->isVisible());
   ClickItem(w->OdtworzSrc->Item(0));

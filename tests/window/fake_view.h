@@ -84,6 +84,8 @@ class FakeView : public WindowView {
   int events = 0;
   std::function<void()> on_events;
   int about_shown = 0;
+  // The prompts for a medium are answered Anuluj, else OK.
+  bool cancel_media = false;
   int closed = 0;
 
  private:

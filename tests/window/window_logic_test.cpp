@@ -97,6 +97,7 @@ TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
         {Control::kStart, "&Start"},
         {Control::kExit, "Za&kończ"},
         {Control::kStatus, "Folder źródłowy: @prog"},
+        {Control::kNote, ""},
         {Control::kEdit, "C:\\Merolinta\\"}},
        "Zabezpiecz",
        "Zabezpiecz",
@@ -112,6 +113,7 @@ TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
         {Control::kStart, "&Start"},
         {Control::kExit, "Za&kończ"},
         {Control::kStatus, "Folder docelowy: @prog"},
+        {Control::kNote, ""},
         {Control::kEdit, "C:\\Wertalo\\"}},
        "Odtworz",
        "Odtwarzanie danych z kopii",
@@ -407,8 +409,8 @@ TEST_F(WindowLogicTest, AProgramHoldingTheRecordsIsNamedAndStartAsksAgain) {
     if (!row.done) {
       EXPECT_EQ(FolderTree(program_dir), before);
       EXPECT_EQ(FolderTree(dest), dest_before);
-      EXPECT_NE(view.Text(Control::kStatus).find("merolinta (proces 4242)"), std::string::npos)
-          << view.Text(Control::kStatus);
+      EXPECT_NE(view.Text(Control::kNote).find("merolinta (proces 4242)"), std::string::npos)
+          << view.Text(Control::kNote);
     }
   }
 }
@@ -515,16 +517,19 @@ TEST_F(WindowLogicTest, ClosingWaitsForTheRunAndAboutShowsTheBox) {
   EXPECT_EQ(view.closed, 2);
 }
 
-// A prompt for a medium shows the medium's number in the status line, and a stop asked
-// for while its box stands open (a SIGTERM; the face closes the box then) ends the wait.
-TEST(WindowUiTest, APromptForAMediumEndsAtAStop) {
+// A prompt for a medium shows the medium's number in the status line and asks with OK
+// and Anuluj; Anuluj, and a stop asked for while its box stands open (a SIGTERM; the
+// face closes the box then), end the wait.
+TEST(WindowUiTest, APromptForAMediumEndsAtAnulujOrAStop) {
   const struct {
     const char* name;
+    bool cancel;
     bool stop;
-  } rows[] = {{"answered", false}, {"stopped while open", true}};
+  } rows[] = {{"OK", false, false}, {"Anuluj", true, false}, {"stopped while open", false, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     FakeView view;
+    view.cancel_media = row.cancel;
     WindowUi ui(view, {[] { return std::string("Archiwizacja"); }, "", ""}, true);
     const StopOnSignals stop;
     view.on_box = [&](const FakeView::Box&) {
@@ -532,10 +537,35 @@ TEST(WindowUiTest, APromptForAMediumEndsAtAStop) {
     };
     ui.ShowMediumNumber(2);
     EXPECT_EQ(view.Text(Control::kStatus), "Dyskietka nr 2 (oznacz ją tym numerem)");
-    EXPECT_EQ(ui.PromptForMedium("Włóż dyskietkę do stacji dysków A"), !row.stop);
+    EXPECT_EQ(ui.PromptForMedium("Włóż dyskietkę do stacji dysków A"), !row.stop && !row.cancel);
     ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].kind, BoxKind::kPlain);
+    EXPECT_EQ(view.boxes[0].kind, BoxKind::kMedium);
   }
+}
+
+// The success box waits for the outcome line and carries it under its text; the note
+// keeps the line, after the error where the run failed.
+TEST(WindowUiTest, TheSuccessBoxCarriesTheOutcomeLine) {
+  FakeView view;
+  WindowUi ui(view, {[] { return std::string("Zabezpiecz"); }, "", ""}, true);
+  ui.RunStarted();
+  ui.ShowSuccess("Archiwizacja danych zakończyła się pomyślnie");
+  EXPECT_TRUE(view.boxes.empty());
+  ui.ShowOutcome("Kopia zapisana w folderze /k/: 63 pliki, 10 bajtów, czas: 1 s.", "");
+  ui.RunEnded();
+  EXPECT_EQ(view.Lines(), std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła "
+                                                   "się pomyślnie\n\nKopia zapisana w folderze "
+                                                   "/k/: 63 pliki, 10 bajtów, czas: 1 s."});
+  EXPECT_EQ(view.Text(Control::kNote),
+            "Kopia zapisana w folderze /k/: 63 pliki, 10 bajtów, czas: 1 s.");
+
+  // Without an outcome line it shows alone once the run has ended.
+  ui.RunStarted();
+  ui.ShowSuccess("Odtworzenie danych zakończyło się pomyślnie.");
+  ui.RunEnded();
+  EXPECT_EQ(view.Lines().back(), "Zabezpiecz | Odtworzenie danych zakończyło się pomyślnie.");
+  ui.ShowOutcome("Kopia nie została zapisana.", "Brak pliku: /p/Ferno.db");
+  EXPECT_EQ(view.Text(Control::kNote), "Brak pliku: /p/Ferno.db\nKopia nie została zapisana.");
 }
 
 TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
@@ -584,7 +614,7 @@ TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
 // The backup window opens with the last backup's time and result after the program
 // folder, and with a failed scheduled backup above all; without a backup in the history,
 // as the folder alone. Its own runs go into the history.
-TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
+TEST_F(WindowLogicTest, TheNoteTellsTheLastBackup) {
   const auto entry = [](const char* time, const char* program, const char* front,
                         HistoryResult result, const char* message) {
     return HistoryEntry{.time = time,
@@ -631,8 +661,9 @@ TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
     }
     view = FakeView();
     auto w = Open(true);
-    const std::string folder = "Folder źródłowy: " + program_dir;
-    EXPECT_EQ(view.Text(Control::kStatus), row.note.empty() ? folder : folder + " | " + row.note);
+    // The status bar keeps the folder; the note below has the room.
+    EXPECT_EQ(view.Text(Control::kStatus), "Folder źródłowy: " + program_dir);
+    EXPECT_EQ(view.Text(Control::kNote), row.note);
     // The restore window's status stays as it was.
     FakeView restore_view;
     RestoreWindow restore(EnvOf("Odtworz.exe", FileSystem::Default()), restore_view);
@@ -657,9 +688,8 @@ TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
   EXPECT_EQ(written[0].set_identity.size(), 32u);
   view = FakeView();
   Open(true);
-  EXPECT_EQ(view.Text(Control::kStatus),
-            "Folder źródłowy: " + program_dir + " | Ostatnia archiwizacja: " +
-                written[0].time.substr(0, 16) + ", zakończona pomyślnie");
+  EXPECT_EQ(view.Text(Control::kNote),
+            "Ostatnia archiwizacja: " + written[0].time.substr(0, 16) + ", zakończona pomyślnie");
 }
 
 // The backup window keeps as many older sets as the settings say, and asks before a
@@ -764,7 +794,7 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
        .status = "Najnowsza kopia: 2026-12-16 15:33" + from,
        .sets = {"najnowsza"}},
       {.name = "no set", .folder = empty, .status = "W tym folderze nie ma kopii danych."},
-      {.name = "no such folder", .folder = empty + "brak", .status = folder_status},
+      {.name = "no such folder", .folder = empty + "brak", .status = ""},
       {.name = "typed without its separator",
        .folder = dest.substr(0, dest.size() - 1),
        .status = "Najnowsza kopia: 2026-12-16 15:32" + from,
@@ -774,7 +804,9 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
     SCOPED_TRACE(row.name);
     ChooseFolder(*w, view, row.folder);
     w->FolderEdited();
-    EXPECT_EQ(view.Text(Control::kStatus), row.status);
+    // The set in the note, where all of it fits; the status bar keeps the program folder.
+    EXPECT_EQ(view.Text(Control::kNote), row.status);
+    EXPECT_EQ(view.Text(Control::kStatus), folder_status);
     EXPECT_EQ(view.sets, row.sets);
     EXPECT_EQ(view.set, row.sets.empty() ? -1 : 0);
     EXPECT_EQ(view.Visible(Control::kSetBox), row.sets.size() > 1);
@@ -791,16 +823,16 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   w->FolderEdited();
   view.set = 2;
   w->SetPicked();
-  EXPECT_EQ(view.Text(Control::kStatus), std::string("Kopia Poprzednie") + kSeparator +
-                                             "2026-12-16_1530: 2026-12-16 15:30" + from);
+  EXPECT_EQ(view.Text(Control::kNote), std::string("Kopia Poprzednie") + kSeparator +
+                                           "2026-12-16_1530: 2026-12-16 15:30" + from);
   view.Answer({true});
   w->StartClicked();
   EXPECT_EQ(Snapshot(program_dir), made[0]);
-  EXPECT_NE(view.Text(Control::kStatus)
+  EXPECT_NE(view.Text(Control::kNote)
                 .find(std::string(" z kopii z 2026-12-16 15:30 (Poprzednie") + kSeparator +
                       "2026-12-16_1530) w folderze " + dest),
             std::string::npos)
-      << view.Text(Control::kStatus);
+      << view.Text(Control::kNote);
   // The list stays as it was: Start again restores the same one.
   EXPECT_EQ(view.set, 2);
 }
