@@ -31,7 +31,10 @@ const WindowLayout kBackupWindowLayout = {
     .item_placeholders = {"", ""},
     .progress_in_form = true,
     // Below the progress bar and the line of its figures.
-    .note = {6, 164, 417, 52}};
+    .note = {6, 164, 417, 52},
+    .progress_text = {7, 147, 257, 13},
+    // Below "O programie ...", beside the progress bar.
+    .cancel = {288, 121, 129, 25}};
 
 const AboutBoxLayout kBackupAboutLayout = {.module_name = "Archiwizacja danych",
                                            .client = {386, 249},
@@ -102,6 +105,16 @@ WindowTexts BackupWindow::Texts() const {
           .exit = Text(backup_msg::kExit),
           .status = Text(backup_msg::kSourceFolder) + ": " + program_dir_,
           .default_backup_dir = kDefaultBackupDirBackup};
+}
+
+std::string BackupWindow::CloseQuestion() const {
+  return "Archiwizacja jeszcze trwa. Przerwać ją i zamknąć okno? Dotychczasowa kopia i dane "
+         "w folderze programu pozostaną bez zmian.";
+}
+
+std::string BackupWindow::StoppedNote() const {
+  return "Archiwizacja przerwana. Dane w folderze programu i dotychczasowa kopia pozostały bez "
+         "zmian; pliki robocze usunięto.";
 }
 
 std::string BackupWindow::Note() const {

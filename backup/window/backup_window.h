@@ -29,6 +29,8 @@ class BackupWindow : public ProgramWindowLogic {
 
  private:
   WindowTexts Texts() const override;
+  std::string CloseQuestion() const override;
+  std::string StoppedNote() const override;
   std::string Note() const override;
   void Start(const Location& location) override;
 };

@@ -110,6 +110,13 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
         NoteLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         NoteLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
         break;
+      case Control::kProgressText:
+        widget = ProgressLbl = new QLabel(this);
+        ProgressLbl->setTextFormat(Qt::PlainText);
+        break;
+      case Control::kCancel:
+        widget = CancelBtn = new QPushButton(Q(item.text), this);
+        break;
       case Control::kWindow:
         continue;
     }
@@ -130,6 +137,7 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   }
   // The set list, where there is one, comes last.
   if (SetBox != nullptr) order.push_back(SetBox);
+  if (CancelBtn != nullptr) order.push_back(CancelBtn);
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
   default_button_ = qobject_cast<QAbstractButton*>(Widget(layout.default_button));
@@ -141,6 +149,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   connect(LokBtn, &QToolButton::clicked, this, [this] { logic_->BrowseClicked(); });
   connect(Button1, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
   connect(EdLok, &QLineEdit::textChanged, this, [this] { logic_->FolderEdited(); });
+  if (CancelBtn != nullptr) {
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { logic_->CancelClicked(); });
+  }
   // Only the user's picks: the logic's own filling of the list is no pick.
   if (SetBox != nullptr) {
     connect(SetBox, &QComboBox::activated, this, [this] { logic_->SetPicked(); });
@@ -213,6 +224,10 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return SetBox;
     case Control::kNote:
       return NoteLbl;
+    case Control::kProgressText:
+      return ProgressLbl;
+    case Control::kCancel:
+      return CancelBtn;
   }
   return nullptr;
 }
@@ -238,7 +253,11 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
       StatusBar->setText(q);
       break;
     case Control::kNote:
-      if (NoteLbl != nullptr) NoteLbl->setText(q);
+    case Control::kProgressText:
+      if (auto* label = static_cast<QLabel*>(Widget(control))) label->setText(q);
+      break;
+    case Control::kCancel:
+      if (CancelBtn != nullptr) CancelBtn->setText(q);
       break;
     case Control::kFirstItem:
     case Control::kSecondItem:

@@ -52,6 +52,8 @@ class ProgramWindow : public QWidget, private WindowView {
   QPushButton* Button1;
   QComboBox* SetBox = nullptr;  // where the layout has one
   QLabel* NoteLbl = nullptr;    // where the layout has one
+  QLabel* ProgressLbl = nullptr;
+  QPushButton* CancelBtn = nullptr;
 
  protected:
   ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,

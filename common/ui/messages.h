@@ -124,6 +124,8 @@ std::string SuccessOutcome(const std::string& where, std::int64_t files, std::in
                            std::int64_t seconds);
 // "na 1 dyskietce w stacji A", "na 3 dyskietkach w stacji A".
 std::string MediaWhere(int media, char letter);
+// The status while a written set is read back and compared with its sums.
+inline constexpr const char* kReadingBack = "Sprawdzanie zapisanej kopii: ";
 // Nothing was written anywhere: the set was not packed.
 inline constexpr const char* kStoppedBeforeWriting =
     "Archiwizacja przerwana. Nic nie zostało zmienione.";

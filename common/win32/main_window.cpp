@@ -17,7 +17,8 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout};
+constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout,
+                                Control::kCancel};
 
 struct ControlKind {
   const wchar_t* window_class;
@@ -49,10 +50,13 @@ ControlKind KindOf(Control c) {
     case Control::kStatus:
       // Kept where the layout puts it, as high as the layout says.
       return {STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
+    case Control::kProgressText:
+      return {WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
     case Control::kBrowse:
     case Control::kStart:
     case Control::kExit:
     case Control::kAbout:
+    case Control::kCancel:
       return {WC_BUTTONW, push, 0};
     case Control::kWindow:
       break;
@@ -82,7 +86,9 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
   }
   // The set list, where the layout has one, after the rest that Tab visits.
   if (layout.set_box.width > 0) order.push_back(Control::kSetBox);
+  if (layout.cancel.width > 0) order.push_back(Control::kCancel);
   order.push_back(Control::kProgress);
+  if (layout.progress_text.width > 0) order.push_back(Control::kProgressText);
   if (layout.note.width > 0) order.push_back(Control::kNote);
   order.push_back(Control::kStatus);
   return order;
@@ -314,6 +320,7 @@ void MainWindow::Command(int id, int code, HWND from) {
     if (c == Control::kStart) logic_->StartClicked();
     if (c == Control::kExit) logic_->ExitClicked();
     if (c == Control::kAbout) logic_->AboutClicked();
+    if (c == Control::kCancel) logic_->CancelClicked();
     return;
   }
   // Enter and Escape elsewhere (IDOK, IDCANCEL) press nothing of their own.

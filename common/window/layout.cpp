@@ -20,6 +20,11 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
   };
   if (l.set_box.width > 0) controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
   if (l.note.width > 0) controls.push_back({Control::kNote, "NoteLbl", l.note, "", true});
+  if (l.progress_text.width > 0) {
+    controls.push_back({Control::kProgressText, "ProgressLbl", l.progress_text, "", false});
+  }
+  if (l.cancel.width > 0)
+    controls.push_back({Control::kCancel, "CancelBtn", l.cancel, "Anuluj", false});
   return controls;
 }
 

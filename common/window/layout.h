@@ -37,10 +37,12 @@ enum class Control {
   kProgress,
   kStart,
   kExit,
-  kAbout,   // "O programie ..."
-  kStatus,  // the status bar's one panel
-  kSetBox,  // the pick-only list of the sets a backup folder holds; restore only
-  kNote,    // a label of a few lines: how the last run ended, what the user must not miss
+  kAbout,         // "O programie ..."
+  kStatus,        // the status bar's one panel
+  kSetBox,        // the pick-only list of the sets a backup folder holds; restore only
+  kNote,          // a label of a few lines: how the last run ended, what the user must not miss
+  kProgressText,  // below the bar: how far the run is, its speed and the time left
+  kCancel,        // "Anuluj": stops the run at its next block; shown while one runs
 };
 
 // The height of a row of the drive list's drop-down, as both forms ask for it.
@@ -77,6 +79,8 @@ struct WindowLayout {
   // Below the specified controls, where the window grew: the lines the status bar has no
   // room for. The status bar follows it.
   Rect note = {};
+  Rect progress_text = {};
+  Rect cancel = {};
 };
 
 // One control as a face creates it before activation.

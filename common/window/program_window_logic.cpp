@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/platform/io_error.h"
 #include "common/run/error_text.h"
 #include "common/settings/settings.h"
 #include "common/ui/drive_ready.h"
@@ -18,6 +19,7 @@ ProgramWindowLogic::ProgramWindowLogic(const WindowEnv& env, WindowView& view,
       program_dir_(env.program_dir),
       layout_(layout),
       app_title_(DefaultAppTitle(env.program_file)),
+      confirm_caption_(confirm_caption),
       ui_(view, BoxCaptions{[this] { return app_title_; }, confirm_caption, error_caption},
           events_on_progress) {}
 
@@ -43,6 +45,8 @@ void ProgramWindowLogic::Activated() {
     const DriveBoxState drives = FillDriveBox(env_.env.drives);
     drives_ = drives.items;
     view_.SetDrives(drives.items, drives.selected);
+    if (layout_.cancel.width > 0) view_.SetVisible(Control::kCancel, false);
+    if (layout_.progress_text.width > 0) view_.SetVisible(Control::kProgressText, false);
     activated_ = true;
     UpdateLocationControls();
     view_.SetFocus(layout_.tab_order.front());
@@ -127,14 +131,38 @@ void ProgramWindowLogic::ExitClicked() {
   view_.Close();
 }
 
+void ProgramWindowLogic::CancelClicked() {
+  ui_.Cancel();
+}
+
 bool ProgramWindowLogic::CloseRequested() {
   if (!Running()) return true;
+  if (close_pending_) return false;
+  try {
+    if (!view_.ShowBox(BoxKind::kCaution, confirm_caption_, CloseQuestion())) return false;
+  } catch (...) {
+    ReportError(std::current_exception());
+    return false;
+  }
   close_pending_ = true;
+  ui_.Cancel();
   return false;
 }
 
 void ProgramWindowLogic::ReportError(std::exception_ptr error) {
-  view_.ShowBox(BoxKind::kError, app_title_, DescribeError(error));
+  const std::string text = DescribeError(error);
+  bool stopped = false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const IoError& io) {
+    stopped = io.Stopped();
+  } catch (...) {
+  }
+  // The error stays in the note once its box is closed; after a stop, with what stayed.
+  if (layout_.note.width > 0) {
+    view_.SetText(Control::kNote, stopped ? text + "\n" + StoppedNote() : text);
+  }
+  view_.ShowBox(BoxKind::kError, app_title_, text);
 }
 
 }  // namespace mero

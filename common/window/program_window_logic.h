@@ -50,8 +50,11 @@ class ProgramWindowLogic {
   void BrowseClicked();
   void AboutClicked();
   void ExitClicked();
-  // The close box: true when the face may close the window now. During a run the window
-  // stays and closes itself once the run has ended.
+  // "Anuluj" during a run.
+  void CancelClicked();
+  // The close box: true when the face may close the window now. During a run the user is
+  // asked whether to stop it; if so, the run stops at its next block and the window
+  // closes itself once it has ended, else it stays.
   bool CloseRequested();
 
   const WindowLayout& Layout() const { return layout_; }
@@ -71,6 +74,10 @@ class ProgramWindowLogic {
                      bool events_on_progress);
 
   virtual WindowTexts Texts() const = 0;
+  // Asked when the window is closed during a run: stop it?
+  virtual std::string CloseQuestion() const = 0;
+  // What stayed after the user stopped a run.
+  virtual std::string StoppedNote() const = 0;
   // What the note below the controls says when the window first shows.
   virtual std::string Note() const { return ""; }
   // What Start does with the location the controls show; an error it raises is shown
@@ -93,6 +100,7 @@ class ProgramWindowLogic {
 
   const WindowLayout& layout_;
   std::string app_title_;
+  std::string confirm_caption_;
   WindowUi ui_;
   std::string label_;  // the folder label's caption
   std::vector<std::string> drives_;

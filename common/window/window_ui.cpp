@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/platform/stop_request.h"
+#include "common/ui/progress_figures.h"
 
 namespace mero {
 
@@ -25,6 +26,24 @@ void WindowUi::ShowPosition() {
   view_.SetProgressPosition(*pending_);
   shown_ = *pending_;
   pending_.reset();
+  // The figures at most every tenth of a second, and at the ends.
+  const auto now = std::chrono::steady_clock::now();
+  if (shown_ == min_ || shown_ == max_ || !figures_shown_ ||
+      now - *figures_shown_ >= std::chrono::milliseconds(100)) {
+    ShowFigures();
+  }
+}
+
+void WindowUi::ShowFigures() {
+  const auto now = std::chrono::steady_clock::now();
+  figures_shown_ = now;
+  const std::int64_t span = std::int64_t{max_} - min_;
+  if (span <= 0) {
+    view_.SetText(Control::kProgressText, "");
+    return;
+  }
+  view_.SetText(Control::kProgressText, ProgressFigures(std::int64_t{shown_} - min_, span,
+                                                        now - progress_started_, true, false));
 }
 
 void WindowUi::SetStatus(const std::string& text) {
@@ -45,7 +64,10 @@ void WindowUi::StartProgress(std::int32_t min, std::int32_t max) {
   }
   view_.SetProgressPosition(shown_);
   pending_.reset();
+  progress_started_ = std::chrono::steady_clock::now();
+  ShowFigures();
   view_.SetVisible(Control::kProgress, true);
+  view_.SetVisible(Control::kProgressText, true);
 }
 
 void WindowUi::SetProgress(std::int32_t position) {
@@ -123,6 +145,15 @@ bool WindowUi::PromptForMedium(const std::string& text) {
 
 void WindowUi::ShowProgressBar(bool shown) {
   view_.SetVisible(Control::kProgress, shown);
+  view_.SetVisible(Control::kProgressText, shown);
+}
+
+void WindowUi::Cancel() {
+  if (!running_) return;
+  // As Ctrl+C on the command line: the run stops at its next block, by its failure path.
+  RequestStop();
+  view_.SetEnabled(Control::kCancel, false);
+  view_.SetText(Control::kStatus, "Przerywanie…");
 }
 
 void WindowUi::RunStarted() {
@@ -131,10 +162,14 @@ void WindowUi::RunStarted() {
   view_.SetText(Control::kNote, "");
   view_.SetEnabled(Control::kStart, false);
   view_.SetEnabled(Control::kExit, false);
+  view_.SetEnabled(Control::kCancel, true);
+  view_.SetVisible(Control::kCancel, true);
 }
 
 void WindowUi::RunEnded() {
   ShowHeldSuccess();
+  view_.SetVisible(Control::kCancel, false);
+  view_.SetVisible(Control::kProgressText, false);
   view_.SetEnabled(Control::kStart, true);
   view_.SetEnabled(Control::kExit, true);
   running_ = false;

@@ -50,11 +50,14 @@ class WindowUi : public UserInterface {
   void RunEnded() override;
 
   bool Running() const { return running_; }
+  // Anuluj: asks the run under way to stop, as Ctrl+C does on the command line.
+  void Cancel();
 
  private:
   void ProcessEvents();
-  // Puts a position reported but not yet set on the bar.
+  // Puts a position reported but not yet set on the bar, and the figures below it.
   void ShowPosition();
+  void ShowFigures();
   // Shows a success held back, alone, before anything else is shown.
   void ShowHeldSuccess();
 
@@ -69,6 +72,8 @@ class WindowUi : public UserInterface {
   std::optional<std::int32_t> pending_;
   bool running_ = false;
   std::optional<std::string> success_;
+  std::chrono::steady_clock::time_point progress_started_{};
+  std::optional<std::chrono::steady_clock::time_point> figures_shown_;
 };
 
 }  // namespace mero

@@ -35,7 +35,10 @@ const WindowLayout kRestoreWindowLayout = {
     // Below "O programie ...", right of the folder's "…", above the progress bar.
     .set_box = {297, 101, 113, 21},
     // Below the progress bar and the line of its figures.
-    .note = {4, 178, 412, 52}};
+    .note = {4, 178, 412, 52},
+    .progress_text = {4, 150, 288, 13},
+    // Below the progress bar, under the column of buttons.
+    .cancel = {297, 150, 113, 25}};
 
 const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .client = {388, 247},
@@ -52,7 +55,8 @@ RestoreWindow::RestoreWindow(const WindowEnv& env, WindowView& view)
                          restore_msg::Text(restore_msg::kConfirmCaption),
                          // Only the backup writes to diskettes, where the error box is used.
                          kErrorCaptionText,
-                         /*events_on_progress=*/false) {
+                         // A long copy takes its Anuluj and its repaints at every block.
+                         /*events_on_progress=*/true) {
   // The restore learns its program folder when it is first activated.
   program_dir_.clear();
 }
@@ -69,6 +73,16 @@ WindowTexts RestoreWindow::Texts() const {
           .exit = Text(restore_msg::kClose),
           .status = Text(restore_msg::kTargetFolder) + ": " + program_dir_,
           .default_backup_dir = kDefaultBackupDirRestore};
+}
+
+std::string RestoreWindow::CloseQuestion() const {
+  return "Odtwarzanie jeszcze trwa. Przerwać je i zamknąć okno? Dane w folderze programu "
+         "pozostaną bez zmian.";
+}
+
+std::string RestoreWindow::StoppedNote() const {
+  return "Odtwarzanie przerwane. Dane w folderze programu pozostały bez zmian; pliki robocze "
+         "usunięto.";
 }
 
 void RestoreWindow::Start(const Location& location) {

@@ -22,6 +22,8 @@ class RestoreWindow : public ProgramWindowLogic {
 
  private:
   WindowTexts Texts() const override;
+  std::string CloseQuestion() const override;
+  std::string StoppedNote() const override;
   void Start(const Location& location) override;
   void LocationChanged(const std::optional<std::string>& folder) override;
   void SetListPicked() override;

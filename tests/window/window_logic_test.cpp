@@ -493,26 +493,39 @@ TEST_F(WindowLogicTest, FolderPickerStartsAtTheEditsFolderOrTheProgramFolder) {
 
 // The exit button closes the window; the close box during a run keeps it until the run
 // has ended, so that the run never loses its window.
-TEST_F(WindowLogicTest, ClosingWaitsForTheRunAndAboutShowsTheBox) {
+TEST_F(WindowLogicTest, ClosingDuringARunAsksAndAboutShowsTheBox) {
   WriteSampleProgramDir(program_dir);
+  const auto before = Snapshot(program_dir);
   const std::string dest = tmp.Sub("kopia");
   auto w = Open(true);
   w->AboutClicked();
   EXPECT_EQ(view.about_shown, 1);
   EXPECT_TRUE(w->CloseRequested());
+  EXPECT_TRUE(view.boxes.empty());
 
+  // Asked twice while the run goes on: No keeps it running, Yes stops it at its next
+  // block, and the window closes once it has ended.
   ChooseFolder(*w, view, dest);
-  bool refused = false;
-  view.on_box = [&](const FakeView::Box&) {
-    refused = !w->CloseRequested();
+  std::vector<bool> closed_at_once;
+  view.on_events = [&] {
+    if (closed_at_once.size() == 2) return;
+    view.Answer({closed_at_once.size() == 1});
+    closed_at_once.push_back(w->CloseRequested());
     EXPECT_EQ(view.closed, 0);
   };
   w->StartClicked();
-  EXPECT_TRUE(refused);
+  EXPECT_EQ(closed_at_once, (std::vector<bool>{false, false}));
+  ASSERT_GE(view.boxes.size(), 2u);
+  EXPECT_EQ(view.boxes[0].kind, BoxKind::kCaution);
+  EXPECT_EQ(view.boxes[0].text,
+            "Archiwizacja jeszcze trwa. Przerwać ją i zamknąć okno? Dotychczasowa kopia i dane w "
+            "folderze programu pozostaną bez zmian.");
   EXPECT_EQ(view.closed, 1);
   EXPECT_FALSE(w->Running());
+  EXPECT_EQ(Snapshot(program_dir), before);
+  EXPECT_TRUE(FolderTree(dest).empty());
 
-  view.on_box = nullptr;
+  view.on_events = nullptr;
   w->ExitClicked();
   EXPECT_EQ(view.closed, 2);
 }
@@ -608,6 +621,61 @@ TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
                   std::chrono::milliseconds(0));
     fast.SetProgress(5);
     EXPECT_EQ(view.events, events + (backup ? 2 : 1));
+  }
+}
+
+// "Anuluj" shows only while a run goes on, and stops it at its next block as Ctrl+C does:
+// the program folder and the folder's latest set as they were, no working file left, and
+// the note says what stayed. Both windows handle it amid a long copy.
+TEST_F(WindowLogicTest, AnulujStopsTheRunAtTheNextBlockAndNothingIsLost) {
+  WriteSampleProgramDir(program_dir, 1 << 20);
+  const std::string dest = tmp.Sub("kopia");
+  {
+    FakeUi quiet;
+    Env env{FileSystem::Default(), drives, TestMachine()};
+    ASSERT_TRUE(RunBackup({program_dir, {dest}}, env, quiet).done());
+  }
+  WriteFile(program_dir + "Ferno.db", std::string(3 << 20, 'n'));
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup" : "restore");
+    const auto program_before = FolderTree(program_dir);
+    const auto dest_before = FolderTree(dest);
+    view = FakeView();
+    auto w = Open(backup);
+    EXPECT_FALSE(view.Visible(Control::kCancel));
+    ChooseFolder(*w, view, dest);
+    view.Answer({true});  // the restore's warning
+    bool seen_running = false;
+    std::string figures;
+    view.on_events = [&] {
+      // Once the copy is under way, with its figures below the bar.
+      if (seen_running || view.position < view.range_max / 4) return;
+      seen_running = true;
+      EXPECT_TRUE(view.Visible(Control::kCancel));
+      EXPECT_TRUE(view.Enabled(Control::kCancel));
+      EXPECT_TRUE(view.Visible(Control::kProgressText));
+      figures = view.Text(Control::kProgressText);
+      w->CancelClicked();
+      EXPECT_FALSE(view.Enabled(Control::kCancel));
+    };
+    w->StartClicked();
+    EXPECT_TRUE(seen_running);
+    EXPECT_NE(figures.find("% "), std::string::npos) << figures;
+    EXPECT_NE(figures.find(" z "), std::string::npos) << figures;
+    EXPECT_FALSE(w->Running());
+    EXPECT_FALSE(view.Visible(Control::kCancel));
+    EXPECT_FALSE(view.Visible(Control::kProgressText));
+    EXPECT_EQ(FolderTree(program_dir), program_before);
+    EXPECT_EQ(FolderTree(dest), dest_before);
+    EXPECT_NE(
+        view.Text(Control::kNote).find(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"),
+        std::string::npos)
+        << view.Text(Control::kNote);
+    // The error box says so, as the command line does after Ctrl+C.
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes.back().kind, BoxKind::kError);
+    EXPECT_EQ(view.boxes.back().text,
+              "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
   }
 }
 
