@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   const std::string program_dir = mero::WithTrailingSeparator(argv[1]);
   mero::SystemEnv system;
   mero::TBackupFrm window(
-      mero::WindowEnv{program_dir, program_dir + "Zabezpiecz", system.settings(), system.env()},
+      mero::WindowEnv{program_dir, program_dir + "Zabezpiecz", system.settings(), system.env(),
+                      mero::PlatformDefaultFolders()},
       dialogs);
   window.show();
   window.DiskDest->SetItemIndex(1);

@@ -85,6 +85,18 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
   return "";
 }
 
+enum class Destination { kElsewhere, kProgramDisk, kProgramFolder };
+
+// Where the destination folder stands to the program folder, whatever paths name them.
+Destination PlaceOf(const std::string& folder, const std::string& program_dir, Machine& machine) {
+  const auto destination = machine.IdentifyFolder(folder);
+  const auto program = machine.IdentifyFolder(program_dir);
+  if (!destination || !program) return Destination::kElsewhere;
+  if (*destination == *program) return Destination::kProgramFolder;
+  return destination->volume == program->volume ? Destination::kProgramDisk
+                                                : Destination::kElsewhere;
+}
+
 }  // namespace
 
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
@@ -107,10 +119,20 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
 
   const Location& to = request.destination;
   RunLock destination_lock;
+  Destination place = Destination::kElsewhere;
   if (to.folder) {
     if (!TakeFolder(*to.folder, backup_msg::kFolderRequired,
-                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome) ||
-        !TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
+                    backup_msg::Text(backup_msg::kPathMissing).c_str(), ui, env.fs, outcome)) {
+      return refused();
+    }
+    // A copy beside the records is lost with them.
+    place = PlaceOf(outcome.folder, request.program_dir, env.machine);
+    if (place == Destination::kProgramFolder) {
+      ui.ShowMessage(backup_msg::kIntoProgramFolder + outcome.folder +
+                     backup_msg::kIntoProgramFolderNext);
+      return refused();
+    }
+    if (!TakeTransferFolder(destination_lock, outcome.folder, request.program_dir, env, ui)) {
       return refused();
     }
     preamble.clean_up().Watch(outcome.folder, FolderRole::kTransfer);
@@ -133,9 +155,9 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       const SetInfo info = DescribeNewSet(request.program_dir, env.machine);
       if (to.folder) {
         damage = LatestSetDamage(env.fs, outcome.folder);
-        outcome.end = DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder,
-                                                 ui, env.fs, &set, &info,
-                                                 {request.keep, request.other_source, &guard}));
+        outcome.end =
+            DoneOrFailed(WriteToFolder(request.program_dir, BackupSet(), outcome.folder, ui, env.fs,
+                                       &set, &info, {request.keep, request.other_source, &guard}));
         outcome.dropped_sets = set.dropped_sets;
       } else if (PackBackupSet(request.program_dir, BackupSet(), ui, env.fs, &info, &guard)) {
         packed = true;
@@ -172,6 +194,7 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       line += " Uwaga: poprzednia najnowsza kopia w tym folderze była uszkodzona (" +
               damage->problem + ").";
     }
+    if (place == Destination::kProgramDisk) line += backup_msg::kOnTheProgramDisk;
     ui.ShowOutcome(line, "");
     return outcome;
   }

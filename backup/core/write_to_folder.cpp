@@ -47,32 +47,25 @@ std::string OldName(const std::string& path) {
 class PendingFile {
  public:
   PendingFile(FileSystem& fs, std::string final_path)
-      : fs_(fs), final_(std::move(final_path)), temp_(NewName(final_)) {}
-  ~PendingFile() {
-    file_.reset();
-    if (created_ && !placed_) fs_.Delete(temp_);
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
+      : fs_(fs), final_(std::move(final_path)), temp_(NewName(final_)), made_(fs) {}
 
   int Create() {
     const int code = fs_.Create(temp_, file_);
-    created_ = code == 0;
+    if (code == 0) made_.Add(temp_);
     return code;
   }
   File& file() { return *file_; }
   void Close() { file_->Close(); }
   const std::string& final_path() const { return final_; }
   const std::string& temp_path() const { return temp_; }
-  void MarkPlaced() { placed_ = true; }
+  void MarkPlaced() { made_.Keep(); }
 
  private:
   FileSystem& fs_;
   std::string final_;
   std::string temp_;
-  FilePtr file_;
-  bool created_ = false;
-  bool placed_ = false;
+  WorkingFilesGuard made_;
+  FilePtr file_;  // closed before the guard removes what it was
 };
 
 // An earlier file at the destination that may not be written, as a read-only one, is

@@ -104,7 +104,18 @@ WindowTexts BackupWindow::Texts() const {
           .start = Text(backup_msg::kStart),
           .exit = Text(backup_msg::kExit),
           .status = Text(backup_msg::kSourceFolder) + ": " + program_dir_,
-          .default_backup_dir = kDefaultBackupDirBackup};
+          .default_backup_dir = env_.defaults.backup};
+}
+
+std::string BackupWindow::OfferedFolder(const std::string& loaded) const {
+  const auto folder = env_.env.machine.IdentifyFolder(loaded);
+  return folder && folder == env_.env.machine.IdentifyFolder(program_dir_) ? "" : loaded;
+}
+
+int BackupWindow::FirstChoice(bool removable_drive) const {
+  const bool folder = !removable_drive || LoadBackupMode(env_.env.fs, env_.settings) ==
+                                              std::optional(BackupMode::kFolder);
+  return folder ? 1 : 0;
 }
 
 std::string BackupWindow::CloseQuestion() const {
@@ -142,6 +153,15 @@ void BackupWindow::Start(const Location& location) {
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
   // Also after a failure the run reported: the folder itself was good.
   if (outcome.folder_usable) SaveBackupDir(env_.env.fs, env_.settings, backup_dir_);
+  // The next window opens where this backup went. Media are what it opens on anyway,
+  // so a backup onto them writes only over a remembered folder.
+  if (outcome.done()) {
+    const BackupMode mode = location.folder ? BackupMode::kFolder : BackupMode::kMedia;
+    if (mode == BackupMode::kFolder ||
+        LoadBackupMode(env_.env.fs, env_.settings) == std::optional(BackupMode::kFolder)) {
+      SaveBackupMode(env_.env.fs, env_.settings, mode);
+    }
+  }
 }
 
 }  // namespace mero

@@ -33,6 +33,10 @@ class BackupWindow : public ProgramWindowLogic {
   std::string StoppedNote() const override;
   std::string Note() const override;
   void Start(const Location& location) override;
+  // Never the program folder, where a backup is refused.
+  std::string OfferedFolder(const std::string& loaded) const override;
+  // Where the last good backup went; the folder when no removable drive is there.
+  int FirstChoice(bool removable_drive) const override;
 };
 
 }  // namespace mero

@@ -16,9 +16,9 @@
 #include "common/platform/stop_request.h"
 #include "common/platform/terminal.h"
 #include "common/run/backup_status.h"
+#include "common/run/error_text.h"
 #include "common/run/interrupted_runs.h"
 #include "common/run/run_notice.h"
-#include "common/run/error_text.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
 

@@ -1,10 +1,13 @@
 #include <dlfcn.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "common/cli/window_module.h"
+#include "common/platform/io_error.h"
 #include "common/platform/program_path.h"
 #include "common/platform/terminal.h"
 #include "common/ui/messages.h"
@@ -18,6 +21,27 @@ int Refuse(const std::string& what) {
   return 2;
 }
 
+// Why the module at `path` must not be loaded: its code runs as the user who opens the
+// window, so it must be the program's own file, which only its owner can change, not a
+// link that leads elsewhere. Nothing when it may be loaded.
+std::optional<std::string> Untrusted(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return ", brak pliku: " + path;
+    return ": " + path + " (" + SystemErrorText(errno) + ")";
+  }
+  if (S_ISLNK(st.st_mode)) {
+    return ": " + path + " jest dowiązaniem symbolicznym, a moduł okna musi być zwykłym plikiem";
+  }
+  if (!S_ISREG(st.st_mode)) return ": " + path + " nie jest zwykłym plikiem";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return ": " + path +
+           " mogą zmieniać także inni użytkownicy (prawo zapisu dla grupy lub pozostałych); "
+           "odbierz je poleceniem chmod go-w";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunWindowModule(const std::string& file_name, int& argc, char** argv) {
@@ -26,9 +50,7 @@ int RunWindowModule(const std::string& file_name, int& argc, char** argv) {
   // Only the module beside the program file, by its full path: no search path or
   // variable of the environment can put another in its place.
   const std::string path = ProgramDirectory() + file_name;
-  if (::access(path.c_str(), F_OK) != 0) {
-    return Refuse(kNoWindowModule + std::string(", brak pliku: ") + path + kNoWindowModuleNext);
-  }
+  if (const auto why = Untrusted(path)) return Refuse(kNoWindowModule + *why + kNoWindowModuleNext);
   // Kept loaded to the end of the process: the toolkit leaves threads and exit handlers
   // behind that must not outlive its code.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,9 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace mero {
+
+// A folder as the system knows it, whatever path names it: the volume it is on and the
+// folder itself on that volume.
+struct FolderIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t folder = 0;
+
+  bool operator==(const FolderIdentity&) const = default;
+};
 
 // What a run asks of the machine beyond its files and drives: the time, the machine's
 // name, and where a folder really is. Tests hand in a fixed one.
@@ -20,6 +30,9 @@ class Machine {
   // `folder` (ending in a separator) as an absolute path with its links resolved, ending
   // in a separator; `folder` itself where that cannot be found out.
   virtual std::string ResolvedFolder(const std::string& folder) = 0;
+  // Which folder `folder` is, whatever path names it (links, "." and "..", trailing
+  // separators, a case the system does not tell apart); nothing when it cannot be told.
+  virtual std::optional<FolderIdentity> IdentifyFolder(const std::string&) { return std::nullopt; }
 
   // The machine the program runs on.
   static Machine& Default();

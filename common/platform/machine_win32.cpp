@@ -67,6 +67,22 @@ class Win32Machine : public Machine {
     if (text.rfind("\\\\?\\", 0) == 0) text.erase(0, 4);
     return WithTrailingSeparator(text);
   }
+
+  std::optional<FolderIdentity> IdentifyFolder(const std::string& folder) override {
+    // A folder opens only for its attributes, and only with this flag.
+    const HANDLE handle = ::CreateFileW(
+        WidePath(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0 &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FolderIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
 };
 
 }  // namespace

@@ -10,6 +10,11 @@
 namespace mero {
 
 void PrepareProcess() {
+  // Windows' own libraries load others by bare name while they run (a window that opens
+  // loads uxtheme.dll and dwmapi.dll), and the program's folder is searched first: a
+  // library planted beside the program would run as the user. From here on only the
+  // system folder is searched; the program's own imports are all system libraries.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 

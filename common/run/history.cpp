@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "common/commit/whole_file.h"
 #include "common/format/set_names.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
@@ -17,6 +18,7 @@
 #include "common/platform/stop_request.h"
 #include "common/platform/utf8_path.h"
 #include "common/run/error_text.h"
+#include "common/run/records_guard.h"
 
 namespace mero {
 namespace {
@@ -212,28 +214,6 @@ std::string Unwritten(const std::string& path) {
   return "nie udało się dopisać tego uruchomienia do historii: " + WithControlsEscaped(path);
 }
 
-// Writes `content` beside `path` and puts it in place in one step.
-bool Rewrite(FileSystem& fs, const std::string& path, const std::string& content) {
-  std::random_device seed;
-  const std::string temp = path + "." + std::to_string(seed() % 1000000) + ".tmp";
-  FilePtr out;
-  if (fs.Create(temp, out) != 0) return false;
-  try {
-    const bool whole = out->Write(content.data(), content.size()) == content.size();
-    if (whole) out->Sync();
-    out->Close();
-    out.reset();
-    if (whole) {
-      fs.Rename(temp, path);
-      return true;
-    }
-  } catch (const IoError&) {
-  }
-  out.reset();
-  fs.Delete(temp);
-  return false;
-}
-
 // Makes the history's folder and any missing above it, as the settings' folder may not
 // exist yet.
 bool MakeFolders(FileSystem& fs, const std::string& path) {
@@ -272,7 +252,7 @@ HistoryWritten AppendAt(FileSystem& fs, const std::string& path, const HistoryEn
   FilePtr file;
   const int code = fs.Open(path, Access::ReadWrite, file);
   if (code == ENOENT) {
-    if (Rewrite(fs, path, kHeading + end + line + end)) return {true, ""};
+    if (ReplaceWholeFile(path, kHeading + end + line + end, fs)) return {true, ""};
     return {false, Unwritten(path)};
   }
   if (code != 0) {
@@ -302,7 +282,7 @@ HistoryWritten AppendAt(FileSystem& fs, const std::string& path, const HistoryEn
       rewritten += tail.entries[i].line + end;
     }
     rewritten += line + end;
-    if (Rewrite(fs, path, rewritten)) return {true, ""};
+    if (ReplaceWholeFile(path, rewritten, fs)) return {true, ""};
   } catch (const IoError&) {
   }
   return {false, Unwritten(path)};
@@ -549,6 +529,11 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
     dropped += (dropped.empty() ? "" : "\n") + folder;
   }
   if (!dropped.empty()) entry.SetNamed(kDroppedSetsField, dropped);
+  std::string holders;
+  for (const FileHolder& holder : outcome.holders) {
+    holders += (holders.empty() ? "" : "\n") + HolderLine(holder);
+  }
+  if (!holders.empty()) entry.SetNamed(kHolderField, holders);
   return entry;
 }
 

@@ -52,6 +52,10 @@ std::string HoldersText(const std::vector<FileHolder>& holders, HoldPurpose purp
   return text + ".";
 }
 
+std::string HolderLine(const FileHolder& holder) {
+  return Who(holder) + ": " + holder.path;
+}
+
 RecordsGuard::RecordsGuard(HoldPurpose purpose, FileHolders& holders, UserInterface& ui,
                            RunWait& wait)
     : purpose_(purpose),

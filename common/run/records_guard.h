@@ -15,6 +15,9 @@ namespace mero {
 // program merolinta (proces 4242)." for a backup, which only a writer stops; "… jest
 // otwarty przez …" for a restore, which any holder stops.
 std::string HoldersText(const std::vector<FileHolder>& holders, HoldPurpose purpose);
+// One holder as the history records it: "program merolinta (proces 4242): /p/Ferno.db";
+// "inny program: …" where the system does not name it.
+std::string HolderLine(const FileHolder& holder);
 
 // Keeps a run's records to one moment: a backup reads them while no other program writes
 // them, a restore replaces them while no other program has them. Another program in the

@@ -48,4 +48,8 @@ bool WorkClock::PromptForMedium(const std::string& text) {
   return Waiting([&] { return inner().PromptForMedium(text); });
 }
 
+bool WorkClock::AskRetry(const std::string& text) {
+  return Waiting([&] { return inner().AskRetry(text); });
+}
+
 }  // namespace mero

@@ -26,6 +26,7 @@ class WorkClock : public ForwardingUi {
   void ShowErrorBox(const std::string& text) override;
   bool AskWarning(const std::string& caption, const std::string& text) override;
   bool PromptForMedium(const std::string& text) override;
+  bool AskRetry(const std::string& text) override;
 
  private:
   // Runs `wait`, counting its time as the user's.

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <vector>
 
-#include "common/commit/replace_files.h"
+#include "common/commit/whole_file.h"
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
@@ -183,13 +182,8 @@ std::string WriteTarget(const std::string& file) {
   return ec ? file : Utf8FromPath(real);
 }
 
-std::string TempNameBeside(const std::string& target) {
-  std::random_device seed;
-  return target + "." + std::to_string(seed() % 1000000) + ".tmp";
-}
-
-// Writes `content` beside `target` and puts it in place in one step, so that a failure
-// leaves the old file whole. False when any step is refused.
+// Writes `content` in place of `target`, making its folder first. False when any step is
+// refused; a failure leaves the old file whole.
 bool ReplaceFile(FileSystem& files, const std::string& target, const std::string& content) {
   const std::string folder = Utf8FromPath(PathFromUtf8(target).parent_path());
   if (!folder.empty()) {
@@ -197,25 +191,7 @@ bool ReplaceFile(FileSystem& files, const std::string& target, const std::string
     fs::create_directories(PathFromUtf8(folder), ec);
     if (ec) return false;
   }
-  const std::string temp = TempNameBeside(target);
-  FilePtr out;
-  if (files.Create(temp, out) != 0) return false;
-  try {
-    const bool whole = out->Write(content.data(), content.size()) == content.size();
-    if (whole) out->Sync();
-    out->Close();
-    if (!whole) {
-      files.Delete(temp);
-      return false;
-    }
-    const std::string dir = folder.empty() ? std::string() : WithTrailingSeparator(folder);
-    ReplaceFile(dir, target.substr(dir.size()), temp.substr(dir.size()), files);
-  } catch (const IoError&) {
-    out.reset();
-    files.Delete(temp);
-    return false;
-  }
-  return true;
+  return ReplaceWholeFile(target, content, files);
 }
 
 }  // namespace
@@ -262,16 +238,43 @@ std::string LoadBackupDir(FileSystem& fs, const SettingsLocation& where,
   return ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "BackupDir", fallback);
 }
 
-void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value) {
+namespace {
+
+// Into the shared file, or the personal one when the shared one refuses it; once the
+// personal file exists, there alone, as it is the one read.
+void SaveConfig(FileSystem& fs, const SettingsLocation& where, const std::string& key,
+                const std::string& value) {
   if (where.personal.empty() || fs.FileExists(where.personal)) {
-    WriteIniString(fs, SettingsFileToRead(fs, where), "Config", "BackupDir", value);
+    WriteIniString(fs, SettingsFileToRead(fs, where), "Config", key, value);
     return;
   }
   try {
-    WriteIniString(fs, where.shared, "Config", "BackupDir", value);
+    WriteIniString(fs, where.shared, "Config", key, value);
   } catch (const SettingsWriteError&) {
-    WriteIniString(fs, where.personal, "Config", "BackupDir", value);
+    WriteIniString(fs, where.personal, "Config", key, value);
   }
+}
+
+const char* const kModeKey = "Archiwizacja";
+const char* const kModeFolder = "folder";
+const char* const kModeMedia = "dyskietki";
+
+}  // namespace
+
+void SaveBackupDir(FileSystem& fs, const SettingsLocation& where, const std::string& value) {
+  SaveConfig(fs, where, "BackupDir", value);
+}
+
+std::optional<BackupMode> LoadBackupMode(FileSystem& fs, const SettingsLocation& where) {
+  const std::string value =
+      ReadIniString(fs, SettingsFileToRead(fs, where), "Config", kModeKey, "");
+  if (SameName(Trim(value), kModeFolder)) return BackupMode::kFolder;
+  if (SameName(Trim(value), kModeMedia)) return BackupMode::kMedia;
+  return std::nullopt;
+}
+
+void SaveBackupMode(FileSystem& fs, const SettingsLocation& where, BackupMode mode) {
+  SaveConfig(fs, where, kModeKey, mode == BackupMode::kFolder ? kModeFolder : kModeMedia);
 }
 
 std::optional<int> ParseKeptGenerations(const std::string& text) {

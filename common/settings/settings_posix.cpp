@@ -27,6 +27,11 @@ SettingsLocation DefaultSettingsLocation() {
   return {WithTrailingSeparator(folder) + kSettingsFileName, ""};
 }
 
+DefaultFolders PlatformDefaultFolders() {
+  const std::string home = WithTrailingSeparator(HomeFolder());
+  return {home, home};
+}
+
 // No legacy program writes the file here.
 std::string FromSettingsText(const std::string& bytes) {
   return bytes;

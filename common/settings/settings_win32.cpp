@@ -40,6 +40,10 @@ std::string ApplicationDataFolder() {
 
 }  // namespace
 
+DefaultFolders PlatformDefaultFolders() {
+  return {kDefaultBackupDirBackup, kDefaultBackupDirRestore};
+}
+
 // The private-profile services keep a bare file name in the Windows folder; a 64-bit
 // program writing there is not redirected to a folder of the user's, so a standard
 // user's setting goes into the application-data folder instead.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ui/version.h"
+
 namespace mero {
 
 // The program-wide texts of each program, in two constant tables, and the few texts
@@ -41,12 +43,10 @@ inline constexpr const char* kVerifyError = "Błąd weryfikacji pliku: ";
 std::string WithCause(const std::string& text, int code);
 
 // What --version prints.
-// The programs' version, as a backup set records what made it.
-inline constexpr const char* kVersionNumber = "4.0";
 inline constexpr const char* kBackupVersion =
-    "Zabezpiecz - Merolinta, moduł \"Archiwizacja danych\", Wersja 4.0";
+    "Zabezpiecz - Merolinta, moduł \"Archiwizacja danych\", Wersja " MERO_VERSION_TEXT;
 inline constexpr const char* kRestoreVersion =
-    "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja 4.0";
+    "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja " MERO_VERSION_TEXT;
 
 // Texts added after the programs' original ones, so that a message names the thing and the next
 // step, and the outcome of a run, said in one line once it has ended.
@@ -117,6 +117,14 @@ const std::string& Text(Id id);
 
 // Fixed where they are used, outside the table.
 inline constexpr const char* kFolderRequired = "Folder docelowy musi być podany.";
+// A destination that is the program folder itself, named between the two.
+inline constexpr const char* kIntoProgramFolder = "Kopii nie można zapisać w folderze programu: ";
+inline constexpr const char* kIntoProgramFolderNext =
+    ". Zginęłaby razem z danymi, które ma chronić. Wybierz inny folder, najlepiej na innym "
+    "dysku.";
+// Follows the outcome of a backup onto the disk of the program folder.
+inline constexpr const char* kOnTheProgramDisk =
+    " Kopia jest na tym samym dysku co folder programu: nie przetrwa utraty tego dysku.";
 
 // The outcome of a run, as the status bar and the command line's last line say it.
 // `where` is "w folderze X" or MediaWhere's.

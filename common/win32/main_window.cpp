@@ -114,13 +114,27 @@ struct ComRelease {
 template <class T>
 using ComPtr = std::unique_ptr<T, ComRelease<T>>;
 
+// The common controls are loaded here, not imported: an imported library starts before
+// the program's first line, and this one, as it starts, loads others by bare name, which
+// the program's folder would then supply. Loaded now, the search is the system folder's
+// alone (PrepareProcess); the manifest still picks the library's version. Kept loaded to
+// the end of the process.
+void InitControls() {
+  const HMODULE library = ::LoadLibraryW(L"comctl32.dll");
+  if (library == nullptr) return;
+  using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = reinterpret_cast<Init>(
+      reinterpret_cast<void*>(::GetProcAddress(library, "InitCommonControlsEx")));
+  const INITCOMMONCONTROLSEX controls{sizeof controls,
+                                      ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+  if (init != nullptr) init(&controls);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowLayout& layout, const AboutBoxLayout& about)
     : layout_(layout), class_name_(L"T" + Widen(layout.name)) {
-  INITCOMMONCONTROLSEX controls{sizeof controls,
-                                ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-  ::InitCommonControlsEx(&controls);
+  InitControls();
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;

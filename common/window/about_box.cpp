@@ -1,5 +1,7 @@
 #include "common/window/about_box.h"
 
+#include "common/ui/version.h"
+
 namespace mero {
 
 AboutBoxContent AboutBoxOf(const AboutBoxLayout& l) {
@@ -19,7 +21,7 @@ AboutBoxContent AboutBoxOf(const AboutBoxLayout& l) {
                {92, 58, l.module_label.width, l.module_label.height},
                true,
                false},
-              {"Label2", "Wersja 4.0", {91, 40, 62, 13}, true, false},
+              {"Label2", "Wersja " MERO_VERSION_TEXT, {91, 40, 62, 13}, true, false},
               {"MakerHeading",
                "Producent:",
                {l.heading_x, 80, l.value_x - l.heading_x - 4, 13},

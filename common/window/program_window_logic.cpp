@@ -40,11 +40,13 @@ void ProgramWindowLogic::Activated() {
     view_.SetText(Control::kLabel, texts.label);
     if (layout_.progress_in_form) view_.SetVisible(Control::kProgress, false);
     view_.SetText(Control::kExit, texts.exit);
-    backup_dir_ = LoadBackupDir(env_.env.fs, env_.settings, texts.default_backup_dir);
+    backup_dir_ =
+        OfferedFolder(LoadBackupDir(env_.env.fs, env_.settings, texts.default_backup_dir));
     view_.SetText(Control::kEdit, backup_dir_);
     const DriveBoxState drives = FillDriveBox(env_.env.drives);
     drives_ = drives.items;
     view_.SetDrives(drives.items, drives.selected);
+    if (const int first = FirstChoice(!drives_.empty()); first != 0) view_.SetChoice(first);
     if (layout_.cancel.width > 0) view_.SetVisible(Control::kCancel, false);
     if (layout_.progress_text.width > 0) view_.SetVisible(Control::kProgressText, false);
     activated_ = true;

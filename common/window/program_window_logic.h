@@ -25,7 +25,7 @@ struct WindowTexts {
   std::string start;
   std::string exit;
   std::string status;              // the status panel's
-  const char* default_backup_dir;  // when the settings name none
+  std::string default_backup_dir;  // when the settings name none
 };
 
 // What both programs' windows do, whatever draws them: the first activation's texts,
@@ -88,6 +88,13 @@ class ProgramWindowLogic {
   virtual void LocationChanged(const std::optional<std::string>& folder) { (void)folder; }
   // After the user picked another item of the list of sets.
   virtual void SetListPicked() {}
+  // The folder the edit first offers, given the one the settings name or the default.
+  virtual std::string OfferedFolder(const std::string& loaded) const { return loaded; }
+  // The item the choice first shows, given whether a removable drive is there.
+  virtual int FirstChoice(bool removable_drive) const {
+    (void)removable_drive;
+    return 0;
+  }
 
   WindowEnv env_;
   WindowView& view_;

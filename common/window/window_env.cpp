@@ -7,7 +7,8 @@
 namespace mero {
 
 WindowEnv MachineWindowEnv(SystemEnv& system) {
-  WindowEnv env{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env()};
+  WindowEnv env{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(),
+                PlatformDefaultFolders()};
   env.find_schedule = [&system] {
     return FindDailyRun(FolderOf(system.settings().shared), system.env().fs, RunTool);
   };

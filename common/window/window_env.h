@@ -17,6 +17,8 @@ struct WindowEnv {
   std::string program_file;  // its name gives the default application title
   SettingsLocation settings;
   Env env;
+  // What the folder edit offers when the settings name no folder.
+  DefaultFolders defaults;
   // The daily backup the system's scheduler runs, where one is set up; none is asked
   // where this is empty.
   std::function<std::optional<DailyRun>()> find_schedule = {};

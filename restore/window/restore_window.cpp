@@ -72,7 +72,7 @@ WindowTexts RestoreWindow::Texts() const {
           .start = Text(restore_msg::kStart),
           .exit = Text(restore_msg::kClose),
           .status = Text(restore_msg::kTargetFolder) + ": " + program_dir_,
-          .default_backup_dir = kDefaultBackupDirRestore};
+          .default_backup_dir = env_.defaults.restore};
 }
 
 std::string RestoreWindow::CloseQuestion() const {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -12,6 +14,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/platform/paths.h"
 #include "common/ui/messages.h"
 #include "scripts/sample_set.h"
 #include "tests/support/run_scene.h"
@@ -47,7 +50,9 @@ const std::string kNotWritten = "Archiwizacja przerwana. Nic nie zostało zmieni
 
 TEST(BackupRun, ChecksTheFolderThenPacksAndWritesAndSaysHowItEnded) {
   const std::string success = "message: Archiwizacja danych zakończyła się pomyślnie";
-  const std::string saved = "Kopia zapisana w folderze @dest: @set, czas: … s.";
+  // The scene's folders are on one disk.
+  const std::string saved = std::string("Kopia zapisana w folderze @dest: @set, czas: … s.") +
+                            backup_msg::kOnTheProgramDisk;
   const std::vector<Row> rows = {
       {"folder, success",
        true,
@@ -299,6 +304,66 @@ TEST(BackupRun, StopsWhileAnotherRunHoldsTheProgramFolder) {
   s.Expect(outcome, {.end = RunEnd::kRefused, .folder = ""}, {std::string("message: ") + kBusy});
   EXPECT_EQ(Snapshot(s.program), before);
   EXPECT_TRUE(Snapshot(s.dest).empty());
+}
+
+// A copy in the program folder is lost with the records it should protect: refused
+// however the folder is named, before anything is written. One inside it, or elsewhere
+// on its disk, is made, and the outcome says what it does not survive.
+TEST(BackupRun, NeverWritesIntoTheProgramFolderItself) {
+  namespace fs = std::filesystem;
+  const std::string sep(1, kSeparator);
+  struct Spelling {
+    const char* name;
+    std::function<std::string(const RunScene&)> folder;
+  };
+  std::vector<Spelling> refused = {
+      {"the program folder", [](const RunScene& s) { return s.program; }},
+      {"without its separator",
+       [](const RunScene& s) { return s.program.substr(0, s.program.size() - 1); }},
+      {"with separators doubled", [sep](const RunScene& s) { return s.program + sep + sep; }},
+      {"through . and ..",
+       [sep](const RunScene& s) { return s.program + "." + sep + ".." + sep + "program" + sep; }},
+      {"through a link",
+       [](const RunScene& s) {
+         const std::string link = s.root.path() + "link";
+         std::error_code error;
+         fs::create_directory_symlink(s.program, link, error);
+         return error ? std::string() : link;
+       }},
+  };
+#ifdef _WIN32
+  refused.push_back({"in another case", [](const RunScene& s) {
+                       std::string upper = s.program;
+                       for (char& c : upper) c = static_cast<char>(std::toupper(c));
+                       return upper;
+                     }});
+#endif
+  for (const auto& spelling : refused) {
+    SCOPED_TRACE(spelling.name);
+    RunScene s;
+    WriteSampleProgramDir(s.program, 4096);
+    const std::string folder = spelling.folder(s);
+    if (folder.empty()) continue;  // no links here
+    const auto before = test::FolderTree(s.root.path());
+    const RunOutcome outcome = RunBackup({s.program, Location{folder, 'A'}}, s.env, s.ui);
+    EXPECT_FALSE(outcome.done());
+    EXPECT_EQ(outcome.end, RunEnd::kRefused);
+    EXPECT_EQ(s.ui.Boxes(),
+              std::vector<std::string>{"message: " + std::string(backup_msg::kIntoProgramFolder) +
+                                       WithTrailingSeparator(folder) +
+                                       backup_msg::kIntoProgramFolderNext});
+    EXPECT_EQ(test::FolderTree(s.root.path()), before);
+  }
+
+  RunScene s;
+  WriteSampleProgramDir(s.program, 4096);
+  const std::string inside = s.program + "Kopie" + sep;
+  fs::create_directory(inside);
+  const RunOutcome outcome = RunBackup({s.program, Location{inside, 'A'}}, s.env, s.ui);
+  EXPECT_TRUE(outcome.done());
+  ASSERT_EQ(s.ui.outcomes.size(), 1u);
+  EXPECT_TRUE(s.ui.outcomes[0].ends_with(backup_msg::kOnTheProgramDisk)) << s.ui.outcomes[0];
+  EXPECT_TRUE(fs::exists(inside + kIndexCopyName));
 }
 
 }  // namespace

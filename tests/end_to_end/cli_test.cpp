@@ -163,7 +163,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The time a run took is the one figure a test cannot know.
 std::string WithoutTime(const std::string& line) {
-  return std::regex_replace(line, std::regex("czas: [0-9]+ s\\.$"), "czas: … s.");
+  return std::regex_replace(line, std::regex("czas: [0-9]+ s\\."), "czas: … s.");
 }
 
 // Whatever ends a run early, the current data and the backup stay as they were; the
@@ -417,8 +417,11 @@ TEST(CommandLine, SuccessSaysWhereHowMuchAndHowLong) {
     bytes += static_cast<std::int64_t>(content.size());
   }
   const std::string how_much = FilesAndBytes(63, bytes);
+  // The scene's folders are on one disk, which the line says.
   EXPECT_EQ(WithoutTime(backup_lines[1]),
-            "Kopia zapisana w folderze " + s.backup + ": " + how_much + ", czas: … s.");
+            "Kopia zapisana w folderze " + s.backup + ": " + how_much +
+                ", czas: … s. Kopia jest na tym samym dysku co folder programu: nie przetrwa "
+                "utraty tego dysku.");
 
   const Outcome back = Restore({"--program-dir", restored, "--folder", s.backup}, "TAK\n");
   EXPECT_EQ(back.code, 0);

@@ -134,7 +134,7 @@ TEST(Holders, WaitGoesOnOnceTheHolderHasGone) {
     holder.reset();
   });
   const auto started = std::chrono::steady_clock::now();
-  const test::Ran waited = s.Restore({"--wait", "1"});
+  const test::Ran waited = s.Restore({"--wait", "0.2"});
   closing.join();
   EXPECT_EQ(waited.code, 0) << waited.err;
   EXPECT_EQ(waited.err.rfind(Holder(file, "otwarty", pid) +
@@ -166,6 +166,8 @@ TEST(Holders, AScheduledRunWaitsUpToItsKeyThenRecordsTheHolder) {
   EXPECT_NE(history.back().message.find(Holder(file, "otwarty do zapisu", holder->pid())),
             std::string::npos)
       << history.back().message;
+  EXPECT_EQ(history.back().Named(kHolderField),
+            "program hold_records (proces " + std::to_string(holder->pid()) + "): " + file);
 
   test::WriteFile(s.config.path() + "MeroBackRes.Ini", "[Config]\nCzekajMinut=0.2\n");
   std::thread closing([&] {
@@ -259,9 +261,11 @@ TEST(Holders, AWriterThatStartsAfterTheCheckIsFound) {
     bool restore;
     const char* trigger;  // the run's file whose opening starts the writer
     const char* how;
+    bool media = false;
   } rows[] = {
       {"during the backup's reads", false, "Lannigor.px", "otwarty do zapisu"},
       {"while the restore writes its files", true, "Lannigor.px.", "otwarty"},
+      {"during the media's packing", false, "Lannigor.px", "otwarty do zapisu", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -274,7 +278,10 @@ TEST(Holders, AWriterThatStartsAfterTheCheckIsFound) {
     test::FakeUi ui;
     const auto before = s.Both();
     // The backup into a folder of its own: the set there is another machine's.
-    const Location where{row.restore ? s.transfer : s.root.Sub("nowa"), 'A'};
+    const Location where = row.media ? Location{std::nullopt, 'A'}
+                                     : Location{row.restore ? s.transfer : s.root.Sub("nowa"), 'A'};
+    drives.AddMedium();
+    drives.Insert(1);
     const RunOutcome outcome = row.restore ? RunRestore({s.program, where, true}, env, ui)
                                            : RunBackup({s.program, where}, env, ui);
     ASSERT_GT(fs.pid(), 0) << "the writer never started";

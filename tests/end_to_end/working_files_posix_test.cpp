@@ -25,6 +25,7 @@ namespace mero {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderTree;
 using test::Ran;
 using test::ReadFile;
 using test::RunProgram;
@@ -295,10 +296,21 @@ TEST(WorkingFiles, ATransferFolderAnotherRunHoldsIsLeftAlone) {
   ::close(held);
   EXPECT_EQ(Snapshot(s.program), program);
   EXPECT_EQ(Snapshot(s.transfer), transfer);
-  // The program folder as its own destination is one folder held once.
+}
+
+// A backup into the program folder itself would be lost with the records: refused with
+// exit code 1, and nothing is written anywhere.
+TEST(WorkingFiles, ABackupIntoTheProgramFolderItselfIsRefused) {
+  Scene s;
+  const auto before = FolderTree(s.root.path());
   const Ran into_itself =
       RunProgram({ZABEZPIECZ_EXE, "--program-dir", s.program, "--folder", s.program});
-  EXPECT_EQ(into_itself.code, 0) << into_itself.err;
+  EXPECT_EQ(into_itself.code, 1);
+  EXPECT_EQ(into_itself.err, "Kopii nie można zapisać w folderze programu: " + s.program +
+                                 ". Zginęłaby razem z danymi, które ma chronić. Wybierz inny "
+                                 "folder, najlepiej na innym dysku.\n"
+                                 "Archiwizacja przerwana. Nic nie zostało zmienione.\n");
+  EXPECT_EQ(FolderTree(s.root.path()), before);
 }
 
 TEST(WorkingFiles, MessagesNameTheUsersFileAndTheRealCause) {

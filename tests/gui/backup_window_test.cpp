@@ -229,6 +229,29 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
   }
 }
 
+// On this system the defaults are its own folders, never a C:\ path: with an empty
+// settings file both windows offer the user's home folder.
+TEST_F(BackupWindowTest, WithoutSettingsBothWindowsOfferTheHomeFolder) {
+  const std::string home = tmp.Sub("dom");
+  const char* const was = std::getenv("HOME");
+  const std::string kept = was != nullptr ? was : "";
+  ::setenv("HOME", home.substr(0, home.size() - 1).c_str(), 1);
+  defaults = PlatformDefaultFolders();
+  if (was != nullptr) {
+    ::setenv("HOME", kept.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+  EXPECT_EQ(defaults.backup, home);
+  EXPECT_EQ(defaults.restore, home);
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup" : "restore");
+    auto w = Open(backup);
+    EXPECT_EQ(w->EdLok->text().toStdString(), home);
+  }
+  EXPECT_FALSE(SettingsFileExists());
+}
+
 TEST_F(BackupWindowTest, DiskettesGoToTheChosenDrive) {
   WriteSampleProgramDir(program_dir);
   const struct {
@@ -250,6 +273,8 @@ TEST_F(BackupWindowTest, DiskettesGoToTheChosenDrive) {
     drives.types = row.types;
     dialogs.shown.clear();
     auto w = OpenBackup();
+    // Without a removable drive the window opens on the folder: the user chooses them.
+    ClickItem(w->DiskDest->Item(0));
     if (row.chosen >= 0) w->DiskBox->setCurrentIndex(row.chosen);
     w->StartBtn->click();
     ASSERT_FALSE(dialogs.shown.empty());

@@ -15,7 +15,8 @@ namespace mero::test {
 bool FakeDialogs::Show(BoxKind kind, const QString& caption, const QString& text) {
   shown.push_back({kind, caption.toStdString(), text.toStdString()});
   if (on_box) on_box(shown.back());
-  if (kind != BoxKind::kQuestion && kind != BoxKind::kStopQuestion && kind != BoxKind::kCaution) {
+  if (kind != BoxKind::kQuestion && kind != BoxKind::kStopQuestion && kind != BoxKind::kCaution &&
+      kind != BoxKind::kRetry) {
     return true;
   }
   if (answers_.empty()) return false;

@@ -100,10 +100,11 @@ TEST_F(WindowTest, LocationControlsFollowTheChoice) {
     const char* name;
     std::map<char, DriveType> types;
     bool drive_list_shown;
+    bool backup_on_the_folder;  // the backup window opens on the folder without drives
   } drive_rows[] = {
-      {"drive A only", {{'A', DriveType::Removable}}, false},
-      {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true},
-      {"no removable drive", {{'A', DriveType::Fixed}}, false}};
+      {"drive A only", {{'A', DriveType::Removable}}, false, false},
+      {"drives A and B", {{'A', DriveType::Removable}, {'B', DriveType::Removable}}, true, false},
+      {"no removable drive", {{'A', DriveType::Fixed}}, false, true}};
   for (const bool backup : {true, false}) {
     for (const auto& row : drive_rows) {
       SCOPED_TRACE(std::string(backup ? "backup, " : "restore, ") + row.name);
@@ -114,7 +115,9 @@ TEST_F(WindowTest, LocationControlsFollowTheChoice) {
         return std::vector<bool>{w->LokLbl->isVisible(), w->EdLok->isVisible(),
                                  w->LokBtn->isVisible()};
       };
-      EXPECT_EQ(folder_shown(), std::vector<bool>(3, false));
+      const bool on_the_folder = backup && row.backup_on_the_folder;
+      EXPECT_EQ(choice->ItemIndex(), on_the_folder ? 1 : 0);
+      EXPECT_EQ(folder_shown(), std::vector<bool>(3, on_the_folder));
       EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
 
       ClickItem(choice->Item(1));
@@ -347,6 +350,22 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
        "Włóż dyskietkę nr 2 do stacji dyskietek.",
        QMessageBox::NoIcon,
        {"OK", "Anuluj"},
+       "Anuluj",
+       false},
+      {"another program in the way, Ponów",
+       [&] { return backup.Ui().AskRetry("Plik /x/Ferno.db jest otwarty do zapisu."); },
+       "Zabezpiecz",
+       "Plik /x/Ferno.db jest otwarty do zapisu.",
+       QMessageBox::Warning,
+       {"&Ponów", "Anuluj"},
+       "&Ponów",
+       true},
+      {"another program in the way, Anuluj",
+       [&] { return restore.Ui().AskRetry("Plik /x/Ferno.db jest otwarty."); },
+       "Odtwarzanie danych z kopii",
+       "Plik /x/Ferno.db jest otwarty.",
+       QMessageBox::Warning,
+       {"&Ponów", "Anuluj"},
        "Anuluj",
        false},
       {"restore warning declined",

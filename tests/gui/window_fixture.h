@@ -30,7 +30,8 @@ class WindowTest : public ::testing::Test {
     return WindowEnv{program_dir,
                      std::string("/opt/merolinta/") + file,
                      {settings_file, ""},
-                     Env{fs, drives, TestMachine()}};
+                     Env{fs, drives, TestMachine()},
+                     defaults};
   }
 
   std::unique_ptr<TBackupFrm> OpenBackup(FileSystem& fs = FileSystem::Default()) {
@@ -72,6 +73,9 @@ class WindowTest : public ::testing::Test {
   FakeDrives drives;
   std::string program_dir = tmp.Sub("program");
   std::string settings_file = tmp.Sub("config") + "MeroBackRes.Ini";
+  // The Windows programs' defaults, which the tests name; a test of this system's own
+  // sets these.
+  DefaultFolders defaults{kDefaultBackupDirBackup, kDefaultBackupDirRestore};
   FakeDialogs dialogs;
   std::vector<std::string> buttons_at_boxes;
 };

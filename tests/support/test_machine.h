@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/platform/machine.h"
@@ -21,6 +22,10 @@ class TestMachineClock : public Machine {
   int UtcOffsetMinutes(std::int64_t) override { return offset_minutes; }
   std::string Name() override { return name; }
   std::string ResolvedFolder(const std::string& folder) override { return folder; }
+  // The tests' folders are real: which is which is the machine's to say.
+  std::optional<FolderIdentity> IdentifyFolder(const std::string& folder) override {
+    return Machine::Default().IdentifyFolder(folder);
+  }
   // The moment the next reading gives.
   void Set(std::int64_t when) { now_ = when; }
 

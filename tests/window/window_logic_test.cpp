@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ class WindowLogicTest : public ::testing::Test {
     return WindowEnv{program_dir,
                      program_dir + file,
                      {settings_file, ""},
-                     Env{fs, drives, TestMachine(), *holders}};
+                     Env{fs, drives, TestMachine(), *holders},
+                     {kDefaultBackupDirBackup, kDefaultBackupDirRestore}};
   }
   // The window before its first activation.
   std::unique_ptr<ProgramWindowLogic> Make(bool backup, FileSystem& fs = FileSystem::Default()) {
@@ -445,6 +447,10 @@ TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
     view = FakeView();
     if (!row.backup) view.Answer({true});  // the warning
     auto w = Open(row.backup);
+    // Without a removable drive the backup window opens on the folder: the user chooses
+    // the diskettes.
+    view.SetChoice(0);
+    w->ChoiceChanged();
     if (row.chosen >= 0) view.drive = row.chosen;
     w->StartClicked();
     // The drive is empty: after the prompt its check asks whether to try again.
@@ -455,6 +461,114 @@ TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
     EXPECT_NE(
         std::find(drives.calls.begin(), drives.calls.end(), std::string("change ") + row.letter),
         drives.calls.end());
+  }
+}
+
+// A backup into the program folder is refused, so the backup window never offers it:
+// where the default or the remembered folder is the program folder, as on a Windows
+// install into C:\Merolinta\, the edit starts empty. The restore's source may be any.
+TEST_F(WindowLogicTest, TheBackupWindowNeverOffersTheProgramFolder) {
+  const std::string bare = program_dir.substr(0, program_dir.size() - 1);
+  const struct {
+    const char* name;
+    bool backup;
+    std::string remembered;  // "" for none
+    std::string offered;
+  } rows[] = {
+      {"backup, the default is the program folder", true, "", ""},
+      {"backup, the program folder remembered without its separator", true, bare, ""},
+      {"backup, another folder remembered", true, tmp.Sub("kopia"), tmp.Sub("kopia")},
+      {"restore, the default is the program folder", false, "", program_dir},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(settings_file);
+    if (!row.remembered.empty())
+      SaveBackupDir(FileSystem::Default(), {settings_file, ""}, row.remembered);
+    view = FakeView();
+    WindowEnv env = EnvOf(row.backup ? "Zabezpiecz.exe" : "Odtworz.exe", FileSystem::Default());
+    env.defaults = {program_dir, program_dir};
+    std::unique_ptr<ProgramWindowLogic> w;
+    if (row.backup) {
+      w = std::make_unique<BackupWindow>(env, view);
+    } else {
+      w = std::make_unique<RestoreWindow>(env, view);
+    }
+    w->Activated();
+    EXPECT_EQ(view.Text(Control::kEdit), row.offered);
+    EXPECT_EQ(w->BackupDir(), row.offered);
+  }
+}
+
+// The backup window opens on where the last good backup went, which it remembers beside
+// the folder; without a removable drive, on the folder. A backup onto media writes the
+// setting only over a remembered folder, and a failed backup not at all.
+TEST_F(WindowLogicTest, TheBackupWindowOpensWhereTheLastGoodBackupWent) {
+  WriteSampleProgramDir(program_dir);
+  const auto mode = [this] { return LoadBackupMode(FileSystem::Default(), {settings_file, ""}); };
+  const struct {
+    const char* name;
+    bool removable;
+    std::optional<BackupMode> remembered;
+    int opens_on;
+  } rows[] = {
+      {"nothing remembered", true, std::nullopt, 0},
+      {"the folder remembered", true, BackupMode::kFolder, 1},
+      {"media remembered", true, BackupMode::kMedia, 0},
+      {"nothing remembered, no removable drive", false, std::nullopt, 1},
+      {"media remembered, no removable drive", false, BackupMode::kMedia, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(settings_file);
+    if (row.remembered) SaveBackupMode(FileSystem::Default(), {settings_file, ""}, *row.remembered);
+    drives.types = row.removable ? std::map<char, DriveType>{{'A', DriveType::Removable}}
+                                 : std::map<char, DriveType>{{'A', DriveType::Fixed}};
+    view = FakeView();
+    auto w = Open(true);
+    EXPECT_EQ(view.choice, row.opens_on);
+    EXPECT_EQ(view.Visible(Control::kEdit), row.opens_on == 1);
+  }
+
+  drives.types = {{'A', DriveType::Removable}};
+  std::filesystem::remove(settings_file);
+  const std::string dest = tmp.Sub("kopia");
+  {
+    SCOPED_TRACE("a folder that does not exist: nothing remembered");
+    view = FakeView();
+    auto w = Open(true);
+    ChooseFolder(*w, view, tmp.path() + "brak");
+    w->StartClicked();
+    EXPECT_EQ(mode(), std::nullopt);
+  }
+  {
+    SCOPED_TRACE("a good backup into a folder");
+    view = FakeView();
+    auto w = Open(true);
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+    EXPECT_EQ(mode(), BackupMode::kFolder);
+    view = FakeView();
+    auto next = Open(true);
+    EXPECT_EQ(view.choice, 1);
+    EXPECT_EQ(view.Text(Control::kEdit), dest);
+  }
+  {
+    SCOPED_TRACE("a good backup onto media");
+    drives.Insert(drives.AddMedium());
+    view = FakeView();
+    auto w = Open(true);
+    view.SetChoice(0);
+    w->ChoiceChanged();
+    w->StartClicked();
+    ASSERT_FALSE(view.Lines().empty());
+    EXPECT_NE(view.Lines().back().find("Archiwizacja danych zakończyła się pomyślnie"),
+              std::string::npos)
+        << view.Lines().back();
+    EXPECT_EQ(mode(), BackupMode::kMedia);
+    view = FakeView();
+    auto next = Open(true);
+    EXPECT_EQ(view.choice, 0);
   }
 }
 

@@ -2,9 +2,10 @@
 // it shows: the controls' classes, positions, sizes and texts at 96 DPI, the Tab order,
 // the About box, the folder picker and the message boxes of a folder backup or restore.
 // Run as
-//   drive_windows backup|restore PROGRAM_DIR FOLDER
-// while the program runs. Asks for a screenshot by printing "SHOT name x y w h" and
-// waiting for a line on its input; ends with exit code 0 when everything matched.
+//   drive_windows backup|restore|defaults PROGRAM_DIR FOLDER
+// while the program runs (`defaults`: only what the backup window first offers). Asks
+// for a screenshot by printing "SHOT name x y w h" and waiting for a line on its input;
+// ends with exit code 0 when everything matched.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -526,6 +527,25 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   return failures == 0 ? 0 : 1;
 }
 
+// The backup window of a program installed into its default folder, C:\Merolinta\, which
+// is also the folder the backup offers by default: with no settings, the edit is empty,
+// since a backup into the program folder is refused.
+int CheckDefaults() {
+  const HWND window = FindTopLevel(L"TBackupFrm");
+  if (window == nullptr) {
+    Fail("no window of class TBackupFrm");
+    return 1;
+  }
+  std::printf("== The backup window's defaults in the default program folder\n");
+  WaitFor([&] { return TextOf(window) == L"Archiwizacja danych - Merolinta"; }, 10000);
+  const std::wstring offered = TextOf(::GetDlgItem(window, kEdit));
+  std::printf("   folder offered: \"%s\"\n", Narrow(offered).c_str());
+  Expect(offered.empty(), "the backup window offers its own program folder");
+  Click(::GetDlgItem(window, kExit));
+  Expect(WaitFor([&] { return !::IsWindow(window); }), "the exit button closes the window");
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
@@ -541,11 +561,13 @@ int main() {
       nullptr, 0, nullptr);
   int count = 0;
   LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (count != 4 || (std::wstring(args[1]) != L"backup" && std::wstring(args[1]) != L"restore")) {
-    std::fprintf(stderr, "usage: drive_windows backup|restore PROGRAM_DIR FOLDER\n");
+  const std::wstring mode = count > 1 ? args[1] : L"";
+  if (count != 4 || (mode != L"backup" && mode != L"restore" && mode != L"defaults")) {
+    std::fprintf(stderr, "usage: drive_windows backup|restore|defaults PROGRAM_DIR FOLDER\n");
     return 2;
   }
-  const int code = Drive(std::wstring(args[1]) == L"backup", args[2], args[3]);
+  const int code =
+      mode == L"defaults" ? CheckDefaults() : Drive(mode == L"backup", args[2], args[3]);
   std::printf("== %s: %d failure(s)\n", Narrow(args[1]).c_str(), failures);
   return code;
 }

@@ -8,6 +8,7 @@
 
 #include "tests/support/fake_ui.h"
 #include "tests/support/scripted_holders.h"
+#include "tests/support/temp_dir.h"
 
 namespace mero {
 namespace {
@@ -193,6 +194,27 @@ TEST(RecordsGuard, HoldersAreNamedAsTheSystemKnowsThem) {
     SCOPED_TRACE(row.label);
     EXPECT_EQ(HoldersText(row.holders, row.purpose), row.text);
   }
+}
+
+// A run waits once: the time it waited for a busy program folder is gone when the records
+// are held too, so a scheduled run ends within its key.
+TEST(RecordsGuard, TheWaitForABusyFolderAndForTheRecordsIsOne) {
+  test::TempDir dir;
+  test::FolderHeldElsewhere busy(dir.path());
+  if (!busy.held()) GTEST_SKIP() << "the folder cannot be held here";
+  test::FakeUi ui;
+  const auto started = std::chrono::steady_clock::now();
+  RunWait wait({milliseconds(300), milliseconds(20)});
+  RunLock lock;
+  EXPECT_FALSE(TakeRunLock(lock, dir.path(), ui, wait));
+  test::ScriptedHolders holders;
+  holders.starts.push_back(HeldBy(kFile));
+  RecordsGuard guard(HoldPurpose::kRead, holders, ui, wait);
+  EXPECT_FALSE(guard.Begin({kFile}));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(1500));
+  const std::vector<std::string> boxes = ui.Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], "message: " + kHeld + kRetry + kNothingSaved) << "it waited again";
 }
 
 }  // namespace

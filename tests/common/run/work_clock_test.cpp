@@ -26,6 +26,7 @@ TEST(WorkClock, LeavesOutTheTimeEachQuestionBoxAndPromptWaited) {
       {"an error box", [](UserInterface& ui) { ui.ShowErrorBox("Błąd"); }},
       {"a warning", [](UserInterface& ui) { ui.AskWarning("Uwaga", "Dane zostaną zastąpione"); }},
       {"a prompt for a medium", [](UserInterface& ui) { ui.PromptForMedium("Dyskietka nr 2"); }},
+      {"Ponów / Anuluj", [](UserInterface& ui) { ui.AskRetry("Plik jest otwarty."); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -58,6 +59,10 @@ TEST(WorkClock, LeavesOutTheTimeEachQuestionBoxAndPromptWaited) {
       bool AskWarning(const std::string& caption, const std::string& text) override {
         now_ += seconds(10);
         return inner().AskWarning(caption, text);
+      }
+      bool AskRetry(const std::string& text) override {
+        now_ += seconds(10);
+        return inner().AskRetry(text);
       }
       std::chrono::steady_clock::time_point& now_;
     } slow(inner, now);
