@@ -103,6 +103,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       case Control::kSetBox:
         widget = SetBox = new QComboBox(this);
         break;
+      case Control::kSetLabel:
+        widget = SetLbl = new QLabel(Q(item.text), this);
+        break;
       case Control::kNote:
         widget = NoteLbl = new QLabel(this);
         NoteLbl->setTextFormat(Qt::PlainText);
@@ -125,6 +128,7 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
     if (!item.shown) widget->hide();
   }
   LokLbl->setBuddy(EdLok);
+  if (SetLbl != nullptr) SetLbl->setBuddy(SetBox);
 
   std::vector<QWidget*> order;
   for (const Control control : layout.tab_order) {
@@ -222,6 +226,8 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return StatusBar;
     case Control::kSetBox:
       return SetBox;
+    case Control::kSetLabel:
+      return SetLbl;
     case Control::kNote:
       return NoteLbl;
     case Control::kProgressText:
@@ -255,6 +261,12 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
     case Control::kNote:
     case Control::kProgressText:
       if (auto* label = static_cast<QLabel*>(Widget(control))) label->setText(q);
+      break;
+    case Control::kSetLabel:
+      if (SetLbl != nullptr) {
+        SetLbl->setText(q);
+        SetLbl->resize(SetLbl->sizeHint().width(), SetLbl->height());
+      }
       break;
     case Control::kCancel:
       if (CancelBtn != nullptr) CancelBtn->setText(q);

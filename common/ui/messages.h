@@ -200,6 +200,8 @@ inline constexpr const char* kSetReadUnchecked =
     "Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie jest "
     "uszkodzona.";
 inline constexpr const char* kComparing = "Porównywanie pliku: ";
+// The status while a set is unpacked beside the records and checked, before the warning.
+inline constexpr const char* kCheckingSet = "Sprawdzanie kopii, plik: ";
 inline constexpr const char* kFileDiffers = "Plik różni się od kopii: ";
 inline constexpr const char* kFolderMatches = "Pliki folderu programu są takie same jak w kopii.";
 inline constexpr const char* kFilesDiffer = "Liczba plików różnych od kopii: ";

@@ -39,6 +39,7 @@ ControlKind KindOf(Control c) {
     case Control::kSetBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
     case Control::kLabel:
+    case Control::kSetLabel:
       return {WC_STATICW, SS_LEFT, 0};
     case Control::kNote:
       // Its lines break between words, and an ampersand is shown as one.
@@ -85,7 +86,10 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
     }
   }
   // The set list, where the layout has one, after the rest that Tab visits.
-  if (layout.set_box.width > 0) order.push_back(Control::kSetBox);
+  if (layout.set_box.width > 0) {
+    order.push_back(Control::kSetLabel);
+    order.push_back(Control::kSetBox);
+  }
   if (layout.cancel.width > 0) order.push_back(Control::kCancel);
   order.push_back(Control::kProgress);
   if (layout.progress_text.width > 0) order.push_back(Control::kProgressText);
@@ -197,7 +201,7 @@ void MainWindow::Layout() {
 
   for (const FormControl& item : FormControls(layout_)) {
     if (item.rect.width > 0 && item.control != Control::kLabel &&
-        item.control != Control::kSetBox) {
+        item.control != Control::kSetBox && item.control != Control::kSetLabel) {
       place(item.control, item.rect);
     }
   }
@@ -229,17 +233,23 @@ void MainWindow::Layout() {
   if (layout_.set_box.width > 0) {
     place_list(Control::kSetBox, layout_.set_box, 8);
     // The list dropped down is wide enough for the longest names; the box keeps its place.
-    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(Scale(170)), 0);
+    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH,
+                   static_cast<WPARAM>(Scale(std::max(layout_.set_box.width, 560))), 0);
   }
   FitLabel();
 }
 
 void MainWindow::FitLabel() {
-  // The label grows with its caption, as the form's labels do.
-  const HWND label = Item(Control::kLabel);
-  const int width = TextWidth(label, font_.get(), WindowText(label).c_str());
-  ::SetWindowPos(label, nullptr, Scale(layout_.label.x), Scale(layout_.label.y),
-                 std::max(width, Scale(32)), Scale(13), SWP_NOZORDER | SWP_NOACTIVATE);
+  // The labels grow with their captions, as the form's labels do.
+  const auto fit = [&](Control c, Point at) {
+    const HWND label = Item(c);
+    if (label == nullptr) return;
+    const int width = TextWidth(label, font_.get(), WindowText(label).c_str());
+    ::SetWindowPos(label, nullptr, Scale(at.x), Scale(at.y), std::max(width, Scale(32)), Scale(13),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  fit(Control::kLabel, layout_.label);
+  fit(Control::kSetLabel, layout_.set_label);
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -412,7 +422,7 @@ void MainWindow::SetText(Control c, const std::string& text) {
   }
   // The status bar takes it as the text of its one panel.
   ::SetWindowTextW(Item(c), Widen(text).c_str());
-  if (c == Control::kLabel) FitLabel();
+  if (c == Control::kLabel || c == Control::kSetLabel) FitLabel();
 }
 
 std::string MainWindow::EditText() const {

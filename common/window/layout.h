@@ -43,6 +43,7 @@ enum class Control {
   kNote,          // a label of a few lines: how the last run ended, what the user must not miss
   kProgressText,  // below the bar: how far the run is, its speed and the time left
   kCancel,        // "Anuluj": stops the run at its next block; shown while one runs
+  kSetLabel,      // "Kopia do odtworzenia", over the list of sets; restore only
 };
 
 // The height of a row of the drive list's drop-down, as both forms ask for it.
@@ -81,6 +82,8 @@ struct WindowLayout {
   Rect note = {};
   Rect progress_text = {};
   Rect cancel = {};
+  // The list of sets's label, above it, where the list has one.
+  Point set_label = {};
 };
 
 // One control as a face creates it before activation.

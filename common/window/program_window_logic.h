@@ -96,6 +96,9 @@ class ProgramWindowLogic {
     return 0;
   }
 
+  // A line the next run's warning carries under its specified text.
+  void SetWarningDetail(const std::string& text) { ui_.SetWarningDetail(text); }
+
   WindowEnv env_;
   WindowView& view_;
   std::string program_dir_;

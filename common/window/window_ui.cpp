@@ -128,7 +128,9 @@ void WindowUi::ShowErrorBox(const std::string& text) {
 
 bool WindowUi::AskWarning(const std::string& caption, const std::string& text) {
   ShowHeldSuccess();
-  return view_.ShowBox(BoxKind::kStopQuestion, caption, text);
+  const std::string detail = std::exchange(warning_detail_, {});
+  return view_.ShowBox(BoxKind::kStopQuestion, caption,
+                       detail.empty() ? text : text + "\n\n" + detail);
 }
 
 bool WindowUi::AskRetry(const std::string& text) {
@@ -168,6 +170,7 @@ void WindowUi::RunStarted() {
 
 void WindowUi::RunEnded() {
   ShowHeldSuccess();
+  warning_detail_.clear();
   view_.SetVisible(Control::kCancel, false);
   view_.SetVisible(Control::kProgressText, false);
   view_.SetEnabled(Control::kStart, true);

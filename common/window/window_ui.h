@@ -52,6 +52,8 @@ class WindowUi : public UserInterface {
   bool Running() const { return running_; }
   // Anuluj: asks the run under way to stop, as Ctrl+C does on the command line.
   void Cancel();
+  // What the next warning says under its specified text, after a blank line; once.
+  void SetWarningDetail(const std::string& text) { warning_detail_ = text; }
 
  private:
   void ProcessEvents();
@@ -72,6 +74,7 @@ class WindowUi : public UserInterface {
   std::optional<std::int32_t> pending_;
   bool running_ = false;
   std::optional<std::string> success_;
+  std::string warning_detail_;
   std::chrono::steady_clock::time_point progress_started_{};
   std::optional<std::chrono::steady_clock::time_point> figures_shown_;
 };

@@ -79,7 +79,8 @@ class FolderReader : StagingBuilder {
     }
     check_.StartVolume();
     BlockProgress progress(ui_);
-    UnpackSource source{index_copy_, volume.get(),
+    UnpackSource source{index_copy_,
+                        volume.get(),
                         [&](const char* bytes, std::size_t n) {
                           check_.AddData(bytes, n);
                           progress.Advance(static_cast<std::int64_t>(n));
@@ -94,7 +95,8 @@ class FolderReader : StagingBuilder {
                           ui_.SetStatus("");
                           return agreed();
                         },
-                        guard};
+                        guard,
+                        /*asks_before_commit=*/true};
     if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
       return false;

@@ -40,6 +40,9 @@ struct UnpackSource {
   std::function<bool()> before_commit;
   // Keeps other programs off the files replaced (see RecordsGuard); may be null.
   RecordsGuard* guard = nullptr;
+  // The user is asked in `before_commit`: until then the files written are the set
+  // being checked, not the records being recreated, and the status says so.
+  bool asks_before_commit = false;
 };
 
 // Recreates every file of `records` in `program_dir` from `source`, all or nothing: each

@@ -1,5 +1,7 @@
 #include "restore/window/restore_window.h"
 
+#include <algorithm>
+
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
@@ -13,7 +15,7 @@ namespace mero {
 
 const WindowLayout kRestoreWindowLayout = {
     .name = "OdtwForm",
-    .client = {420, 252},
+    .client = {420, 295},
     .position = {127, 221},
     .choice_name = "OdtworzSrc",
     .choice = {4, 1, 273, 62},
@@ -25,20 +27,21 @@ const WindowLayout kRestoreWindowLayout = {
     .exit_name = "CloseBtn",
     .exit = {296, 40, 113, 25},
     .about = {297, 72, 113, 25},
-    .status_top = 233,
+    .status_top = 276,
     .tab_order = {Control::kChoice, Control::kEdit, Control::kBrowse, Control::kStart,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
     .default_button = Control::kStart,
     .edit_placeholder = "EdLok",
     .item_placeholders = {"Item1", "Item2"},
     .progress_in_form = false,
-    // Below "O programie ...", right of the folder's "…", above the progress bar.
-    .set_box = {297, 101, 113, 21},
-    // Below the progress bar and the line of its figures.
-    .note = {4, 178, 412, 52},
+    // Below the progress bar and its figures, as wide as the window, to read each set.
+    .set_box = {4, 193, 409, 21},
+    // Below the list of sets.
+    .note = {4, 220, 412, 52},
     .progress_text = {4, 150, 288, 13},
     // Below the progress bar, under the column of buttons.
-    .cancel = {297, 150, 113, 25}};
+    .cancel = {297, 150, 113, 25},
+    .set_label = {6, 178}};
 
 const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .client = {388, 247},
@@ -49,6 +52,35 @@ const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .caption_x = 22,
                                             .value_x = 90,
                                             .ok_button = {303, 215}};
+
+std::string SetLine(const StoredSet& set, const std::string& program_dir_resolved,
+                    const std::string& machine) {
+  std::string line = set.info ? LocalShortText(set.info->made, set.info->utc_offset_minutes)
+                              : std::string("bez daty");
+  line += set.name == kLatestSetName ? " (najnowsza)" : " (poprzednia)";
+  if (set.info) {
+    line += " - z " + set.info->source + ", komputer " + set.info->machine;
+    if (set.info->source_resolved != program_dir_resolved) line += " [INNY FOLDER PROGRAMU]";
+    if (set.info->machine != machine) line += " [INNY KOMPUTER]";
+    line += "; " + FilesAndBytes(set.info->files, set.info->bytes);
+  }
+  line += "; ";
+  if (set.verdict == SetVerdict::kDamaged) return line + "USZKODZONA: " + set.problem;
+  if (set.mark) return line + "OZNACZONA JAKO USZKODZONA: " + set.mark->problem;
+  switch (set.verdict) {
+    case SetVerdict::kLengthsMatch:
+      return line + "długości zgodne z sumami";
+    case SetVerdict::kBytesMatch:
+      return line + "sprawdzona w całości";
+    case SetVerdict::kNoSums:
+      return line + "bez sum kontrolnych, nie do sprawdzenia";
+    case SetVerdict::kNewerSums:
+      return line + "sumy nowszej wersji, niesprawdzona";
+    case SetVerdict::kDamaged:
+      break;
+  }
+  return line;
+}
 
 RestoreWindow::RestoreWindow(const WindowEnv& env, WindowView& view)
     : ProgramWindowLogic(env, view, kRestoreWindowLayout,
@@ -93,6 +125,18 @@ void RestoreWindow::Start(const Location& location) {
       picked < static_cast<int>(sets_.size())) {
     request.set = sets_[static_cast<std::size_t>(picked)].name;
   }
+  // The warning names what it replaces with what.
+  std::string what = "danymi z dyskietek";
+  if (location.folder) {
+    const auto set = std::find_if(sets_.begin(), sets_.end(), [&](const StoredSet& s) {
+      return s.name == (request.set.empty() ? std::string(kLatestSetName) : request.set);
+    });
+    what = set != sets_.end() && set->info && *location.folder == sets_folder_
+               ? "kopią z " + LocalShortText(set->info->made, set->info->utc_offset_minutes)
+               : "kopią z foldera " + *location.folder;
+  }
+  SetWarningDetail("Dane w folderze programu " + program_dir_ + " zostaną zastąpione " + what +
+                   ".");
   const RunRecord record{.fs = env_.env.fs,
                          .where = HistoryBeside(env_.settings),
                          .program = "Odtworz",
@@ -114,10 +158,14 @@ void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
   if (folder && !folder->empty() && env_.env.fs.DirExists(WithTrailingSeparator(*folder))) {
     sets_ = ListStoredSets(env_.env.fs, WithTrailingSeparator(*folder));
   }
-  std::vector<std::string> names;
-  for (const StoredSet& set : sets_) names.push_back(set.name);
-  view_.SetSets(names, sets_.empty() ? -1 : 0);
-  view_.SetVisible(Control::kSetBox, sets_.size() > 1);
+  std::vector<std::string> lines;
+  const std::string here = env_.env.machine.ResolvedFolder(program_dir_);
+  const std::string machine = env_.env.machine.Name();
+  for (const StoredSet& set : sets_) lines.push_back(SetLine(set, here, machine));
+  view_.SetSets(lines, sets_.empty() ? -1 : 0);
+  view_.SetText(Control::kSetLabel, "Kopia do odtworzenia");
+  view_.SetVisible(Control::kSetLabel, !sets_.empty());
+  view_.SetVisible(Control::kSetBox, !sets_.empty());
   ShowPickedSet();
 }
 

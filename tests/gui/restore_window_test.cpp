@@ -64,7 +64,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   EXPECT_TRUE(w.DiskBox->isHidden());
   EXPECT_EQ(w.focusWidget(), w.OdtworzSrc->Item(0));
 
-  EXPECT_EQ(w.size(), QSize(420, 252));
+  EXPECT_EQ(w.size(), QSize(420, 295));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.pos(), QPoint(127, 221));
   const struct {
@@ -73,7 +73,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   } rows[] = {{w.OdtworzSrc, {4, 1, 273, 62}}, {w.DiskBox, {188, 16, 78, 21}},
               {w.EdLok, {6, 89, 265, 21}},     {w.ProgressBar, {4, 128, 409, 16}},
               {w.StartBtn, {296, 8, 113, 25}}, {w.CloseBtn, {296, 40, 113, 25}},
-              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 233, 420, 19}}};
+              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 276, 420, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
@@ -254,9 +254,9 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
 namespace mero::test {
 namespace {
 
-// The list of sets sits where no other control is, and shows only while the folder
-// chosen holds more than one set; the status bar follows the set picked.
-TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
+// The list of sets, labelled, sits where no other control is, as wide as the window, and
+// shows while the folder chosen holds a set; the note follows the set picked.
+TEST_F(RestoreWindowTest, TheListOfSetsShowsWhileTheFolderHoldsASet) {
   const std::string source = tmp.Sub("zrodlo");
   const std::string two = tmp.Sub("dwie");
   const std::string one = tmp.Sub("jedna");
@@ -270,14 +270,19 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
   ASSERT_TRUE(RunBackup({source, {one}}, env, quiet).done());
   auto w = OpenRestore();
   ASSERT_NE(w->SetBox, nullptr);
-  EXPECT_EQ(w->SetBox->geometry(), QRect(297, 101, 113, 21));
+  EXPECT_EQ(w->SetBox->geometry(), QRect(4, 193, 409, 21));
   EXPECT_TRUE(w->SetBox->isHidden());
+  EXPECT_TRUE(w->SetLbl->isHidden());
   ClickItem(w->OdtworzSrc->Item(1));
 
   w->EdLok->setText(QString::fromStdString(two));
   EXPECT_TRUE(w->SetBox->isVisible());
+  EXPECT_TRUE(w->SetLbl->isVisible());
+  EXPECT_EQ(w->SetLbl->text(), "Kopia do odtworzenia");
+  EXPECT_EQ(w->SetLbl->buddy(), w->SetBox);
   EXPECT_EQ(w->SetBox->count(), 2);
-  EXPECT_EQ(w->SetBox->itemText(1), "2026-12-16_1530");
+  EXPECT_TRUE(w->SetBox->itemText(1).startsWith("2026-12-16 15:30 (poprzednia) - z "))
+      << w->SetBox->itemText(1).toStdString();
   for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (other == w->SetBox) continue;
     SCOPED_TRACE(other->objectName().toStdString());
@@ -291,12 +296,14 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
             "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
 
   w->EdLok->setText(QString::fromStdString(one));
-  EXPECT_TRUE(w->SetBox->isHidden());
+  EXPECT_TRUE(w->SetBox->isVisible());
+  EXPECT_EQ(w->SetBox->count(), 1);
   EXPECT_EQ(w->NoteLbl->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:32" + from);
   w->EdLok->setText(QString::fromStdString(two));
   EXPECT_TRUE(w->SetBox->isVisible());
   ClickItem(w->OdtworzSrc->Item(0));
   EXPECT_TRUE(w->SetBox->isHidden());
+  EXPECT_TRUE(w->SetLbl->isHidden());
   EXPECT_EQ(w->StatusBar->text().toStdString(), "Folder docelowy: " + program_dir);
   // The backup window has none.
   EXPECT_EQ(OpenBackup()->SetBox, nullptr);

@@ -262,7 +262,8 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
   restore.show();
   const std::string warning =
       "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
-      "danymi z archiwum. Kontynuować?";
+      "danymi z archiwum. Kontynuować?\n\nDane w folderze programu " +
+      program_dir + " zostaną zastąpione danymi z dyskietek.";
   const struct {
     const char* name;
     std::function<bool()> act;

@@ -116,6 +116,7 @@ TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
         {Control::kExit, "Za&kończ"},
         {Control::kStatus, "Folder docelowy: @prog"},
         {Control::kNote, ""},
+        {Control::kSetLabel, "Kopia do odtworzenia"},
         {Control::kEdit, "C:\\Wertalo\\"}},
        "Odtworz",
        "Odtwarzanie danych z kopii",
@@ -262,7 +263,8 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
        {false},
        nullptr,
        {"Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
-        "danymi z archiwum. Kontynuować?"},
+        "danymi z archiwum. Kontynuować?\n\nDane w folderze programu @prog zostaną zastąpione "
+        "kopią z foldera @dest."},
        {"off/off"},
        "@dest",
        "<none>"},
@@ -970,18 +972,25 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
       {.name = "three sets",
        .folder = dest,
        .status = "Najnowsza kopia: 2026-12-16 15:32" + from,
-       .sets = {"najnowsza", "2026-12-16_1531", "2026-12-16_1530"}},
+       .sets = {"2026-12-16 15:32 (najnowsza)", "2026-12-16 15:31 (poprzednia)",
+                "2026-12-16 15:30 (poprzednia)"}},
       {.name = "one set",
        .folder = single,
        .status = "Najnowsza kopia: 2026-12-16 15:33" + from,
-       .sets = {"najnowsza"}},
+       .sets = {"2026-12-16 15:33 (najnowsza)"}},
       {.name = "no set", .folder = empty, .status = "W tym folderze nie ma kopii danych."},
       {.name = "no such folder", .folder = empty + "brak", .status = ""},
       {.name = "typed without its separator",
        .folder = dest.substr(0, dest.size() - 1),
        .status = "Najnowsza kopia: 2026-12-16 15:32" + from,
-       .sets = {"najnowsza", "2026-12-16_1531", "2026-12-16_1530"}},
+       .sets = {"2026-12-16 15:32 (najnowsza)", "2026-12-16 15:31 (poprzednia)",
+                "2026-12-16 15:30 (poprzednia)"}},
   };
+  // Each line: when and which, whence (another program folder than this one, marked), how
+  // much, and what the quick look found.
+  const std::string whence =
+      " - z " + source + ", komputer stanowisko-1 [INNY FOLDER PROGRAMU]; 63 pliki, ";
+  const std::string verdict = "; długości zgodne z sumami";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ChooseFolder(*w, view, row.folder);
@@ -989,9 +998,16 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
     // The set in the note, where all of it fits; the status bar keeps the program folder.
     EXPECT_EQ(view.Text(Control::kNote), row.status);
     EXPECT_EQ(view.Text(Control::kStatus), folder_status);
-    EXPECT_EQ(view.sets, row.sets);
+    ASSERT_EQ(view.sets.size(), row.sets.size());
+    for (std::size_t i = 0; i < row.sets.size(); ++i) {
+      EXPECT_TRUE(view.sets[i].starts_with(row.sets[i] + whence)) << view.sets[i];
+      EXPECT_TRUE(view.sets[i].ends_with(verdict)) << view.sets[i];
+    }
     EXPECT_EQ(view.set, row.sets.empty() ? -1 : 0);
-    EXPECT_EQ(view.Visible(Control::kSetBox), row.sets.size() > 1);
+    // Shown, with its label, wherever there is a set to read of.
+    EXPECT_EQ(view.Visible(Control::kSetBox), !row.sets.empty());
+    EXPECT_EQ(view.Visible(Control::kSetLabel), !row.sets.empty());
+    EXPECT_EQ(view.Text(Control::kSetLabel), "Kopia do odtworzenia");
   }
 
   // Back to the diskettes: the program folder again, and no list.
@@ -1010,6 +1026,11 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   view.Answer({true});
   w->StartClicked();
   EXPECT_EQ(Snapshot(program_dir), made[0]);
+  // The warning keeps its two lines and names the set and the folder it replaces.
+  ASSERT_FALSE(view.boxes.empty());
+  EXPECT_EQ(view.boxes[0].text, std::string(restore_msg::kWarning) +
+                                    "\n\nDane w folderze programu " + program_dir +
+                                    " zostaną zastąpione kopią z 2026-12-16 15:30.");
   EXPECT_NE(view.Text(Control::kNote)
                 .find(std::string(" z kopii z 2026-12-16 15:30 (Poprzednie") + kSeparator +
                       "2026-12-16_1530) w folderze " + dest),

@@ -217,6 +217,9 @@ enum : int {
   kStatus,
   kSetBox,
   kNote,
+  kProgressText,
+  kCancel,
+  kSetLabel,
 };
 
 // The Tab key from the first control visits these, in order, and comes back.
@@ -400,7 +403,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
          L"TOdtwForm",
          L"Odtwarzanie danych z kopii - Merolinta",
          420,
-         252,
+         295,
          {{"OdtworzSrc", kChoice, L"Button", 4, 1, 273, 62, L"Odtw\u00f3rz z kopii", true},
           {"Item0", kItem0, L"Button", 12, 15, 263, 22, L"na dyskietce", true},
           {"Item1", kItem1, L"Button", 12, 37, 263, 22, L"innej lokalizacji", true},
@@ -412,7 +415,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"StartBtn", kStart, L"Button", 296, 8, 113, 25, L"&Start", true},
           {"CloseBtn", kExit, L"Button", 296, 40, 113, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 297, 72, 113, 25, L"O programie ...", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 233, 420, 19, nullptr, true}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 276, 420, 19, nullptr, true}},
          {{"OdtworzSrc", kItem0}, {"StartBtn", kStart}, {"CloseBtn", kExit}, {"Button1", kAbout}},
          388,
          247,
@@ -494,6 +497,17 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
            "the folder picker closes on Cancel");
   }
   Expect(TextOf(edit) == folder, "the edit kept the folder");
+  if (!backup) {
+    // The folder's sets in a labelled list, one line each, the latest chosen.
+    const HWND sets = ::GetDlgItem(window, kSetBox);
+    Expect(WaitFor([&] { return ::IsWindowVisible(sets) != FALSE; }, 5000),
+           "the list of sets shows");
+    Expect(TextOf(::GetDlgItem(window, kSetLabel)) == L"Kopia do odtworzenia",
+           "the list's label \"" + Narrow(TextOf(::GetDlgItem(window, kSetLabel))) + "\"");
+    Expect(::SendMessageW(sets, CB_GETCOUNT, 0, 0) >= 1, "a set listed");
+    Expect(::SendMessageW(sets, CB_GETCURSEL, 0, 0) == 0, "the latest set chosen");
+    std::printf("   note: \"%s\"\n", Narrow(TextOf(::GetDlgItem(window, kNote))).c_str());
+  }
   Shot(std::string("folder-") + p.name, window);
 
   PressWithEnter(window, kStart, "StartBtn");
@@ -505,7 +519,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
     AnswerBox(window, "warning-odtworz", L"Uwaga",
               L"Uwaga! Odtworzenie danych spowoduje zast\u0105pienie bie\u017c\u0105cych danych\r"
               L"danymi z archiwum. Kontynuowa\u0107?",
-              L"Tak|Nie", true, IDYES);
+              L"Tak|Nie", true, IDYES, L"Dane w folderze programu ");
     AnswerBox(window, "success-odtworz", L"Odtwarzanie danych z kopii",
               L"Odtworzenie danych zako\u0144czy\u0142o si\u0119 pomy\u015blnie.", L"OK", false,
               IDOK, L"Odtworzono dane w folderze ");
