@@ -6,9 +6,8 @@
 
 namespace mero {
 
-std::string ProgressFigures(std::int64_t done, std::int64_t span,
-                            std::chrono::steady_clock::duration elapsed, bool with_speed,
-                            bool aligned) {
+std::string ProgressFigures(std::int64_t done, std::int64_t span, std::chrono::nanoseconds elapsed,
+                            bool with_speed, bool aligned) {
   const std::int64_t percent = span > 0 ? done * 100 / span : 0;
   const std::string number = std::to_string(percent);
   std::string text(aligned ? 3 - std::min<std::size_t>(3, number.size()) : 0, ' ');

@@ -13,8 +13,7 @@ inline constexpr std::chrono::seconds kSteadyAfter{1};
 // command line and the windows show it: "43% 659 MB z 1,4 GB", and once it has run long
 // enough and `with_speed`, ", 458 MB/s, zostało 2 s". The percent is right-aligned in
 // three columns where `aligned`.
-std::string ProgressFigures(std::int64_t done, std::int64_t span,
-                            std::chrono::steady_clock::duration elapsed, bool with_speed,
-                            bool aligned);
+std::string ProgressFigures(std::int64_t done, std::int64_t span, std::chrono::nanoseconds elapsed,
+                            bool with_speed, bool aligned);
 
 }  // namespace mero

@@ -1,5 +1,7 @@
 #include "common/window/layout.h"
 
+#include "common/ui/messages.h"
+
 namespace mero {
 
 std::vector<FormControl> FormControls(const WindowLayout& l) {
@@ -23,6 +25,11 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
         {Control::kSetLabel, "SetLbl", {l.set_label.x, l.set_label.y, 32, 13}, "SetLbl", false});
     controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
   }
+  if (l.into.width > 0) {
+    controls.push_back({Control::kInto, "IntoBtn", l.into, restore_msg::kIntoButton, false});
+  }
+  if (l.undo.width > 0)
+    controls.push_back({Control::kUndo, "UndoBtn", l.undo, restore_msg::kUndoButton, false});
   if (l.note.width > 0) controls.push_back({Control::kNote, "NoteLbl", l.note, "", true});
   if (l.progress_text.width > 0) {
     controls.push_back({Control::kProgressText, "ProgressLbl", l.progress_text, "", false});

@@ -40,6 +40,8 @@ enum class Control {
   kAbout,         // "O programie ..."
   kStatus,        // the status bar's one panel
   kSetBox,        // the pick-only list of the sets a backup folder holds; restore only
+  kInto,          // "Odtwórz do innego foldera…": the set beside the records; restore only
+  kUndo,          // takes the last restore back; restore only
   kNote,          // a label of a few lines: how the last run ended, what the user must not miss
   kProgressText,  // below the bar: how far the run is, its speed and the time left
   kCancel,        // "Anuluj": stops the run at its next block; shown while one runs
@@ -77,6 +79,11 @@ struct WindowLayout {
   // The list of the sets of the folder, where the window has one; clear of every other
   // control, and shown only while there is a choice to make.
   Rect set_box = {};
+  // The buttons shown only while they have something to do: a set to recreate beside the
+  // records, and a restore to take back. Where the progress bar shows during a run, which
+  // hides them.
+  Rect into = {};
+  Rect undo = {};
   // Below the specified controls, where the window grew: the lines the status bar has no
   // room for. The status bar follows it.
   Rect note = {};
@@ -97,7 +104,7 @@ struct FormControl {
 
 // Every control but the window itself, in the order a face creates them: later ones lie
 // over earlier ones, so the drive list comes after the group it lies over. The set list
-// only where the layout has one.
+// and the buttons beside the progress bar only where the layout has them.
 std::vector<FormControl> FormControls(const WindowLayout& layout);
 
 // What tells one program's About box from the other's.

@@ -9,16 +9,17 @@
 namespace mero {
 
 WindowUi::WindowUi(WindowView& view, BoxCaptions captions, bool events_on_progress,
-                   std::chrono::milliseconds interval)
+                   std::chrono::milliseconds interval, Machine& machine)
     : view_(view),
       captions_(std::move(captions)),
       events_on_progress_(events_on_progress),
-      interval_(interval) {}
+      interval_(interval),
+      machine_(machine) {}
 
 void WindowUi::ProcessEvents() {
   ShowPosition();
   view_.ProcessEvents();
-  last_events_ = std::chrono::steady_clock::now();
+  last_events_ = machine_.Monotonic();
 }
 
 void WindowUi::ShowPosition() {
@@ -27,7 +28,7 @@ void WindowUi::ShowPosition() {
   shown_ = *pending_;
   pending_.reset();
   // The figures at most every tenth of a second, and at the ends.
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = machine_.Monotonic();
   if (shown_ == min_ || shown_ == max_ || !figures_shown_ ||
       now - *figures_shown_ >= std::chrono::milliseconds(100)) {
     ShowFigures();
@@ -35,7 +36,7 @@ void WindowUi::ShowPosition() {
 }
 
 void WindowUi::ShowFigures() {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = machine_.Monotonic();
   figures_shown_ = now;
   const std::int64_t span = std::int64_t{max_} - min_;
   if (span <= 0) {
@@ -64,7 +65,7 @@ void WindowUi::StartProgress(std::int32_t min, std::int32_t max) {
   }
   view_.SetProgressPosition(shown_);
   pending_.reset();
-  progress_started_ = std::chrono::steady_clock::now();
+  progress_started_ = machine_.Monotonic();
   ShowFigures();
   view_.SetVisible(Control::kProgress, true);
   view_.SetVisible(Control::kProgressText, true);
@@ -81,7 +82,7 @@ void WindowUi::SetProgress(std::int32_t position) {
     if (*pending_ == min_ || *pending_ == max_ || moved >= step || moved <= -step) ShowPosition();
   }
   if (!events_on_progress_) return;
-  if (!last_events_ || std::chrono::steady_clock::now() - *last_events_ >= interval_) {
+  if (!last_events_ || machine_.Monotonic() - *last_events_ >= interval_) {
     ProcessEvents();
   }
 }

@@ -54,7 +54,8 @@ class FolderReader : StagingBuilder {
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
   // in place before every byte has matched its sums and `agreed` has said yes.
-  bool Restore(const std::function<bool()>& agreed, SetReading* reading, RecordsGuard* guard) {
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading, RecordsGuard* guard,
+               UndoKeeping* undo) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -96,6 +97,7 @@ class FolderReader : StagingBuilder {
                           return agreed();
                         },
                         guard,
+                        undo,
                         /*asks_before_commit=*/true};
     if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
@@ -212,9 +214,10 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading, WithoutSums without_sums, RecordsGuard* guard) {
+                       SetReading* reading, WithoutSums without_sums, RecordsGuard* guard,
+                       UndoKeeping* undo) {
   FolderReader reader(backup_dir, program_dir, ui, fs, without_sums);
-  if (reader.Restore(agreed, reading, guard)) return true;
+  if (reader.Restore(agreed, reading, guard, undo)) return true;
   if (reading != nullptr) reading->no_room = reader.no_room();
   return false;
 }

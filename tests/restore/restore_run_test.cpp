@@ -78,9 +78,11 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
   const std::string declined = "Odtwarzanie anulowane. Nic nie zostało zmienione.";
   const std::string stopped =
       "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+  // The files it replaced wait for its undo in a folder named by the local time.
   const std::string restored =
       "Odtworzono dane w folderze @prog z kopii w folderze @dest: 2 pliki, 30 bajtów, czas: … "
-      "s.";
+      "s. Odtwarzanie można cofnąć poleceniem Odtworz --undo (w oknie: „Cofnij odtworzenie”); "
+      "zastąpione pliki czekają w folderze @progPrzed odtworzeniem@sep2026-12-16_1530.";
   const std::vector<Row> rows = {
       {"warning declined once the set is read",
        false,
