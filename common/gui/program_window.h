@@ -57,6 +57,7 @@ class ProgramWindow : public QWidget, private WindowView {
   QLabel* NoteLbl = nullptr;  // where the layout has one
   QLabel* ProgressLbl = nullptr;
   QPushButton* CancelBtn = nullptr;
+  QPushButton* HistoryBtn = nullptr;
 
  protected:
   ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,
@@ -90,6 +91,7 @@ class ProgramWindow : public QWidget, private WindowView {
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override;
+  void ShowList(const ListDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override;
 

@@ -34,8 +34,11 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
   if (l.progress_text.width > 0) {
     controls.push_back({Control::kProgressText, "ProgressLbl", l.progress_text, "", false});
   }
-  if (l.cancel.width > 0)
+  if (l.cancel.width > 0) {
+    // "Historia…" while no run goes on, "Anuluj" in its place while one does.
+    controls.push_back({Control::kHistory, "HistoryBtn", l.cancel, "Historia…", true});
     controls.push_back({Control::kCancel, "CancelBtn", l.cancel, "Anuluj", false});
+  }
   return controls;
 }
 

@@ -46,6 +46,7 @@ enum class Control {
   kProgressText,  // below the bar: how far the run is, its speed and the time left
   kCancel,        // "Anuluj": stops the run at its next block; shown while one runs
   kSetLabel,      // "Kopia do odtworzenia", over the list of sets; restore only
+  kHistory,       // "Historia…": the last runs; where Anuluj shows during a run
 };
 
 // The height of a row of the drive list's drop-down, as both forms ask for it.

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "common/cli/history_report.h"
 #include "common/platform/io_error.h"
 #include "common/run/error_text.h"
+#include "common/run/history.h"
 #include "common/settings/settings.h"
 #include "common/ui/drive_ready.h"
 #include "common/window/app_title.h"
@@ -147,6 +149,40 @@ void ProgramWindowLogic::AboutClicked() {
 
 void ProgramWindowLogic::ExitClicked() {
   view_.Close();
+}
+
+ListDialog HistoryList(const std::vector<HistoryEntry>& oldest_first) {
+  ListDialog list{.caption = "Historia uruchomień",
+                  .label = "Ostatnie uruchomienia, od najnowszego:",
+                  .lines = {},
+                  .details = {}};
+  for (auto e = oldest_first.rbegin(); e != oldest_first.rend(); ++e) {
+    const bool failed =
+        e->result != HistoryResult::kSuccess && e->result != HistoryResult::kStarted;
+    const std::string line = DescribeHistoryEntry(*e);
+    list.lines.push_back((failed ? "BŁĄD  " : "") + line);
+    // The message in full, as the history keeps it, lines and all.
+    list.details.push_back(e->message.empty() ? line : line + "\n\n" + e->message);
+  }
+  return list;
+}
+
+void ProgramWindowLogic::HistoryClicked() {
+  try {
+    const HistoryRead read = ReadHistoryEnd(env_.env.fs, HistoryBeside(env_.settings), 200);
+    if (!read.why.empty()) {
+      view_.ShowBox(BoxKind::kError, app_title_, "Nie można odczytać historii: " + read.why);
+      return;
+    }
+    if (read.entries.empty()) {
+      view_.ShowBox(BoxKind::kPlain, app_title_,
+                    "Historia jest jeszcze pusta (plik " + read.file + ").");
+      return;
+    }
+    view_.ShowList(HistoryList(read.entries));
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
 }
 
 void ProgramWindowLogic::CancelClicked() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run/history.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
 #include "common/window/layout.h"
@@ -27,6 +28,10 @@ struct WindowTexts {
   std::string status;              // the status panel's
   std::string default_backup_dir;  // when the settings name none
 };
+
+// The history's runs as the window lists them: newest first, failures marked, each with
+// its message in full.
+ListDialog HistoryList(const std::vector<HistoryEntry>& oldest_first);
 
 // What both programs' windows do, whatever draws them: the first activation's texts,
 // the location controls that follow the choice, Start with its error box, the folder
@@ -55,6 +60,8 @@ class ProgramWindowLogic {
   void ExitClicked();
   // "Anuluj" during a run.
   void CancelClicked();
+  // "Historia…": the last runs of both programs, newest first.
+  void HistoryClicked();
   // The close box: true when the face may close the window now. During a run the user is
   // asked whether to stop it; if so, the run stops at its next block and the window
   // closes itself once it has ended, else it stays.

@@ -165,6 +165,7 @@ void WindowUi::RunStarted() {
   view_.SetText(Control::kNote, "");
   view_.SetEnabled(Control::kStart, false);
   view_.SetEnabled(Control::kExit, false);
+  view_.SetVisible(Control::kHistory, false);
   view_.SetEnabled(Control::kCancel, true);
   view_.SetVisible(Control::kCancel, true);
 }
@@ -173,6 +174,7 @@ void WindowUi::RunEnded() {
   ShowHeldSuccess();
   warning_detail_.clear();
   view_.SetVisible(Control::kCancel, false);
+  view_.SetVisible(Control::kHistory, true);
   view_.SetVisible(Control::kProgressText, false);
   view_.SetEnabled(Control::kStart, true);
   view_.SetEnabled(Control::kExit, true);

@@ -19,6 +19,15 @@ enum class BoxKind {
   kMedium,        // no icon, "OK" (default) and "Anuluj": the prompt for a medium
 };
 
+// A list to read in a modal box of its own: a label over it, a line per item, the
+// selected item's whole text below it, and "Zamknij"; the first item selected.
+struct ListDialog {
+  std::string caption;
+  std::string label;
+  std::vector<std::string> lines;
+  std::vector<std::string> details;  // one per line
+};
+
 // What the window logic asks of a face: its controls, its boxes, its folder picker and
 // its message loop. Texts are UTF-8; an ampersand in a caption marks the accelerator.
 // Nothing here calls back into the logic, except that a face may forward a change of
@@ -60,6 +69,8 @@ class WindowView {
   virtual std::string PickFolder(const std::string& caption, const std::string& start) = 0;
   // The program's About box, modally; returns when the user has closed it.
   virtual void ShowAboutBox() = 0;
+  // The list, modally; returns when the user has closed it.
+  virtual void ShowList(const ListDialog& dialog) = 0;
   // Handles the pending events (repaints, clicks) and returns once none is left.
   virtual void ProcessEvents() = 0;
   // Closes the window, which ends the program.

@@ -76,9 +76,9 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
 TEST_F(BackupWindowTest, TabGoesStartGroupFolderExitAbout) {
   auto w = OpenBackup();
   w->DiskDest->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->StartBtn, 6),
+  EXPECT_EQ(TabWalk(*w, w->StartBtn, 7),
             (std::vector<std::string>{"StartBtn", "DiskDest", "EdLok", "LokBtn", "ExitBtn",
-                                      "Button1", "StartBtn"}));
+                                      "Button1", "HistoryBtn", "StartBtn"}));
 }
 
 TEST_F(BackupWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {

@@ -85,9 +85,9 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
 TEST_F(RestoreWindowTest, TabGoesGroupFolderStartCloseAbout) {
   auto w = OpenRestore();
   w->OdtworzSrc->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 6),
+  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 7),
             (std::vector<std::string>{"OdtworzSrc", "EdLok", "LokBtn", "StartBtn", "CloseBtn",
-                                      "Button1", "OdtworzSrc"}));
+                                      "Button1", "HistoryBtn", "OdtworzSrc"}));
 }
 
 TEST_F(RestoreWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {

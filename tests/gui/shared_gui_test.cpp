@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -564,6 +565,38 @@ TEST_F(WindowTest, AnulujStopsALongRunAndNothingIsLost) {
         w->NoteLbl->text().contains(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"))
         << w->NoteLbl->text().toStdString();
   }
+}
+
+// "Historia…" opens the list of runs over the window, newest first, the selected line's
+// message in full below it; "Zamknij" closes it.
+TEST_F(WindowTest, HistoryOpensTheListOfRuns) {
+  WriteSampleProgramDir(program_dir, 1024);
+  const std::string dest = tmp.Sub("kopia");
+  auto w = OpenBackup();
+  w->DiskDest->SetItemIndex(1);
+  w->EdLok->setText(QString::fromStdString(dest));
+  w->StartBtn->click();
+  w->EdLok->setText(QString::fromStdString(dest + "brak"));
+  w->StartBtn->click();
+  int seen = 0;
+  ModalDriver driver([&](QWidget* widget) {
+    if (widget->objectName() != "ListDialog" || seen++ > 0) return;
+    auto* list = widget->findChild<QListWidget*>(QStringLiteral("ListLines"));
+    auto* details = widget->findChild<QLabel*>(QStringLiteral("ListDetails"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(widget->windowTitle(), "Historia uruchomień");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().startsWith("BŁĄD  ")) << list->item(0)->text().toStdString();
+    EXPECT_FALSE(list->item(1)->text().startsWith("BŁĄD  "));
+    EXPECT_TRUE(details->text().contains("Podana ścieżka nie istnieje."))
+        << details->text().toStdString();
+    list->setCurrentRow(1);
+    EXPECT_TRUE(details->text().contains(" - udana: 63 pliki")) << details->text().toStdString();
+    EXPECT_TRUE(ClickButton(widget, "Zamknij"));
+  });
+  w->HistoryBtn->click();
+  EXPECT_EQ(seen, 1);
 }
 
 TEST_F(WindowTest, BothHandleEventsAtProgressAndStatus) {

@@ -879,6 +879,49 @@ TEST_F(WindowLogicTest, TheNoteTellsTheLastBackup) {
             "Ostatnia archiwizacja: " + written[0].time.substr(0, 16) + ", zakończona pomyślnie");
 }
 
+// "Historia…" lists the runs of both programs, newest first, failures marked, with the
+// selected line's message in full; an empty history is said as such.
+TEST_F(WindowLogicTest, HistoryListsTheRunsNewestFirstWithFailuresMarked) {
+  auto w = Open(true);
+  w->HistoryClicked();
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_EQ(view.boxes[0].kind, BoxKind::kPlain);
+  EXPECT_TRUE(view.boxes[0].text.starts_with("Historia jest jeszcze pusta")) << view.boxes[0].text;
+  EXPECT_TRUE(view.lists.empty());
+
+  const std::string history = HistoryBeside({settings_file, ""}).shared;
+  const auto entry = [](const char* time, const char* program, HistoryResult result,
+                        const char* message) {
+    return HistoryEntry{.time = time,
+                        .program = program,
+                        .mode = "folder",
+                        .front = kFrontWindow,
+                        .place = "/kopie/",
+                        .result = result,
+                        .message = message};
+  };
+  for (const HistoryEntry& e :
+       {entry("2026-12-18 14:30:05", "Zabezpiecz", HistoryResult::kSuccess, ""),
+        entry("2026-12-19 10:15:00", "Zabezpiecz", HistoryResult::kFailure,
+              "Brak miejsca w folderze /kopie/.\nZwolnij miejsce albo wybierz inny folder."),
+        entry("2026-12-19 11:00:00", "Odtworz", HistoryResult::kSuccess, "")}) {
+    ASSERT_TRUE(AppendToHistory(FileSystem::Default(), {history, ""}, e).written);
+  }
+  w->HistoryClicked();
+  ASSERT_EQ(view.lists.size(), 1u);
+  const ListDialog& list = view.lists[0];
+  EXPECT_EQ(list.caption, "Historia uruchomień");
+  ASSERT_EQ(list.lines.size(), 3u);
+  ASSERT_EQ(list.details.size(), 3u);
+  EXPECT_TRUE(list.lines[0].starts_with("2026-12-19 11:00:00  Odtworz")) << list.lines[0];
+  EXPECT_TRUE(list.lines[1].starts_with("BŁĄD  2026-12-19 10:15:00  Zabezpiecz")) << list.lines[1];
+  EXPECT_TRUE(list.lines[2].starts_with("2026-12-18 14:30:05  Zabezpiecz")) << list.lines[2];
+  EXPECT_TRUE(list.details[1].ends_with(
+      "\n\nBrak miejsca w folderze /kopie/.\nZwolnij miejsce albo wybierz inny folder."))
+      << list.details[1];
+  EXPECT_EQ(list.details[0], list.lines[0]);
+}
+
 // The backup window keeps as many older sets as the settings say, and asks before a
 // folder holding another program folder's backup takes this one.
 TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnotherFolders) {
