@@ -423,7 +423,9 @@ std::vector<std::string> Only(const std::vector<std::string>& names) {
 
 RemoteCall Rclone::UploadFiles(const std::string& local_dir, const std::vector<std::string>& names,
                                const std::string& remote_dir) {
-  std::vector<std::string> arguments = {"copy", "--ignore-checksum"};
+  // One file at a time: the index is small, and a remote that runs out of room then says
+  // so rather than that a parallel transfer lost its pipe.
+  std::vector<std::string> arguments = {"copy", "--ignore-checksum", "--transfers", "1"};
   for (std::string& filter : Only(names)) arguments.push_back(std::move(filter));
   for (const std::string& path : {std::string("--"), Local(local_dir), remote_dir}) {
     arguments.push_back(path);
@@ -433,7 +435,8 @@ RemoteCall Rclone::UploadFiles(const std::string& local_dir, const std::vector<s
 
 RemoteCall Rclone::ReadFiles(const std::string& remote_dir, const std::vector<std::string>& names,
                              const std::function<void(const char*, std::size_t)>& chunk) {
-  std::vector<std::string> arguments = {"cat"};
+  // Never deeper than a set's folder, however much else the remote holds below.
+  std::vector<std::string> arguments = {"cat", "--max-depth", "2"};
   for (std::string& filter : Only(names)) arguments.push_back(std::move(filter));
   arguments.push_back("--");
   arguments.push_back(remote_dir);

@@ -555,5 +555,33 @@ TEST(CheckRun, AnIoErrorIsReportedAndTheVerdictStillComesLast) {
   EXPECT_EQ(s.fs.OpenFiles(), 0);
 }
 
+// A set that lost the end of its index or of its volume, wherever it was cut, is never
+// passed by the check, with its sums or without them, and nothing is changed.
+TEST(CheckRun, RefusesEveryCutOfTheIndexAndOfTheVolume) {
+  const std::string failed =
+      "message: Wynik sprawdzenia: BŁĄD - kopii nie da się odtworzyć albo nie dało się jej "
+      "odczytać (przyczyna powyżej).";
+  for (const bool with_sums : {true, false}) {
+    for (const char* name : {kIndexCopyName, kFirstVolumeName}) {
+      RunScene whole;
+      WriteTransferSet(whole.dest, kBackedUp, with_sums);
+      const std::string bytes = test::ReadFile(whole.dest + name);
+      for (std::size_t length = 0; length < bytes.size(); ++length) {
+        SCOPED_TRACE(std::string(name) + (with_sums ? "" : " without sums") + " cut to " +
+                     std::to_string(length));
+        RunScene s;
+        for (const auto& [file, content] : kBackedUp) WriteFile(s.program + file, content);
+        WriteTransferSet(s.dest, kBackedUp, with_sums);
+        WriteFile(s.dest + name, bytes.substr(0, length));
+        const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
+        EXPECT_FALSE(outcome.done());
+        ASSERT_FALSE(s.ui.Boxes().empty());
+        EXPECT_EQ(s.ui.Boxes().back(), failed);
+        EXPECT_EQ(Snapshot(s.program), kBackedUp);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mero

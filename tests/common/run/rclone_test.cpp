@@ -174,8 +174,8 @@ TEST(Rclone, HandsEveryPathOverAsOneArgumentAfterTheOptions) {
       {"/opt/rclone dir/rclone", "-q", "cat", "--", "s:a b/c"},
       {"/opt/rclone dir/rclone", "-q", "purge", "--", "s:a"},
       {"/opt/rclone dir/rclone", "-q", "copy", "--", "s:a", "/tmp/-b"},
-      {"/opt/rclone dir/rclone", "-q", "copy", "--ignore-checksum", "--include", "/Merolinta#.001",
-       "--include", "/Merolinta.001", "--", "./kopie:2026/", "s:a"},
+      {"/opt/rclone dir/rclone", "-q", "copy", "--ignore-checksum", "--transfers", "1", "--include",
+       "/Merolinta#.001", "--include", "/Merolinta.001", "--", "./kopie:2026/", "s:a"},
   };
   EXPECT_EQ(programs.commands, expected);
 }
