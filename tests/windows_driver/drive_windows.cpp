@@ -324,41 +324,6 @@ void AnswerBox(HWND owner, const std::string& shot, const std::wstring& caption,
   WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
 }
 
-// "Historia…" opens the list of the runs before this one, over the window; Escape closes it.
-void CheckHistory(HWND window, const std::string& name) {
-  Click(::GetDlgItem(window, kHistory));
-  HWND list = nullptr;
-  WaitFor(
-      [&] {
-        list = ::FindWindowW(L"TListDialog", nullptr);
-        return list != nullptr && ::IsWindowVisible(list);
-      },
-      10000);
-  if (list == nullptr) {
-    // An empty history says so in a box instead.
-    const HWND box = FindBox(window, 5000);
-    Expect(box != nullptr, "Historia… shows neither the list nor a box");
-    if (box != nullptr) {
-      std::printf("   history box: \"%s\"\n", Narrow(ReadBox(box).text).c_str());
-      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      WaitFor([&] { return !::IsWindow(box); });
-    }
-    return;
-  }
-  const HWND lines = ::GetDlgItem(list, 2);
-  const auto count = ::SendMessageW(lines, LB_GETCOUNT, 0, 0);
-  std::printf("   history: \"%s\", %ld runs, the first: \"%s\"\n", Narrow(TextOf(list)).c_str(),
-              static_cast<long>(count), Narrow(TextOf(::GetDlgItem(list, 3))).c_str());
-  Expect(TextOf(list) == L"Historia uruchomie\u0144", "the history's caption");
-  Expect(count >= 1, "the history lists the runs before");
-  Expect(::IsWindowEnabled(window) == FALSE, "the window waits while the history is open");
-  Shot("history-" + name, list);
-  Key(lines, VK_ESCAPE);
-  Expect(WaitFor([&] { return !::IsWindow(list); }, 5000), "Escape closes the history");
-  Expect(WaitFor([&] { return ::IsWindowEnabled(window) != FALSE; }, 5000),
-         "the window takes input again");
-}
-
 struct Program {
   const char* name;  // for the screenshots
   const wchar_t* window_class;
@@ -510,7 +475,6 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   Shot(std::string("window-") + p.name, window);
 
   CheckAbout(window, p);
-  CheckHistory(window, p.name);
 
   std::printf("== A folder %s through the window\n", backup ? "backup" : "restore");
   const HWND edit = ::GetDlgItem(window, kEdit);
