@@ -4,14 +4,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "common/gui/form_font.h"
 #include "common/gui/frm_about.h"
@@ -109,6 +112,26 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       case Control::kUndo:
         widget = UndoBtn = new QPushButton(Q(item.text), this);
         break;
+      case Control::kSetLabel:
+        widget = SetLbl = new QLabel(Q(item.text), this);
+        break;
+      case Control::kNote:
+        widget = NoteLbl = new QLabel(this);
+        NoteLbl->setTextFormat(Qt::PlainText);
+        NoteLbl->setWordWrap(true);
+        NoteLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        NoteLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        break;
+      case Control::kProgressText:
+        widget = ProgressLbl = new QLabel(this);
+        ProgressLbl->setTextFormat(Qt::PlainText);
+        break;
+      case Control::kCancel:
+        widget = CancelBtn = new QPushButton(Q(item.text), this);
+        break;
+      case Control::kHistory:
+        widget = HistoryBtn = new QPushButton(Q(item.text), this);
+        break;
       case Control::kWindow:
         continue;
     }
@@ -117,6 +140,7 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
     if (!item.shown) widget->hide();
   }
   LokLbl->setBuddy(EdLok);
+  if (SetLbl != nullptr) SetLbl->setBuddy(SetBox);
 
   std::vector<QWidget*> order;
   for (const Control control : layout.tab_order) {
@@ -129,7 +153,8 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   }
   // The set list and the buttons beside the progress bar, where there are, come last.
   for (QWidget* last : {static_cast<QWidget*>(SetBox), static_cast<QWidget*>(IntoBtn),
-                        static_cast<QWidget*>(UndoBtn)}) {
+                        static_cast<QWidget*>(UndoBtn), static_cast<QWidget*>(HistoryBtn),
+                        static_cast<QWidget*>(CancelBtn)}) {
     if (last != nullptr) order.push_back(last);
   }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -143,6 +168,12 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   connect(LokBtn, &QToolButton::clicked, this, [this] { logic_->BrowseClicked(); });
   connect(Button1, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
   connect(EdLok, &QLineEdit::textChanged, this, [this] { logic_->FolderEdited(); });
+  if (CancelBtn != nullptr) {
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { logic_->CancelClicked(); });
+  }
+  if (HistoryBtn != nullptr) {
+    connect(HistoryBtn, &QPushButton::clicked, this, [this] { logic_->HistoryClicked(); });
+  }
   // Only the user's picks: the logic's own filling of the list is no pick.
   if (SetBox != nullptr) {
     connect(SetBox, &QComboBox::activated, this, [this] { logic_->SetPicked(); });
@@ -223,6 +254,16 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return IntoBtn;
     case Control::kUndo:
       return UndoBtn;
+    case Control::kSetLabel:
+      return SetLbl;
+    case Control::kNote:
+      return NoteLbl;
+    case Control::kProgressText:
+      return ProgressLbl;
+    case Control::kCancel:
+      return CancelBtn;
+    case Control::kHistory:
+      return HistoryBtn;
   }
   return nullptr;
 }
@@ -246,6 +287,20 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
       break;
     case Control::kStatus:
       StatusBar->setText(q);
+      break;
+    case Control::kNote:
+    case Control::kProgressText:
+      if (auto* label = static_cast<QLabel*>(Widget(control))) label->setText(q);
+      break;
+    case Control::kSetLabel:
+      if (SetLbl != nullptr) {
+        SetLbl->setText(q);
+        SetLbl->resize(SetLbl->sizeHint().width(), SetLbl->height());
+      }
+      break;
+    case Control::kCancel:
+    case Control::kHistory:
+      if (auto* button = static_cast<QPushButton*>(Widget(control))) button->setText(q);
       break;
     case Control::kFirstItem:
     case Control::kSecondItem:
@@ -333,6 +388,42 @@ std::string ProgramWindow::PickFolder(const std::string& caption, const std::str
 
 void ProgramWindow::ShowAboutBox() {
   if (about_box_ != nullptr) about_box_->exec();
+}
+
+void ProgramWindow::ShowList(const ListDialog& dialog) {
+  QDialog box(this);
+  box.setObjectName(QStringLiteral("ListDialog"));
+  box.setWindowTitle(Q(dialog.caption));
+  box.setFont(FormFont());
+  auto* layout = new QVBoxLayout(&box);
+  auto* label = new QLabel(Q(dialog.label), &box);
+  auto* list = new QListWidget(&box);
+  list->setObjectName(QStringLiteral("ListLines"));
+  for (const std::string& line : dialog.lines) list->addItem(Q(line));
+  label->setBuddy(list);
+  auto* details = new QLabel(&box);
+  details->setObjectName(QStringLiteral("ListDetails"));
+  details->setTextFormat(Qt::PlainText);
+  details->setWordWrap(true);
+  details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  details->setMinimumHeight(80);
+  details->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* close = new QPushButton(QStringLiteral("Zamknij"), &box);
+  close->setDefault(true);
+  layout->addWidget(label);
+  layout->addWidget(list, 1);
+  layout->addWidget(details);
+  layout->addWidget(close, 0, Qt::AlignRight);
+  connect(close, &QPushButton::clicked, &box, &QDialog::accept);
+  connect(list, &QListWidget::currentRowChanged, &box, [&](int row) {
+    details->setText(row >= 0 && row < static_cast<int>(dialog.details.size())
+                         ? Q(dialog.details[static_cast<std::size_t>(row)])
+                         : QString());
+  });
+  if (!dialog.lines.empty()) list->setCurrentRow(0);
+  box.resize(620, 380);
+  box.exec();
 }
 
 void ProgramWindow::ProcessEvents() {

@@ -53,6 +53,11 @@ class ProgramWindow : public QWidget, private WindowView {
   QComboBox* SetBox = nullptr;  // where the layout has one
   QPushButton* IntoBtn = nullptr;
   QPushButton* UndoBtn = nullptr;
+  QLabel* SetLbl = nullptr;
+  QLabel* NoteLbl = nullptr;  // where the layout has one
+  QLabel* ProgressLbl = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QPushButton* HistoryBtn = nullptr;
 
  protected:
   ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,
@@ -86,6 +91,7 @@ class ProgramWindow : public QWidget, private WindowView {
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override;
+  void ShowList(const ListDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override;
 

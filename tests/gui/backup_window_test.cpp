@@ -47,7 +47,7 @@ TEST_F(BackupWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   EXPECT_TRUE(w->DiskBox->isHidden());
   EXPECT_EQ(w->focusWidget(), w->StartBtn);
 
-  EXPECT_EQ(w->size(), QSize(429, 174));
+  EXPECT_EQ(w->size(), QSize(429, 239));
   EXPECT_EQ(w->minimumSize(), w->maximumSize());
   EXPECT_EQ(w->pos(), QPoint(152, 207));
   EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -62,7 +62,7 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
   } rows[] = {{w->DiskDest, {6, 6, 259, 67}},    {w->DiskBox, {176, 20, 78, 21}},
               {w->EdLok, {6, 95, 256, 21}},      {w->ProgressBar, {7, 128, 257, 16}},
               {w->StartBtn, {288, 12, 129, 25}}, {w->ExitBtn, {288, 48, 129, 25}},
-              {w->Button1, {288, 85, 129, 25}},  {w->StatusBar, {0, 155, 429, 19}}};
+              {w->Button1, {288, 85, 129, 25}},  {w->StatusBar, {0, 220, 429, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
@@ -76,9 +76,9 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
 TEST_F(BackupWindowTest, TabGoesStartGroupFolderExitAbout) {
   auto w = OpenBackup();
   w->DiskDest->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->StartBtn, 6),
+  EXPECT_EQ(TabWalk(*w, w->StartBtn, 7),
             (std::vector<std::string>{"StartBtn", "DiskDest", "EdLok", "LokBtn", "ExitBtn",
-                                      "Button1", "StartBtn"}));
+                                      "Button1", "HistoryBtn", "StartBtn"}));
 }
 
 TEST_F(BackupWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
@@ -187,7 +187,7 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
        {"off/off", "off/off"},
        false,
        false,
-       "Brak gotowości stacji: A - Archiwizacja przerwana. Folder programu pozostał bez zmian"},
+       "Brak gotowości stacji: A\nArchiwizacja przerwana. Folder programu pozostał bez zmian"},
   };
   for (const Ending& row : rows) {
     SCOPED_TRACE(row.name);
@@ -212,12 +212,14 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
 
     std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
-    EXPECT_EQ(dialogs.Lines(), expected);
+    EXPECT_EQ(WithoutOutcome(dialogs.Lines()), expected);
     EXPECT_EQ(buttons_at_boxes, row.buttons);
     EXPECT_TRUE(w->StartBtn->isEnabled());
     EXPECT_TRUE(w->ExitBtn->isEnabled());
     EXPECT_EQ(!w->ProgressBar->isHidden(), row.bar_shown_after);
-    const std::string status = w->StatusBar->text().toStdString();
+    // The outcome in the note; an error raised out of the run in the status bar.
+    const std::string status =
+        (w->NoteLbl->text().isEmpty() ? w->StatusBar : w->NoteLbl)->text().toStdString();
     EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
     EXPECT_EQ(fs.OpenFiles(), 0);
     if (row.saved) {
@@ -294,7 +296,7 @@ TEST_F(BackupWindowTest, RefusedSettingsWriteIsShownWithTheProgramTitle) {
   w->EdLok->setText(QString::fromStdString(dest));
   w->StartBtn->click();
 
-  EXPECT_EQ(dialogs.Lines(),
+  EXPECT_EQ(WithoutOutcome(dialogs.Lines()),
             (std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie",
                                       "Zabezpiecz | Unable to write to MeroBackRes.Ini"}));
   EXPECT_EQ(buttons_at_boxes, (std::vector<std::string>{"off/off", "on/on"}));

@@ -64,7 +64,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   EXPECT_TRUE(w.DiskBox->isHidden());
   EXPECT_EQ(w.focusWidget(), w.OdtworzSrc->Item(0));
 
-  EXPECT_EQ(w.size(), QSize(420, 167));
+  EXPECT_EQ(w.size(), QSize(420, 295));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.pos(), QPoint(127, 221));
   const struct {
@@ -73,7 +73,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   } rows[] = {{w.OdtworzSrc, {4, 1, 273, 62}}, {w.DiskBox, {188, 16, 78, 21}},
               {w.EdLok, {6, 89, 265, 21}},     {w.ProgressBar, {4, 128, 409, 16}},
               {w.StartBtn, {296, 8, 113, 25}}, {w.CloseBtn, {296, 40, 113, 25}},
-              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 148, 420, 19}}};
+              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 276, 420, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
@@ -85,9 +85,9 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
 TEST_F(RestoreWindowTest, TabGoesGroupFolderStartCloseAbout) {
   auto w = OpenRestore();
   w->OdtworzSrc->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 6),
+  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 7),
             (std::vector<std::string>{"OdtworzSrc", "EdLok", "LokBtn", "StartBtn", "CloseBtn",
-                                      "Button1", "OdtworzSrc"}));
+                                      "Button1", "HistoryBtn", "OdtworzSrc"}));
 }
 
 TEST_F(RestoreWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
@@ -117,14 +117,14 @@ struct Ending {
   std::vector<std::string> boxes;    // kWarningLine where the warning comes
   std::vector<std::string> buttons;  // Start/close at each box
   bool restored;
-  std::string status;  // how the status bar starts once the run has ended
+  std::string status;  // how the note (or the status bar) starts once the run has ended
 };
 
 // From a folder the set is found and read before the warning; from a diskette the
 // warning comes first. The status bar ends with the outcome, or the error.
 TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverWritten) {
   const std::string stopped =
-      " - Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+      "\nOdtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
   const std::vector<Ending> rows = {
       {"warning declined once the set is read",
        false,
@@ -231,14 +231,15 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
 
     std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
-    EXPECT_EQ(dialogs.Lines(), expected);
+    EXPECT_EQ(WithoutOutcome(dialogs.Lines()), expected);
     if (row.boxes.front() == kWarningLine) {
       EXPECT_EQ(dialogs.shown.front().kind, BoxKind::kStopQuestion);
     }
     EXPECT_EQ(buttons_at_boxes, row.buttons);
-    EXPECT_EQ(w->StatusBar->text().toStdString().rfind(Expand(row.status, program_dir, dest), 0),
-              0u)
-        << w->StatusBar->text().toStdString();
+    // The outcome in the note; an error raised out of the run in the status bar.
+    const std::string status =
+        (w->NoteLbl->text().isEmpty() ? w->StatusBar : w->NoteLbl)->text().toStdString();
+    EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
     EXPECT_TRUE(w->StartBtn->isEnabled());
     EXPECT_TRUE(w->CloseBtn->isEnabled());
     EXPECT_EQ(fs.OpenFiles(), 0);
@@ -253,9 +254,9 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
 namespace mero::test {
 namespace {
 
-// The list of sets sits where no other control is, and shows only while the folder
-// chosen holds more than one set; the status bar follows the set picked.
-TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
+// The list of sets, labelled, sits where no other control is, as wide as the window, and
+// shows while the folder chosen holds a set; the note follows the set picked.
+TEST_F(RestoreWindowTest, TheListOfSetsShowsWhileTheFolderHoldsASet) {
   const std::string source = tmp.Sub("zrodlo");
   const std::string two = tmp.Sub("dwie");
   const std::string one = tmp.Sub("jedna");
@@ -269,33 +270,40 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
   ASSERT_TRUE(RunBackup({source, {one}}, env, quiet).done());
   auto w = OpenRestore();
   ASSERT_NE(w->SetBox, nullptr);
-  EXPECT_EQ(w->SetBox->geometry(), QRect(297, 101, 113, 21));
+  EXPECT_EQ(w->SetBox->geometry(), QRect(4, 193, 409, 21));
   EXPECT_TRUE(w->SetBox->isHidden());
+  EXPECT_TRUE(w->SetLbl->isHidden());
   ClickItem(w->OdtworzSrc->Item(1));
 
   w->EdLok->setText(QString::fromStdString(two));
   EXPECT_TRUE(w->SetBox->isVisible());
+  EXPECT_TRUE(w->SetLbl->isVisible());
+  EXPECT_EQ(w->SetLbl->text(), "Kopia do odtworzenia");
+  EXPECT_EQ(w->SetLbl->buddy(), w->SetBox);
   EXPECT_EQ(w->SetBox->count(), 2);
-  EXPECT_EQ(w->SetBox->itemText(1), "2026-12-16_1530");
+  EXPECT_TRUE(w->SetBox->itemText(1).startsWith("2026-12-16 15:30 (poprzednia) - z "))
+      << w->SetBox->itemText(1).toStdString();
   for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (other == w->SetBox) continue;
     SCOPED_TRACE(other->objectName().toStdString());
     EXPECT_FALSE(other->geometry().intersects(w->SetBox->geometry()));
   }
   const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
-  EXPECT_EQ(w->StatusBar->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:31" + from);
+  EXPECT_EQ(w->NoteLbl->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:31" + from);
   QTest::keyClick(w->SetBox, Qt::Key_Down);
   EXPECT_EQ(w->SetBox->currentIndex(), 1);
-  EXPECT_EQ(w->StatusBar->text().toStdString(),
+  EXPECT_EQ(w->NoteLbl->text().toStdString(),
             "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
 
   w->EdLok->setText(QString::fromStdString(one));
-  EXPECT_TRUE(w->SetBox->isHidden());
-  EXPECT_EQ(w->StatusBar->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:32" + from);
+  EXPECT_TRUE(w->SetBox->isVisible());
+  EXPECT_EQ(w->SetBox->count(), 1);
+  EXPECT_EQ(w->NoteLbl->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:32" + from);
   w->EdLok->setText(QString::fromStdString(two));
   EXPECT_TRUE(w->SetBox->isVisible());
   ClickItem(w->OdtworzSrc->Item(0));
   EXPECT_TRUE(w->SetBox->isHidden());
+  EXPECT_TRUE(w->SetLbl->isHidden());
   EXPECT_EQ(w->StatusBar->text().toStdString(), "Folder docelowy: " + program_dir);
   // The backup window has none.
   EXPECT_EQ(OpenBackup()->SetBox, nullptr);
