@@ -556,18 +556,23 @@ void HistoryRun::Append(const HistoryEntry& entry) {
   if (!written.written && why_.empty()) why_ = std::move(written.why);
 }
 
-RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui,
-                       const std::function<RunOutcome(UserInterface&)>& run) {
-  HistoryRun history(record, ui);
+RunOutcome RunAndEnd(HistoryRun& history, UserInterface& run_ui,
+                     const std::function<RunOutcome(UserInterface&)>& run) {
   RunOutcome outcome;
   try {
-    outcome = run(history.ui());
+    outcome = run(run_ui);
   } catch (const std::exception&) {
     history.End(OutcomeOfError(std::current_exception()));
     throw;
   }
   history.End(outcome);
   return outcome;
+}
+
+RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui,
+                       const std::function<RunOutcome(UserInterface&)>& run) {
+  HistoryRun history(record, ui);
+  return RunAndEnd(history, history.ui(), run);
 }
 
 }  // namespace mero

@@ -197,6 +197,10 @@ class HistoryRun {
 // the text the user is shown for it, and passed on.
 RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui,
                        const std::function<RunOutcome(UserInterface&)>& run);
+// Runs `run` with `run_ui` (history's own or one that wraps it) and ends `history` with how
+// it went, as RecordedRun does.
+RunOutcome RunAndEnd(HistoryRun& history, UserInterface& run_ui,
+                     const std::function<RunOutcome(UserInterface&)>& run);
 
 // The entry of how a run ended, as HistoryRun appends it.
 HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::int64_t seconds);

@@ -52,15 +52,7 @@ RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui, Env& env,
                        const std::function<RunOutcome(UserInterface&)>& run) {
   HistoryRun history(record, ui);
   InterruptedRunsTeller teller(history.ui(), record.where, record.program_dir, history.mark(), env);
-  RunOutcome outcome;
-  try {
-    outcome = run(teller);
-  } catch (const std::exception&) {
-    history.End(OutcomeOfError(std::current_exception()));
-    throw;
-  }
-  history.End(outcome);
-  return outcome;
+  return RunAndEnd(history, teller, run);
 }
 
 }  // namespace mero
