@@ -3,6 +3,7 @@
 #include "common/commit/replace_files.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
+#include "common/platform/written_file.h"
 
 namespace mero {
 namespace {
@@ -16,22 +17,12 @@ std::string TempNameBeside(const std::string& path, Machine& machine) {
 bool ReplaceWholeFile(const std::string& path, const std::string& content, FileSystem& fs,
                       Machine& machine) {
   const std::string temp = TempNameBeside(path, machine);
-  FilePtr out;
-  if (fs.Create(temp, out) != 0) return false;
+  if (WriteNewFile(fs, temp, content) != 0) return false;
   try {
-    const bool whole = out->Write(content.data(), content.size()) == content.size();
-    if (whole) out->Sync();
-    out->Close();
-    out.reset();
-    if (!whole) {
-      fs.Delete(temp);
-      return false;
-    }
     const std::string folder = ParentFolder(path);
     const std::string dir = folder.empty() ? std::string() : WithTrailingSeparator(folder);
     ReplaceFile(dir, path.substr(dir.size()), temp.substr(dir.size()), fs);
   } catch (const IoError&) {
-    out.reset();
     fs.Delete(temp);
     return false;
   }

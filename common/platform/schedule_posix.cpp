@@ -10,6 +10,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/schedule.h"
 #include "common/platform/utf8_path.h"
+#include "common/platform/written_file.h"
 
 namespace mero {
 namespace {
@@ -22,21 +23,11 @@ std::string UnitFolder(const std::string& config_dir) {
 int WriteWhole(FileSystem& fs, const std::string& path, const std::string& content) {
   std::random_device seed;
   const std::string temp = path + "." + std::to_string(seed() % 1000000) + ".tmp";
-  FilePtr out;
-  if (const int code = fs.Create(temp, out)) return code;
+  if (const int code = WriteNewFile(fs, temp, content)) return code;
   try {
-    const bool whole = out->Write(content.data(), content.size()) == content.size();
-    if (whole) out->Sync();
-    out->Close();
-    out.reset();
-    if (!whole) {
-      fs.Delete(temp);
-      return ENOSPC;
-    }
     fs.Rename(temp, path);
     return 0;
   } catch (const IoError& error) {
-    out.reset();
     fs.Delete(temp);
     return error.code() != 0 ? error.code() : EIO;
   }
