@@ -9,6 +9,7 @@
 
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
+#include "common/platform/open_regular_posix.h"
 #include "common/platform/stop_request.h"
 
 namespace mero {
@@ -142,18 +143,7 @@ class PosixFile final : public File {
 
 int OpenFd(const std::string& path, int flags, FilePtr& out) {
   int fd;
-  do {
-    // Not blocking, so that a named pipe at the name is refused below instead of waiting
-    // for a writer for ever.
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    return code;
-  }
+  if (const int code = OpenRegularFile(path, flags, fd)) return code;
   (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // What is opened only to be read is read once from start to end: a wider read-ahead
   // keeps a cold disk streaming.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "common/platform/open_regular_posix.h"
 #include "common/platform/run_lock.h"
 
 namespace mero {
@@ -41,16 +42,7 @@ bool RunLock::TryTake(const std::string& dir, const std::string& held) {
 
 int RunLock::TakeFile(const std::string& path, std::chrono::milliseconds limit) {
   int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    return code;
-  }
+  if (const int code = OpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, fd)) return code;
   const auto until = std::chrono::steady_clock::now() + limit;
   auto pause = std::chrono::milliseconds(1);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
