@@ -10,7 +10,9 @@
 # tool goes first in turn. The tools:
 #   backup   Zabezpiecz --folder; the floor: cat of the 63 files into one + sync, and a
 #            cold read of what was written (a verified backup reads it back); tar cWf + sync
-#   restore  Odtworz --folder --yes over a copy of the program folder; the floor: cat of
+#   restore  Odtworz --folder --yes over a copy of the program folder, then once more over
+#            the same folder (which removes the files the first kept for its undo once its
+#            outcome is told); the floor: cat of
 #            the volume into one file + sync; the floor over the files: the same, then rm
 #            of the files a restore replaces + sync (a file system mounted with online
 #            discard trims the freed blocks in each unlink, 0.7 s per GiB on this machine's
@@ -144,8 +146,11 @@ restore_run() {
     ours)
       fresh_copy
       timed restore_ours "'$odtworz' --program-dir '$work/restored' --folder '$dest' --yes"
-      diff -r "$work/restored" "$program" >/dev/null ||
-        { echo "folder_bench: restored files differ" >&2; exit 1; } ;;
+      diff -r -x 'Przed odtworzeniem' "$work/restored" "$program" >/dev/null ||
+        { echo "folder_bench: restored files differ" >&2; exit 1; }
+      # The next restore over the same folder: it keeps what it replaces as the first did,
+      # and removes the first one's files, kept for its undo, once its outcome is told.
+      timed restore_next "'$odtworz' --program-dir '$work/restored' --folder '$dest' --yes" ;;
     base)
       fresh_copy
       timed restore_base \
@@ -236,6 +241,7 @@ for mib in $sizes; do
 
   echo " restore"
   line restore_ours "Odtworz --folder --yes (+ sync)"
+  line restore_next "the next Odtworz (older undo folder removed)"
   line restore_floor "floor: cat + sync"
   line restore_floor_over "floor over the files: + rm of the old"
   line restore_tar "tar xf over a copy + sync"
@@ -250,6 +256,9 @@ for mib in $sizes; do
     "$(median_wall restore_tar)" "$(fastest_wall restore_tar)" 0.6
   [ -z "$baseline" ] || versus "ours / baseline" "$ours" "$ours_fast" \
     "$(median_wall restore_base)" "$(fastest_wall restore_base)" -
+  versus "next / floor over the files" "$(median_wall restore_next)" \
+    "$(fastest_wall restore_next)" "$(median_wall restore_floor_over)" \
+    "$(fastest_wall restore_floor_over)" -
   peaks[$mib]="backup $(peak_mib backup_ours) MiB, restore $(peak_mib restore_ours) MiB"
 done
 

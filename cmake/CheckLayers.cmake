@@ -1,4 +1,6 @@
-# Fails when a file includes a header of a layer it must not build on. Run as a script:
+# Fails when a file includes a header of a layer it must not build on, or reaches the
+# clocks, the system's randomness or the file system's library outside the platform.
+# Run as a script:
 #   cmake -DTOP=<source folder> -P CheckLayers.cmake
 # The window logic's folders also may not include a toolkit's or the system's window
 # headers. Each rule: a folder (its own files only, not its sub-folders) and the folders whose
@@ -58,6 +60,23 @@ foreach(i RANGE 0 ${last} 2)
     endforeach()
   endforeach()
 endforeach()
+# Only the platform reaches the clocks, the system's randomness and the file system's
+# own library: everything above it asks the Env, so that a fake can stand in for them.
+# Tests, scripts and benchmarks may use them.
+set(system_words "system_clock|steady_clock|high_resolution_clock|random_device|std::filesystem|#[ \t]*include[ \t]*<(filesystem|random)>")
+file(GLOB_RECURSE product_files "${TOP}/common/*.h" "${TOP}/common/*.cpp" "${TOP}/backup/*.h"
+  "${TOP}/backup/*.cpp" "${TOP}/restore/*.h" "${TOP}/restore/*.cpp")
+foreach(file IN LISTS product_files)
+  file(RELATIVE_PATH name "${TOP}" "${file}")
+  if(name MATCHES "^common/platform/")
+    continue()
+  endif()
+  file(STRINGS "${file}" uses REGEX "${system_words}")
+  foreach(line IN LISTS uses)
+    string(STRIP "${line}" line)
+    string(APPEND wrong "  ${name} reaches the system past the Env: ${line}\n")
+  endforeach()
+endforeach()
 if(wrong)
-  message(FATAL_ERROR "Includes that go against the layers:\n${wrong}")
+  message(FATAL_ERROR "Code that goes against the layers:\n${wrong}")
 endif()

@@ -9,13 +9,17 @@ namespace mero {
 namespace {
 
 #ifdef _WIN32
-#define MERO_EXAMPLES                 \
-  "  Zabezpiecz --folder D:\\Kopie\n" \
+#define MERO_EXAMPLES                                               \
+  "  Zabezpiecz --folder D:\\Kopie\n"                               \
+  "  Zabezpiecz --folder D:\\Kopie --copy-to \\\\serwer\\kopie\n"   \
+  "  Zabezpiecz --folder D:\\Kopie --copy-to rclone:chmura:kopie\n" \
   "  Zabezpiecz --program-dir C:\\Merolinta --drive A:\n"
 #define MERO_SCHEDULER "                        (zadanie Harmonogramu zadań)\n"
 #else
-#define MERO_EXAMPLES                    \
-  "  Zabezpiecz --folder /media/kopie\n" \
+#define MERO_EXAMPLES                                                  \
+  "  Zabezpiecz --folder /media/kopie\n"                               \
+  "  Zabezpiecz --folder /media/kopie --copy-to /mnt/nas/kopie\n"      \
+  "  Zabezpiecz --folder /media/kopie --copy-to rclone:chmura:kopie\n" \
   "  Zabezpiecz --program-dir /srv/merolinta --drive A\n"
 #define MERO_SCHEDULER "                        (minutnik systemd użytkownika)\n"
 #endif
@@ -24,9 +28,10 @@ const char* const kUsage =
     "Użycie: Zabezpiecz [--program-dir FOLDER] --folder FOLDER [--keep N]\n"
     "                   [--keep-last N] [--keep-daily N] [--keep-weekly N]\n"
     "                   [--keep-monthly N] [--keep-yearly N] [--allow-other-source]\n"
-    "                   [--wait MINUTY]\n"
+    "                   [--copy-to CEL] [--wait MINUTY]\n"
     "        Zabezpiecz [--program-dir FOLDER] --drive LITERA [--wait MINUTY]\n"
     "        Zabezpiecz [--program-dir FOLDER] --schedule daily GG:MM --folder FOLDER\n"
+    "                   [--copy-to CEL]\n"
     "        Zabezpiecz --unschedule\n"
     "        Zabezpiecz --history [N]\n"
     "Bez argumentów program otwiera swoje okno.\n"
@@ -48,6 +53,10 @@ const char* const kUsage =
     "  --allow-other-source  zapisz kopię także do foldera, w którym jest kopia innego\n"
     "                        foldera programu lub innego komputera (tamta zostaje\n"
     "                        zachowana w Poprzednie)\n"
+    "  --copy-to CEL         druga kopia, zapisywana po sprawdzeniu pierwszej: folder\n"
+    "                        (udział sieciowy, NAS) albo rclone:NAZWA:ścieżka (miejsce\n"
+    "                        zdalne programu rclone); domyślnie klucz DrugaKopia w sekcji\n"
+    "                        [Config] pliku ustawień, bez niego żadna\n"
     "  --drive LITERA        zapis kopii na dyskietki w stacji LITERA (A albo A:)\n"
     "  --schedule daily GG:MM\n"
     "                        codzienna archiwizacja o tej godzinie do foldera "
@@ -68,7 +77,7 @@ const char* const kUsage =
     "  -h, --help, /?        ten opis\n"
     "Przykłady:\n" MERO_EXAMPLES
     "Kod wyjścia: 0 kopia zapisana, 1 kopia nie została zapisana (komunikat mówi\n"
-    "dlaczego), 2 błędne argumenty.\n";
+    "dlaczego), 2 błędne argumenty, 3 kopia zapisana, druga kopia nie powiodła się.\n";
 #undef MERO_EXAMPLES
 #undef MERO_SCHEDULER
 
@@ -80,7 +89,9 @@ RunOutcome Backup(const CommandLineArgs& args, Env& env, UserInterface& ui, cons
   const std::optional<RetentionPolicy> keep = PolicyOf(rules);
   // Without the flag nobody is asked: a scheduled run has nobody to answer.
   const OtherSource other = args.allow_other_source ? OtherSource::kAllow : OtherSource::kRefuse;
-  return RunBackup({ChosenProgramDir(args), ChosenLocation(args), keep, other}, env, ui, wait);
+  BackupRequest request{ChosenProgramDir(args), ChosenLocation(args), keep, other};
+  request.second_copy = SecondCopyOf(args.copy_to, env.fs, DefaultSettingsLocation(), keep, other);
+  return RunBackup(request, env, ui, wait);
 }
 
 }  // namespace

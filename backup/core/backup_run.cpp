@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "backup/core/backup.h"
+#include "backup/core/second_copy.h"
 #include "common/format/archive_format.h"
 #include "common/format/backup_set.h"
 #include "common/format/set_sums.h"
@@ -85,6 +86,29 @@ std::string StagingIdentity(const std::string& program_dir, FileSystem& fs) {
   return "";
 }
 
+// Makes the second copy of the set just written into `outcome.folder` and records how it
+// went; the sentence the outcome line ends with.
+std::string SecondCopy(const BackupRequest& request, RunOutcome& outcome, Env& env,
+                       RememberingUi& ui) {
+  const SecondCopyRequest& second = *request.second_copy;
+  outcome.second_copy = second.target;
+  SecondCopyResult result;
+  try {
+    result = WriteSecondCopy(request.program_dir, outcome.folder, second, env, ui);
+  } catch (const IoError& error) {
+    ui.ShowMessage(DescribeIoError(error));
+  }
+  outcome.second_copy_done = result.done;
+  outcome.second_copy_place = result.place;
+  if (result.done) return "Druga kopia zapisana " + result.where + ".";
+  // What went wrong, as the copy told it.
+  outcome.second_copy_error = ui.last_error();
+  const std::string failed =
+      std::string(backup_msg::kSecondCopyFailed) + " (" + second.target + ")";
+  ui.ShowMessage(failed + "; kopia w folderze " + outcome.folder + " jest zapisana i sprawdzona.");
+  return failed + ".";
+}
+
 enum class Destination { kElsewhere, kProgramDisk, kProgramFolder };
 
 // Where the destination folder stands to the program folder, whatever paths name them.
@@ -102,7 +126,7 @@ Destination PlaceOf(const std::string& folder, const std::string& program_dir, M
 RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user,
                      const LockWait& wait) {
   // The time the outcome line tells leaves out the user's.
-  WorkClock clock(user);
+  WorkClock clock(user, [&] { return env.machine.Monotonic(); });
   RunOutcome outcome;
   RememberingUi ui(clock);
   const auto stopped = [&](const char* what) {
@@ -195,7 +219,11 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
               damage->problem + ").";
     }
     if (place == Destination::kProgramDisk) line += backup_msg::kOnTheProgramDisk;
-    ui.ShowOutcome(line, "");
+    if (to.folder && request.second_copy) {
+      line += " " + SecondCopy(request, outcome, env, ui);
+      ui.ShowProgressBar(false);
+    }
+    ui.ShowOutcome(line, outcome.second_copy_error);
     return outcome;
   }
   if (held()) return refused();

@@ -10,6 +10,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/platform/machine.h"
 #include "common/run/copy.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
@@ -154,7 +155,9 @@ PackOutcome PackFiles(const std::string& program_dir, const std::vector<std::str
 }
 
 const SetSums& FinishSums(PackSums& sums, std::int64_t index_length, std::int64_t data_length) {
-  sums.set.set = NewSetIdentity();
+  Machine& machine = Machine::Default();
+  sums.set.set =
+      NewSetIdentity({machine.Unique(), machine.Unique(), machine.Unique(), machine.Unique()});
   sums.set.index = {index_length, sums.index.Result()};
   sums.set.volume = {data_length, sums.data.Result()};
   sums.set.info = sums.info;

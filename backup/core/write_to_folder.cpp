@@ -17,6 +17,7 @@
 #include "common/run/copy.h"
 #include "common/run/generation_folders.h"
 #include "common/run/generation_policy.h"
+#include "common/run/open_or_report.h"
 #include "common/run/sums_file.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
@@ -29,9 +30,8 @@ using backup_msg::Text;
 // The system is asked for larger transfers than the blocks the user sees.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 // How much is written before the medium is asked to start taking it, so that it works
-// while the packing goes on instead of all at the flush. Measured against one flush at
-// the end and a flush of the whole file system (bench/folder_bench.sh): starting early
-// keeps the disk busy while the sources are read, and only this run's files are waited for.
+// while the packing goes on instead of all at the flush: the disk stays busy while the
+// sources are read, and only this run's files are waited for (bench/folder_bench.sh).
 constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 
 // The new file is written beside its final name; the earlier one waits beside it while
@@ -115,15 +115,24 @@ class FolderWriter {
         options_(options) {}
 
   bool Run(PackedSet& figures) {
-    std::int64_t set_bytes = 0;
-    if (!SetReadyToPack(program_dir_, backup_set_, ui_, fs_, set_bytes)) return false;
-    set_bytes_ = set_bytes;
-    // What the destination must hold, for the advice when it has no room for it.
-    const auto files = static_cast<std::int64_t>(backup_set_.size());
-    figures = {files, set_bytes,
-               files * static_cast<std::int64_t>(kRecordSize) + set_bytes +
-                   static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), info_)),
-               false};
+    if (copying()) {
+      if (!SourceReady()) return false;
+      const SetSums& sums = *source_sums_;
+      figures = {static_cast<std::int64_t>(sums.files.size()), sums.volume.length,
+                 sums.index.length + sums.volume.length +
+                     static_cast<std::int64_t>(source_sums_bytes_.size()),
+                 false};
+    } else {
+      std::int64_t set_bytes = 0;
+      if (!SetReadyToPack(program_dir_, backup_set_, ui_, fs_, set_bytes)) return false;
+      set_bytes_ = set_bytes;
+      // What the destination must hold, for the advice when it has no room for it.
+      const auto files = static_cast<std::int64_t>(backup_set_.size());
+      figures = {files, set_bytes,
+                 files * static_cast<std::int64_t>(kRecordSize) + set_bytes +
+                     static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), info_)),
+                 false};
+    }
     if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
@@ -157,7 +166,7 @@ class FolderWriter {
     }
     if (options_.keep) policy_.DropBeyondKept();
     ui_.SetStatus("");
-    ui_.ShowMessage(Text(backup_msg::kSuccess));
+    if (!copying()) ui_.ShowMessage(Text(backup_msg::kSuccess));
     return true;
   }
 
@@ -177,6 +186,68 @@ class FolderWriter {
   // try stays.
   enum class Attempt { kDone, kFailed, kNoRoom, kChanged };
 
+  bool copying() const { return !options_.copy_of.empty(); }
+
+  // The set to copy reads as a set with sums; its sums file is copied byte for byte. What
+  // the set is comes with the run's `info`, as for a packing.
+  bool SourceReady() {
+    const std::string path = options_.copy_of + SumsName(1);
+    SetSums sums;
+    if (ReadSumsFile(fs_, path, sums) != SumsRead::kRead || !sums.First()) {
+      return Refuse(kDamagedSums + path);
+    }
+    FilePtr file;
+    if (!OpenOrReport(fs_, ui_, path, Access::Read, file)) return false;
+    std::vector<char> buffer(4096);
+    std::string bytes;
+    for (std::size_t got; (got = file->Read(buffer.data(), buffer.size())) > 0;) {
+      bytes.append(buffer.data(), got);
+    }
+    file->Close();
+    source_sums_bytes_ = std::move(bytes);
+    set_bytes_ = sums.volume.length;
+    source_sums_ = std::move(sums);
+    return true;
+  }
+
+  // Copies the index and the volume of the set to copy into the new files, checking
+  // their bytes against its sums on the way, and its sums file as it is.
+  bool CopySet(PendingFile& new_index, PendingFile& new_volume, PendingFile& new_sums) {
+    const SetSums& sums = *source_sums_;
+    std::vector<char> buffer(kBufferSize);
+    const auto copied = [&](const char* name, File& to, const Piece& piece,
+                            const CopiedChunk& on_chunk) {
+      const std::string path = options_.copy_of + name;
+      FilePtr from;
+      if (!OpenOrReport(fs_, ui_, path, Access::Read, from)) return false;
+      Hasher sum;
+      if (!CopyExactly(*from, to, piece.length, buffer, {&sum}, on_chunk) || !from->Eof() ||
+          sum.Result() != piece.sum) {
+        return Refuse(kVerifyError + path);
+      }
+      from->Close();
+      return true;
+    };
+    if (!copied(kIndexCopyName, new_index.file(), sums.index, {})) return false;
+    BlockProgress progress(ui_);
+    ui_.SetStatus(Text(backup_msg::kCopying) + volume_);
+    const bool volume_copied =
+        copied(kFirstVolumeName, new_volume.file(), sums.volume,
+               [&](const char*, std::size_t n) { progress.Advance(static_cast<std::int64_t>(n)); });
+    if (!volume_copied) return false;
+    progress.Finish();
+    if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
+    if (new_sums.file().Write(source_sums_bytes_.data(), source_sums_bytes_.size()) <
+        source_sums_bytes_.size()) {
+      return NoRoom(sums_);
+    }
+    packed_->set = sums;
+    sums_bytes_ = source_sums_bytes_;
+    index_piece_length_ = sums.index.length;
+    volume_length_ = sums.volume.length;
+    return true;
+  }
+
   Attempt Write(PackedSet& figures) {
     if (options_.guard != nullptr && !options_.guard->Begin(paths_)) return Attempt::kFailed;
     PendingFile new_index(fs_, index_copy_);
@@ -193,10 +264,16 @@ class FolderWriter {
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
-    if (!Pack(new_index, new_volume)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
-    // The sums are taken as the files are read: the set is whole once both are done.
-    if (options_.guard != nullptr && !options_.guard->Settled()) return Attempt::kChanged;
-    if (!WriteSums(new_sums)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
+    if (copying()) {
+      if (!CopySet(new_index, new_volume, new_sums)) {
+        return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
+      }
+    } else {
+      if (!Pack(new_index, new_volume)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
+      // The sums are taken as the files are read: the set is whole once both are done.
+      if (options_.guard != nullptr && !options_.guard->Settled()) return Attempt::kChanged;
+      if (!WriteSums(new_sums)) return held_.empty() ? Attempt::kFailed : Attempt::kNoRoom;
+    }
     figures.files = static_cast<std::int64_t>(packed_->set.files.size());
     figures.identity = packed_->set.set.Hex();
     figures.data = volume_length_;
@@ -393,6 +470,8 @@ class FolderWriter {
   std::int64_t index_piece_length_ = 0;
   std::int64_t volume_length_ = 0;
   std::string sums_bytes_;
+  std::optional<SetSums> source_sums_;
+  std::string source_sums_bytes_;
   bool latest_whole_ = false;
   std::optional<SetInfo> latest_info_;
   bool other_source_ = false;

@@ -41,12 +41,16 @@ enum class OtherSource { kAsk, kRefuse, kAllow };
 // What a backup into a folder does with the sets there besides the new one.
 struct FolderBackup {
   // Which sets of the same program folder stay, the new one counted as the latest; with
-  // none the earlier set is removed once the new one is in place, as before there were
-  // generations, and the generations already there are left as they are.
+  // none the earlier set is removed once the new one is in place, and the generations
+  // already there are left as they are.
   std::optional<RetentionPolicy> keep{};
   OtherSource other_source = OtherSource::kAsk;
   // Keeps the set packed to one moment of the files, as for PackBackupSet; may be null.
   RecordsGuard* guard = nullptr;
+  // The folder (ending in a separator) of a verified set to copy, index, volume and sums
+  // as they are, instead of packing the program folder: a backup's second copy, whose
+  // `info` is what those sums say the set is. "" packs.
+  std::string copy_of = {};
 };
 
 // Packs the files of `backup_set` from `program_dir` straight into `backup_dir` as a

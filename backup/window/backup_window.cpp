@@ -2,6 +2,7 @@
 
 #include "backup/core/backup_run.h"
 #include "common/run/history.h"
+#include "common/run/interrupted_runs.h"
 #include "common/run/retention_settings.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
@@ -121,10 +122,13 @@ void BackupWindow::Start(const Location& location) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, "")};
-  const BackupRequest request{program_dir_, location,
-                              PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
-                              OtherSource::kAsk};
-  const RunOutcome outcome = RecordedRun(record, Ui(), [&](UserInterface& ui) {
+  BackupRequest request{program_dir_, location,
+                        PolicyOf(LoadRetentionRules(env_.env.fs, env_.settings)),
+                        OtherSource::kAsk};
+  // The settings' second destination, if they name one.
+  request.second_copy =
+      SecondCopyOf(std::nullopt, env_.env.fs, env_.settings, request.keep, OtherSource::kAsk);
+  const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
     return RunBackup(request, env_.env, ui, LockWait{.ask = true});
   });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;

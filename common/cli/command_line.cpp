@@ -18,9 +18,11 @@
 #include "common/run/backup_status.h"
 #include "common/run/error_text.h"
 #include "common/run/interrupted_runs.h"
+#include "common/run/rclone.h"
 #include "common/run/run_notice.h"
 #include "common/run/system_env.h"
 #include "common/settings/settings.h"
+#include "common/ui/messages.h"
 
 namespace mero {
 namespace {
@@ -155,8 +157,10 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
     }
     std::optional<int>* rule = restore_options ? nullptr : KeepRule(parsed.keep, name);
     const bool takes_value = name == "--program-dir" || name == "--folder" || name == "--drive" ||
-                             name == "--wait" || (name == "--set" && restore_options) ||
-                             rule != nullptr;
+                             name == "--wait" ||
+                             ((name == "--set" || name == "--into") && restore_options) ||
+                             (name == "--from" && restore_options) ||
+                             (name == "--copy-to" && !restore_options) || rule != nullptr;
     if (!takes_value) {
       if (value) {
         error = "Opcja nie przyjmuje wartości: " + name;
@@ -170,6 +174,8 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         parsed.yes = true;
       } else if (name == "--check" && restore_options) {
         parsed.check = true;
+      } else if (name == "--undo" && restore_options) {
+        parsed.undo = true;
       } else if (name == "--list" && restore_options) {
         parsed.list = true;
       } else if (name == "--scheduled" && restore_options) {
@@ -220,6 +226,13 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.program_dir = *value;
+    } else if (name == "--into") {
+      if (parsed.into || value->empty()) {
+        error =
+            parsed.into ? "Opcja podana więcej niż raz: " + name : "Pusta wartość opcji: " + name;
+        return std::nullopt;
+      }
+      parsed.into = *value;
     } else if (name == "--set") {
       if (parsed.set || value->empty()) {
         error =
@@ -227,8 +240,24 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.set = *value;
+    } else if (name == "--copy-to" || name == "--from") {
+      if ((name == "--copy-to" ? parsed.copy_to.has_value()
+                               : parsed.remote.has_value() || parsed.folder.has_value()) ||
+          value->empty()) {
+        error = value->empty() ? "Pusta wartość opcji: " + name
+                               : "Opcja podana więcej niż raz: " + name;
+        return std::nullopt;
+      }
+      if (IsRemoteTarget(*value) && !RemoteOf(*value, error)) return std::nullopt;
+      if (name == "--copy-to") {
+        parsed.copy_to = *value;
+      } else if (IsRemoteTarget(*value)) {
+        parsed.remote = *value;
+      } else {
+        parsed.folder = *value;
+      }
     } else if (name == "--folder") {
-      if (parsed.folder) {
+      if (parsed.folder || parsed.remote) {
         error = "Opcja podana więcej niż raz: " + name;
         return std::nullopt;
       }
@@ -247,7 +276,7 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
   }
   if (parsed.history || parsed.unschedule) {
     if (parsed.folder || parsed.drive || parsed.program_dir || parsed.schedule_minutes ||
-        parsed.scheduled || (parsed.history && parsed.unschedule)) {
+        parsed.scheduled || parsed.copy_to || (parsed.history && parsed.unschedule)) {
       error = parsed.history ? "Opcja --history nie łączy się z innymi."
                              : "Opcja --unschedule nie łączy się z innymi.";
       return std::nullopt;
@@ -259,8 +288,23 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
                          : "Opcje --schedule i --scheduled wykluczają się.";
     return std::nullopt;
   }
-  if (!parsed.help && !parsed.version && parsed.folder.has_value() == parsed.drive.has_value()) {
-    error = "Podaj jedną z opcji --folder albo --drive.";
+  if (parsed.undo) {
+    if (parsed.folder || parsed.drive || parsed.remote || parsed.yes || parsed.check ||
+        parsed.list || parsed.set || parsed.into || parsed.without_sums) {
+      error = "Opcja --undo łączy się tylko z --program-dir.";
+      return std::nullopt;
+    }
+    return parsed;
+  }
+  const int sources =
+      parsed.folder.has_value() + parsed.drive.has_value() + parsed.remote.has_value();
+  if (!parsed.help && !parsed.version && sources != 1) {
+    error = restore_options ? "Podaj jedną z opcji --folder, --from albo --drive."
+                            : "Podaj jedną z opcji --folder albo --drive.";
+    return std::nullopt;
+  }
+  if (parsed.copy_to && parsed.drive) {
+    error = "Druga kopia (--copy-to) dotyczy tylko zapisu do foldera (--folder).";
     return std::nullopt;
   }
   if ((parsed.keep.older || parsed.keep.AnyRule() || parsed.allow_other_source) && parsed.drive) {
@@ -288,6 +332,12 @@ std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& 
             " dotyczy kopii w folderze: podaj --folder.";
     return std::nullopt;
   }
+  if (parsed.into && (parsed.drive || parsed.check || parsed.list)) {
+    error = parsed.drive ? std::string("Opcja --into dotyczy kopii w folderze: podaj --folder.")
+                         : std::string("Opcje --into i ") + (parsed.check ? "--check" : "--list") +
+                               " wykluczają się.";
+    return std::nullopt;
+  }
   if (restore_options && parsed.scheduled && !IsScheduledCheck(parsed)) {
     error = "Opcja --scheduled dotyczy tu tylko sprawdzenia kopii: --list --check.";
     return std::nullopt;
@@ -304,7 +354,7 @@ std::string ChosenProgramDir(const CommandLineArgs& args) {
 }
 
 Location ChosenLocation(const CommandLineArgs& args) {
-  return {args.folder, args.drive.value_or('A')};
+  return {args.folder, args.drive.value_or('A'), args.remote.value_or("")};
 }
 
 std::optional<std::string> RefuseDrive(char letter, DriveServices& drives) {
@@ -356,8 +406,9 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
   }
   // Nobody is there to answer a scheduled run.
   std::istringstream nobody;
-  TerminalUi ui(parsed->scheduled ? nobody : in, err, err_is_terminal,
-                std::chrono::steady_clock::now, columns);
+  TerminalUi ui(
+      parsed->scheduled ? nobody : in, err, err_is_terminal,
+      [&] { return env.machine.Monotonic(); }, columns);
   if (parsed->check || parsed->list) ui.ReportTo(out);
   const Location location = ChosenLocation(*parsed);
   const RunRecord record{
@@ -366,9 +417,10 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
       .program = program == Program::kRestore ? "Odtworz" : "Zabezpiecz",
       .mode = parsed->list    ? kModeListing
               : parsed->check ? "sprawdzenie"
+              : parsed->undo  ? kModeUndo
                               : ModeOf(location),
       .front = parsed->scheduled ? kFrontScheduled : kFrontCommandLine,
-      .place = PlaceOf(location),
+      .place = parsed->undo ? ChosenProgramDir(*parsed) : PlaceOf(location),
       .unwritten = [&](const std::string& why) { err << "Uwaga: " << why << '\n'; },
       .program_dir = ChosenProgramDir(*parsed),
       .set_name = SetNameOf(location, parsed->set.value_or(""))};
@@ -408,7 +460,10 @@ int RunCommand(const std::vector<std::string>& args, Program program, const Comm
     }
   }
   history.End(outcome);
-  return outcome.done() ? 0 : 1;
+  if (!outcome.done()) return 1;
+  return !outcome.second_copy.empty() && !outcome.second_copy_done
+             ? backup_msg::kSecondCopyFailedExit
+             : 0;
 }
 
 int CommandLineMain(int argc, char** argv, Program program, const CommandTexts& texts,

@@ -27,10 +27,17 @@ struct CommandLineArgs {
   bool check = false;
   bool list = false;               // list the sets of the folder
   std::optional<std::string> set;  // the set to restore or check, as given
+  // The restore's: a new or empty folder the set is recreated in, beside the records.
+  std::optional<std::string> into;
+  bool undo = false;  // take the last restore back
   // The backup's: which older sets to keep (--keep N and the --keep-... rules), and
   // whether a folder holding another program folder's backup may take this one.
   RetentionRules keep;
   bool allow_other_source = false;
+  // The backup's second copy, as given: a folder or "rclone:REMOTE:path".
+  std::optional<std::string> copy_to;
+  // The restore's source on a remote, as given: "rclone:REMOTE:path".
+  std::optional<std::string> remote;
   bool without_sums = false;  // restore an earlier version's set over our sums unchecked
   bool help = false;
   bool version = false;
@@ -46,9 +53,11 @@ struct CommandLineArgs {
 
 // Parses the arguments after the program name: --program-dir DIR, exactly one of
 // --folder DIR and --drive LETTER (a letter, also as "A:" or "a:\"), and --yes, --check,
-// --list and --set NAME (the last two with a folder) for the restore; --wait MINUTES;
-// else --keep N, --keep-last, --keep-daily, --keep-weekly, --keep-monthly, --keep-yearly N
-// (not all of them 0 unless --keep is given too) and --allow-other-source (with a
+// --list, --set NAME and --into DIR (the last three with a folder or, the first two, a
+// remote), --from TARGET (a remote "rclone:REMOTE:path" in place of --folder, or a folder
+// as --folder takes it), or --undo alone, for the restore; --wait MINUTES; else --keep N,
+// --keep-last, --keep-daily, --keep-weekly, --keep-monthly, --keep-yearly N (not all of
+// them 0 unless --keep is given too), --allow-other-source and --copy-to TARGET (with a
 // folder), --scheduled, --schedule daily HH:MM (with
 // --folder), and --history [N] and --unschedule alone; "--name=value" works too; --help
 // (also -h and /?) and --version need nothing else. On a usage error returns nothing and

@@ -29,6 +29,7 @@ std::string ResultText(const HistoryEntry& entry) {
 std::string WhatRan(const HistoryEntry& entry, bool restore) {
   if (entry.mode == kModeListing) return "lista kopii";
   if (entry.mode == "sprawdzenie") return "sprawdzenie kopii";
+  if (entry.mode == kModeUndo) return "cofnięcie odtwarzania";
   return restore ? "odtwarzanie" : "archiwizacja";
 }
 

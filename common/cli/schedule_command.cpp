@@ -1,22 +1,15 @@
 #include "common/cli/schedule_command.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <ostream>
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/platform/utf8_path.h"
+#include "common/run/rclone.h"
 #include "common/ui/messages.h"
 
 namespace mero {
 namespace {
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
-  return ec ? path : Utf8FromPath(absolute.lexically_normal());
-}
 
 std::string Clock(int minutes) {
   const std::string m = std::to_string(minutes % 60);
@@ -93,11 +86,19 @@ void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandCo
 
 DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context) {
   const int minutes = args.schedule_minutes.value_or(0);
-  return {minutes / 60,
-          minutes % 60,
-          {context.program_file, "--program-dir",
-           WithTrailingSeparator(Absolute(ChosenProgramDir(args))), "--folder",
-           Absolute(args.folder.value_or("")), "--scheduled"}};
+  DailyRun run{minutes / 60,
+               minutes % 60,
+               {context.program_file, "--program-dir",
+                WithTrailingSeparator(AbsolutePath(ChosenProgramDir(args))), "--folder",
+                AbsolutePath(args.folder.value_or(""))}};
+  if (args.copy_to) {
+    run.command.push_back("--copy-to");
+    // A remote is named as rclone's configuration names it, wherever the run starts.
+    run.command.push_back(IsRemoteTarget(*args.copy_to) ? *args.copy_to
+                                                        : AbsolutePath(*args.copy_to));
+  }
+  run.command.push_back("--scheduled");
+  return run;
 }
 
 DailyRun ScheduledCheck(const DailyRun& backup, const std::string& restore_program) {
@@ -136,6 +137,10 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
   }
   if (!fs.DirExists(run.command[4])) {
     err << "Nie ma foldera kopii: " << run.command[4] << '\n';
+    return 1;
+  }
+  if (args.copy_to && !IsRemoteTarget(*args.copy_to) && !fs.DirExists(run.command[6])) {
+    err << "Nie ma foldera drugiej kopii: " << run.command[6] << '\n';
     return 1;
   }
   const ScheduleResult result = InstallDailyRun(run, context.config_dir, fs, context.tool);

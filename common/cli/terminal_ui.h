@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "common/platform/machine.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -18,10 +19,12 @@ namespace mero {
 // a medium gives up, so a script never hangs.
 class TerminalUi : public UserInterface {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // A moment on a clock that only moves forward.
+  using Clock = std::function<std::chrono::nanoseconds()>;
 
-  TerminalUi(std::istream& in, std::ostream& out, bool live_line,
-             Clock clock = std::chrono::steady_clock::now, int columns = 80);
+  TerminalUi(
+      std::istream& in, std::ostream& out, bool live_line,
+      Clock clock = [] { return Machine::Default().Monotonic(); }, int columns = 80);
   ~TerminalUi() override;
   TerminalUi(const TerminalUi&) = delete;
   TerminalUi& operator=(const TerminalUi&) = delete;
@@ -72,9 +75,9 @@ class TerminalUi : public UserInterface {
   std::int32_t min_ = 0;
   std::int32_t max_ = 0;
   std::int32_t position_ = 0;
-  std::chrono::steady_clock::time_point progress_started_{};
+  std::chrono::nanoseconds progress_started_{};
   std::string drawn_;
-  std::chrono::steady_clock::time_point last_draw_{};
+  std::chrono::nanoseconds last_draw_{};
 };
 
 }  // namespace mero

@@ -13,9 +13,13 @@ namespace {
 // A plan that keeps the earlier files (KeepAside) says so by its own first line and a
 // line of its three names before the check line, so that plans without one read as
 // they always did.
+// A plan whose new files come from a folder (TakeFrom) has a third first line, may name
+// no new file for an entry, and ends with a line of that folder's two names.
 constexpr const char* kMagic = "MEROLINTA-PLAN 1\n";
 constexpr const char* kKeepingMagic = "MEROLINTA-PLAN 2\n";
+constexpr const char* kTakingMagic = "MEROLINTA-PLAN 3\n";
 constexpr const char* kKeepTag = "KEEP ";
+constexpr const char* kFromTag = "FROM ";
 constexpr const char* kCheckTag = "END ";
 
 std::string Checksum(const std::string& text) {
@@ -44,15 +48,16 @@ class Decoder {
                       kCheckTag + Checksum(text_.substr(0, check_at)) + '\n') != 0) {
       return std::nullopt;
     }
-    const bool keeping = Literal(kKeepingMagic);
-    if (!keeping && !Literal(kMagic)) return std::nullopt;
+    const bool taking = Literal(kTakingMagic);
+    bool keeping = !taking && Literal(kKeepingMagic);
+    if (!taking && !keeping && !Literal(kMagic)) return std::nullopt;
     Plan plan;
     auto kind = Char();
-    if (kind == 'r' || kind == 'b') {
+    if (kind == 'r' || kind == 'b' || kind == 'u') {
       plan.undone = true;
       kind = static_cast<char>(*kind - 'a' + 'A');
     }
-    if (kind != 'R' && kind != 'B') return std::nullopt;
+    if (kind != 'R' && kind != 'B' && (kind != 'U' || !taking)) return std::nullopt;
     plan.kind = static_cast<ReplaceKind>(*kind);
     if (!Literal("\n")) return std::nullopt;
     const auto count = Number('\n');
@@ -60,7 +65,7 @@ class Decoder {
     for (std::size_t i = 0; i < *count; ++i) {
       PlanEntry entry;
       for (std::string* name : {&entry.names.name, &entry.names.temp, &entry.names.aside}) {
-        const auto field = Name();
+        const auto field = Name(taking && name == &entry.names.temp);
         if (!field) return std::nullopt;
         *name = *field;
       }
@@ -69,6 +74,7 @@ class Decoder {
       entry.had_file = *had == '1';
       plan.entries.push_back(entry);
     }
+    if (taking) keeping = text_.compare(at_, std::string(kKeepTag).size(), kKeepTag) == 0;
     if (keeping) {
       KeepAside keep;
       if (!Literal(kKeepTag)) return std::nullopt;
@@ -79,6 +85,17 @@ class Decoder {
       }
       if (!Literal("\n")) return std::nullopt;
       plan.keep = keep;
+    }
+    if (taking) {
+      TakeFrom from;
+      if (!Literal(kFromTag)) return std::nullopt;
+      for (std::string* name : {&from.parent, &from.name}) {
+        const auto field = Name();
+        if (!field) return std::nullopt;
+        *name = *field;
+      }
+      if (!Literal("\n")) return std::nullopt;
+      plan.from = from;
     }
     if (at_ != check_at) return std::nullopt;
     return plan;
@@ -103,14 +120,17 @@ class Decoder {
     if (at_ == start || at_ >= text_.size() || text_[at_] != end) return std::nullopt;
     return value;
   }
-  // A bare name: never a path, so a plan can only move files within its own folder.
-  std::optional<std::string> Name() {
+  // A bare name: never a path, so a plan can only move files within its own folder and
+  // the sub-folders it names. Empty only where `may_be_empty`.
+  std::optional<std::string> Name(bool may_be_empty = false) {
     const auto length = Number(':');
-    if (!length || !Literal(":") || *length == 0 || at_ + *length > text_.size()) {
+    if (!length || !Literal(":") || (*length == 0 && !may_be_empty) ||
+        at_ + *length > text_.size()) {
       return std::nullopt;
     }
     std::string name = text_.substr(at_, *length);
     at_ += *length;
+    if (name.empty()) return name;
     if (name == "." || name == ".." || name.find_first_of(std::string("/\\:\0", 4)) != name.npos) {
       return std::nullopt;
     }
@@ -124,7 +144,7 @@ class Decoder {
 }  // namespace
 
 std::string EncodePlan(const Plan& plan) {
-  std::string text = plan.keep ? kKeepingMagic : kMagic;
+  std::string text = plan.from ? kTakingMagic : plan.keep ? kKeepingMagic : kMagic;
   const char kind = static_cast<char>(plan.kind);
   text += plan.undone ? static_cast<char>(kind - 'A' + 'a') : kind;
   text += '\n' + std::to_string(plan.entries.size()) + '\n';
@@ -136,6 +156,7 @@ std::string EncodePlan(const Plan& plan) {
     text += kKeepTag + Field(plan.keep->parent) + Field(plan.keep->assembling) +
             Field(plan.keep->kept) + '\n';
   }
+  if (plan.from) text += kFromTag + Field(plan.from->parent) + Field(plan.from->name) + '\n';
   return text + kCheckTag + Checksum(text) + '\n';
 }
 

@@ -7,7 +7,7 @@
 namespace mero {
 
 // What a replacement is for; a recovery names it to the user.
-enum class ReplaceKind : char { kRestore = 'R', kBackup = 'B' };
+enum class ReplaceKind : char { kRestore = 'R', kBackup = 'B', kUndo = 'U' };
 
 // One file of a set replaced in one folder; all three are bare names in that folder (the
 // aside one in the folder of KeepAside, when given).
@@ -28,6 +28,15 @@ struct KeepAside {
   std::string kept;
 };
 
+// Where the new files of a replacement come from when they do not wait beside their
+// names: the folder `parent`/`name` of the replacement's folder, whose files a restore kept
+// aside and its undo puts back. Bare names. An entry of such a plan may have no new file
+// ("" for its temp): the file at its name only goes aside.
+struct TakeFrom {
+  std::string parent;
+  std::string name;
+};
+
 // One file of a plan: its names, and whether a file stood at its name before.
 struct PlanEntry {
   Replacement names;
@@ -40,6 +49,7 @@ struct Plan {
   std::vector<PlanEntry> entries;
   bool undone = false;  // undone by its own run, which only could not remove it
   std::optional<KeepAside> keep;
+  std::optional<TakeFrom> from;
 };
 
 // The plan as its journal's bytes, ending in a check line over all before it.

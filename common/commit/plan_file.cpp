@@ -54,7 +54,7 @@ void DropUndonePlan(const std::string& dir, const Plan& plan, FileSystem& fs) {
   const std::string journal = dir + kJournalName;
   if (!fs.Delete(journal) && !plan.undone && !MarkPlanUndone(journal, plan, fs)) return;
   TrySyncDir(dir, fs);
-  DeleteTemps(dir, plan.entries, fs);
+  DeleteTemps(dir, plan, fs);
   if (plan.keep) {
     const std::string parent = PlanSubDir(dir, plan.keep->parent);
     fs.RemoveDir(parent + plan.keep->assembling);

@@ -13,7 +13,7 @@ namespace mero {
 namespace {
 
 Program ProgramOf(ReplaceKind kind) {
-  return kind == ReplaceKind::kRestore ? Program::kRestore : Program::kBackup;
+  return kind == ReplaceKind::kBackup ? Program::kBackup : Program::kRestore;
 }
 
 // The earlier files of a completed plan that keeps them: every one of them in the
@@ -43,9 +43,13 @@ void FinishKeeping(const std::string& dir, const Plan& plan, FileSystem& fs) {
 class Recoverer {
  public:
   Recoverer(const std::string& dir, const Plan& plan, FileSystem& fs)
-      : dir_(dir), aside_dir_(AsideDir(dir, plan, fs)), plan_(plan), fs_(fs) {
+      : dir_(dir),
+        aside_dir_(AsideDir(dir, plan, fs)),
+        take_dir_(TakeDir(dir, plan)),
+        plan_(plan),
+        fs_(fs) {
     for (const PlanEntry& entry : plan_.entries) {
-      states_.push_back(LookAt(dir_, aside_dir_, entry, fs_));
+      states_.push_back(LookAt(dir_, take_dir_, aside_dir_, entry, fs_));
     }
   }
 
@@ -70,8 +74,9 @@ class Recoverer {
 
   // Every new file is still whole, beside its name or at it.
   bool CanComplete() const {
-    for (const FileState& state : states_) {
-      if (!state.temp && !state.name) return false;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+      const FileState& state = states_[i];
+      if (!NoNewFile(i) && !state.temp && !state.name) return false;
     }
     return true;
   }
@@ -80,7 +85,10 @@ class Recoverer {
   bool CanRollBack() const {
     for (std::size_t i = 0; i < states_.size(); ++i) {
       const FileState& state = states_[i];
-      if (plan_.entries[i].had_file && !state.aside && !(state.name && state.temp)) return false;
+      if (plan_.entries[i].had_file && !state.aside &&
+          !(state.name && (state.temp || NoNewFile(i)))) {
+        return false;
+      }
     }
     return true;
   }
@@ -99,16 +107,18 @@ class Recoverer {
   void Complete() {
     for (std::size_t i = 0; i < states_.size(); ++i) {
       const Replacement& names = plan_.entries[i].names;
-      if (!states_[i].temp) continue;
+      if (!states_[i].temp && !NoNewFile(i)) continue;
       if (states_[i].name && !states_[i].aside) {
         fs_.Rename(dir_ + names.name, aside_dir_ + names.aside);
       }
-      Rename(names.temp, names.name);
+      if (!NoNewFile(i)) fs_.Rename(take_dir_ + names.temp, dir_ + names.name);
     }
     // The earlier files' folder first, as the commit does: were the names flushed alone,
     // a power cut could keep a new file over a name whose earlier file's move was lost.
     if (plan_.keep) fs_.SyncDir(aside_dir_);
     fs_.SyncDir(dir_);
+    // The folder the new files came from may be gone already, with the plan left.
+    if (plan_.from && fs_.DirExists(take_dir_)) fs_.SyncDir(take_dir_);
     if (plan_.keep) {
       FinishKeeping(dir_, plan_, fs_);
     } else {
@@ -120,7 +130,9 @@ class Recoverer {
   void RollBack() {
     for (std::size_t i = states_.size(); i-- > 0;) {
       const Replacement& names = plan_.entries[i].names;
-      if (states_[i].name && !states_[i].temp) Rename(names.name, names.temp);
+      if (!NoNewFile(i) && states_[i].name && !states_[i].temp) {
+        fs_.Rename(dir_ + names.name, take_dir_ + names.temp);
+      }
       if (states_[i].aside) fs_.Rename(aside_dir_ + names.aside, dir_ + names.name);
     }
     SyncBoth();
@@ -142,9 +154,8 @@ class Recoverer {
   }
 
  private:
-  void Rename(const std::string& from, const std::string& to) {
-    fs_.Rename(dir_ + from, dir_ + to);
-  }
+  // An entry whose file only goes aside.
+  bool NoNewFile(std::size_t i) const { return plan_.entries[i].names.temp.empty(); }
   void Finish() {
     fs_.Delete(dir_ + kJournalName);
     TrySyncDir(dir_, fs_);
@@ -154,10 +165,12 @@ class Recoverer {
   void SyncBoth() {
     fs_.SyncDir(dir_);
     if (plan_.keep && fs_.DirExists(aside_dir_)) fs_.SyncDir(aside_dir_);
+    if (plan_.from && fs_.DirExists(take_dir_)) fs_.SyncDir(take_dir_);
   }
 
   const std::string& dir_;
   const std::string aside_dir_;
+  const std::string take_dir_;
   const Plan& plan_;
   FileSystem& fs_;
   std::vector<FileState> states_;

@@ -16,7 +16,11 @@ namespace {
 class Commit {
  public:
   Commit(const std::string& dir, const Plan& plan, FileSystem& fs)
-      : dir_(dir), aside_dir_(AsideDir(dir, plan, fs)), plan_(plan), fs_(fs) {}
+      : dir_(dir),
+        aside_dir_(AsideDir(dir, plan, fs)),
+        take_dir_(TakeDir(dir, plan)),
+        plan_(plan),
+        fs_(fs) {}
 
   void Run() {
     try {
@@ -26,7 +30,7 @@ class Commit {
       }
       for (std::size_t i = plan_.entries.size(); i-- > 0;) {
         const Replacement& names = plan_.entries[i].names;
-        Move(i, dir_ + names.temp, dir_ + names.name);
+        if (!names.temp.empty()) Move(i, take_dir_ + names.temp, dir_ + names.name);
       }
       failing_ = std::nullopt;
       // A file moved between folders is on the medium once both folders are flushed. The
@@ -35,6 +39,7 @@ class Commit {
       // entry in the kept set's folder is lost, and with it the earlier file.
       if (plan_.keep) fs_.SyncDir(aside_dir_);
       fs_.SyncDir(dir_);
+      if (plan_.from) fs_.SyncDir(take_dir_);
       if (plan_.keep) {
         fs_.Rename(KeepFolder(dir_, *plan_.keep, plan_.keep->assembling),
                    KeepFolder(dir_, *plan_.keep, plan_.keep->kept));
@@ -87,6 +92,7 @@ class Commit {
     }
     TrySyncDir(dir_, fs_);
     if (plan_.keep) TrySyncDir(aside_dir_, fs_);
+    if (plan_.from) TrySyncDir(take_dir_, fs_);
     DropUndonePlan(dir_, plan_, fs_);
     // The user knows the files by their own names, not by those of the working files.
     if (failing_)
@@ -96,6 +102,7 @@ class Commit {
 
   const std::string& dir_;
   const std::string aside_dir_;
+  const std::string take_dir_;
   const Plan& plan_;
   FileSystem& fs_;
   std::vector<Step> done_;
@@ -108,14 +115,15 @@ bool PlanGone(const std::string& path, FileSystem& fs) {
 }
 
 // What may stand at each name before the plan starts: the set-aside name free, and the
-// new file given the current one's permission bits and owner.
+// new file given the current one's permission bits and owner. Files taken from a folder
+// are earlier files a restore kept, with their own.
 std::vector<PlanEntry> Prepare(const std::string& dir, const std::string& aside_dir,
-                               const std::vector<Replacement>& set, FileSystem& fs) {
+                               const std::vector<Replacement>& set, bool taken, FileSystem& fs) {
   std::vector<PlanEntry> entries;
   for (const Replacement& names : set) {
     PlanEntry entry{names, fs.FileExists(dir + names.name)};
     if (entry.had_file) {
-      if (const int code = fs.CopyAccess(dir + names.name, dir + names.temp)) {
+      if (const int code = taken ? 0 : fs.CopyAccess(dir + names.name, dir + names.temp)) {
         throw IoError(dir + names.temp, code);
       }
       if (const int code = fs.ClearWorkingName(aside_dir + names.aside)) {
@@ -130,17 +138,18 @@ std::vector<PlanEntry> Prepare(const std::string& dir, const std::string& aside_
 }  // namespace
 
 void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Replacement>& set,
-                  FileSystem& fs, const KeepAside* keep) {
+                  FileSystem& fs, const KeepAside* keep, const TakeFrom* from) {
   const std::string journal = dir + kJournalName;
   Plan plan;
   plan.kind = kind;
   if (keep != nullptr) plan.keep = *keep;
+  if (from != nullptr) plan.from = *from;
   try {
     // A plan left by an earlier run is for the recovery to settle, never to be lost here.
     if (const int there = fs.Examine(journal); there != ENOENT) {
       throw IoError(journal, there == 0 ? EEXIST : there);
     }
-    plan.entries = Prepare(dir, AsideDir(dir, plan, fs), set, fs);
+    plan.entries = Prepare(dir, AsideDir(dir, plan, fs), set, from != nullptr, fs);
     WritePlan(journal, plan, fs);
     // The journal's entry and those of the new files reach the medium together.
     fs.SyncDir(dir);
@@ -151,7 +160,10 @@ void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Re
     if (!plan.entries.empty() && !PlanGone(journal, fs) && !MarkPlanUndone(journal, plan, fs)) {
       throw;
     }
-    for (const Replacement& names : set) fs.Delete(dir + names.temp);
+    // Files taken from a folder stay there, as they were.
+    if (from == nullptr) {
+      for (const Replacement& names : set) fs.Delete(dir + names.temp);
+    }
     if (keep != nullptr) {
       fs.RemoveDir(KeepFolder(dir, *keep, keep->assembling));
       TrySyncDir(PlanSubDir(dir, keep->parent), fs);

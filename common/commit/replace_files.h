@@ -26,8 +26,10 @@ class ReplaceError : public std::runtime_error {
 // file is as it was and the temporaries are gone (and the folder of `keep` is removed);
 // or a ReplaceError when the undo failed. With `keep`, its renaming is part of the plan:
 // a recovery that completes the plan finishes it, one that rolls back removes the folder.
+// With `from`, the new files wait in that folder instead, where they stay on any failure,
+// and an entry without one ("" for its temp) only puts its file aside.
 void ReplaceFiles(const std::string& dir, ReplaceKind kind, const std::vector<Replacement>& set,
-                  FileSystem& fs, const KeepAside* keep = nullptr);
+                  FileSystem& fs, const KeepAside* keep = nullptr, const TakeFrom* from = nullptr);
 
 // Puts the new file `temp` in place of `name` in `dir` by one rename, which needs no
 // journal; the replaced file's permission bits and owner pass to the new one. On failure

@@ -1,24 +1,21 @@
 #include "common/commit/whole_file.h"
 
-#include <random>
-
 #include "common/commit/replace_files.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/platform/utf8_path.h"
 
 namespace mero {
 namespace {
 
-std::string TempNameBeside(const std::string& path) {
-  std::random_device seed;
-  return path + "." + std::to_string(seed() % 1000000) + ".tmp";
+std::string TempNameBeside(const std::string& path, Machine& machine) {
+  return path + "." + std::to_string(machine.Unique() % 1000000) + ".tmp";
 }
 
 }  // namespace
 
-bool ReplaceWholeFile(const std::string& path, const std::string& content, FileSystem& fs) {
-  const std::string temp = TempNameBeside(path);
+bool ReplaceWholeFile(const std::string& path, const std::string& content, FileSystem& fs,
+                      Machine& machine) {
+  const std::string temp = TempNameBeside(path, machine);
   FilePtr out;
   if (fs.Create(temp, out) != 0) return false;
   try {
@@ -30,7 +27,7 @@ bool ReplaceWholeFile(const std::string& path, const std::string& content, FileS
       fs.Delete(temp);
       return false;
     }
-    const std::string folder = Utf8FromPath(PathFromUtf8(path).parent_path());
+    const std::string folder = ParentFolder(path);
     const std::string dir = folder.empty() ? std::string() : WithTrailingSeparator(folder);
     ReplaceFile(dir, path.substr(dir.size()), temp.substr(dir.size()), fs);
   } catch (const IoError&) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/platform/file_system.h"
+#include "common/platform/machine.h"
 
 namespace mero {
 
@@ -10,6 +11,8 @@ namespace mero {
 // place of `path` by one rename, so that a failure at any step leaves the earlier file
 // whole and no working file behind. The earlier file's permission bits and owner pass to
 // the new one, and the folder is flushed where it can be. False when a step is refused.
-bool ReplaceWholeFile(const std::string& path, const std::string& content, FileSystem& fs);
+// `machine` names the working file.
+bool ReplaceWholeFile(const std::string& path, const std::string& content, FileSystem& fs,
+                      Machine& machine = Machine::Default());
 
 }  // namespace mero

@@ -1,8 +1,7 @@
 #include "common/format/checksum.h"
 
-#include <chrono>
+#include <array>
 #include <cstdint>
-#include <random>
 
 // Header-only, so that no build needs the library: this file is the only one that sees it.
 #define XXH_INLINE_ALL
@@ -91,17 +90,8 @@ Checksum ChecksumOf(std::string_view bytes) {
   return FromHash(XXH3_128bits(bytes.data(), bytes.size()));
 }
 
-Checksum NewSetIdentity() {
-  // The clock is mixed in so that two sets differ even where the random device of the
-  // run-time library is a fixed sequence.
-  std::random_device device;
-  std::uint64_t seed[4];
-  for (auto& word : seed) word = (std::uint64_t{device()} << 32) ^ device();
-  seed[3] ^=
-      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  seed[2] ^=
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  return FromHash(XXH3_128bits(seed, sizeof seed));
+Checksum NewSetIdentity(const std::array<std::uint64_t, 4>& unique) {
+  return FromHash(XXH3_128bits(unique.data(), sizeof unique));
 }
 
 }  // namespace mero

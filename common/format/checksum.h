@@ -41,7 +41,8 @@ class Hasher {
 
 Checksum ChecksumOf(std::string_view bytes);
 
-// 128 random bits naming one backup set, made anew for each packing.
-Checksum NewSetIdentity();
+// 128 bits naming one backup set, made anew for each packing from four numbers that set
+// it apart (Machine::Unique).
+Checksum NewSetIdentity(const std::array<std::uint64_t, 4>& unique);
 
 }  // namespace mero

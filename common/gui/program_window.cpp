@@ -103,6 +103,12 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       case Control::kSetBox:
         widget = SetBox = new QComboBox(this);
         break;
+      case Control::kInto:
+        widget = IntoBtn = new QPushButton(Q(item.text), this);
+        break;
+      case Control::kUndo:
+        widget = UndoBtn = new QPushButton(Q(item.text), this);
+        break;
       case Control::kWindow:
         continue;
     }
@@ -121,8 +127,11 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       order.push_back(Widget(control));
     }
   }
-  // The set list, where there is one, comes last.
-  if (SetBox != nullptr) order.push_back(SetBox);
+  // The set list and the buttons beside the progress bar, where there are, come last.
+  for (QWidget* last : {static_cast<QWidget*>(SetBox), static_cast<QWidget*>(IntoBtn),
+                        static_cast<QWidget*>(UndoBtn)}) {
+    if (last != nullptr) order.push_back(last);
+  }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
   default_button_ = qobject_cast<QAbstractButton*>(Widget(layout.default_button));
@@ -137,6 +146,12 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   // Only the user's picks: the logic's own filling of the list is no pick.
   if (SetBox != nullptr) {
     connect(SetBox, &QComboBox::activated, this, [this] { logic_->SetPicked(); });
+  }
+  if (IntoBtn != nullptr) {
+    connect(IntoBtn, &QPushButton::clicked, this, [this] { logic_->IntoClicked(); });
+  }
+  if (UndoBtn != nullptr) {
+    connect(UndoBtn, &QPushButton::clicked, this, [this] { logic_->UndoClicked(); });
   }
 }
 
@@ -204,6 +219,10 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return StatusBar;
     case Control::kSetBox:
       return SetBox;
+    case Control::kInto:
+      return IntoBtn;
+    case Control::kUndo:
+      return UndoBtn;
   }
   return nullptr;
 }
@@ -234,7 +253,9 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
     case Control::kStart:
     case Control::kExit:
     case Control::kAbout:
-      static_cast<QAbstractButton*>(Widget(control))->setText(q);
+    case Control::kInto:
+    case Control::kUndo:
+      if (auto* button = static_cast<QAbstractButton*>(Widget(control))) button->setText(q);
       break;
     case Control::kDriveBox:
     case Control::kProgress:

@@ -51,6 +51,8 @@ class ProgramWindow : public QWidget, private WindowView {
   QComboBox* DiskBox;
   QPushButton* Button1;
   QComboBox* SetBox = nullptr;  // where the layout has one
+  QPushButton* IntoBtn = nullptr;
+  QPushButton* UndoBtn = nullptr;
 
  protected:
   ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,

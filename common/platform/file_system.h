@@ -119,6 +119,9 @@ class FileSystem {
   // The names of the sub-folders of folder `dir` (ending in a separator), links to
   // folders left out; empty when the folder cannot be read.
   virtual std::vector<std::string> ListFolders(const std::string& dir) = 0;
+  // Silent. Whether folder `dir` (ending in a separator) holds anything at all: a file,
+  // a folder, a link or any other entry; true also when it cannot be read.
+  virtual bool HoldsAnything(const std::string& dir) = 0;
   // Tested. Makes the folder `path` (no separator at its end), in an existing folder;
   // EEXIST when anything stands at that name.
   virtual int CreateDir(const std::string& path) = 0;
@@ -174,6 +177,7 @@ class ForwardingFileSystem : public FileSystem {
   std::vector<std::string> ListFolders(const std::string& dir) override {
     return real_.ListFolders(dir);
   }
+  bool HoldsAnything(const std::string& dir) override { return real_.HoldsAnything(dir); }
   int CreateDir(const std::string& path) override { return real_.CreateDir(path); }
   bool RemoveDir(const std::string& path) override { return real_.RemoveDir(path); }
   std::int64_t FreeSpace(const std::string& dir) override { return real_.FreeSpace(dir); }

@@ -223,7 +223,7 @@ class PosixFileSystem final : public FileSystem {
       if (!S_ISREG(st.st_mode)) return std::nullopt;
       return FoundFile{name, st.st_size};
     }
-    // The folder may store the name in another case; the original platform finds it.
+    // The folder may store the name in another case, which Windows finds as it is.
     DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
     if (folder == nullptr) return std::nullopt;
     std::optional<FoundFile> found;
@@ -266,6 +266,16 @@ class PosixFileSystem final : public FileSystem {
 
   std::vector<std::string> ListFolders(const std::string& dir) override {
     return NamesIn(dir, [](mode_t mode) { return S_ISDIR(mode); });
+  }
+
+  bool HoldsAnything(const std::string& dir) override {
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), &::closedir);
+    if (!folder) return true;
+    while (const dirent* entry = ::readdir(folder.get())) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") return true;
+    }
+    return false;
   }
 
   int CreateDir(const std::string& path) override {

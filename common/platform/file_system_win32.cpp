@@ -379,6 +379,19 @@ class Win32FileSystem final : public FileSystem {
     });
   }
 
+  bool HoldsAnything(const std::string& dir) override {
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = ::FindFirstFileW(WidePath(dir + "*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool holds = false;
+    do {
+      const std::wstring_view name = data.cFileName;
+      holds = name != L"." && name != L"..";
+    } while (!holds && ::FindNextFileW(search, &data));
+    ::FindClose(search);
+    return holds;
+  }
+
   int CreateDir(const std::string& path) override {
     if (::CreateDirectoryW(WidePath(path).c_str(), nullptr)) return 0;
     return ErrnoFromWin32(::GetLastError());

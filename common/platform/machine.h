@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,8 +16,9 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity&) const = default;
 };
 
-// What a run asks of the machine beyond its files and drives: the time, the machine's
-// name, and where a folder really is. Tests hand in a fixed one.
+// What a run asks of the machine beyond its files and drives: the time on both clocks,
+// waits, the machine's name, where a folder really is and which one it is, and numbers
+// for working names. Tests hand in a fixed one.
 class Machine {
  public:
   virtual ~Machine() = default;
@@ -33,6 +35,13 @@ class Machine {
   // Which folder `folder` is, whatever path names it (links, "." and "..", trailing
   // separators, a case the system does not tell apart); nothing when it cannot be told.
   virtual std::optional<FolderIdentity> IdentifyFolder(const std::string&) { return std::nullopt; }
+  // A moment on a clock that only moves forward, from an arbitrary start: for waits and
+  // for how long work took. The machine's own clock unless a test's machine says else.
+  virtual std::chrono::nanoseconds Monotonic();
+  // Waits `duration` on that clock.
+  virtual void Sleep(std::chrono::nanoseconds duration);
+  // A number that sets a working name or a run apart from every other, in practice.
+  virtual std::uint64_t Unique();
 
   // The machine the program runs on.
   static Machine& Default();

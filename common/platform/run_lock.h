@@ -17,7 +17,7 @@ class RunLock {
   RunLock& operator=(const RunLock&) = delete;
 
   // False only when another run holds the folder. Where the folder cannot be locked at
-  // all (a file system without locks), the run goes on, as it did before locking.
+  // all (a file system without locks), the run goes on unlocked.
   // `held` is a folder the run holds already: when `dir` is that very folder (a
   // destination that is the program folder), it is held as it is, and nothing is taken.
   bool TryTake(const std::string& dir, const std::string& held = {});

@@ -2,6 +2,7 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -157,6 +158,8 @@ std::optional<DailyRun> FindDailyRun(const std::string&, FileSystem&, const Tool
   if (!tool) return std::nullopt;
   std::string output;
   if (tool({SchtasksPath(), "/Query", "/TN", kTaskName, "/XML"}, output) != 0) return std::nullopt;
+  // Where schtasks writes its definition as UTF-16, its letters come with a zero each.
+  output.erase(std::remove(output.begin(), output.end(), '\0'), output.end());
   return TimeOfTask(output);
 }
 

@@ -6,17 +6,16 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <filesystem>
-#include <random>
 #include <set>
 
 #include "common/commit/whole_file.h"
+#include "common/format/set_info.h"
 #include "common/format/set_names.h"
 #include "common/platform/io_error.h"
+#include "common/platform/locks.h"
 #include "common/platform/paths.h"
 #include "common/platform/run_lock.h"
 #include "common/platform/stop_request.h"
-#include "common/platform/utf8_path.h"
 #include "common/run/error_text.h"
 #include "common/run/records_guard.h"
 
@@ -214,32 +213,17 @@ std::string Unwritten(const std::string& path) {
   return "nie udało się dopisać tego uruchomienia do historii: " + WithControlsEscaped(path);
 }
 
-// Makes the history's folder and any missing above it, as the settings' folder may not
-// exist yet.
-bool MakeFolders(FileSystem& fs, const std::string& path) {
-  std::vector<std::string> missing;
-  for (std::filesystem::path folder = PathFromUtf8(path).parent_path();
-       !folder.empty() && folder != folder.parent_path() && !fs.DirExists(Utf8FromPath(folder));
-       folder = folder.parent_path()) {
-    missing.push_back(Utf8FromPath(folder));
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (const int code = fs.CreateDir(*it); code != 0 && code != EEXIST) return false;
-  }
-  return true;
-}
-
 // Appends `line` to the history at `path` while holding its lock; past a tenth over `cap`
 // entries, rewrites it with the newest `cap`, so that most runs only append.
 HistoryWritten AppendAt(FileSystem& fs, const std::string& path, const HistoryEntry& entry,
                         std::size_t cap) {
   const std::string line = HistoryLine(entry);
-  if (!MakeFolders(fs, path)) return {false, Unwritten(path)};
+  if (!MakeFoldersFor(fs, path)) return {false, Unwritten(path)};
   // Before the lock, so that a refused history leaves no lock file beside it either.
   if (const std::string why = KindRefused(fs, path); !why.empty()) return {false, Skipped(why)};
   const std::string lock_path = path + kHistoryLockEnding;
   RunLock lock;
-  if (const int code = lock.TakeFile(lock_path, kLockWait)) {
+  if (const int code = Locks::System().TakeFile(lock, lock_path, kLockWait)) {
     if (code == EWOULDBLOCK) {
       return {false, Skipped("inny proces zbyt długo blokuje plik " +
                              WithControlsEscaped(lock_path) + ".")};
@@ -294,11 +278,9 @@ std::string FileToRead(FileSystem& fs, const HistoryLocation& where) {
   return where.shared;
 }
 
-std::string NewRunMark() {
-  std::random_device seed;
+std::string NewRunMark(Machine& machine) {
   char text[17];
-  std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(seed()),
-                static_cast<unsigned>(seed()));
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(machine.Unique()));
   return text;
 }
 
@@ -468,24 +450,20 @@ std::vector<HistoryEntry> ReadHistory(FileSystem& fs, const HistoryLocation& whe
   return ReadHistoryEnd(fs, where).entries;
 }
 
-std::string LocalTimeNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+std::string LocalTimeNow(Machine& machine) {
+  const std::int64_t now = machine.Now();
+  std::string text = LocalText(now, machine.UtcOffsetMinutes(now)).substr(0, 19);
+  text[10] = ' ';
   return text;
 }
 
 std::string ModeOf(const Location& location) {
+  if (!location.remote.empty()) return "zdalna";
   return location.folder ? "folder" : "dyskietki";
 }
 
 std::string PlaceOf(const Location& location) {
+  if (!location.remote.empty()) return location.remote;
   return location.folder ? *location.folder : std::string("stacja ") + location.drive + ":";
 }
 
@@ -511,7 +489,7 @@ std::string SetNameOf(const Location& location, const std::string& given) {
 
 HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::int64_t seconds) {
   HistoryEntry entry;
-  entry.time = LocalTimeNow();
+  entry.time = LocalTimeNow(record.machine);
   entry.program = record.program;
   entry.mode = record.mode;
   entry.front = record.front;
@@ -534,13 +512,24 @@ HistoryEntry EntryOf(const RunRecord& record, const RunOutcome& outcome, std::in
     holders += (holders.empty() ? "" : "\n") + HolderLine(holder);
   }
   if (!holders.empty()) entry.SetNamed(kHolderField, holders);
+  if (!outcome.second_copy.empty()) {
+    entry.SetNamed(kSecondCopyField,
+                   outcome.second_copy_done
+                       ? "sukces: " + outcome.second_copy_place
+                       : "błąd: " + outcome.second_copy + ": " + outcome.second_copy_error);
+  }
   return entry;
 }
 
 HistoryRun::HistoryRun(RunRecord record, UserInterface& ui)
-    : record_(std::move(record)), clock_(ui), run_(NewRunMark()) {
+    : record_(std::move(record)),
+      clock_(ui, [this] { return record_.machine.Monotonic(); }),
+      run_(NewRunMark(record_.machine)) {
   HistoryEntry start = EntryOf(record_, {}, 0);
   start.result = HistoryResult::kStarted;
+  // A stop asked for already ends the run at its first step; its start is recorded all
+  // the same, so that its end line has one to close.
+  const StopSetAside aside;
   Append(start);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/platform/file_system.h"
+#include "common/platform/machine.h"
 #include "common/run/run_support.h"
 #include "common/run/work_clock.h"
 #include "common/settings/settings.h"
@@ -44,6 +45,8 @@ inline constexpr const char* kFrontScheduled = "harmonogram";
 // The mode of a listing of a folder's sets; the others are "folder", "dyskietki" and
 // "sprawdzenie".
 inline constexpr const char* kModeListing = "lista";
+// The mode of an undo of a restore.
+inline constexpr const char* kModeUndo = "cofnięcie";
 
 // Names of the named fields that end a line, for what only some runs have.
 inline constexpr const char* kHolderField = "blokuje";          // who held what a run needed
@@ -136,8 +139,8 @@ HistoryRead ReadHistoryEnd(FileSystem& fs, const HistoryLocation& where,
                            std::size_t count = kHistoryCap + kHistoryCap / 10);
 std::vector<HistoryEntry> ReadHistory(FileSystem& fs, const HistoryLocation& where);
 
-// The local time now, as the history writes it.
-std::string LocalTimeNow();
+// The local time now on `machine`'s clock, as the history writes it.
+std::string LocalTimeNow(Machine& machine);
 
 // What a history records of one run, besides what the run tells.
 struct RunRecord {
@@ -152,6 +155,8 @@ struct RunRecord {
   std::function<void(const std::string& why)> unwritten;
   std::string program_dir{};
   std::string set_name{};  // of a folder's set; "" for media
+  // Whose clock times the run and dates its lines.
+  Machine& machine = Machine::Default();
 };
 
 // The mode and place a run over `location` records: the folder or the drive.

@@ -1,6 +1,7 @@
 #include "common/run/interrupted_runs.h"
 
 #include "common/run/backup_status.h"
+#include "common/run/error_text.h"
 #include "common/run/run_notice.h"
 
 namespace mero {
@@ -45,6 +46,21 @@ void InterruptedRunsTeller::RunStarted() {
   } catch (...) {
     // What cannot be told now is told by the next run.
   }
+}
+
+RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui, Env& env,
+                       const std::function<RunOutcome(UserInterface&)>& run) {
+  HistoryRun history(record, ui);
+  InterruptedRunsTeller teller(history.ui(), record.where, record.program_dir, history.mark(), env);
+  RunOutcome outcome;
+  try {
+    outcome = run(teller);
+  } catch (const std::exception&) {
+    history.End(OutcomeOfError(std::current_exception()));
+    throw;
+  }
+  history.End(outcome);
+  return outcome;
 }
 
 }  // namespace mero

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,5 +47,10 @@ class InterruptedRunsTeller : public ForwardingUi {
   Env& env_;
   bool told_ = false;
 };
+
+// RecordedRun, the run told of the interrupted runs over its program folder
+// (record.program_dir) once it holds it, as InterruptedRunsTeller does.
+RunOutcome RecordedRun(const RunRecord& record, UserInterface& ui, Env& env,
+                       const std::function<RunOutcome(UserInterface&)>& run);
 
 }  // namespace mero

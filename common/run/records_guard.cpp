@@ -23,13 +23,18 @@ std::string Who(const FileHolder& holder) {
 }
 
 std::string ChangedText(const std::vector<std::string>& changed, HoldPurpose purpose) {
-  std::string text = "Plik " + changed.front();
-  if (changed.size() > 1) text += " (i " + std::to_string(changed.size() - 1) + " innych)";
-  if (purpose == HoldPurpose::kRead) {
-    return text + " zmieniał się podczas archiwizacji, " + std::to_string(kPackings) +
-           " razy z rzędu: inny program zapisuje dane.";
+  const bool one = changed.size() == 1;
+  std::string text = one ? "Plik " : "Pliki ";
+  for (std::size_t i = 0; i < changed.size() && i < kNamed; ++i) {
+    text += (i == 0 ? "" : ", ") + changed[i];
   }
-  return text + " zmienił się podczas odtwarzania: inny program zapisuje dane.";
+  if (changed.size() > kNamed) text += " i jeszcze " + std::to_string(changed.size() - kNamed);
+  if (purpose == HoldPurpose::kRead) {
+    return text + (one ? " zmieniał" : " zmieniały") + " się podczas archiwizacji, " +
+           std::to_string(kPackings) + " razy z rzędu: inny program zapisuje dane.";
+  }
+  return text + (one ? " zmienił" : " zmieniły") +
+         " się podczas odtwarzania: inny program zapisuje dane.";
 }
 
 }  // namespace
@@ -48,7 +53,7 @@ std::string HoldersText(const std::vector<FileHolder>& holders, HoldPurpose purp
     if (i > 0) text += ", ";
     text += holders[i].path + " (" + Who(holders[i]) + ")";
   }
-  if (holders.size() > kNamed) text += " i " + std::to_string(holders.size() - kNamed) + " innych";
+  if (holders.size() > kNamed) text += " i jeszcze " + std::to_string(holders.size() - kNamed);
   return text + ".";
 }
 

@@ -1,6 +1,7 @@
 #include "common/run/recovery.h"
 
 #include "common/commit/plan_recovery.h"
+#include "common/run/undo_folders.h"
 #include "common/run/working_files.h"
 #include "common/ui/messages.h"
 
@@ -10,6 +11,7 @@ namespace {
 void RemoveLeftovers(const std::string& dir, FolderRole role, FileSystem& fs) {
   if (role == FolderRole::kProgram) {
     RemoveProgramFolderLeftovers(dir, fs);
+    SettleUndoLeftovers(dir, fs);
   } else {
     RemoveTransferFolderLeftovers(dir, fs);
   }
@@ -26,7 +28,7 @@ bool RecoverInterruptedCommit(const std::string& dir, FolderRole role, Env& env,
 
 bool TakeTransferFolder(RunLock& lock, const std::string& dir, const std::string& program_dir,
                         Env& env, UserInterface& ui) {
-  if (!lock.TryTake(dir, program_dir)) {
+  if (!env.locks.TryTake(lock, dir, program_dir)) {
     ui.ShowMessage(kTransferBusy + dir);
     return false;
   }

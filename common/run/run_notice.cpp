@@ -30,7 +30,14 @@ std::optional<Notice> NoticeForRun(const RunRecord& record, const RunOutcome& ou
   bool stopped = false;
   switch (outcome.end) {
     case RunEnd::kDone:
-      return std::nullopt;
+      if (outcome.second_copy.empty() || outcome.second_copy_done) return std::nullopt;
+      // The first copy is there; the one away from it is not.
+      return Notice{.program = record.program,
+                    .summary = "Druga kopia zaplanowanej archiwizacji nie powiodła się",
+                    .body = "Kopia w folderze " + outcome.folder + " jest zapisana; druga kopia (" +
+                            outcome.second_copy + ") nie: " + OneLine(outcome.second_copy_error) +
+                            "\nUsuń przyczynę; następna archiwizacja zapisze drugą kopię "
+                            "ponownie. Przebieg pokazuje Zabezpiecz --history."};
     case RunEnd::kRefused:
     case RunEnd::kDeclined:
       began = false;

@@ -1,7 +1,6 @@
 #include "common/run/run_support.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "common/platform/paths.h"
 #include "common/ui/messages.h"
@@ -18,38 +17,39 @@ LockWait WaitUpTo(std::chrono::milliseconds limit) {
   return {limit, std::clamp<milliseconds>(limit / 20, milliseconds(100), milliseconds(5000))};
 }
 
-RunWait::RunWait(const LockWait& wait)
-    : wait_(wait), until_(std::chrono::steady_clock::now() + wait.limit) {}
+RunWait::RunWait(const LockWait& wait, Machine& machine)
+    : wait_(wait), machine_(machine), until_(machine.Monotonic() + wait.limit) {}
 
 bool RunWait::Left() const {
-  return std::chrono::steady_clock::now() < until_;
+  return machine_.Monotonic() < until_;
 }
 
 std::int64_t RunWait::MinutesLeft() const {
-  const auto left = until_ - std::chrono::steady_clock::now();
+  const auto left = until_ - machine_.Monotonic();
   return std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::minutes>(left).count());
 }
 
 bool RunWait::Pause() {
-  using Clock = std::chrono::steady_clock;
   if (StopRequested() || !Left()) return false;
-  const Clock::time_point end = std::min(until_, Clock::now() + wait_.step);
+  const std::chrono::nanoseconds end =
+      std::min<std::chrono::nanoseconds>(until_, machine_.Monotonic() + wait_.step);
   // In short slices, so that Ctrl+C ends the wait at once.
-  constexpr auto kSlice = std::chrono::milliseconds(100);
-  while (Clock::now() < end) {
-    std::this_thread::sleep_for(std::min<Clock::duration>(kSlice, end - Clock::now()));
+  constexpr std::chrono::nanoseconds kSlice = std::chrono::milliseconds(100);
+  for (auto now = machine_.Monotonic(); now < end; now = machine_.Monotonic()) {
+    machine_.Sleep(std::min(kSlice, end - now));
     if (StopRequested()) return false;
   }
   return true;
 }
 
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait) {
-  if (lock.TryTake(program_dir)) return true;
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait,
+                 Locks& locks) {
+  if (locks.TryTake(lock, program_dir)) return true;
   if (wait.Left()) {
     ui.ShowMessage(std::string(kRunBusy) + " Czekam na jej koniec (najwyżej " +
                    std::to_string(wait.MinutesLeft()) + " min).");
     while (wait.Pause()) {
-      if (lock.TryTake(program_dir)) return true;
+      if (locks.TryTake(lock, program_dir)) return true;
     }
   }
   ui.ShowMessage(kRunBusy);
@@ -57,14 +57,14 @@ bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& u
 }
 
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
-                 const LockWait& wait) {
+                 const LockWait& wait, Locks& locks) {
   RunWait run_wait(wait);
-  return TakeRunLock(lock, program_dir, ui, run_wait);
+  return TakeRunLock(lock, program_dir, ui, run_wait, locks);
 }
 
 bool MediumLock::Take(const std::string& root, const std::string& program_dir, UserInterface& ui) {
   lock_.emplace();
-  if (lock_->TryTake(root, program_dir)) return true;
+  if (locks_.TryTake(*lock_, root, program_dir)) return true;
   lock_.reset();
   ui.ShowMessage(kTransferBusy + root);
   return false;
@@ -91,14 +91,14 @@ bool TakeFolder(const std::string& given, const char* empty_text, const char* mi
 
 RunPreamble::RunPreamble(const std::string& program_dir, Env& env, UserInterface& ui,
                          const LockWait& wait)
-    : wait_(wait) {
+    : wait_(wait, env.machine) {
   // Without this, the first file tried would be named instead of the folder, or the
   // lock would be taken for another run's.
   if (!env.fs.DirExists(program_dir)) {
     ui.ShowMessage(kProgramDirMissing + program_dir);
     return;
   }
-  if (!TakeRunLock(lock_, program_dir, ui, wait_)) return;
+  if (!TakeRunLock(lock_, program_dir, ui, wait_, env.locks)) return;
   // A folder left half restored must never be saved as a backup, nor restored over.
   if (!RecoverInterruptedCommit(program_dir, FolderRole::kProgram, env, ui)) return;
   clean_up_.emplace(env.fs);
@@ -146,11 +146,6 @@ bool RememberingUi::Remember(const std::string& text, bool yes) {
     last_error_ = said;
   }
   return yes;
-}
-
-std::int64_t SecondsSince(std::chrono::steady_clock::time_point start) {
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  return std::chrono::round<std::chrono::seconds>(elapsed).count();
 }
 
 }  // namespace mero

@@ -20,6 +20,9 @@ struct Location {
   std::optional<std::string> folder;
   // ...otherwise with the removable media in this drive.
   char drive = 'A';
+  // A restore's set on a remote, "rclone:REMOTE:path" as given, in place of both; ""
+  // for none.
+  std::string remote = {};
 };
 
 // How a run ended.
@@ -48,6 +51,13 @@ struct RunOutcome {
   bool done() const { return end == RunEnd::kDone; }
   // The older sets a backup removed from its folder: their folders.
   std::vector<std::string> dropped_sets{};
+  // A backup's second copy, where one was asked for: where it went ("" for none asked),
+  // whether it was made, and what the user was told when it was not. The first copy is
+  // `done` either way.
+  std::string second_copy{};
+  bool second_copy_done = false;
+  std::string second_copy_place{};  // the folder, or the remote set's folder, once made
+  std::string second_copy_error{};
 };
 
 // kDone for true, else kFailed.
@@ -74,7 +84,7 @@ LockWait WaitUpTo(std::chrono::milliseconds limit);
 // from the moment the run began.
 class RunWait {
  public:
-  explicit RunWait(const LockWait& wait);
+  explicit RunWait(const LockWait& wait, Machine& machine = Machine::Default());
 
   bool asks() const { return wait_.ask; }
   // Some of the time is left.
@@ -87,24 +97,28 @@ class RunWait {
 
  private:
   LockWait wait_;
-  std::chrono::steady_clock::time_point until_;
+  Machine& machine_;
+  std::chrono::nanoseconds until_;
 };
 
 // Holds the program folder for the run; false, after telling the user, when another
 // run holds it, still after `wait`.
-bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait);
+bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui, RunWait& wait,
+                 Locks& locks = Locks::System());
 bool TakeRunLock(RunLock& lock, const std::string& program_dir, UserInterface& ui,
-                 const LockWait& wait = {});
+                 const LockWait& wait = {}, Locks& locks = Locks::System());
 
 // Holds one medium at a time for a run that has the user swap media at its prompts:
 // taking the next lets go of the one before.
 class MediumLock {
  public:
+  explicit MediumLock(Locks& locks = Locks::System()) : locks_(locks) {}
   // False, after telling the user, when another run holds the medium at `root`.
   bool Take(const std::string& root, const std::string& program_dir, UserInterface& ui);
   void Release() { lock_.reset(); }
 
  private:
+  Locks& locks_;
   std::optional<RunLock> lock_;
 };
 
@@ -179,8 +193,5 @@ class RememberingUi : public ForwardingUi {
 
   std::string last_error_;
 };
-
-// Seconds since `start`, rounded to the nearest.
-std::int64_t SecondsSince(std::chrono::steady_clock::time_point start);
 
 }  // namespace mero

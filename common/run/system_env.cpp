@@ -5,9 +5,10 @@ namespace mero {
 SystemEnv::SystemEnv()
     : settings_(DefaultSettingsLocation()),
       drives_(SystemDriveServices(LoadDriveMapping(FileSystem::Default(), settings_))),
-      env_{FileSystem::Default(), *drives_,
-           Machine::Default(),    FileHolders::Default(),
-           Notifier::Default(),   HttpClient::Default()} {}
+      env_{FileSystem::Default(),   *drives_,
+           Machine::Default(),      FileHolders::Default(),
+           Notifier::Default(),     HttpClient::Default(),
+           ChildPrograms::Default()} {}
 
 SystemEnv::~SystemEnv() = default;
 

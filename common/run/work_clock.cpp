@@ -18,7 +18,7 @@ auto WorkClock::Waiting(Wait wait) {
   const auto from = clock_();
   struct Count {
     WorkClock& clock;
-    std::chrono::steady_clock::time_point from;
+    std::chrono::nanoseconds from;
     ~Count() { clock.waited_ += clock.clock_() - from; }
   } count{*this, from};
   return wait();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "common/platform/machine.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -14,8 +15,10 @@ namespace mero {
 // for the user. Passes every call on to the user interface it wraps.
 class WorkClock : public ForwardingUi {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  explicit WorkClock(UserInterface& inner, Clock clock = std::chrono::steady_clock::now);
+  // A moment on a clock that only moves forward.
+  using Clock = std::function<std::chrono::nanoseconds()>;
+  explicit WorkClock(
+      UserInterface& inner, Clock clock = [] { return Machine::Default().Monotonic(); });
 
   // The time worked so far, rounded to the nearest second.
   std::int64_t Seconds() const;
@@ -34,8 +37,8 @@ class WorkClock : public ForwardingUi {
   auto Waiting(Wait wait);
 
   Clock clock_;
-  std::chrono::steady_clock::time_point started_;
-  std::chrono::steady_clock::duration waited_{};
+  std::chrono::nanoseconds started_;
+  std::chrono::nanoseconds waited_{};
 };
 
 }  // namespace mero

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,12 +10,9 @@
 #include "common/platform/file_system.h"
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
-#include "common/platform/utf8_path.h"
 
 namespace mero {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The private-profile services read into a buffer of 2048 characters with its terminator.
 constexpr std::size_t kMaxValue = 2047;
@@ -174,24 +170,10 @@ std::string Updated(const std::string& content, const std::string& section, cons
   return out;
 }
 
-// A settings file kept as a link (to a shared copy, say) is written where it points.
-std::string WriteTarget(const std::string& file) {
-  std::error_code ec;
-  if (!fs::is_symlink(PathFromUtf8(file), ec)) return file;
-  const fs::path real = fs::canonical(PathFromUtf8(file), ec);
-  return ec ? file : Utf8FromPath(real);
-}
-
 // Writes `content` in place of `target`, making its folder first. False when any step is
 // refused; a failure leaves the old file whole.
 bool ReplaceFile(FileSystem& files, const std::string& target, const std::string& content) {
-  const std::string folder = Utf8FromPath(PathFromUtf8(target).parent_path());
-  if (!folder.empty()) {
-    std::error_code ec;
-    fs::create_directories(PathFromUtf8(folder), ec);
-    if (ec) return false;
-  }
-  return ReplaceWholeFile(target, content, files);
+  return MakeFoldersFor(files, target) && ReplaceWholeFile(target, content, files);
 }
 
 }  // namespace
@@ -213,12 +195,13 @@ std::string ReadIniString(FileSystem& fs, const std::string& file, const std::st
 
 void WriteIniString(FileSystem& fs, const std::string& file, const std::string& section,
                     const std::string& key, const std::string& value) {
-  const std::string name = Utf8FromPath(PathFromUtf8(file).filename());
+  const std::string name = BareName(file);
   // A line break in the value would add lines of its own to the file.
   if (value.find_first_of("\r\n") != std::string::npos) throw SettingsWriteError(name);
   const auto stored = ToSettingsText(value);
   if (!stored) throw SettingsWriteError(name);
-  const std::string target = WriteTarget(file);
+  // A settings file kept as a link (to a shared copy, say) is written where it points.
+  const std::string target = LinkTarget(file);
   int code = 0;
   auto content = LoadFile(fs, target, code);
   // Any other failure to read would lose the lines that must be kept.
@@ -328,6 +311,27 @@ std::chrono::milliseconds LoadWaitLimit(FileSystem& fs, const SettingsLocation& 
   return ParseWaitMinutes(
              ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "CzekajMinut", ""))
       .value_or(std::chrono::minutes(kDefaultWaitMinutes));
+}
+
+namespace {
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+std::string LoadSecondCopy(FileSystem& fs, const SettingsLocation& where) {
+  return Trimmed(ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "DrugaKopia", ""));
+}
+
+std::string LoadRcloneProgram(FileSystem& fs, const SettingsLocation& where,
+                              const std::string& fallback) {
+  const std::string program =
+      Trimmed(ReadIniString(fs, SettingsFileToRead(fs, where), "Config", "Rclone", ""));
+  return program.empty() ? fallback : program;
 }
 
 DriveMapping LoadDriveMapping(FileSystem& fs, const SettingsLocation& where) {

@@ -83,6 +83,12 @@ DefaultFolders PlatformDefaultFolders();
 inline constexpr int kMaxKeptGenerations = 999;
 std::optional<int> ParseKeptGenerations(const std::string& text);
 
+// Config/DrugaKopia of the settings at `where`: where a folder backup puts its second
+// copy, a folder or "rclone:REMOTE:path"; "" for none. Config/Rclone: the rclone program a
+// copy to a remote runs, `fallback` (the name, looked for on the PATH) when not set.
+std::string LoadSecondCopy(FileSystem& fs, const SettingsLocation& where);
+std::string LoadRcloneProgram(FileSystem& fs, const SettingsLocation& where,
+                              const std::string& fallback);
 // Config/CzekajMinut of the settings at `where`: how long a scheduled run waits, in all,
 // for a program folder another run holds and for records another program holds. A
 // missing key, or a value that is no number of minutes from 0 to kMaxWaitMinutes (a

@@ -48,8 +48,8 @@ inline constexpr const char* kBackupVersion =
 inline constexpr const char* kRestoreVersion =
     "Odtworz - Merolinta, moduł \"Odtwarzanie danych\", Wersja " MERO_VERSION_TEXT;
 
-// Texts added after the programs' original ones, so that a message names the thing and the next
-// step, and the outcome of a run, said in one line once it has ended.
+// Texts beyond the two tables, so that a message names the thing and the next step, and
+// the outcome of a run, said in one line once it has ended.
 
 // Leads the folder named in a Start that does not exist; follows kPathMissingText.
 inline constexpr const char* kNoSuchFolder = " Nie ma foldera: ";
@@ -141,12 +141,22 @@ inline constexpr const char* kStoppedInFolder =
 // The same where the folder held no set.
 inline constexpr const char* kStoppedInFolderWithoutSet =
     "Archiwizacja przerwana. Folder programu i folder docelowy pozostały bez zmian.";
+// A backup whose first copy is written and whose second one failed: what ends its
+// outcome, and the leading words of the reason.
+inline constexpr const char* kSecondCopyFailed = "Druga kopia nie powiodła się";
+// The exit code of such a run, and what the help says of it.
+inline constexpr int kSecondCopyFailedExit = 3;
+inline constexpr const char* kSecondCopyFailedExitText =
+    "kopia zapisana, druga kopia nie powiodła się";
 inline constexpr const char* kStoppedOnDiskettes =
     "Archiwizacja przerwana. Folder programu pozostał bez zmian; dyskietki zapisane w tym "
     "przebiegu nie tworzą pełnej kopii.";
 }  // namespace backup_msg
 
 namespace restore_msg {
+// The restore window's buttons beside the progress bar, which its texts also name.
+inline constexpr const char* kIntoButton = "Odtwórz do innego foldera…";
+inline constexpr const char* kUndoButton = "Cofnij odtworzenie";
 enum Id {
   kAppTitle = 1,    // "Odtwarzanie danych z kopii"
   kSourceFolder,    // "Folder źródłowy"
@@ -166,7 +176,7 @@ enum Id {
   kCount = kSuccess
 };
 const std::string& Text(Id id);
-// The prompt for diskette n: message 13 with n in place of "%d".
+// The prompt for diskette n: the table's prompt with n in place of "%d".
 std::string InsertDisketteText(int n);
 
 // Fixed where they are used, outside the table.

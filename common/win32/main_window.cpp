@@ -17,7 +17,8 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit, Control::kAbout};
+constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit,
+                                Control::kAbout,  Control::kInto,  Control::kUndo};
 
 struct ControlKind {
   const wchar_t* window_class;
@@ -50,6 +51,8 @@ ControlKind KindOf(Control c) {
     case Control::kStart:
     case Control::kExit:
     case Control::kAbout:
+    case Control::kInto:
+    case Control::kUndo:
       return {WC_BUTTONW, push, 0};
     case Control::kWindow:
       break;
@@ -77,8 +80,11 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
       order.push_back(Control::kSecondItem);
     }
   }
-  // The set list, where the layout has one, after the rest that Tab visits.
+  // The set list and the buttons beside the progress bar, where the layout has them,
+  // after the rest that Tab visits.
   if (layout.set_box.width > 0) order.push_back(Control::kSetBox);
+  if (layout.into.width > 0) order.push_back(Control::kInto);
+  if (layout.undo.width > 0) order.push_back(Control::kUndo);
   order.push_back(Control::kProgress);
   order.push_back(Control::kStatus);
   return order;
@@ -324,6 +330,8 @@ void MainWindow::Command(int id, int code, HWND from) {
     if (c == Control::kStart) logic_->StartClicked();
     if (c == Control::kExit) logic_->ExitClicked();
     if (c == Control::kAbout) logic_->AboutClicked();
+    if (c == Control::kInto) logic_->IntoClicked();
+    if (c == Control::kUndo) logic_->UndoClicked();
     return;
   }
   // Enter and Escape elsewhere (IDOK, IDCANCEL) press nothing of their own.

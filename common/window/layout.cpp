@@ -1,5 +1,7 @@
 #include "common/window/layout.h"
 
+#include "common/ui/messages.h"
+
 namespace mero {
 
 std::vector<FormControl> FormControls(const WindowLayout& l) {
@@ -19,6 +21,11 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
       {Control::kAbout, "Button1", l.about, "O programie ...", true},
   };
   if (l.set_box.width > 0) controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
+  if (l.into.width > 0) {
+    controls.push_back({Control::kInto, "IntoBtn", l.into, restore_msg::kIntoButton, false});
+  }
+  if (l.undo.width > 0)
+    controls.push_back({Control::kUndo, "UndoBtn", l.undo, restore_msg::kUndoButton, false});
   return controls;
 }
 

@@ -40,6 +40,8 @@ enum class Control {
   kAbout,   // "O programie ..."
   kStatus,  // the status bar's one panel
   kSetBox,  // the pick-only list of the sets a backup folder holds; restore only
+  kInto,    // "Odtwórz do innego foldera…": the set beside the records; restore only
+  kUndo,    // takes the last restore back; restore only
 };
 
 // The height of a row of the drive list's drop-down, as both forms ask for it.
@@ -73,6 +75,11 @@ struct WindowLayout {
   // The list of the sets of the folder, where the window has one; clear of every other
   // control, and shown only while there is a choice to make.
   Rect set_box = {};
+  // The buttons shown only while they have something to do: a set to recreate beside the
+  // records, and a restore to take back. Where the progress bar shows during a run, which
+  // hides them.
+  Rect into = {};
+  Rect undo = {};
 };
 
 // One control as a face creates it before activation.
@@ -86,7 +93,7 @@ struct FormControl {
 
 // Every control but the window itself, in the order a face creates them: later ones lie
 // over earlier ones, so the drive list comes after the group it lies over. The set list
-// only where the layout has one.
+// and the buttons beside the progress bar only where the layout has them.
 std::vector<FormControl> FormControls(const WindowLayout& layout);
 
 // What tells one program's About box from the other's.

@@ -19,7 +19,7 @@ ProgramWindowLogic::ProgramWindowLogic(const WindowEnv& env, WindowView& view,
       layout_(layout),
       app_title_(DefaultAppTitle(env.program_file)),
       ui_(view, BoxCaptions{[this] { return app_title_; }, confirm_caption, error_caption},
-          events_on_progress) {}
+          events_on_progress, std::chrono::milliseconds(30), env.env.machine) {}
 
 void ProgramWindowLogic::Activated() {
   try {
@@ -90,11 +90,27 @@ void ProgramWindowLogic::UpdateLocationControls() {
 }
 
 void ProgramWindowLogic::StartClicked() {
+  RunClicked(&ProgramWindowLogic::StartChosen);
+}
+
+void ProgramWindowLogic::IntoClicked() {
+  RunClicked(&ProgramWindowLogic::Into);
+}
+
+void ProgramWindowLogic::UndoClicked() {
+  RunClicked(&ProgramWindowLogic::Undo);
+}
+
+void ProgramWindowLogic::StartChosen() {
+  const DriveBoxState box{drives_, view_.SelectedDrive(), drives_.size() > 1};
+  Location location{std::nullopt, ChosenDriveLetter(box)};
+  if (view_.Choice() != 0) location.folder = view_.EditText();
+  Start(location);
+}
+
+void ProgramWindowLogic::RunClicked(void (ProgramWindowLogic::*what)()) {
   try {
-    const DriveBoxState box{drives_, view_.SelectedDrive(), drives_.size() > 1};
-    Location location{std::nullopt, ChosenDriveLetter(box)};
-    if (view_.Choice() != 0) location.folder = view_.EditText();
-    Start(location);
+    (this->*what)();
   } catch (...) {
     ReportError(std::current_exception());
   }

@@ -47,6 +47,9 @@ class ProgramWindowLogic {
   // The user picked another item of the list of sets.
   void SetPicked();
   void StartClicked();
+  // The restore's buttons beside the progress bar.
+  void IntoClicked();
+  void UndoClicked();
   void BrowseClicked();
   void AboutClicked();
   void ExitClicked();
@@ -79,6 +82,10 @@ class ProgramWindowLogic {
   virtual void LocationChanged(const std::optional<std::string>& folder) { (void)folder; }
   // After the user picked another item of the list of sets.
   virtual void SetListPicked() {}
+  // What the restore's buttons beside the progress bar do; an error they raise is shown
+  // as Start's is.
+  virtual void Into() {}
+  virtual void Undo() {}
   // The folder the edit first offers, given the one the settings name or the default.
   virtual std::string OfferedFolder(const std::string& loaded) const { return loaded; }
   // The item the choice first shows, given whether a removable drive is there.
@@ -94,6 +101,11 @@ class ProgramWindowLogic {
 
  private:
   void UpdateLocationControls();
+  // Start with the location the controls show.
+  void StartChosen();
+  // Runs what a button started, showing an error it raises, and closes the window after
+  // it when the close box was pressed meanwhile.
+  void RunClicked(void (ProgramWindowLogic::*what)());
   void ReportError(std::exception_ptr error);
 
   const WindowLayout& layout_;

@@ -8,16 +8,17 @@
 namespace mero {
 
 WindowUi::WindowUi(WindowView& view, BoxCaptions captions, bool events_on_progress,
-                   std::chrono::milliseconds interval)
+                   std::chrono::milliseconds interval, Machine& machine)
     : view_(view),
       captions_(std::move(captions)),
       events_on_progress_(events_on_progress),
-      interval_(interval) {}
+      interval_(interval),
+      machine_(machine) {}
 
 void WindowUi::ProcessEvents() {
   ShowPosition();
   view_.ProcessEvents();
-  last_events_ = std::chrono::steady_clock::now();
+  last_events_ = machine_.Monotonic();
 }
 
 void WindowUi::ShowPosition() {
@@ -59,7 +60,7 @@ void WindowUi::SetProgress(std::int32_t position) {
     if (*pending_ == min_ || *pending_ == max_ || moved >= step || moved <= -step) ShowPosition();
   }
   if (!events_on_progress_) return;
-  if (!last_events_ || std::chrono::steady_clock::now() - *last_events_ >= interval_) {
+  if (!last_events_ || machine_.Monotonic() - *last_events_ >= interval_) {
     ProcessEvents();
   }
 }

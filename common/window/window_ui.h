@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/platform/machine.h"
 #include "common/ui/user_interface.h"
 #include "common/window/window_view.h"
 
@@ -26,7 +27,8 @@ class WindowUi : public UserInterface {
   // With `events_on_progress` SetProgress also lets the window handle pending events,
   // at most once per `interval`, so that a copy of many small blocks stays fast.
   WindowUi(WindowView& view, BoxCaptions captions, bool events_on_progress,
-           std::chrono::milliseconds interval = std::chrono::milliseconds(30));
+           std::chrono::milliseconds interval = std::chrono::milliseconds(30),
+           Machine& machine = Machine::Default());
 
   void SetStatus(const std::string& text) override;
   void StartProgress(std::int32_t min, std::int32_t max) override;
@@ -56,7 +58,8 @@ class WindowUi : public UserInterface {
   BoxCaptions captions_;
   bool events_on_progress_;
   std::chrono::milliseconds interval_;
-  std::optional<std::chrono::steady_clock::time_point> last_events_;
+  Machine& machine_;
+  std::optional<std::chrono::nanoseconds> last_events_;
   std::int32_t min_ = 0;
   std::int32_t max_ = 100;
   std::int32_t shown_ = 0;

@@ -17,6 +17,7 @@
 #include "restore/core/chosen_set.h"
 #include "restore/core/read_from_diskettes.h"
 #include "restore/core/read_from_folder.h"
+#include "restore/core/remote_source.h"
 
 namespace mero {
 namespace {
@@ -178,18 +179,28 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
   const Location& from = request.source;
   if (from.folder && !SetLooksThere(request.set, *from.folder, env.fs, ui)) return {};
   RunLock lock;
-  if (!TakeRunLock(lock, request.program_dir, ui)) return {};
+  if (!TakeRunLock(lock, request.program_dir, ui, {}, env.locks)) return {};
   const RunUnderWay running(ui);
 
   RunLock source_lock;
   std::string set_dir;
-  if (from.folder) {
+  // A set on a remote is read from the working folder it is downloaded into, which goes
+  // again when the check ends.
+  std::optional<DownloadedSet> downloaded;
+  if (!from.remote.empty()) {
+    downloaded.emplace(env.fs, request.program_dir);
+    RemoteSet fetched;
+    const auto dir = downloaded->Fetch(request.set, from.remote, request.rclone, source_lock,
+                                       request.program_dir, env, ui, fetched);
+    if (!dir) return {};
+    set_dir = *dir;
+  } else if (from.folder) {
     if (!TakeFolder(*from.folder, restore_msg::kFolderRequired, kPathMissingText, ui, env.fs,
                     outcome)) {
       return {};
     }
     // A backup writing there now would be read half written.
-    if (!source_lock.TryTake(outcome.folder, request.program_dir)) {
+    if (!env.locks.TryTake(source_lock, outcome.folder, request.program_dir)) {
       ui.ShowMessage(kTransferBusy + outcome.folder);
       return {};
     }
@@ -212,10 +223,11 @@ Findings CheckSet(const RestoreRequest& request, Env& env, UserInterface& ui, Ru
 
   StagingNowhere fs(env.fs, request.program_dir);
   SetReading reading;
-  const bool read = from.folder ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading,
-                                                 request.without_sums)
-                                : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives,
-                                                    fs, &reading, request.without_sums);
+  const bool read =
+      from.folder || !from.remote.empty()
+          ? ReadFromFolder(set_dir, request.program_dir, ui, fs, &reading, request.without_sums)
+          : ReadFromDiskettes(from.drive, request.program_dir, ui, env.drives, fs, &reading,
+                              request.without_sums);
   if (!read) return {};
   outcome.files = static_cast<std::int64_t>(reading.files.size());
   for (const auto& file : reading.files) outcome.bytes += file.size;

@@ -61,7 +61,7 @@ bool PlainName(const IndexRecord& record) {
   }
   // Separators, and the characters no Windows file name may hold.
   if (name.find_first_of(std::string("\\/:\0<>\"|?*", 10)) != std::string::npos) return false;
-  // No folder of the original platform holds such a name, and it would act on a terminal.
+  // No Windows folder holds such a name, and it would act on a terminal.
   if (std::any_of(name.begin(), name.end(), Control)) return false;
   // Windows would open the folder itself for a name of dots and blanks alone.
   const std::string canonical = Canonical(name);

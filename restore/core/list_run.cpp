@@ -6,6 +6,7 @@
 #include "common/run/stored_sets.h"
 #include "common/ui/messages.h"
 #include "restore/core/check_run.h"
+#include "restore/core/remote_source.h"
 
 namespace mero {
 namespace {
@@ -80,6 +81,11 @@ RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, Use
     outcome.error = ui.last_error();
     return outcome;
   };
+  if (!request.source.remote.empty()) {
+    outcome.end = DoneOrFailed(
+        ListRemote(request.source.remote, request.rclone, request.program_dir, env, ui));
+    return outcome.done() ? outcome : stopped();
+  }
   if (!request.source.folder || !TakeFolder(*request.source.folder, restore_msg::kFolderRequired,
                                             kPathMissingText, ui, env.fs, outcome)) {
     outcome.end = RunEnd::kRefused;
@@ -87,7 +93,7 @@ RunOutcome RunList(const RestoreRequest& request, bool every_byte, Env& env, Use
   }
   // A backup that moves the sets meanwhile would show some twice or not at all.
   RunLock lock;
-  if (!lock.TryTake(outcome.folder)) {
+  if (!env.locks.TryTake(lock, outcome.folder)) {
     ui.ShowMessage(kTransferBusy + outcome.folder);
     outcome.end = RunEnd::kRefused;
     return stopped();

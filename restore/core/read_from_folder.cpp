@@ -54,7 +54,8 @@ class FolderReader : StagingBuilder {
 
   // Unpacks straight from the set in the folder, checking it on the way: nothing is put
   // in place before every byte has matched its sums and `agreed` has said yes.
-  bool Restore(const std::function<bool()>& agreed, SetReading* reading, RecordsGuard* guard) {
+  bool Restore(const std::function<bool()>& agreed, SetReading* reading, RecordsGuard* guard,
+               UndoKeeping* undo) {
     if (!FindSums()) return false;
     std::int64_t total = 0;
     std::vector<IndexRecord> records;
@@ -79,7 +80,8 @@ class FolderReader : StagingBuilder {
     }
     check_.StartVolume();
     BlockProgress progress(ui_);
-    UnpackSource source{index_copy_, volume.get(),
+    UnpackSource source{index_copy_,
+                        volume.get(),
                         [&](const char* bytes, std::size_t n) {
                           check_.AddData(bytes, n);
                           progress.Advance(static_cast<std::int64_t>(n));
@@ -94,7 +96,8 @@ class FolderReader : StagingBuilder {
                           ui_.SetStatus("");
                           return agreed();
                         },
-                        guard};
+                        guard,
+                        undo};
     if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
       return false;
@@ -210,9 +213,10 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
-                       SetReading* reading, WithoutSums without_sums, RecordsGuard* guard) {
+                       SetReading* reading, WithoutSums without_sums, RecordsGuard* guard,
+                       UndoKeeping* undo) {
   FolderReader reader(backup_dir, program_dir, ui, fs, without_sums);
-  if (reader.Restore(agreed, reading, guard)) return true;
+  if (reader.Restore(agreed, reading, guard, undo)) return true;
   if (reading != nullptr) reading->no_room = reader.no_room();
   return false;
 }

@@ -5,6 +5,7 @@
 
 #include "common/platform/file_system.h"
 #include "common/run/records_guard.h"
+#include "common/run/undo_folders.h"
 #include "common/ui/user_interface.h"
 #include "restore/core/set_reading.h"
 
@@ -27,11 +28,12 @@ bool ReadFromFolder(const std::string& backup_dir, const std::string& program_di
 // `agreed` asked only once all of it matched them. Nothing is replaced unless it says
 // yes; a No, as any failure, removes what was written and returns false. On true,
 // `reading`, when given, says what was read. With `guard`, the files are replaced only
-// while no other program holds them (see RecordsGuard).
+// while no other program holds them (see RecordsGuard). With `undo` the files replaced
+// are kept for an undo (see UnpackSource).
 bool RestoreFromFolder(const std::string& backup_dir, const std::string& program_dir,
                        UserInterface& ui, FileSystem& fs, const std::function<bool()>& agreed,
                        SetReading* reading = nullptr,
                        WithoutSums without_sums = WithoutSums::kRefuse,
-                       RecordsGuard* guard = nullptr);
+                       RecordsGuard* guard = nullptr, UndoKeeping* undo = nullptr);
 
 }  // namespace mero

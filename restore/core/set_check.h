@@ -14,7 +14,7 @@
 namespace mero {
 
 // Texts of the checks made while a set is read. Each leads a path or a file's name.
-extern const char* const kUncheckedSet;       // a set without sums, read as before
+extern const char* const kUncheckedSet;       // a set without sums, read unchecked
 extern const char* const kUncheckedNewerSet;  // one whose sums this version cannot read
 extern const char* const kDamagedCopy;        // a file of the set whose checksum differs
 extern const char* const kDamagedFileInSet;   // a packed file whose checksum differs

@@ -156,6 +156,24 @@ std::vector<Replacement> Replacements(const std::vector<Target>& targets) {
   return set;
 }
 
+// Where the files the restore replaces are kept for its undo, with their own names, once
+// any file is replaced at all; nothing without `undo`.
+std::optional<KeepAside> UndoFolderFor(const std::string& program_dir,
+                                       const std::vector<Target>& targets,
+                                       std::vector<Replacement>& set, const UndoKeeping* undo,
+                                       FileSystem& fs) {
+  if (undo == nullptr) return std::nullopt;
+  bool replaces = false;
+  std::vector<std::string> names;
+  for (const Target& target : targets) {
+    replaces = replaces || fs.FileExists(target.path);
+    names.push_back(target.name);
+  }
+  if (!replaces) return std::nullopt;
+  for (Replacement& names_of : set) names_of.aside = names_of.name;
+  return PrepareUndoFolder(program_dir, undo->stamp, names, fs);
+}
+
 }  // namespace
 
 std::optional<std::vector<IndexRecord>> ReadRecords(File& index) {
@@ -199,14 +217,31 @@ bool UnpackRecords(const std::string& program_dir, const std::vector<IndexRecord
     DeleteTemps(targets, fs);
     throw;
   }
+  std::vector<Replacement> set = Replacements(targets);
+  std::optional<KeepAside> keep;
+  try {
+    keep = UndoFolderFor(program_dir, targets, set, source.undo, fs);
+  } catch (...) {
+    DeleteTemps(targets, fs);
+    throw;
+  }
   // From here the replacement owns the written files: it removes them when it undoes
   // everything, and keeps them for the next run when it cannot.
-  ReplaceFiles(program_dir, ReplaceKind::kRestore, Replacements(targets), fs);
+  try {
+    ReplaceFiles(program_dir, ReplaceKind::kRestore, set, fs, keep ? &*keep : nullptr);
+  } catch (const ReplaceError&) {
+    throw;
+  } catch (...) {
+    // Every file is as it was: the folder for the undo goes.
+    if (keep) DropUndoAssembling(program_dir, *keep, fs);
+    throw;
+  }
+  if (keep) source.undo->kept = keep->kept;
   return true;
 }
 
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
-                   RecordsGuard* guard) {
+                   RecordsGuard* guard, UndoKeeping* undo) {
   const std::string index_path = program_dir + kStagingIndexName;
   const std::string data_path = program_dir + kStagingDataName;
   FilePtr index;
@@ -226,7 +261,8 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
                         index->Close();
                         return true;
                       },
-                      guard};
+                      guard,
+                      undo};
   if (!records || !UnpackRecords(program_dir, *records, source, ui, fs)) {
     data->Close();
     index->Close();

@@ -9,6 +9,7 @@
 #include "common/platform/file_system.h"
 #include "common/run/copy.h"
 #include "common/run/records_guard.h"
+#include "common/run/undo_folders.h"
 #include "common/ui/user_interface.h"
 
 namespace mero {
@@ -19,9 +20,10 @@ namespace mero {
 
 // Recreates every file the staging pair lists in `program_dir`, all or nothing, then
 // deletes the staging pair. With `guard`, the files are replaced only while no other
-// program holds them (see RecordsGuard).
+// program holds them (see RecordsGuard); with `undo` the files replaced are kept for an
+// undo (see UnpackSource).
 bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem& fs,
-                   RecordsGuard* guard = nullptr);
+                   RecordsGuard* guard = nullptr, UndoKeeping* undo = nullptr);
 
 // The unpacking as the staging pair and the folder restore share it.
 
@@ -40,6 +42,9 @@ struct UnpackSource {
   std::function<bool()> before_commit;
   // Keeps other programs off the files replaced (see RecordsGuard); may be null.
   RecordsGuard* guard = nullptr;
+  // Where given, the files replaced are not removed but kept, by the same plan, in a
+  // folder of kBeforeRestoreFolder named by its time, whose name it then gets.
+  UndoKeeping* undo = nullptr;
 };
 
 // Recreates every file of `records` in `program_dir` from `source`, all or nothing: each

@@ -4,10 +4,12 @@
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
 #include "common/run/history.h"
+#include "common/run/interrupted_runs.h"
 #include "common/run/stored_sets.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
 #include "restore/core/restore_run.h"
+#include "restore/core/undo_run.h"
 
 namespace mero {
 
@@ -33,7 +35,10 @@ const WindowLayout kRestoreWindowLayout = {
     .item_placeholders = {"Item1", "Item2"},
     .progress_in_form = false,
     // Below "O programie ...", right of the folder's "…", above the progress bar.
-    .set_box = {297, 101, 113, 21}};
+    .set_box = {297, 101, 113, 21},
+    // Below the folder, where the progress bar shows during a run.
+    .into = {6, 124, 186, 22},
+    .undo = {198, 124, 212, 22}};
 
 const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .client = {388, 247},
@@ -71,12 +76,38 @@ WindowTexts RestoreWindow::Texts() const {
 
 void RestoreWindow::Start(const Location& location) {
   RestoreRequest request{program_dir_, location};
+  request.set = PickedSet(location);
+  Run(request);
+}
+
+void RestoreWindow::Into() {
+  if (view_.Choice() == 0) return;
+  const Location location{view_.EditText(), 'A'};
+  // Where the user may also make the new folder.
+  const std::string chosen =
+      view_.PickFolder("Folder, w którym odtworzyć kopię obok bieżących danych", program_dir_);
+  if (chosen.empty()) return;
+  RestoreRequest request{program_dir_, location};
+  request.set = PickedSet(location);
+  request.into = chosen;
+  Run(request);
+}
+
+std::string RestoreWindow::PickedSet(const Location& location) const {
   const int picked = view_.SelectedSet();
   // The list was made for the folder the edit shows; for any other, the latest.
   if (location.folder && *location.folder == sets_folder_ && picked >= 0 &&
       picked < static_cast<int>(sets_.size())) {
-    request.set = sets_[static_cast<std::size_t>(picked)].name;
+    return sets_[static_cast<std::size_t>(picked)].name;
   }
+  return "";
+}
+
+void RestoreWindow::Run(const RestoreRequest& request) {
+  const Location& location = request.source;
+  // The progress bar takes their place while the run goes on.
+  view_.SetVisible(Control::kInto, false);
+  view_.SetVisible(Control::kUndo, false);
   const RunRecord record{.fs = env_.env.fs,
                          .where = HistoryBeside(env_.settings),
                          .program = "Odtworz",
@@ -86,10 +117,34 @@ void RestoreWindow::Start(const Location& location) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, request.set)};
-  const RunOutcome outcome = RecordedRun(record, Ui(), [&](UserInterface& ui) {
+  const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
     return RunRestore(request, env_.env, ui, LockWait{.ask = true});
   });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
+  ShowButtons();
+}
+
+void RestoreWindow::ShowButtons() {
+  view_.SetVisible(Control::kInto, view_.Choice() != 0 && !sets_.empty());
+  view_.SetVisible(Control::kUndo,
+                   !program_dir_.empty() && CanUndoRestore(program_dir_, env_.env.fs));
+}
+
+void RestoreWindow::Undo() {
+  // It asks nothing: what it replaces waits for the next undo in turn.
+  view_.SetVisible(Control::kInto, false);
+  view_.SetVisible(Control::kUndo, false);
+  const RunRecord record{.fs = env_.env.fs,
+                         .where = HistoryBeside(env_.settings),
+                         .program = "Odtworz",
+                         .mode = kModeUndo,
+                         .front = kFrontWindow,
+                         .place = program_dir_,
+                         .unwritten = {},
+                         .program_dir = program_dir_,
+                         .set_name = ""};
+  RecordedRun(record, Ui(), [&](UserInterface& ui) { return RunUndo(program_dir_, env_.env, ui); });
+  ShowButtons();
 }
 
 void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
@@ -102,6 +157,7 @@ void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
   for (const StoredSet& set : sets_) names.push_back(set.name);
   view_.SetSets(names, sets_.empty() ? -1 : 0);
   view_.SetVisible(Control::kSetBox, sets_.size() > 1);
+  ShowButtons();
   if (!folder) {
     view_.SetText(Control::kStatus, Texts().status);
     return;

@@ -6,6 +6,7 @@
 
 #include "common/run/stored_sets.h"
 #include "common/window/program_window_logic.h"
+#include "restore/core/restore_request.h"
 
 namespace mero {
 
@@ -25,7 +26,17 @@ class RestoreWindow : public ProgramWindowLogic {
   void Start(const Location& location) override;
   void LocationChanged(const std::optional<std::string>& folder) override;
   void SetListPicked() override;
+  // A folder's set (the one picked) into a new or empty folder beside the records.
+  void Into() override;
+  // Takes the last restore back, or the last undo.
+  void Undo() override;
   void ShowPickedSet();
+  // The name of the set picked in the list for `location`; "" for the latest.
+  std::string PickedSet(const Location& location) const;
+  // Runs the restore `request` asks for and records it in the history.
+  void Run(const RestoreRequest& request);
+  // The buttons beside the progress bar while there is something for them to do.
+  void ShowButtons();
 
   std::string sets_folder_;  // the folder `sets_` were found in, as the edit showed it
   std::vector<StoredSet> sets_;

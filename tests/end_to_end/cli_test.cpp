@@ -248,7 +248,10 @@ TEST(CommandLine, ExitCodesAndMessages) {
        [](const Scene& s) {
          return Restore({"--folder", s.backup, "--drive", "A"});
        },
-       2, [](const Scene&) { return std::string("Podaj jedną z opcji --folder albo --drive."); }},
+       2,
+       [](const Scene&) {
+         return std::string("Podaj jedną z opcji --folder, --from albo --drive.");
+       }},
       {"backup: a folder that does not exist", nothing,
        [](const Scene& s) {
          return Backup({"--program-dir", s.program, "--folder", s.missing});

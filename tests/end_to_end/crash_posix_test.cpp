@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format/generations.h"
 #include "scripts/sample_set.h"
 #include "tests/support/fault_sweep.h"
 #include "tests/support/holder_process.h"
@@ -210,6 +211,8 @@ void Summarize(const std::string& program, const std::map<std::string, int>& out
   }
 }
 
+std::set<std::string> FoldersIn(const std::string& dir);
+
 // The restore over a folder whose 63 files all differ from the archive.
 TEST(Crash, ARestoreKilledAnywhereLeavesAllOldOrAllNew) {
   if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
@@ -220,7 +223,9 @@ TEST(Crash, ARestoreKilledAnywhereLeavesAllOldOrAllNew) {
                                             "--folder",  sets.new_transfer, "--yes"};
   CopyFolder(sets.old_dir, program);
   const std::vector<std::string> calls = TraceCalls(restore);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "rename"), 126);
+  // The 63 files aside into the folder kept for the undo, the 63 new ones in, that folder
+  // to its name.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "rename"), 127);
   const std::vector<KillPoint> points = KillPoints(calls);
   std::map<std::string, int> outcomes;
   int n = 0;
@@ -254,8 +259,82 @@ TEST(Crash, ARestoreKilledAnywhereLeavesAllOldOrAllNew) {
       outcomes[std::string(point.commit ? "commit " : "other ") +
                "kill, next the restore: " + said + " -> new"]++;
     }
+    // What is kept for an undo is a whole set of the files replaced, or nothing.
+    for (const std::string& kept : FoldersIn(program + "Przed odtworzeniem/")) {
+      SCOPED_TRACE(kept);
+      EXPECT_TRUE(IsGenerationName(kept)) << "a folder half made or dropped stayed";
+      Files files = Snapshot(program + "Przed odtworzeniem/" + kept + "/");
+      EXPECT_EQ(files.erase("Merolinta-odtworzone.txt"), 1u);
+      const std::string which = Which(files, sets.old_files, sets.new_files);
+      EXPECT_TRUE(which == "old" || which == "new") << which;
+    }
+    if (!backup_next) {
+      EXPECT_EQ(FoldersIn(program + "Przed odtworzeniem/").size(), 1u) << "not one level kept";
+    }
   }
   Summarize("Odtworz, " + std::to_string(points.size()) + " kill points", outcomes);
+}
+
+// The undo of a restore of the new set over the old files: killed at every rename and
+// flush (and calls spread between them), then either a backup or the undo again settles
+// it. Whichever state the records are left in, the other one waits whole for an undo.
+TEST(Crash, AnUndoKilledAnywhereKeepsBothTheRestoredAndTheEarlierFiles) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  Sets sets;
+  const std::string program = sets.root.path() + "program/";
+  const std::string restored = sets.root.path() + "restored-state/";
+  const std::string again = sets.root.path() + "again/";
+  CopyFolder(sets.old_dir, program);
+  const Ended restore =
+      Execute({ODTWORZ_EXE, "--program-dir", program, "--folder", sets.new_transfer, "--yes"});
+  ASSERT_EQ(restore.code, 0) << restore.err;
+  fs::copy(program, restored, fs::copy_options::recursive);
+  const auto lay = [&] {
+    fs::remove_all(program);
+    fs::copy(restored, program, fs::copy_options::recursive);
+  };
+  const std::vector<std::string> undo = {ODTWORZ_EXE, "--program-dir", program, "--undo"};
+  const std::vector<std::string> calls = TraceCalls(undo);
+  // The 63 restored files aside, the 63 earlier ones back, the new folder to its name and
+  // the emptied one to the name it is removed under.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "rename"), 128);
+  const std::vector<KillPoint> points = KillPoints(calls);
+  std::map<std::string, int> outcomes;
+  int n = 0;
+  for (const KillPoint& point : points) {
+    const std::string label = point.call + " " + std::to_string(point.nth);
+    SCOPED_TRACE(label);
+    lay();
+    const Ended killed = RunKilledAt(undo, point);
+    ASSERT_TRUE(killed.killed) << "the run ended before " << label << ": " << killed.err;
+    const bool backup_next = ++n % 2 == 1;
+    std::string said;
+    if (backup_next) {
+      CopyFolder(sets.root.path() + "empty", again);
+      const Ended next = Execute({ZABEZPIECZ_EXE, "--program-dir", program, "--folder", again});
+      ASSERT_EQ(next.code, 0) << next.err;
+      said = RecoveryLine(next.err);
+    } else {
+      const Ended next = Execute(undo);
+      ASSERT_EQ(next.code, 0) << next.err;
+      said = RecoveryLine(next.err);
+    }
+    const std::string which = Which(Snapshot(program), sets.old_files, sets.new_files);
+    EXPECT_TRUE(which == "old" || which == "new") << which;
+    std::set<std::string> kept_sets;
+    for (const std::string& kept : FoldersIn(program + "Przed odtworzeniem/")) {
+      SCOPED_TRACE(kept);
+      EXPECT_TRUE(IsGenerationName(kept)) << "a folder half made or dropped stayed";
+      Files files = Snapshot(program + "Przed odtworzeniem/" + kept + "/");
+      files.erase("Merolinta-odtworzone.txt");
+      kept_sets.insert(Which(files, sets.old_files, sets.new_files));
+    }
+    EXPECT_TRUE(kept_sets.count(which == "old" ? "new" : "old"))
+        << "the other state is not kept for an undo";
+    outcomes[std::string(point.commit ? "commit " : "other ") + "kill, next " +
+             (backup_next ? "a backup: " : "the undo: ") + said + " -> " + which]++;
+  }
+  Summarize("Odtworz --undo, " + std::to_string(points.size()) + " kill points", outcomes);
 }
 
 // The names of the sub-folders of `dir`, none when it is not there.
@@ -389,7 +468,7 @@ TEST(Crash, ABackupKilledAnywhereDuringATableAndIndexWriterNeverSavesTwoMoments)
   // What a run that ended left: "" when it is sound, else what is wrong.
   const auto judge = [&](const Ended& ended, const std::string& which) -> std::string {
     if (ended.code == 1) {
-      return ended.err.find(" zmieniał się podczas archiwizacji") != std::string::npos
+      return ended.err.find(" się podczas archiwizacji, 3 razy z rzędu") != std::string::npos
                  ? ""
                  : which + " failed otherwise: " + ended.err;
     }

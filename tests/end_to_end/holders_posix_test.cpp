@@ -208,7 +208,7 @@ TEST(Holders, BackupsDuringATableAndIndexWriterSaveOneMomentOrNone) {
           ran.err.find("hold_records (proces " + std::to_string(writer.pid()) + ")") !=
           std::string::npos;
       const bool file_named =
-          ran.err.find(" zmieniał się podczas archiwizacji") != std::string::npos;
+          ran.err.find(" się podczas archiwizacji, 3 razy z rzędu") != std::string::npos;
       EXPECT_TRUE(writer_named || file_named) << ran.err;
       named_writer += writer_named;
       named_file += file_named && !writer_named;

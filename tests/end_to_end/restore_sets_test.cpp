@@ -182,7 +182,10 @@ TEST_F(RestoreSets, AnOlderSetRestoresByteForByteAndItsFolderStaysAsItWas) {
   EXPECT_EQ(WithoutTime(s.ui.outcomes[0]),
             "Odtworzono dane w folderze " + target + " z kopii z 2026-12-16 15:33 (" +
                 kGenerationsFolder + kSeparator + older + ") w folderze " + s.dest + ": " +
-                HowMuch(third) + ", czas: … s.");
+                HowMuch(third) +
+                ", czas: … s. Odtwarzanie można cofnąć poleceniem Odtworz --undo (w oknie: "
+                "„Cofnij odtworzenie”); zastąpione pliki czekają w folderze " +
+                target + "Przed odtworzeniem" + kSeparator + "2026-12-16_1535.");
 
   // The legacy one too, after its note; the latest by its name as by default.
   s.ui = {};

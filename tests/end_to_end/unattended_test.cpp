@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/format/set_names.h"
 #include "common/platform/paths.h"
+#include "common/run/interrupted_runs.h"
 #include "tests/end_to_end/unattended_scene.h"
 
 namespace mero {
@@ -215,6 +217,35 @@ TEST(Unattended, AScheduledBackupLongAfterItsTimeSaysItCatchesUp) {
     EXPECT_EQ(history[0].result, HistoryResult::kSuccess);
     EXPECT_EQ(history[0].message, "");
     EXPECT_EQ(history[0].Named(kCatchUpField), row.note);
+  }
+}
+
+// The window's run tells of a killed run too, once it holds the program folder; a listing,
+// which holds no program folder, never does.
+TEST(Unattended, TheWindowsRunTellsOfAKilledRunAndAListingNever) {
+  UnattendedScene u;
+  Killed(u);
+  ASSERT_EQ(u.Run(true, {"--program-dir", u.s.program, "--folder", u.s.dest, "--list"}).code, 1);
+  EXPECT_TRUE(u.notifier.shown.empty());
+  const RunRecord record{.fs = u.s.fs,
+                         .where = u.context.history,
+                         .program = "Zabezpiecz",
+                         .mode = "folder",
+                         .front = kFrontWindow,
+                         .place = u.s.dest,
+                         .unwritten = {},
+                         .program_dir = u.s.program,
+                         .set_name = kLatestSetName};
+  BackupRequest request;
+  request.program_dir = u.s.program;
+  request.destination.folder = u.s.dest;
+  const RunOutcome outcome = RecordedRun(
+      record, u.s.ui, u.env, [&](UserInterface& ui) { return RunBackup(request, u.env, ui); });
+  EXPECT_TRUE(outcome.done());
+  ASSERT_EQ(u.notifier.shown.size(), 1u);
+  EXPECT_EQ(u.notifier.shown[0].summary, "Archiwizacja danych została przerwana");
+  for (const HistoryEntry& entry : u.History()) {
+    EXPECT_NE(entry.result, HistoryResult::kStarted) << entry.time;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "common/format/checksum.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/run/undo_folders.h"
 #include "common/ui/messages.h"
 #include "restore/core/check_run.h"
 #include "restore/core/restore_run.h"
@@ -126,6 +127,8 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
   const std::string data = JoinedData(source, set, total);
   if (static_cast<std::int64_t>(data.size()) < total) return "data shorter than the index";
   Tree expected = before;
+  Tree kept;
+  std::string kept_list;
   std::int64_t at = 0;
   for (const auto& record : records) {
     const std::string contents = data.substr(static_cast<std::size_t>(at), record.size);
@@ -136,7 +139,27 @@ std::string CheckRestored(Source source, const TransferSet& set, const Tree& bef
     for (const auto& [name, held] : before) {
       if (Folded(name) == Folded(record.name) && !IsMark(held)) stored = name;
     }
+    // The file it replaces waits whole for the undo, with the list of the names restored.
+    if (const auto earlier = before.find(stored);
+        earlier != before.end() && !IsMark(earlier->second)) {
+      kept[stored] = earlier->second;
+    }
+    kept_list += stored + "\n";
     expected[stored] = contents;
+  }
+  if (!kept.empty()) {
+    const std::string undo = std::string(kBeforeRestoreFolder) + "/";
+    std::string folder;
+    for (const auto& [name, held] : after) {
+      if (name.rfind(undo, 0) == 0 && name.find('/', undo.size()) == std::string::npos) {
+        folder = name;
+      }
+    }
+    if (folder.empty()) return "the files replaced were not kept for an undo";
+    expected[kBeforeRestoreFolder] = "<folder>";
+    expected[folder] = "<folder>";
+    for (const auto& [name, contents] : kept) expected[folder + "/" + name] = contents;
+    expected[folder + "/" + kRestoredListName] = kept_list;
   }
   if (after == expected) return "";
   return "the program folder does not hold what the archive lists:" + Differences(expected, after);

@@ -161,7 +161,8 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
        true,
        1,
        "@dest",
-       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO); },
+       // The history is read too, before the packing.
+       [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO, "Merolinta.exe"); },
        {"Zabezpiecz | Błąd wejścia/wyjścia (błąd urządzenia): @progMerolinta.exe"},
        {"on/on"},
        false,

@@ -78,9 +78,11 @@ TEST(RestoreRun, FindsTheSetInAFolderBeforeTheWarningThenUnpacks) {
   const std::string declined = "Odtwarzanie anulowane. Nic nie zostało zmienione.";
   const std::string stopped =
       "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+  // The files it replaced wait for its undo in a folder named by the local time.
   const std::string restored =
       "Odtworzono dane w folderze @prog z kopii w folderze @dest: 2 pliki, 30 bajtów, czas: … "
-      "s.";
+      "s. Odtwarzanie można cofnąć poleceniem Odtworz --undo (w oknie: „Cofnij odtworzenie”); "
+      "zastąpione pliki czekają w folderze @progPrzed odtworzeniem@sep2026-12-16_1530.";
   const std::vector<Row> rows = {
       {"warning declined once the set is read",
        false,
@@ -551,6 +553,34 @@ TEST(CheckRun, AnIoErrorIsReportedAndTheVerdictStillComesLast) {
   EXPECT_EQ(s.ui.Boxes().end()[-2].rfind("error: ", 0), 0u) << s.ui.Boxes().end()[-2];
   EXPECT_EQ(s.ui.Boxes().back(), std::string("message: ") + restore_msg::kCheckFailed);
   EXPECT_EQ(s.fs.OpenFiles(), 0);
+}
+
+// A set that lost the end of its index or of its volume, wherever it was cut, is never
+// passed by the check, with its sums or without them, and nothing is changed.
+TEST(CheckRun, RefusesEveryCutOfTheIndexAndOfTheVolume) {
+  const std::string failed =
+      "message: Wynik sprawdzenia: BŁĄD - kopii nie da się odtworzyć albo nie dało się jej "
+      "odczytać (przyczyna powyżej).";
+  for (const bool with_sums : {true, false}) {
+    for (const char* name : {kIndexCopyName, kFirstVolumeName}) {
+      RunScene whole;
+      WriteTransferSet(whole.dest, kBackedUp, with_sums);
+      const std::string bytes = test::ReadFile(whole.dest + name);
+      for (std::size_t length = 0; length < bytes.size(); ++length) {
+        SCOPED_TRACE(std::string(name) + (with_sums ? "" : " without sums") + " cut to " +
+                     std::to_string(length));
+        RunScene s;
+        for (const auto& [file, content] : kBackedUp) WriteFile(s.program + file, content);
+        WriteTransferSet(s.dest, kBackedUp, with_sums);
+        WriteFile(s.dest + name, bytes.substr(0, length));
+        const RunOutcome outcome = RunCheck({s.program, s.At("@dest"), false}, s.env, s.ui);
+        EXPECT_FALSE(outcome.done());
+        ASSERT_FALSE(s.ui.Boxes().empty());
+        EXPECT_EQ(s.ui.Boxes().back(), failed);
+        EXPECT_EQ(Snapshot(s.program), kBackedUp);
+      }
+    }
+  }
 }
 
 }  // namespace

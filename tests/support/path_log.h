@@ -44,6 +44,7 @@ class PathLog final : public FileSystem {
   std::vector<std::string> ListFolders(const std::string& dir) override {
     return real_.ListFolders(Seen(dir));
   }
+  bool HoldsAnything(const std::string& dir) override { return real_.HoldsAnything(Seen(dir)); }
   int CreateDir(const std::string& path) override { return real_.CreateDir(Seen(path)); }
   bool RemoveDir(const std::string& path) override { return real_.RemoveDir(Seen(path)); }
   std::int64_t FreeSpace(const std::string& dir) override { return real_.FreeSpace(Seen(dir)); }

@@ -209,7 +209,10 @@ struct Ending {
 };
 
 TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder) {
-  const auto read_error = [](FaultyFileSystem& fs) { fs.FailNth(Op::kRead, 1, EIO); };
+  // A file of the set, as packing reads it: the history is read too, before and after.
+  const auto read_error = [](FaultyFileSystem& fs) {
+    fs.FailNth(Op::kRead, 1, EIO, "Merolinta.exe");
+  };
   const std::vector<Ending> rows = {
       {"backup into a folder typed without its separator",
        true,
@@ -831,6 +834,35 @@ TEST_F(WindowLogicTest, TheBackupKeepsTheOlderSetsTheSettingsSayAndAsksAboutAnot
   }
 }
 
+// The settings' second destination: the window's backups make the second copy too, and
+// one that fails is told apart from the first.
+TEST_F(WindowLogicTest, TheBackupMakesTheSecondCopyTheSettingsName) {
+  namespace fs = std::filesystem;
+  fs::create_directories(FolderOf(settings_file));
+  const std::string dest = tmp.Sub("kopia");
+  const std::string second = tmp.Sub("nas");
+  WriteFile(settings_file, "[Config]\nPokolenia=1\nDrugaKopia=" + second + "\n");
+  WriteSampleProgramDir(program_dir, 8 * 1024);
+  auto w = Open(true);
+  for (int i = 0; i < 2; ++i) {
+    ChooseFolder(*w, view, dest);
+    w->StartClicked();
+  }
+  EXPECT_TRUE(test::FolderTree(second) == test::FolderTree(dest));
+  const std::string status = view.Text(Control::kStatus);
+  EXPECT_NE(status.find("Druga kopia zapisana w folderze " + second), std::string::npos) << status;
+
+  const std::string missing = tmp.path() + "nie-ma";
+  WriteFile(settings_file, "[Config]\nDrugaKopia=" + missing + "\n");
+  view.boxes.clear();
+  ChooseFolder(*w, view, dest);
+  w->StartClicked();
+  ASSERT_FALSE(view.boxes.empty());
+  EXPECT_EQ(view.boxes.back().text, "Druga kopia nie powiodła się (" + missing +
+                                        "); kopia w folderze " + dest +
+                                        " jest zapisana i sprawdzona.");
+}
+
 }  // namespace
 }  // namespace mero::test
 
@@ -917,6 +949,101 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
       << view.Text(Control::kStatus);
   // The list stays as it was: Start again restores the same one.
   EXPECT_EQ(view.set, 2);
+}
+
+// "Cofnij odtworzenie" shows while a restore can be undone, takes it back asking nothing,
+// and stays to take the undo back in turn.
+TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  WriteFile(source + "Ferno.db", "z kopii");
+  const auto backed_up = Snapshot(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
+  WriteSampleProgramDir(program_dir);
+  const auto today = Snapshot(program_dir);
+
+  auto w = Open(false);
+  EXPECT_FALSE(view.Visible(Control::kUndo)) << "shown with nothing to undo";
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  view.Answer({true});
+  w->StartClicked();
+  ASSERT_EQ(Snapshot(program_dir), backed_up);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  EXPECT_NE(view.Text(Control::kStatus).find("Odtwarzanie można cofnąć"), std::string::npos)
+      << view.Text(Control::kStatus);
+
+  const std::size_t boxes = view.boxes.size();
+  w->UndoClicked();
+  EXPECT_EQ(view.boxes.size(), boxes) << "the undo asked or told something in a box";
+  EXPECT_EQ(Snapshot(program_dir), today);
+  EXPECT_EQ(view.Text(Control::kStatus).rfind("Cofnięto odtwarzanie w folderze " + program_dir, 0),
+            0u)
+      << view.Text(Control::kStatus);
+  EXPECT_TRUE(view.Visible(Control::kUndo));
+  w->UndoClicked();
+  EXPECT_EQ(Snapshot(program_dir), backed_up);
+}
+
+// "Odtwórz do innego foldera…" shows while the folder holds a set; it asks for a folder
+// and recreates the picked set there, asking nothing more and leaving the records as
+// they are.
+TEST_F(WindowLogicTest, AFoldersSetGoesIntoAnotherFolderBesideTheRecords) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  std::vector<std::map<std::string, std::string>> made;
+  for (const std::string table : {"first", "second"}) {
+    WriteFile(source + "Ferno.db", table);
+    made.push_back(Snapshot(source));
+    ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
+    if (table != "second") MoveIntoGenerations(dest);
+  }
+  WriteSampleProgramDir(program_dir);
+  const auto records = Snapshot(program_dir);
+
+  auto w = Open(false);
+  EXPECT_FALSE(view.Visible(Control::kInto)) << "shown with the diskettes";
+  ChooseFolder(*w, view, tmp.Sub("pusty"));
+  w->FolderEdited();
+  EXPECT_FALSE(view.Visible(Control::kInto)) << "shown for a folder without a set";
+  ChooseFolder(*w, view, dest);
+  w->FolderEdited();
+  EXPECT_TRUE(view.Visible(Control::kInto));
+
+  // Cancelled at the picker: nothing happens.
+  view.chosen_folder = "";
+  w->IntoClicked();
+  EXPECT_TRUE(view.boxes.empty());
+
+  const std::string into = tmp.path() + "podglad";
+  view.chosen_folder = into;
+  view.set = 1;
+  w->SetPicked();
+  w->IntoClicked();
+  EXPECT_EQ(view.pickers.back(),
+            "Folder, w którym odtworzyć kopię obok bieżących danych | " + program_dir);
+  EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
+  EXPECT_EQ(Snapshot(program_dir), records);
+  ASSERT_EQ(view.Lines().size(), 1u) << "more than the success was shown";
+  EXPECT_NE(view.Text(Control::kStatus)
+                .find("Dane w folderze programu " + program_dir + " pozostały bez zmian."),
+            std::string::npos)
+      << view.Text(Control::kStatus);
+  EXPECT_TRUE(view.Visible(Control::kInto)) << "hidden after the run";
+
+  // Again into the same folder, which holds the set now: refused, with the reason.
+  w->IntoClicked();
+  ASSERT_EQ(view.Lines().size(), 2u);
+  EXPECT_NE(view.Lines().back().find("nie jest pusty"), std::string::npos) << view.Lines().back();
+  EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct Parsed {
   bool version = false;
   RetentionRules keep = {};
   bool allow_other_source = false;
+  std::optional<std::string> into = std::nullopt;
   std::optional<std::chrono::milliseconds> wait = std::nullopt;
 };
 
@@ -102,7 +103,11 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        false,
        {},
        "Niepoprawna litera stacji dysków: A:x (podaj np. A albo A:)"},
-      {"neither folder nor drive", {}, true, {}, "Podaj jedną z opcji --folder albo --drive."},
+      {"neither folder nor drive",
+       {},
+       true,
+       {},
+       "Podaj jedną z opcji --folder, --from albo --drive."},
       {"the backup's count of older sets and its flag",
        {"--folder", "/k", "--keep", "3", "--allow-other-source"},
        false,
@@ -192,6 +197,27 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
        {},
        "Opcje --keep, --keep-... i --allow-other-source dotyczą tylko zapisu do foldera "
        "(--folder)."},
+      {"a set into a folder of its own",
+       {"--folder", "/k", "--into=/tmp/stary"},
+       true,
+       {.folder = "/k", .into = "/tmp/stary"},
+       ""},
+      {"into a folder from media",
+       {"--drive", "A", "--into", "/tmp/stary"},
+       true,
+       {},
+       "Opcja --into dotyczy kopii w folderze: podaj --folder."},
+      {"into a folder and a check",
+       {"--folder", "/k", "--into", "/tmp/stary", "--check"},
+       true,
+       {},
+       "Opcje --into i --check wykluczają się."},
+      {"into no folder", {"--folder", "/k", "--into="}, true, {}, "Pusta wartość opcji: --into"},
+      {"into where the backup runs",
+       {"--folder", "/k", "--into", "/tmp/stary"},
+       false,
+       {},
+       "Nieznana opcja: --into"},
       {"the backup's flag where the restore runs",
        {"--folder", "/k", "--allow-other-source"},
        true,
@@ -227,6 +253,7 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
     EXPECT_EQ(parsed->version, row.parsed.version);
     EXPECT_EQ(parsed->keep, row.parsed.keep);
     EXPECT_EQ(parsed->allow_other_source, row.parsed.allow_other_source);
+    EXPECT_EQ(parsed->into, row.parsed.into);
     EXPECT_EQ(parsed->wait, row.parsed.wait);
   }
 }
@@ -349,6 +376,106 @@ TEST(ParseCommandLine, TakesTheBackupsOwnOptions) {
     EXPECT_EQ(parsed->schedule_minutes, row.schedule_minutes);
     EXPECT_EQ(parsed->unschedule, row.unschedule);
     EXPECT_EQ(parsed->scheduled, row.scheduled);
+  }
+}
+
+// The backup's second copy and the restore's remote source.
+TEST(ParseCommandLine, TakesTheSecondCopyAndTheRemote) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool restore;
+    std::optional<std::string> copy_to = std::nullopt;
+    std::optional<std::string> remote = std::nullopt;
+    std::optional<std::string> folder = std::nullopt;
+    std::string error = "";
+  } rows[] = {
+      {"a second folder", {"--folder", "/k", "--copy-to", "/nas/k"}, false, "/nas/k", {}, "/k"},
+      {"a remote", {"--folder", "/k", "--copy-to=rclone:s:k"}, false, "rclone:s:k", {}, "/k"},
+      {"a remote that is none",
+       {"--folder", "/k", "--copy-to", "rclone:s"},
+       false,
+       {},
+       {},
+       {},
+       "Niepoprawne miejsce zdalne: rclone:s (podaj rclone:NAZWA:ścieżka, np. "
+       "rclone:serwer:kopie)"},
+      {"onto media",
+       {"--drive", "A", "--copy-to", "/nas"},
+       false,
+       {},
+       {},
+       {},
+       "Druga kopia (--copy-to) dotyczy tylko zapisu do foldera (--folder)."},
+      {"twice",
+       {"--folder", "/k", "--copy-to", "/a", "--copy-to", "/b"},
+       false,
+       {},
+       {},
+       {},
+       "Opcja podana więcej niż raz: --copy-to"},
+      {"empty",
+       {"--folder", "/k", "--copy-to="},
+       false,
+       {},
+       {},
+       {},
+       "Pusta wartość opcji: --copy-to"},
+      {"the restore takes no second copy",
+       {"--folder", "/k", "--copy-to", "/a"},
+       true,
+       {},
+       {},
+       {},
+       "Nieznana opcja: --copy-to"},
+      {"with the schedule",
+       {"--schedule", "daily", "7:05", "--folder", "/k", "--copy-to", "rclone:s:k"},
+       false,
+       "rclone:s:k",
+       {},
+       "/k"},
+      {"from a remote",
+       {"--from", "rclone:s:k", "--set", "2026-12-16_1530"},
+       true,
+       {},
+       "rclone:s:k"},
+      {"from a folder, as --folder", {"--from", "/k", "--list"}, true, {}, {}, "/k"},
+      {"from a remote and a folder",
+       {"--from", "rclone:s:k", "--folder", "/k"},
+       true,
+       {},
+       {},
+       {},
+       "Opcja podana więcej niż raz: --folder"},
+      {"no source",
+       {"--yes"},
+       true,
+       {},
+       {},
+       {},
+       "Podaj jedną z opcji --folder, --from albo --drive."},
+      {"the backup takes no remote source",
+       {"--from", "rclone:s:k"},
+       false,
+       {},
+       {},
+       {},
+       "Nieznana opcja: --from"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    const auto parsed =
+        ParseCommandLine(row.args, row.restore ? Program::kRestore : Program::kBackup, error);
+    EXPECT_EQ(error, row.error);
+    if (!row.error.empty()) {
+      EXPECT_FALSE(parsed.has_value());
+      continue;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->copy_to, row.copy_to);
+    EXPECT_EQ(parsed->remote, row.remote);
+    EXPECT_EQ(parsed->folder, row.folder);
   }
 }
 

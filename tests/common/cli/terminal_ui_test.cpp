@@ -96,7 +96,7 @@ TEST(TerminalUi, WithoutATerminalOnlyMessagesAreShown) {
 TEST(TerminalUi, OnATerminalTheLiveLineIsRedrawnAtMostEvery100Ms) {
   std::istringstream in;
   std::ostringstream out;
-  auto now = std::chrono::steady_clock::time_point{} + 1h;
+  auto now = std::chrono::nanoseconds{} + 1h;
   TerminalUi ui(in, out, true, [&] { return now; });
   ui.SetStatus("Kopiowanie pliku: /k/Merolinta.001");
   EXPECT_EQ(ui.live_text(), "Kopiowanie pliku: /k/Merolinta.001");
@@ -126,7 +126,7 @@ TEST(TerminalUi, OnATerminalTheLiveLineIsRedrawnAtMostEvery100Ms) {
 TEST(TerminalUi, ALongStatusKeepsItsEndWithinOneRow) {
   std::istringstream in;
   std::ostringstream out;
-  auto now = std::chrono::steady_clock::time_point{};
+  auto now = std::chrono::nanoseconds{};
   TerminalUi ui(in, out, true, [&] { return now += 1s; });
   const std::string path = "/" + std::string(100, 'a') + "/Merolinta.001";
   ui.StartProgress(0, 10);
@@ -157,7 +157,7 @@ TEST(TerminalUi, ProgressShowsBytesSpeedAndTimeLeftSizedToTheTerminal) {
     SCOPED_TRACE(row.name);
     std::istringstream in;
     std::ostringstream out;
-    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    auto now = std::chrono::nanoseconds{} + 1h;
     TerminalUi ui(
         in, out, true, [&] { return now; }, row.columns);
     ui.StartProgress(0, 30 << 20);

@@ -9,7 +9,7 @@ namespace mero {
 namespace {
 
 // Plans as the released version writes them: a restore's, a backup's that keeps the
-// earlier set as a generation, and a backup's marked as undone.
+// earlier set as a generation, and a backup's marked as undone; then an undo's.
 const char* const kRestorePlan =
     "MEROLINTA-PLAN 1\nR\n2\n"
     "9:PLIK1.DBF14:PLIK1.DBF.~odt14:PLIK1.DBF.~old1\n"
@@ -26,6 +26,29 @@ const char* const kUndonePlan =
     "14:Merolinta#.00118:Merolinta#.001.tmp18:Merolinta#.001.old1\n"
     "13:Merolinta.00117:Merolinta.001.tmp17:Merolinta.001.old1\n"
     "END a5162fa0d260e227\n";
+
+// An undo of a restore: the earlier files come back from the folder the restore kept
+// them in, a file the restore made goes aside only, and the restore's files are kept in
+// turn. Written since the released version, which does not read it.
+const char* const kUndoPlan =
+    "MEROLINTA-PLAN 3\nU\n3\n"
+    "8:FERNO.DB8:FERNO.DB8:FERNO.DB1\n"
+    "8:NOWY.DBF0:8:NOWY.DBF1\n"
+    "9:STARY.DBF9:STARY.DBF9:STARY.DBF0\n"
+    "KEEP 18:Przed odtworzeniem21:.nowa-2026-12-17_090015:2026-12-17_0900\n"
+    "FROM 18:Przed odtworzeniem15:2026-12-16_1530\n"
+    "END 281bd9e6dbef3bef\n";
+
+Plan UndoPlan() {
+  Plan plan;
+  plan.kind = ReplaceKind::kUndo;
+  plan.entries = {{{"FERNO.DB", "FERNO.DB", "FERNO.DB"}, true},
+                  {{"NOWY.DBF", "", "NOWY.DBF"}, true},
+                  {{"STARY.DBF", "STARY.DBF", "STARY.DBF"}, false}};
+  plan.keep = KeepAside{"Przed odtworzeniem", ".nowa-2026-12-17_0900", "2026-12-17_0900"};
+  plan.from = TakeFrom{"Przed odtworzeniem", "2026-12-16_1530"};
+  return plan;
+}
 
 Plan RestorePlan() {
   Plan plan;
@@ -68,6 +91,11 @@ void ExpectSamePlan(const Plan& got, const Plan& want) {
     EXPECT_EQ(got.keep->assembling, want.keep->assembling);
     EXPECT_EQ(got.keep->kept, want.keep->kept);
   }
+  ASSERT_EQ(got.from.has_value(), want.from.has_value());
+  if (got.from) {
+    EXPECT_EQ(got.from->parent, want.from->parent);
+    EXPECT_EQ(got.from->name, want.from->name);
+  }
 }
 
 struct Released {
@@ -79,7 +107,8 @@ struct Released {
 std::vector<Released> ReleasedPlans() {
   return {{"a restore", kRestorePlan, RestorePlan()},
           {"a backup keeping the earlier set", kKeepingPlan, KeepingPlan()},
-          {"a backup undone", kUndonePlan, UndonePlan()}};
+          {"a backup undone", kUndonePlan, UndonePlan()},
+          {"the undo of a restore", kUndoPlan, UndoPlan()}};
 }
 
 TEST(PlanCodec, ReadsAndWritesThePlansOfTheReleasedVersion) {
@@ -112,6 +141,21 @@ TEST(PlanCodec, RefusesEveryCutAndEveryChangedByte) {
   }
 }
 
+// A plan of the released versions names a new file for every entry, and no undo.
+TEST(PlanCodec, OnlyAPlanThatTakesFromAFolderMayNameNoNewFile) {
+  Plan plan = KeepingPlan();
+  plan.entries[1].names.temp = "";
+  EXPECT_FALSE(DecodePlan(EncodePlan(plan)));
+  plan = RestorePlan();
+  plan.kind = ReplaceKind::kUndo;
+  EXPECT_FALSE(DecodePlan(EncodePlan(plan)));
+  plan = UndoPlan();
+  plan.keep.reset();
+  const auto read = DecodePlan(EncodePlan(plan));
+  ASSERT_TRUE(read.has_value());
+  ExpectSamePlan(*read, plan);
+}
+
 // Whole and sealed, a plan still moves files only within its own folder.
 TEST(PlanCodec, RefusesNamesThatAreNoBareNames) {
   const struct {
@@ -132,6 +176,15 @@ TEST(PlanCodec, RefusesNamesThatAreNoBareNames) {
                               &plan.entries[1].names.aside, &plan.keep->kept};
       *names[field] = row.name;
       EXPECT_FALSE(DecodePlan(EncodePlan(plan))) << "field " << field;
+    }
+    // Of an undo's, its new file may be empty, no other name.
+    for (const int field : {0, 1, 2, 3, 4}) {
+      Plan plan = UndoPlan();
+      std::string* names[] = {&plan.entries[0].names.name, &plan.entries[0].names.aside,
+                              &plan.entries[0].names.temp, &plan.from->parent, &plan.from->name};
+      *names[field] = row.name;
+      if (field == 2 && row.name.empty()) continue;
+      EXPECT_FALSE(DecodePlan(EncodePlan(plan))) << "undo field " << field;
     }
   }
 }

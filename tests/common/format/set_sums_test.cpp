@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/format/checksum.h"
+#include "common/platform/machine.h"
 
 namespace mero {
 namespace {
@@ -35,7 +36,11 @@ TEST(Checksum, ReadsBackOnlyItsOwnHex) {
 }
 
 TEST(Checksum, EachSetGetsAnIdentityOfItsOwn) {
-  EXPECT_NE(NewSetIdentity(), NewSetIdentity());
+  const auto fresh = [] {
+    Machine& machine = Machine::Default();
+    return NewSetIdentity({machine.Unique(), machine.Unique(), machine.Unique(), machine.Unique()});
+  };
+  EXPECT_NE(fresh(), fresh());
 }
 
 SetSums FirstMedium() {

@@ -26,6 +26,12 @@ const std::string kWaiting = " Czekam na zamknięcie programu Merolinta (najwyż
 const std::string kNothingSaved = " Nic nie zostało zapisane.";
 const std::string kNothingChanged = " Nic nie zostało zmienione.";
 
+HoldFindings TwoChanged() {
+  HoldFindings found = Changed(kFile);
+  found.changed.push_back("/p/Lannigor.px");
+  return found;
+}
+
 struct Row {
   const char* label;
   HoldPurpose purpose = HoldPurpose::kRead;
@@ -61,6 +67,13 @@ TEST(RecordsGuard, ReadsOneMomentOrSaysWhoIsInTheWay) {
        .again = {Changed(kFile), Changed(kFile), Changed(kFile)},
        .reads = 3,
        .boxes = {"message: " + kept_changing + kRetry + kNothingSaved},
+       .refused_for = 0},
+      {.label = "the table and its index changed at every packing",
+       .again = {TwoChanged(), TwoChanged(), TwoChanged()},
+       .reads = 3,
+       .boxes = {"message: Pliki /p/Ferno.db, /p/Lannigor.px zmieniały się podczas archiwizacji, 3 "
+                 "razy z rzędu: inny program zapisuje dane." +
+                 kRetry + kNothingSaved},
        .refused_for = 0},
       {.label = "a new writer at every end",
        .again = {HeldBy(kFile), Changed(kFile), HeldBy(kFile)},

@@ -30,7 +30,7 @@ TEST(WorkClock, LeavesOutTheTimeEachQuestionBoxAndPromptWaited) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    auto now = std::chrono::steady_clock::time_point{} + seconds(100);
+    auto now = std::chrono::nanoseconds{} + seconds(100);
     test::FakeUi inner;
     inner.on_prompt = [&](const std::string&) {
       now += seconds(10);
@@ -38,8 +38,7 @@ TEST(WorkClock, LeavesOutTheTimeEachQuestionBoxAndPromptWaited) {
     };
     // The fake answers at once; the user's time passes in its place.
     struct Slow : ForwardingUi {
-      Slow(UserInterface& ui, std::chrono::steady_clock::time_point& now)
-          : ForwardingUi(ui), now_(now) {}
+      Slow(UserInterface& ui, std::chrono::nanoseconds& now) : ForwardingUi(ui), now_(now) {}
       void ShowMessage(const std::string& text) override {
         now_ += seconds(10);
         inner().ShowMessage(text);
@@ -64,7 +63,7 @@ TEST(WorkClock, LeavesOutTheTimeEachQuestionBoxAndPromptWaited) {
         now_ += seconds(10);
         return inner().AskRetry(text);
       }
-      std::chrono::steady_clock::time_point& now_;
+      std::chrono::nanoseconds& now_;
     } slow(inner, now);
     WorkClock clock(slow, [&] { return now; });
     now += seconds(2);

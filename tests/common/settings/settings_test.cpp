@@ -120,6 +120,29 @@ TEST_F(SettingsTest, TheWaitIsANumberOfMinutesOrTheDefault) {
   }
 }
 
+// The heartbeat's address is taken only as a web address; anything else calls nothing.
+TEST_F(SettingsTest, TheHeartbeatIsAWebAddressOrNone) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::string url;
+  } rows[] = {
+      {"no key", "[Config]\nPokolenia=3\n", ""},
+      {"https", "[Config]\nSygnalKontrolny=https://monitor.example/ping/abc\n",
+       "https://monitor.example/ping/abc"},
+      {"http, with blanks after it", "[Config]\nSygnalKontrolny=http://10.0.0.5:8080/ok  \n",
+       "http://10.0.0.5:8080/ok"},
+      {"no web address", "[Config]\nSygnalKontrolny=file:///etc/passwd\n", ""},
+      {"empty", "[Config]\nSygnalKontrolny=\n", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::create_directories(PathFromUtf8(config_));
+    WriteFile(file_, row.text);
+    EXPECT_EQ(LoadHeartbeatUrl(fs_, {file_, ""}), row.url);
+  }
+}
+
 TEST_F(SettingsTest, DrivesSectionMapsTheLetters) {
   fs::create_directories(config_);
   WriteFile(file_, "[Config]\nA=/nie\n[drives]\nb = /media/jan/B\n");
