@@ -170,7 +170,7 @@ class FolderWriter {
     }
     if (options_.keep) policy_.DropBeyondKept();
     ui_.SetStatus("");
-    if (!copying()) ui_.ShowMessage(Text(backup_msg::kSuccess));
+    if (!copying()) ui_.ShowSuccess(Text(backup_msg::kSuccess));
     return true;
   }
 
@@ -284,6 +284,8 @@ class FolderWriter {
     figures.all =
         index_piece_length_ + volume_length_ + static_cast<std::int64_t>(sums_bytes_.size());
     std::vector<char> buffer(kBufferSize);
+    // Read back, the longest step after the packing: the status says what it waits for.
+    ui_.SetStatus(backup_msg::kReadingBack + volume_);
     if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return Attempt::kFailed;
     PutInPlace(new_index, new_volume, new_sums);
     return Attempt::kDone;

@@ -4,14 +4,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "common/gui/form_font.h"
 #include "common/gui/frm_about.h"
@@ -109,6 +112,26 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       case Control::kUndo:
         widget = undo_ = new QPushButton(Q(item.text), this);
         break;
+      case Control::kSetLabel:
+        widget = set_label_ = new QLabel(Q(item.text), this);
+        break;
+      case Control::kNote:
+        widget = note_ = new QLabel(this);
+        note_->setTextFormat(Qt::PlainText);
+        note_->setWordWrap(true);
+        note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        break;
+      case Control::kProgressText:
+        widget = progress_text_ = new QLabel(this);
+        progress_text_->setTextFormat(Qt::PlainText);
+        break;
+      case Control::kCancel:
+        widget = cancel_ = new QPushButton(Q(item.text), this);
+        break;
+      case Control::kHistory:
+        widget = history_ = new QPushButton(Q(item.text), this);
+        break;
       case Control::kWindow:
         continue;
     }
@@ -117,6 +140,7 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
     if (!item.shown) widget->hide();
   }
   label_->setBuddy(edit_);
+  if (set_label_ != nullptr) set_label_->setBuddy(set_box_);
 
   std::vector<QWidget*> order;
   for (const Control control : layout.tab_order) {
@@ -128,8 +152,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
     }
   }
   // The set list and the buttons beside the progress bar, where there are, come last.
-  for (QWidget* last : {static_cast<QWidget*>(set_box_), static_cast<QWidget*>(into_),
-                        static_cast<QWidget*>(undo_)}) {
+  for (QWidget* last :
+       {static_cast<QWidget*>(set_box_), static_cast<QWidget*>(into_), static_cast<QWidget*>(undo_),
+        static_cast<QWidget*>(history_), static_cast<QWidget*>(cancel_)}) {
     if (last != nullptr) order.push_back(last);
   }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -143,6 +168,12 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   connect(browse_, &QToolButton::clicked, this, [this] { logic_->BrowseClicked(); });
   connect(about_, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
   connect(edit_, &QLineEdit::textChanged, this, [this] { logic_->FolderEdited(); });
+  if (cancel_ != nullptr) {
+    connect(cancel_, &QPushButton::clicked, this, [this] { logic_->CancelClicked(); });
+  }
+  if (history_ != nullptr) {
+    connect(history_, &QPushButton::clicked, this, [this] { logic_->HistoryClicked(); });
+  }
   // Only the user's picks: the logic's own filling of the list is no pick.
   if (set_box_ != nullptr) {
     connect(set_box_, &QComboBox::activated, this, [this] { logic_->SetPicked(); });
@@ -223,6 +254,16 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return into_;
     case Control::kUndo:
       return undo_;
+    case Control::kSetLabel:
+      return set_label_;
+    case Control::kNote:
+      return note_;
+    case Control::kProgressText:
+      return progress_text_;
+    case Control::kCancel:
+      return cancel_;
+    case Control::kHistory:
+      return history_;
   }
   return nullptr;
 }
@@ -246,6 +287,20 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
       break;
     case Control::kStatus:
       status_->setText(q);
+      break;
+    case Control::kNote:
+    case Control::kProgressText:
+      if (auto* label = static_cast<QLabel*>(Widget(control))) label->setText(q);
+      break;
+    case Control::kSetLabel:
+      if (set_label_ != nullptr) {
+        set_label_->setText(q);
+        set_label_->resize(set_label_->sizeHint().width(), set_label_->height());
+      }
+      break;
+    case Control::kCancel:
+    case Control::kHistory:
+      if (auto* button = static_cast<QPushButton*>(Widget(control))) button->setText(q);
       break;
     case Control::kFirstItem:
     case Control::kSecondItem:
@@ -333,6 +388,42 @@ std::string ProgramWindow::PickFolder(const std::string& caption, const std::str
 
 void ProgramWindow::ShowAboutBox() {
   if (about_box_ != nullptr) about_box_->exec();
+}
+
+void ProgramWindow::ShowList(const ListDialog& dialog) {
+  QDialog box(this);
+  box.setObjectName(QStringLiteral("ListDialog"));
+  box.setWindowTitle(Q(dialog.caption));
+  box.setFont(FormFont());
+  auto* layout = new QVBoxLayout(&box);
+  auto* label = new QLabel(Q(dialog.label), &box);
+  auto* list = new QListWidget(&box);
+  list->setObjectName(QStringLiteral("ListLines"));
+  for (const std::string& line : dialog.lines) list->addItem(Q(line));
+  label->setBuddy(list);
+  auto* details = new QLabel(&box);
+  details->setObjectName(QStringLiteral("ListDetails"));
+  details->setTextFormat(Qt::PlainText);
+  details->setWordWrap(true);
+  details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  details->setMinimumHeight(80);
+  details->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* close = new QPushButton(QStringLiteral("Zamknij"), &box);
+  close->setDefault(true);
+  layout->addWidget(label);
+  layout->addWidget(list, 1);
+  layout->addWidget(details);
+  layout->addWidget(close, 0, Qt::AlignRight);
+  connect(close, &QPushButton::clicked, &box, &QDialog::accept);
+  connect(list, &QListWidget::currentRowChanged, &box, [&](int row) {
+    details->setText(row >= 0 && row < static_cast<int>(dialog.details.size())
+                         ? Q(dialog.details[static_cast<std::size_t>(row)])
+                         : QString());
+  });
+  if (!dialog.lines.empty()) list->setCurrentRow(0);
+  box.resize(620, 380);
+  box.exec();
 }
 
 void ProgramWindow::ProcessEvents() {

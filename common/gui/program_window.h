@@ -71,6 +71,7 @@ class ProgramWindow : public QWidget, private WindowView {
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override;
+  void ShowList(const ListDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override;
 
@@ -88,6 +89,11 @@ class ProgramWindow : public QWidget, private WindowView {
   QComboBox* set_box_ = nullptr;  // where the layout has one
   QPushButton* into_ = nullptr;
   QPushButton* undo_ = nullptr;
+  QLabel* set_label_ = nullptr;
+  QLabel* note_ = nullptr;
+  QLabel* progress_text_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* history_ = nullptr;
   Dialogs& dialogs_;
   QAbstractButton* default_button_ = nullptr;
   TAboutBox* about_box_ = nullptr;

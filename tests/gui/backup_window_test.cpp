@@ -48,7 +48,7 @@ TEST_F(BackupWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   EXPECT_TRUE(Named<QComboBox>(*w, "DiskBox")->isHidden());
   EXPECT_EQ(w->focusWidget(), Named<QPushButton>(*w, "StartBtn"));
 
-  EXPECT_EQ(w->size(), QSize(429, 174));
+  EXPECT_EQ(w->size(), QSize(429, 239));
   EXPECT_EQ(w->minimumSize(), w->maximumSize());
   EXPECT_EQ(w->pos(), QPoint(152, 207));
   EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -67,7 +67,7 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
               {Named<QPushButton>(*w, "StartBtn"), {288, 12, 129, 25}},
               {Named<QPushButton>(*w, "ExitBtn"), {288, 48, 129, 25}},
               {Named<QPushButton>(*w, "Button1"), {288, 85, 129, 25}},
-              {Named<QLabel>(*w, "StatusBar"), {0, 155, 429, 19}}};
+              {Named<QLabel>(*w, "StatusBar"), {0, 220, 429, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
@@ -87,9 +87,9 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
 TEST_F(BackupWindowTest, TabGoesStartGroupFolderExitAbout) {
   auto w = OpenBackup();
   Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, Named<QPushButton>(*w, "StartBtn"), 6),
+  EXPECT_EQ(TabWalk(*w, Named<QPushButton>(*w, "StartBtn"), 7),
             (std::vector<std::string>{"StartBtn", "DiskDest", "EdLok", "LokBtn", "ExitBtn",
-                                      "Button1", "StartBtn"}));
+                                      "Button1", "HistoryBtn", "StartBtn"}));
 }
 
 TEST_F(BackupWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
@@ -198,7 +198,7 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
        {"off/off", "off/off"},
        false,
        false,
-       "Brak gotowości stacji: A - Archiwizacja przerwana. Folder programu pozostał bez zmian"},
+       "Brak gotowości stacji: A\nArchiwizacja przerwana. Folder programu pozostał bez zmian"},
   };
   for (const Ending& row : rows) {
     SCOPED_TRACE(row.name);
@@ -224,12 +224,17 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
 
     std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
-    EXPECT_EQ(dialogs.Lines(), expected);
+    EXPECT_EQ(WithoutOutcome(dialogs.Lines()), expected);
     EXPECT_EQ(buttons_at_boxes, row.buttons);
     EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
     EXPECT_TRUE(Named<QPushButton>(*w, "ExitBtn")->isEnabled());
     EXPECT_EQ(!Named<QProgressBar>(*w, "ProgressBar")->isHidden(), row.bar_shown_after);
-    const std::string status = Named<QLabel>(*w, "StatusBar")->text().toStdString();
+    // The outcome in the note; an error raised out of the run in the status bar.
+    const std::string status =
+        (Named<QLabel>(*w, "NoteLbl")->text().isEmpty() ? Named<QLabel>(*w, "StatusBar")
+                                                        : Named<QLabel>(*w, "NoteLbl"))
+            ->text()
+            .toStdString();
     EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
     EXPECT_EQ(fs.OpenFiles(), 0);
     if (row.saved) {
@@ -306,7 +311,7 @@ TEST_F(BackupWindowTest, RefusedSettingsWriteIsShownWithTheProgramTitle) {
   Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
   Named<QPushButton>(*w, "StartBtn")->click();
 
-  EXPECT_EQ(dialogs.Lines(),
+  EXPECT_EQ(WithoutOutcome(dialogs.Lines()),
             (std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie",
                                       "Zabezpiecz | Unable to write to MeroBackRes.Ini"}));
   EXPECT_EQ(buttons_at_boxes, (std::vector<std::string>{"off/off", "on/on"}));

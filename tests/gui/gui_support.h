@@ -74,4 +74,8 @@ bool ClickButton(QWidget* box, const QString& text);
 // The texts of the box's buttons, in the order they are laid out.
 std::vector<std::string> ButtonTexts(QWidget* box);
 
+// The lines of boxes without what a success box carries under its text, the outcome
+// line, whose figures change from run to run.
+std::vector<std::string> WithoutOutcome(std::vector<std::string> lines);
+
 }  // namespace mero::test

@@ -64,7 +64,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   EXPECT_TRUE(Named<QComboBox>(w, "DiskBox")->isHidden());
   EXPECT_EQ(w.focusWidget(), Named<RadioGroup>(w, "OdtworzSrc")->Item(0));
 
-  EXPECT_EQ(w.size(), QSize(420, 167));
+  EXPECT_EQ(w.size(), QSize(420, 295));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.pos(), QPoint(127, 221));
   const struct {
@@ -77,7 +77,7 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
               {Named<QPushButton>(w, "StartBtn"), {296, 8, 113, 25}},
               {Named<QPushButton>(w, "CloseBtn"), {296, 40, 113, 25}},
               {Named<QPushButton>(w, "Button1"), {297, 72, 113, 25}},
-              {Named<QLabel>(w, "StatusBar"), {0, 148, 420, 19}}};
+              {Named<QLabel>(w, "StatusBar"), {0, 276, 420, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
@@ -89,9 +89,9 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
 TEST_F(RestoreWindowTest, TabGoesGroupFolderStartCloseAbout) {
   auto w = OpenRestore();
   Named<RadioGroup>(*w, "OdtworzSrc")->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, Named<RadioGroup>(*w, "OdtworzSrc")->Item(1), 6),
+  EXPECT_EQ(TabWalk(*w, Named<RadioGroup>(*w, "OdtworzSrc")->Item(1), 7),
             (std::vector<std::string>{"OdtworzSrc", "EdLok", "LokBtn", "StartBtn", "CloseBtn",
-                                      "Button1", "OdtworzSrc"}));
+                                      "Button1", "HistoryBtn", "OdtworzSrc"}));
 }
 
 TEST_F(RestoreWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
@@ -121,14 +121,14 @@ struct Ending {
   std::vector<std::string> boxes;    // kWarningLine where the warning comes
   std::vector<std::string> buttons;  // Start/close at each box
   bool restored;
-  std::string status;  // how the status bar starts once the run has ended
+  std::string status;  // how the note (or the status bar) starts once the run has ended
 };
 
 // From a folder the set is found and read before the warning; from a diskette the
 // warning comes first. The status bar ends with the outcome, or the error.
 TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverWritten) {
   const std::string stopped =
-      " - Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+      "\nOdtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
   const std::vector<Ending> rows = {
       {"warning declined once the set is read",
        false,
@@ -236,17 +236,18 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
 
     std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
-    EXPECT_EQ(dialogs.Lines(), expected);
+    EXPECT_EQ(WithoutOutcome(dialogs.Lines()), expected);
     if (row.boxes.front() == kWarningLine) {
       EXPECT_EQ(dialogs.shown.front().kind, BoxKind::kStopQuestion);
     }
     EXPECT_EQ(buttons_at_boxes, row.buttons);
-    EXPECT_EQ(Named<QLabel>(*w, "StatusBar")
-                  ->text()
-                  .toStdString()
-                  .rfind(Expand(row.status, program_dir, dest), 0),
-              0u)
-        << Named<QLabel>(*w, "StatusBar")->text().toStdString();
+    // The outcome in the note; an error raised out of the run in the status bar.
+    const std::string status =
+        (Named<QLabel>(*w, "NoteLbl")->text().isEmpty() ? Named<QLabel>(*w, "StatusBar")
+                                                        : Named<QLabel>(*w, "NoteLbl"))
+            ->text()
+            .toStdString();
+    EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
     EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
     EXPECT_TRUE(Named<QPushButton>(*w, "CloseBtn")->isEnabled());
     EXPECT_EQ(fs.OpenFiles(), 0);
@@ -261,9 +262,9 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
 namespace mero::test {
 namespace {
 
-// The list of sets sits where no other control is, and shows only while the folder
-// chosen holds more than one set; the status bar follows the set picked.
-TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
+// The list of sets, labelled, sits where no other control is, as wide as the window, and
+// shows while the folder chosen holds a set; the note follows the set picked.
+TEST_F(RestoreWindowTest, TheListOfSetsShowsWhileTheFolderHoldsASet) {
   const std::string source = tmp.Sub("zrodlo");
   const std::string two = tmp.Sub("dwie");
   const std::string one = tmp.Sub("jedna");
@@ -277,35 +278,43 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsOnlyWhenThereIsAChoice) {
   ASSERT_TRUE(RunBackup({source, {one}}, env, quiet).done());
   auto w = OpenRestore();
   ASSERT_NE(Named<QComboBox>(*w, "SetBox"), nullptr);
-  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->geometry(), QRect(297, 101, 113, 21));
+  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->geometry(), QRect(4, 193, 409, 21));
   EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isHidden());
+  EXPECT_TRUE(Named<QLabel>(*w, "SetLbl")->isHidden());
   ClickItem(Named<RadioGroup>(*w, "OdtworzSrc")->Item(1));
 
   Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(two));
   EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isVisible());
+  EXPECT_TRUE(Named<QLabel>(*w, "SetLbl")->isVisible());
+  EXPECT_EQ(Named<QLabel>(*w, "SetLbl")->text(), "Kopia do odtworzenia");
+  EXPECT_EQ(Named<QLabel>(*w, "SetLbl")->buddy(), Named<QComboBox>(*w, "SetBox"));
   EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->count(), 2);
-  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->itemText(1), "2026-12-16_1530");
+  EXPECT_TRUE(
+      Named<QComboBox>(*w, "SetBox")->itemText(1).startsWith("2026-12-16 15:30 (poprzednia) - z "))
+      << Named<QComboBox>(*w, "SetBox")->itemText(1).toStdString();
   for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (other == Named<QComboBox>(*w, "SetBox")) continue;
     SCOPED_TRACE(other->objectName().toStdString());
     EXPECT_FALSE(other->geometry().intersects(Named<QComboBox>(*w, "SetBox")->geometry()));
   }
   const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
-  EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text().toStdString(),
+  EXPECT_EQ(Named<QLabel>(*w, "NoteLbl")->text().toStdString(),
             "Najnowsza kopia: 2026-12-16 15:31" + from);
   QTest::keyClick(Named<QComboBox>(*w, "SetBox"), Qt::Key_Down);
   EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->currentIndex(), 1);
-  EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text().toStdString(),
+  EXPECT_EQ(Named<QLabel>(*w, "NoteLbl")->text().toStdString(),
             "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
 
   Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(one));
-  EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isHidden());
-  EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text().toStdString(),
+  EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isVisible());
+  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->count(), 1);
+  EXPECT_EQ(Named<QLabel>(*w, "NoteLbl")->text().toStdString(),
             "Najnowsza kopia: 2026-12-16 15:32" + from);
   Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(two));
   EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isVisible());
   ClickItem(Named<RadioGroup>(*w, "OdtworzSrc")->Item(0));
   EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isHidden());
+  EXPECT_TRUE(Named<QLabel>(*w, "SetLbl")->isHidden());
   EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text().toStdString(),
             "Folder docelowy: " + program_dir);
   // The backup window has none.

@@ -5,10 +5,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "backup/window/backup_window.h"
@@ -269,7 +271,8 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
   restore.show();
   const std::string warning =
       "Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
-      "danymi z archiwum. Kontynuować?";
+      "danymi z archiwum. Kontynuować?\n\nDane w folderze programu " +
+      program_dir + " zostaną zastąpione danymi z dyskietek.";
   const struct {
     const char* name;
     std::function<bool()> act;
@@ -343,6 +346,22 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
        "Tak",
        true,
        "Nie"},
+      {"medium prompt, OK",
+       [&] { return backup.Ui().PromptForMedium("Włóż dyskietkę do stacji dysków A:"); },
+       "Zabezpiecz",
+       "Włóż dyskietkę do stacji dysków A:",
+       QMessageBox::NoIcon,
+       {"OK", "Anuluj"},
+       "OK",
+       true},
+      {"medium prompt, Anuluj",
+       [&] { return restore.Ui().PromptForMedium("Włóż dyskietkę nr 2 do stacji dyskietek."); },
+       "Odtwarzanie danych z kopii",
+       "Włóż dyskietkę nr 2 do stacji dyskietek.",
+       QMessageBox::NoIcon,
+       {"OK", "Anuluj"},
+       "Anuluj",
+       false},
       {"another program in the way, Ponów",
        [&] { return backup.Ui().AskRetry("Plik /x/Ferno.db jest otwarty do zapisu."); },
        "Zabezpiecz",
@@ -502,7 +521,104 @@ TEST_F(WindowTest, ProgressBarStaysExactAndNeverTurnsBusy) {
   EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text(), "");
 }
 
-TEST_F(WindowTest, BackupHandlesEventsAtProgressTheRestoreOnlyAtStatus) {
+// Escape answers a medium's prompt with Anuluj.
+TEST_F(RealBoxTest, EscapeAnswersAMediumPromptWithAnuluj) {
+  TBackupFrm backup(EnvOf("Zabezpiecz", FileSystem::Default()), real);
+  backup.show();
+  int seen = 0;
+  ModalDriver driver([&](QWidget* box) {
+    if (++seen == 1) QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(backup.Ui().PromptForMedium("Włóż dyskietkę do stacji dysków A:"));
+  EXPECT_EQ(seen, 1);
+}
+
+// "Anuluj" in either window stops a long run at its next block: the program folder and
+// the set in the folder as they were, nothing left behind, the note says what stayed.
+TEST_F(WindowTest, AnulujStopsALongRunAndNothingIsLost) {
+  WriteSampleProgramDir(program_dir, 4 << 20);
+  const std::string dest = tmp.Sub("kopia");
+  {
+    auto w = OpenBackup();
+    Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+    Named<QPushButton>(*w, "StartBtn")->click();
+    ASSERT_TRUE(Named<QLabel>(*w, "NoteLbl")->text().startsWith("Kopia zapisana"));
+  }
+  const auto program_before = Snapshot(program_dir);
+  const auto dest_before = Snapshot(dest);
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup" : "restore");
+    dialogs.shown.clear();
+    dialogs.Answer({true});  // the restore's warning
+    auto w = Open(backup);
+    EXPECT_TRUE(Named<QPushButton>(*w, "CancelBtn")->isHidden());
+    ClickItem(Named<RadioGroup>(*w, backup ? "DiskDest" : "OdtworzSrc")->Item(1));
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+    bool clicked = false;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (clicked || !Named<QPushButton>(*w, "CancelBtn")->isVisible() ||
+          Named<QProgressBar>(*w, "ProgressBar")->value() <= 0)
+        return;
+      clicked = true;
+      EXPECT_TRUE(Named<QLabel>(*w, "ProgressLbl")->isVisible());
+      EXPECT_TRUE(Named<QLabel>(*w, "ProgressLbl")->text().contains("% "))
+          << Named<QLabel>(*w, "ProgressLbl")->text().toStdString();
+      QTest::mouseClick(Named<QPushButton>(*w, "CancelBtn"), Qt::LeftButton);
+    });
+    timer.start();
+    Named<QPushButton>(*w, "StartBtn")->click();
+    timer.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(Named<QPushButton>(*w, "CancelBtn")->isHidden());
+    EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
+    EXPECT_EQ(Snapshot(program_dir), program_before);
+    EXPECT_EQ(Snapshot(dest), dest_before);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text,
+              "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
+    EXPECT_TRUE(Named<QLabel>(*w, "NoteLbl")
+                    ->text()
+                    .contains(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"))
+        << Named<QLabel>(*w, "NoteLbl")->text().toStdString();
+  }
+}
+
+// "Historia…" opens the list of runs over the window, newest first, the selected line's
+// message in full below it; "Zamknij" closes it.
+TEST_F(WindowTest, HistoryOpensTheListOfRuns) {
+  WriteSampleProgramDir(program_dir, 1024);
+  const std::string dest = tmp.Sub("kopia");
+  auto w = OpenBackup();
+  Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+  Named<QPushButton>(*w, "StartBtn")->click();
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest + "brak"));
+  Named<QPushButton>(*w, "StartBtn")->click();
+  int seen = 0;
+  ModalDriver driver([&](QWidget* widget) {
+    if (widget->objectName() != "ListDialog" || seen++ > 0) return;
+    auto* list = widget->findChild<QListWidget*>(QStringLiteral("ListLines"));
+    auto* details = widget->findChild<QLabel*>(QStringLiteral("ListDetails"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(widget->windowTitle(), "Historia uruchomień");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().startsWith("BŁĄD  ")) << list->item(0)->text().toStdString();
+    EXPECT_FALSE(list->item(1)->text().startsWith("BŁĄD  "));
+    EXPECT_TRUE(details->text().contains("Podana ścieżka nie istnieje."))
+        << details->text().toStdString();
+    list->setCurrentRow(1);
+    EXPECT_TRUE(details->text().contains(" - udana: 63 pliki")) << details->text().toStdString();
+    EXPECT_TRUE(ClickButton(widget, "Zamknij"));
+  });
+  Named<QPushButton>(*w, "HistoryBtn")->click();
+  EXPECT_EQ(seen, 1);
+}
+
+TEST_F(WindowTest, BothHandleEventsAtProgressAndStatus) {
   auto backup = OpenBackup();
   auto restore = OpenRestore();
   const auto handled_during = [](const std::function<void()>& call) {
@@ -516,7 +632,7 @@ TEST_F(WindowTest, BackupHandlesEventsAtProgressTheRestoreOnlyAtStatus) {
   };
   restore->Ui().StartProgress(0, 10);
   backup->Ui().StartProgress(0, 10);
-  EXPECT_FALSE(handled_during([&] { restore->Ui().SetProgress(5); }));
+  EXPECT_TRUE(handled_during([&] { restore->Ui().SetProgress(5); }));
   EXPECT_FALSE(handled_during([&] { restore->Ui().StartProgress(0, 20); }));
   EXPECT_TRUE(handled_during([&] { restore->Ui().SetStatus("x"); }));
   EXPECT_TRUE(handled_during([&] { backup->Ui().SetProgress(5); }));
