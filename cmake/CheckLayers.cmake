@@ -14,7 +14,7 @@ set(rules
   "common/settings/" "common/settings/|common/platform/|common/commit/"
   "common/run/" "${shared}"
   "common/cli/" "common/cli/|${shared}"
-  "common/window/" "common/window/|${shared}"
+  "common/window/" "common/window/|common/cli/|${shared}"
   "common/gui/" "common/gui/|common/window/|${shared}"
   "common/win32/" "common/win32/|common/window/|${shared}"
   "backup/core/" "backup/core/|${shared}"

@@ -31,7 +31,7 @@ const char* const kUsage =
     "                   [--copy-to CEL] [--wait MINUTY]\n"
     "        Zabezpiecz [--program-dir FOLDER] --drive LITERA [--wait MINUTY]\n"
     "        Zabezpiecz [--program-dir FOLDER] --schedule daily GG:MM --folder FOLDER\n"
-    "                   [--copy-to CEL]\n"
+    "                   [--copy-to CEL] [--keep N] [--keep-...] [--allow-other-source]\n"
     "        Zabezpiecz --unschedule\n"
     "        Zabezpiecz --history [N]\n"
     "Bez argumentów program otwiera swoje okno.\n"
@@ -61,6 +61,7 @@ const char* const kUsage =
     "  --schedule daily GG:MM\n"
     "                        codzienna archiwizacja o tej godzinie do foldera "
     "--folder\n" MERO_SCHEDULER
+    "                        z podanymi --keep, --keep-... i --allow-other-source,\n"
     "                        i cotygodniowe sprawdzenie kopii w tym folderze\n"
     "  --unschedule          usunięcie zaplanowanej archiwizacji i sprawdzenia\n"
     "  --wait MINUTY         gdy pliki danych są otwarte do zapisu w innym programie albo\n"
@@ -77,7 +78,9 @@ const char* const kUsage =
     "  -h, --help, /?        ten opis\n"
     "Przykłady:\n" MERO_EXAMPLES
     "Kod wyjścia: 0 kopia zapisana, 1 kopia nie została zapisana (komunikat mówi\n"
-    "dlaczego), 2 błędne argumenty, 3 kopia zapisana, druga kopia nie powiodła się.\n";
+    "dlaczego), 2 błędne argumenty, 3 kopia zapisana, druga kopia nie powiodła się.\n"
+    "Z --schedule: 0 harmonogram włączony i sprawdzony, 1 harmonogram nie działa\n"
+    "(komunikat mówi dlaczego).\n";
 #undef MERO_EXAMPLES
 #undef MERO_SCHEDULER
 

@@ -198,7 +198,7 @@ class DisketteWriter {
     fs_.Delete(staging_sums_);
     consumed_.Keep();
     ui_.SetStatus("");
-    ui_.ShowMessage(Text(backup_msg::kSuccess));
+    ui_.ShowSuccess(Text(backup_msg::kSuccess));
     return true;
   }
 

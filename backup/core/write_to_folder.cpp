@@ -1,12 +1,14 @@
 #include "backup/core/write_to_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "backup/core/pack.h"
+#include "common/commit/plan_file.h"
 #include "common/commit/replace_files.h"
 #include "common/format/archive_format.h"
 #include "common/format/generations.h"
@@ -133,7 +135,7 @@ class FolderWriter {
                      static_cast<std::int64_t>(SumsLength(1, backup_set_.size(), info_)),
                  false};
     }
-    if (!DestinationReplaceable() || !LatestSetMayGo()) return false;
+    if (!DestinationReplaceable() || !LatestSetMayGo() || !GenerationsUsable()) return false;
     // What an interrupted backup left of a generation being made or dropped.
     SettleGenerationLeftovers(backup_dir_, fs_);
     if (options_.keep) policy_.MakeRoom(figures.all);
@@ -145,10 +147,12 @@ class FolderWriter {
       try {
         attempt = Write(figures);
       } catch (const IoError& error) {
-        if (!error.NoSpace() || placed_ || !options_.keep || !policy_.DropOldestForRoom()) {
+        if (!error.NoSpace() || (placed_ && !PlanNeverMade(error)) || !options_.keep ||
+            !policy_.DropOldestForRoom()) {
           held_.clear();
           throw;
         }
+        placed_ = false;
         continue;
       }
       if (attempt == Attempt::kNoRoom && options_.keep && policy_.DropOldestForRoom()) {
@@ -166,7 +170,7 @@ class FolderWriter {
     }
     if (options_.keep) policy_.DropBeyondKept();
     ui_.SetStatus("");
-    if (!copying()) ui_.ShowMessage(Text(backup_msg::kSuccess));
+    if (!copying()) ui_.ShowSuccess(Text(backup_msg::kSuccess));
     return true;
   }
 
@@ -259,8 +263,8 @@ class FolderWriter {
     packed_->info = info_;
     figures.started = true;
     figures.earlier = fs_.FileExists(index_copy_);
-    if (const int code = new_index.Create()) return Failed(RefuseCreate(new_index, code));
-    if (const int code = new_volume.Create()) return Failed(RefuseCreate(new_volume, code));
+    if (const int code = new_index.Create()) return CreateFailed(new_index, code);
+    if (const int code = new_volume.Create()) return CreateFailed(new_volume, code);
     ui_.ShowProgressBar(true);
     ui_.StartProgress(0, ProgressValue(set_bytes_));
     ui_.SetProgress(0);
@@ -280,12 +284,29 @@ class FolderWriter {
     figures.all =
         index_piece_length_ + volume_length_ + static_cast<std::int64_t>(sums_bytes_.size());
     std::vector<char> buffer(kBufferSize);
+    // Read back, the longest step after the packing: the status says what it waits for.
+    ui_.SetStatus(backup_msg::kReadingBack + volume_);
     if (!VerifiedOnMedium(new_index, new_volume, new_sums, buffer)) return Attempt::kFailed;
     PutInPlace(new_index, new_volume, new_sums);
     return Attempt::kDone;
   }
 
-  static Attempt Failed(bool) { return Attempt::kFailed; }
+  // A file that cannot be made for want of room (no blocks or no inodes left) finds the
+  // folder full, as a write that runs out of room does, so that room may be made.
+  Attempt CreateFailed(const PendingFile& file, int code) {
+    if (!IoError(file.final_path(), code).NoSpace()) {
+      RefuseCreate(file, code);
+      return Attempt::kFailed;
+    }
+    NoRoom(file.final_path(), Text(backup_msg::kCannotCreate));
+    return Attempt::kNoRoom;
+  }
+
+  // The replacement could not even make its plan: it moved nothing and removed the new
+  // files, so the folder is as before and another try may follow.
+  bool PlanNeverMade(const IoError& error) {
+    return error.path() == backup_dir_ + kJournalName && fs_.Examine(error.path()) == ENOENT;
+  }
 
   bool Refuse(const std::string& text) {
     ui_.ShowMessage(text);
@@ -297,10 +318,11 @@ class FolderWriter {
     return Refuse(WithCause(Text(backup_msg::kCannotCreate) + shown, code));
   }
 
-  // The destination had no room for `path`: said, or held while room can still be made.
-  bool NoRoom(const std::string& path) {
+  // The destination had no room for `path`: said, or held while room can still be made;
+  // `lead` says what could not be done with it.
+  bool NoRoom(const std::string& path, const std::string& lead = Text(backup_msg::kWriteError)) {
     no_room_ = true;
-    const std::string text = Text(backup_msg::kWriteError) + path + kNoSpaceNote;
+    const std::string text = lead + path + kNoSpaceNote;
     if (holding_) {
       held_ = text;
     } else {
@@ -320,6 +342,18 @@ class FolderWriter {
       }
     }
     return true;
+  }
+
+  // Where this backup keeps or drops older sets, the generations folder must be a folder
+  // of its own: a link or anything else at its name is refused, never followed. A backup
+  // that keeps none leaves whatever stands there alone.
+  bool GenerationsUsable() {
+    if (!options_.keep && !other_source_) return true;
+    const int code = GenerationsDirRefusal(backup_dir_, fs_);
+    if (code == 0) return true;
+    return Refuse(
+        "Nie można zachować wcześniejszej kopii: " + NotAGenerationsFolderText(generations_, code) +
+        " Nic nie zostało zapisane. Usuń je albo zamień na zwykły folder.");
   }
 
   // The latest set of the folder, and whether this backup may put it aside: one of
@@ -391,7 +425,10 @@ class FolderWriter {
     SetSums sums = FinishSums(*packed_, index_piece_length_, volume_length_);
     sums.medium = 1;
     sums_bytes_ = EncodeSums(sums);
-    if (const int code = new_sums.Create()) return RefuseCreate(new_sums, code);
+    if (const int code = new_sums.Create()) {
+      if (IoError(sums_, code).NoSpace()) return NoRoom(sums_, Text(backup_msg::kCannotCreate));
+      return RefuseCreate(new_sums, code);
+    }
     if (new_sums.file().Write(sums_bytes_.data(), sums_bytes_.size()) < sums_bytes_.size()) {
       return NoRoom(sums_);
     }

@@ -1,6 +1,7 @@
 #include "backup/window/backup_window.h"
 
 #include "backup/core/backup_run.h"
+#include "common/run/backup_status.h"
 #include "common/run/history.h"
 #include "common/run/interrupted_runs.h"
 #include "common/run/retention_settings.h"
@@ -11,7 +12,7 @@ namespace mero {
 
 const WindowLayout kBackupWindowLayout = {
     .name = "BackupFrm",
-    .client = {429, 174},
+    .client = {429, 239},
     .position = {152, 207},
     .choice_name = "DiskDest",
     .choice = {6, 6, 259, 67},
@@ -23,13 +24,18 @@ const WindowLayout kBackupWindowLayout = {
     .exit_name = "ExitBtn",
     .exit = {288, 48, 129, 25},
     .about = {288, 85, 129, 25},
-    .status_top = 155,
+    .status_top = 220,
     .tab_order = {Control::kStart, Control::kChoice, Control::kEdit, Control::kBrowse,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
     .default_button = Control::kStart,
     .edit_placeholder = "C:\\",
     .item_placeholders = {"", ""},
-    .progress_in_form = true};
+    .progress_in_form = true,
+    // Below the progress bar and the line of its figures.
+    .note = {6, 164, 417, 52},
+    .progress_text = {7, 147, 257, 13},
+    // Below "O programie ...", beside the progress bar.
+    .cancel = {288, 121, 129, 25}};
 
 const AboutBoxLayout kBackupAboutLayout = {.module_name = "Archiwizacja danych",
                                            .client = {386, 249},
@@ -75,8 +81,11 @@ std::string LastBackupNote(const std::vector<HistoryEntry>& history) {
   return note + ", nie powiodła się" + failure(*last);
 }
 
-std::string WithHistoryNote(const std::string& status, const std::string& note) {
-  return note.empty() ? status : status + " | " + note;
+std::string BackupWindowNote(const std::vector<HistoryEntry>& history,
+                             const std::optional<DailyRun>& schedule, const std::string& now) {
+  std::string note = LastBackupNote(history);
+  if (!schedule) return note;
+  return (note.empty() ? "" : note + "\n") + BackupStatusLine(history, schedule, now);
 }
 
 BackupWindow::BackupWindow(const WindowEnv& env, WindowView& view)
@@ -95,9 +104,7 @@ WindowTexts BackupWindow::Texts() const {
           .label = Text(backup_msg::kFolderLabel),
           .start = Text(backup_msg::kStart),
           .exit = Text(backup_msg::kExit),
-          .status = WithHistoryNote(
-              Text(backup_msg::kSourceFolder) + ": " + program_dir_,
-              LastBackupNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)))),
+          .status = Text(backup_msg::kSourceFolder) + ": " + program_dir_,
           .default_backup_dir = env_.defaults.backup};
 }
 
@@ -110,6 +117,22 @@ int BackupWindow::FirstChoice(bool removable_drive) const {
   const bool folder = !removable_drive || LoadBackupMode(env_.env.fs, env_.settings) ==
                                               std::optional(BackupMode::kFolder);
   return folder ? 1 : 0;
+}
+
+std::string BackupWindow::CloseQuestion() const {
+  return "Archiwizacja jeszcze trwa. Przerwać ją i zamknąć okno? Dotychczasowa kopia i dane "
+         "w folderze programu pozostaną bez zmian.";
+}
+
+std::string BackupWindow::StoppedNote() const {
+  return "Archiwizacja przerwana. Dane w folderze programu i dotychczasowa kopia pozostały bez "
+         "zmian; pliki robocze usunięto.";
+}
+
+std::string BackupWindow::Note() const {
+  const std::optional<DailyRun> schedule = env_.find_schedule ? env_.find_schedule() : std::nullopt;
+  return BackupWindowNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)), schedule,
+                          LocalTimeOf(env_.env.machine));
 }
 
 void BackupWindow::Start(const Location& location) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,14 @@ namespace mero {
 extern const WindowLayout kBackupWindowLayout;
 extern const AboutBoxLayout kBackupAboutLayout;
 
-// What the status bar adds when the window opens, from the history of runs: the time and
-// result of the last backup, or, above all, that the last scheduled one failed; "" when
-// no backup ran yet.
+// What the note says of the history of runs when the window opens: the time and result
+// of the last backup, or, above all, that the last scheduled one failed; "" when no
+// backup ran yet.
 std::string LastBackupNote(const std::vector<HistoryEntry>& history);
-// The status text with that note after it.
-std::string WithHistoryNote(const std::string& status, const std::string& note);
+// The whole note: that line, and where a daily backup is set up, the state of the
+// backups as --history tells it, overdue ones foremost; `now` as the history writes it.
+std::string BackupWindowNote(const std::vector<HistoryEntry>& history,
+                             const std::optional<DailyRun>& schedule, const std::string& now);
 
 // What the backup program's window does: Start packs the backup set and writes it to
 // diskettes or the folder, and remembers a folder that passed its checks.
@@ -26,6 +29,9 @@ class BackupWindow : public ProgramWindowLogic {
 
  private:
   WindowTexts Texts() const override;
+  std::string CloseQuestion() const override;
+  std::string StoppedNote() const override;
+  std::string Note() const override;
   void Start(const Location& location) override;
   // Never the program folder, where a backup is refused.
   std::string OfferedFolder(const std::string& loaded) const override;

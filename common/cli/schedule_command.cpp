@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "common/platform/io_error.h"
 #include "common/platform/paths.h"
@@ -26,7 +27,8 @@ std::string Listed(const std::vector<std::string>& items) {
 }
 
 std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   return text;
@@ -55,7 +57,7 @@ std::string RestoreProgramBeside(const std::string& program_file) {
 // Beside the daily backup: the weekly check of the sets it keeps, which tells the user
 // of a damaged one. Said, never failing the schedule of the backup.
 void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandContext& context,
-                         const std::vector<std::string>& told, std::ostream& out) {
+                         std::ostream& out) {
   const std::string program = context.check_program.empty()
                                   ? RestoreProgramBeside(context.program_file)
                                   : context.check_program;
@@ -66,20 +68,20 @@ void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandCo
   }
   const DailyRun check = ScheduledCheck(backup, program);
   const ScheduleResult result = InstallDailyRun(check, context.config_dir, fs, context.tool);
-  if (!result.saved) {
+  if (!result.saved || !result.active) {
+    const std::string why = !result.refusal.empty()      ? result.refusal
+                            : !result.unverified.empty() ? result.unverified
+                            : !result.tool.empty()
+                                ? "polecenie " + result.tool + " nie powiodło się"
+                                : "";
     out << "Nie udało się zaplanować cotygodniowego sprawdzenia kopii"
-        << (result.refusal.empty() ? "" : ": " + result.refusal) << ".\n";
+        << (why.empty() ? "." : ": " + why) << (why.empty() || why.back() == '.' ? "" : ".")
+        << '\n';
     return;
   }
   out << "Zaplanowano też sprawdzenie każdej kopii w tym folderze, co tydzień w niedzielę o "
       << Clock(check.hour * 60 + check.minute)
       << "; o uszkodzonej kopii powie powiadomienie na pulpicie.\n";
-  if (!result.active) {
-    // The commands the user was given for the backup, only once.
-    for (const std::string& step : result.next_steps) {
-      if (std::find(told.begin(), told.end(), step) == told.end()) out << "  " << step << '\n';
-    }
-  }
 }
 
 }  // namespace
@@ -89,14 +91,23 @@ DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& cont
   DailyRun run{minutes / 60,
                minutes % 60,
                {context.program_file, "--program-dir",
-                WithTrailingSeparator(AbsolutePath(ChosenProgramDir(args))), "--folder",
-                AbsolutePath(args.folder.value_or(""))}};
+                WithTrailingSeparator(ScheduledPath(ChosenProgramDir(args))), "--folder",
+                ScheduledPath(args.folder.value_or(""))}};
   if (args.copy_to) {
     run.command.push_back("--copy-to");
     // A remote is named as rclone's configuration names it, wherever the run starts.
     run.command.push_back(IsRemoteTarget(*args.copy_to) ? *args.copy_to
                                                         : AbsolutePath(*args.copy_to));
   }
+  // What the user asked of the backup holds for every scheduled one.
+  const RetentionRules& keep = args.keep;
+  for (const auto& [option, value] :
+       {std::pair{"--keep", keep.older}, std::pair{"--keep-last", keep.last},
+        std::pair{"--keep-daily", keep.daily}, std::pair{"--keep-weekly", keep.weekly},
+        std::pair{"--keep-monthly", keep.monthly}, std::pair{"--keep-yearly", keep.yearly}}) {
+    if (value) run.command.insert(run.command.end(), {option, std::to_string(*value)});
+  }
+  if (args.allow_other_source) run.command.push_back("--allow-other-source");
   run.command.push_back("--scheduled");
   return run;
 }
@@ -158,20 +169,31 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
   }
   const std::string what =
       "codzienną archiwizację o " + Clock(*args.schedule_minutes) + " do foldera " + run.command[4];
+  if (!result.active) {
+    err << "Nie włączono harmonogramu: " << what << " nie będzie się uruchamiać.\n";
+    if (result.no_manager) {
+      err << "Menedżer usług użytkownika (systemd --user) nie działa w tej sesji (tak bywa w "
+             "powłoce roota albo w zadaniu bez sesji logowania). Pliki zapisano ("
+          << Listed(result.files) << "); po zalogowaniu się uruchom:\n";
+      for (const std::string& step : result.next_steps) err << "  " << step << '\n';
+    } else if (!result.unverified.empty()) {
+      err << result.unverified << " Wszystko, co zostało ustawione, usunięto.\n";
+    } else {
+      err << "Polecenie " << result.tool << " nie powiodło się"
+          << (result.tool_output.empty() ? "" : ": " + Trimmed(result.tool_output))
+          << ". Wszystko, co zostało ustawione, usunięto.\n";
+    }
+    return 1;
+  }
 #ifdef _WIN32
   out << "Zaplanowano " << what << " (zadanie \"" << kTaskName << "\" w Harmonogramie zadań).\n";
 #else
   out << "Zapisano " << what << " w plikach: " << Listed(result.files) << ".\n";
-  if (result.active) {
-    out << "Harmonogram jest włączony (" << kTimerName
-        << "). Archiwizacja uruchamia się, gdy jesteś zalogowany; aby działała także bez "
-           "logowania, uruchom: loginctl enable-linger\n";
-  } else {
-    TellNextSteps(result, out);
-  }
+  out << "Harmonogram jest włączony (" << kTimerName
+      << "). Archiwizacja uruchamia się, gdy jesteś zalogowany; aby działała także bez "
+         "logowania, uruchom: loginctl enable-linger\n";
 #endif
-  ScheduleWeeklyCheck(run, fs, context,
-                      result.active ? std::vector<std::string>{} : result.next_steps, out);
+  ScheduleWeeklyCheck(run, fs, context, out);
   out << "Jej przebieg pokazuje: Zabezpiecz --history\n";
   return 0;
 }

@@ -7,13 +7,12 @@
 #include "common/platform/stop_request.h"
 #include "common/run/history.h"
 #include "common/ui/messages.h"
+#include "common/ui/progress_figures.h"
 
 namespace mero {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-// Speed and time left are guessed only once the copy has run this long.
-constexpr auto kSteadyAfter = std::chrono::seconds(1);
 
 const char* const kAnswerExpected = "Odpowiedz t (tak) albo n (nie).";
 
@@ -159,18 +158,7 @@ bool TerminalUi::ReadLine(std::string& line) {
 }
 
 std::string TerminalUi::ProgressFigures(std::int64_t done, std::int64_t span) const {
-  const std::int64_t percent = span > 0 ? done * 100 / span : 0;
-  const std::string number = std::to_string(percent);
-  std::string text(3 - std::min<std::size_t>(3, number.size()), ' ');
-  text.append(number).append("% ").append(ShortSize(done)).append(" z ").append(ShortSize(span));
-  const auto elapsed = clock_() - progress_started_;
-  if (elapsed < kSteadyAfter || done <= 0 || line_columns_ < 50) return text;
-  const double seconds = std::chrono::duration<double>(elapsed).count();
-  const double speed = static_cast<double>(done) / seconds;
-  const auto left = static_cast<std::int64_t>(static_cast<double>(span - done) / speed + 0.5);
-  text.append(", ").append(ShortSize(static_cast<std::int64_t>(speed))).append("/s");
-  if (done < span) text.append(", zostało ").append(Duration(left));
-  return text;
+  return mero::ProgressFigures(done, span, clock_() - progress_started_, line_columns_ >= 50, true);
 }
 
 std::string TerminalUi::LiveText() const {

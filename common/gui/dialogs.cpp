@@ -18,7 +18,7 @@ namespace mero {
 namespace {
 bool AsksYesNo(BoxKind kind) {
   return kind == BoxKind::kQuestion || kind == BoxKind::kStopQuestion ||
-         kind == BoxKind::kCaution || kind == BoxKind::kRetry;
+         kind == BoxKind::kCaution || kind == BoxKind::kRetry || kind == BoxKind::kMedium;
 }
 
 QMessageBox::Icon IconOf(BoxKind kind) {
@@ -32,6 +32,7 @@ QMessageBox::Icon IconOf(BoxKind kind) {
     case BoxKind::kRetry:
       return QMessageBox::Warning;
     case BoxKind::kPlain:
+    case BoxKind::kMedium:
       break;
   }
   return QMessageBox::NoIcon;
@@ -80,10 +81,13 @@ bool QtDialogs::Show(BoxKind kind, const QString& caption, const QString& text) 
   }
   // One role for both keeps them in the order added, "Tak" first, on every desktop.
   const bool retry = kind == BoxKind::kRetry;
-  QPushButton* yes = box.addButton(retry ? QStringLiteral("&Ponów") : QStringLiteral("Tak"),
+  const bool medium = kind == BoxKind::kMedium;
+  QPushButton* yes = box.addButton(retry    ? QStringLiteral("&Ponów")
+                                   : medium ? QStringLiteral("OK")
+                                            : QStringLiteral("Tak"),
                                    QMessageBox::ActionRole);
-  QPushButton* no = box.addButton(retry ? QStringLiteral("Anuluj") : QStringLiteral("Nie"),
-                                  QMessageBox::ActionRole);
+  QPushButton* no = box.addButton(
+      retry || medium ? QStringLiteral("Anuluj") : QStringLiteral("Nie"), QMessageBox::ActionRole);
   box.setDefaultButton(kind == BoxKind::kCaution ? no : yes);
   // Escape and the close box answer No, as anything but Yes must.
   box.setEscapeButton(no);

@@ -3,7 +3,6 @@
 #include "common/gui/application.h"
 #include "common/gui/dialogs.h"
 #include "common/gui/frm_about.h"
-#include "common/platform/program_path.h"
 #include "common/run/system_env.h"
 #include "common/window/window_env.h"
 
@@ -16,9 +15,7 @@ int RunWindow(int& argc, char** argv, const AboutBoxLayout& about_layout) {
   const auto app = StartApplication(argc, argv);
   QtDialogs dialogs;
   SystemEnv system;
-  Window window(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(),
-                          PlatformDefaultFolders()},
-                dialogs);
+  Window window(MachineWindowEnv(system), dialogs);
   TAboutBox about(about_layout, &window);
   window.SetAboutBox(&about);
   window.show();

@@ -1,6 +1,9 @@
 #include "common/platform/schedule.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace mero {
 namespace {
@@ -37,7 +40,134 @@ std::string XmlText(const std::string& text) {
   return out;
 }
 
+// The length of the UTF-8 sequence at `at`, 0 when it is no valid one.
+std::size_t Utf8Sequence(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint32_t point = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    point = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    point = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    point = (point << 6) | (byte(at + i) & 0x3F);
+  }
+  // Overlong forms, surrogates and points past the last are no text.
+  const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (point < least[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return 0;
+  return length;
+}
+
+// The properties of each unit `systemctl show` gave, in its order.
+std::vector<std::map<std::string, std::string>> ShownUnits(const std::string& shown) {
+  std::vector<std::map<std::string, std::string>> units(1);
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    std::size_t end = shown.find('\n', start);
+    if (end == std::string::npos) end = shown.size();
+    std::string line = shown.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {
+      if (!units.back().empty()) units.emplace_back();
+    } else if (const auto equals = line.find('='); equals != std::string::npos) {
+      units.back()[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    start = end + 1;
+  }
+  if (units.back().empty()) units.pop_back();
+  return units;
+}
+
+std::string Value(const std::map<std::string, std::string>& unit, const std::string& key) {
+  const auto found = unit.find(key);
+  return found == unit.end() ? "brak" : found->second;
+}
+
 }  // namespace
+
+std::string Utf8Shown(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = Utf8Sequence(text, i)) {
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(text[i]));
+    out += hex;
+    ++i;
+  }
+  return out;
+}
+
+std::optional<std::string> NotUtf8Word(const DailyRun& run) {
+  for (const std::string& word : run.command) {
+    for (std::size_t i = 0; i < word.size();) {
+      const std::size_t length = Utf8Sequence(word, i);
+      if (length == 0) return word;
+      i += length;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string SystemdStateProblem(const std::string& shown, const std::string& service_name,
+                                const std::string& timer_name) {
+  const auto units = ShownUnits(shown);
+  if (units.size() != 2) return "systemctl nie podał stanu usługi i licznika czasu.";
+  const auto& service = units[0];
+  const auto& timer = units[1];
+  std::string text;
+  if (Value(service, "LoadState") != "loaded") {
+    text += "Usługa " + service_name +
+            " nie została wczytana (LoadState=" + Value(service, "LoadState") + ").";
+  }
+  if (!text.empty()) text += " ";
+  if (Value(timer, "LoadState") != "loaded") {
+    text += "Licznik czasu " + timer_name +
+            " nie został wczytany (LoadState=" + Value(timer, "LoadState") + ").";
+  } else if (Value(timer, "ActiveState") != "active") {
+    text += "Licznik czasu " + timer_name +
+            " nie działa (ActiveState=" + Value(timer, "ActiveState") + ").";
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string TaskProblem(const std::string& shown, const DailyRun& run) {
+  // schtasks may give the definition in UTF-16: its markup is ASCII all the same.
+  std::string xml;
+  for (const char c : shown) {
+    if (c != '\0') xml += c;
+  }
+  const std::string task = run.weekly ? kCheckTaskName : kTaskName;
+  const std::string at = TwoDigits(run.hour) + ":" + TwoDigits(run.minute);
+  const char* const repeat = run.weekly ? "<ScheduleByWeek>" : "<DaysInterval>1</DaysInterval>";
+  if (xml.find("<CalendarTrigger>") == std::string::npos ||
+      xml.find("T" + at + ":00</StartBoundary>") == std::string::npos ||
+      xml.find(repeat) == std::string::npos) {
+    return "Zadanie \"" + task + "\" nie ma " + (run.weekly ? "cotygodniowego" : "codziennego") +
+           " wyzwalacza o " + at + ".";
+  }
+  const std::string program = run.command.empty() ? std::string() : run.command.front();
+  if (xml.find("<Command>" + XmlText(program) + "</Command>") == std::string::npos) {
+    return "Zadanie \"" + task + "\" nie uruchamia programu " + program + ".";
+  }
+  return "";
+}
 
 std::string SystemdWord(const std::string& text) {
   std::string out = "\"";

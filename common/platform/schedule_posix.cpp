@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -67,6 +68,24 @@ bool Systemctl(const std::vector<std::vector<std::string>>& commands, const Tool
 
 }  // namespace
 
+std::string ScheduledPath(const std::string& given) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(given), ec);
+  if (ec) return given;
+  // ".." follows the link before it, as the system takes the path: up to the last one the
+  // folder is where that leads now; after it, the names stay as given.
+  const std::vector<std::filesystem::path> parts(path.begin(), path.end());
+  const auto last = std::find(parts.rbegin(), parts.rend(), std::filesystem::path(".."));
+  if (last == parts.rend()) return Utf8FromPath(path.lexically_normal());
+  std::filesystem::path head;
+  std::filesystem::path tail;
+  for (auto part = parts.begin(); part != last.base(); ++part) head /= *part;
+  for (auto part = last.base(); part != parts.end(); ++part) tail /= *part;
+  const std::filesystem::path resolved = std::filesystem::canonical(head, ec);
+  if (ec) return Utf8FromPath(path);
+  return Utf8FromPath((resolved / tail).lexically_normal());
+}
+
 int RunTool(const std::vector<std::string>& command, std::string& output) {
   if (command.empty()) return -1;
   int pipe_ends[2];
@@ -111,6 +130,11 @@ int RunTool(const std::vector<std::string>& command, std::string& output) {
 ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_dir, FileSystem& fs,
                                const ToolRunner& tool) {
   ScheduleResult result;
+  if (const auto word = NotUtf8Word(run)) {
+    result.refusal = "Harmonogram systemd przyjmuje tylko nazwy zapisane w UTF-8, a ta nie jest: " +
+                     Utf8Shown(*word) + " (zmień nazwę foldera).";
+    return result;
+  }
   const std::string folder = UnitFolder(config_dir);
   std::error_code ec;
   std::filesystem::create_directories(PathFromUtf8(folder), ec);
@@ -119,8 +143,9 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
     result.files = {folder};
     return result;
   }
-  const std::string service = folder + (run.weekly ? kCheckServiceName : kServiceName);
-  const char* const timer_name = run.weekly ? kCheckTimerName : kTimerName;
+  const std::string service_name = run.weekly ? kCheckServiceName : kServiceName;
+  const std::string timer_name = run.weekly ? kCheckTimerName : kTimerName;
+  const std::string service = folder + service_name;
   const std::string timer = folder + timer_name;
   result.files = {service, timer};
   if ((result.code = WriteWhole(fs, service, ServiceUnit(run))) != 0 ||
@@ -128,9 +153,40 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
     return result;
   }
   result.saved = true;
-  result.active = Systemctl({{"systemctl", "--user", "daemon-reload"},
-                             {"systemctl", "--user", "enable", "--now", timer_name}},
-                            tool, result);
+  const std::vector<std::vector<std::string>> steps = {
+      {"systemctl", "--user", "daemon-reload"},
+      {"systemctl", "--user", "enable", "--now", timer_name}};
+  // Asked first, so that a session without one is told as such, not in systemd's words.
+  std::string output;
+  if (tool({"systemctl", "--user", "show-environment"}, output) != 0) {
+    result.no_manager = true;
+    for (const auto& step : steps) result.next_steps.push_back(Joined(step));
+    return result;
+  }
+  const auto undo = [&] {
+    // Best effort: the user is told what failed anyway.
+    std::string ignored;
+    tool({"systemctl", "--user", "disable", "--now", timer_name}, ignored);
+    fs.Delete(timer);
+    fs.Delete(service);
+    tool({"systemctl", "--user", "daemon-reload"}, ignored);
+  };
+  if (!Systemctl(steps, tool, result)) {
+    undo();
+    result.next_steps.clear();
+    return result;
+  }
+  output.clear();
+  const int shown = tool(
+      {"systemctl", "--user", "show", "--property=LoadState,ActiveState", service_name, timer_name},
+      output);
+  result.unverified = shown != 0 ? "systemctl nie podał stanu usługi i licznika czasu."
+                                 : SystemdStateProblem(output, service_name, timer_name);
+  if (!result.unverified.empty()) {
+    undo();
+    return result;
+  }
+  result.active = true;
   return result;
 }
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <random>
 
 #include "common/platform/paths.h"
 #include "common/platform/schedule.h"
 #include "common/platform/text_win32.h"
+#include "common/platform/utf8_path.h"
 
 namespace mero {
 namespace {
@@ -52,6 +54,13 @@ bool Schtasks(const std::vector<std::string>& arguments, const ToolRunner& tool,
 }
 
 }  // namespace
+
+std::string ScheduledPath(const std::string& given) {
+  // The system takes "..", like ".", by the name alone, before any link.
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(given), ec);
+  return ec ? given : Utf8FromPath(path.lexically_normal());
+}
 
 int RunTool(const std::vector<std::string>& command, std::string& output) {
   if (command.empty()) return -1;
@@ -125,13 +134,23 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string&, FileSyst
     result.code = error.code() != 0 ? error.code() : EIO;
   }
   out.reset();
+  const std::string task = run.weekly ? kCheckTaskName : kTaskName;
   if (result.code == 0) {
-    result.saved = Schtasks(
-        {"/Create", "/TN", run.weekly ? kCheckTaskName : kTaskName, "/XML", definition, "/F"}, tool,
-        result);
-    result.active = result.saved;
+    result.saved = Schtasks({"/Create", "/TN", task, "/XML", definition, "/F"}, tool, result);
   }
   fs.Delete(definition);
+  if (!result.saved) return result;
+  // The task as the Task Scheduler holds it now, with its trigger.
+  std::string shown;
+  result.unverified = tool({SchtasksPath(), "/Query", "/TN", task, "/XML"}, shown) != 0
+                          ? "Harmonogram zadań nie pokazuje zadania \"" + task + "\"."
+                          : TaskProblem(shown, run);
+  if (!result.unverified.empty()) {
+    std::string output;
+    tool({SchtasksPath(), "/Delete", "/TN", task, "/F"}, output);
+    return result;
+  }
+  result.active = true;
   return result;
 }
 

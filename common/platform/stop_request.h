@@ -17,18 +17,15 @@ class StopOnSignals {
   StopOnSignals& operator=(const StopOnSignals&) = delete;
 };
 
-// While one lives, a stop that was asked for is set aside, so that the file layer reads
-// and writes again: for the line a run that stopped adds to the history of runs. The
-// request stands again once it ends.
+// While one lives, a stop is not seen, so that the file layer reads and writes: for the
+// lines a run adds to the history of runs. A request made before or while it lives stands
+// once it ends.
 class StopSetAside {
  public:
   StopSetAside();
   ~StopSetAside();
   StopSetAside(const StopSetAside&) = delete;
   StopSetAside& operator=(const StopSetAside&) = delete;
-
- private:
-  bool was_requested_;
 };
 
 // True once a signal asked the running operation to stop.

@@ -9,6 +9,8 @@ namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
 int depth = 0;
+// Only the run's own thread sets a stop aside; the handler never reads it.
+int aside = 0;
 struct sigaction previous_int {};
 struct sigaction previous_term {};
 
@@ -42,16 +44,16 @@ StopOnSignals::~StopOnSignals() {
   stop_requested = 0;
 }
 
-StopSetAside::StopSetAside() : was_requested_(stop_requested != 0) {
-  stop_requested = 0;
+StopSetAside::StopSetAside() {
+  ++aside;
 }
 
 StopSetAside::~StopSetAside() {
-  if (was_requested_) stop_requested = 1;
+  --aside;
 }
 
 bool StopRequested() {
-  return stop_requested != 0;
+  return aside == 0 && stop_requested != 0;
 }
 
 void RequestStop() {

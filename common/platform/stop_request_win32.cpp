@@ -11,6 +11,8 @@ namespace {
 
 std::atomic<bool> stop_requested{false};
 int depth = 0;
+// Only the run's own thread sets a stop aside; the console handler never reads it.
+int aside = 0;
 
 // Runs on a thread of its own. FALSE passes the event on, which ends the program.
 BOOL WINAPI OnConsoleEvent(DWORD) {
@@ -31,14 +33,16 @@ StopOnSignals::~StopOnSignals() {
   stop_requested = false;
 }
 
-StopSetAside::StopSetAside() : was_requested_(stop_requested.exchange(false)) {}
+StopSetAside::StopSetAside() {
+  ++aside;
+}
 
 StopSetAside::~StopSetAside() {
-  if (was_requested_) stop_requested = true;
+  --aside;
 }
 
 bool StopRequested() {
-  return stop_requested;
+  return aside == 0 && stop_requested;
 }
 
 void RequestStop() {

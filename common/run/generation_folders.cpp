@@ -46,7 +46,43 @@ bool Finishable(const std::string& dir, const std::string& name, FileSystem& fs)
          HoldsWholeSet(dir + name + kSeparator, fs);
 }
 
+// What stands at `path`, as GenerationsDirRefusal tells it.
+int FolderRefusal(const std::string& path, FileSystem& fs) {
+  switch (const int code = fs.Examine(path)) {
+    case ENOENT:
+    case EISDIR:
+      return 0;
+    case 0:
+      return ENOTDIR;
+    default:
+      // A link, anything else, or what cannot even be looked at.
+      return code;
+  }
+}
+
 }  // namespace
+
+int GenerationsDirRefusal(const std::string& backup_dir, FileSystem& fs) {
+  return FolderRefusal(WithoutSeparator(GenerationsDir(backup_dir)), fs);
+}
+
+int GenerationRefusal(const std::string& backup_dir, const std::string& name, FileSystem& fs) {
+  if (const int code = GenerationsDirRefusal(backup_dir, fs)) return code;
+  return FolderRefusal(GenerationsDir(backup_dir) + name, fs);
+}
+
+std::string NotAGenerationsFolderText(const std::string& path, int code) {
+  const std::string shown =
+      !path.empty() && path.back() == kSeparator ? WithoutSeparator(path) : path;
+  switch (code) {
+    case ELOOP:
+      return shown + " to dowiązanie symboliczne, a nie folder.";
+    case ENOTDIR:
+      return shown + " to plik, a nie folder.";
+    default:
+      return shown + " nie jest folderem.";
+  }
+}
 
 std::string GenerationsDir(const std::string& backup_dir) {
   return backup_dir + kGenerationsFolder + kSeparator;
@@ -64,6 +100,7 @@ std::optional<SetInfo> ReadSetInfo(const std::string& sums_path, FileSystem& fs)
 }
 
 std::vector<std::string> GenerationNames(const std::string& backup_dir, FileSystem& fs) {
+  if (GenerationsDirRefusal(backup_dir, fs) != 0) return {};
   std::vector<std::string> names = fs.ListFolders(GenerationsDir(backup_dir));
   std::erase_if(names, [](const std::string& name) { return !IsGenerationName(name); });
   std::sort(names.begin(), names.end(), NewerGeneration);
@@ -81,6 +118,7 @@ std::vector<Generation> ListGenerations(const std::string& backup_dir, FileSyste
 
 void DropGeneration(const std::string& backup_dir, const std::string& name, FileSystem& fs) {
   const std::string dir = GenerationsDir(backup_dir);
+  if (const int code = GenerationRefusal(backup_dir, name, fs)) throw IoError(dir + name, code);
   const std::string dropped = kDroppedGenerationPrefix + name;
   fs.Rename(dir + name, dir + dropped);
   // Once the rename is on the medium nobody sees the set under its name again, however
@@ -92,7 +130,10 @@ void DropGeneration(const std::string& backup_dir, const std::string& name, File
 
 void SettleGenerationLeftovers(const std::string& backup_dir, FileSystem& fs) {
   const std::string dir = GenerationsDir(backup_dir);
-  if (!fs.DirExists(dir) || fs.Examine(backup_dir + kJournalName) != ENOENT) return;
+  if (GenerationsDirRefusal(backup_dir, fs) != 0 || !fs.DirExists(dir) ||
+      fs.Examine(backup_dir + kJournalName) != ENOENT) {
+    return;
+  }
   const std::vector<std::string> names = fs.ListFolders(dir);
   const auto taken = [&](const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();

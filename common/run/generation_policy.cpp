@@ -98,6 +98,10 @@ void GenerationPolicy::DropBeyondKept() {
 }
 
 KeepAside GenerationPolicy::PrepareGeneration(const std::optional<SetInfo>& latest_info) {
+  // Never into a link, whatever stands there by now.
+  if (const int code = GenerationsDirRefusal(backup_dir_, fs_)) {
+    throw IoError(WithoutSeparator(generations_), code);
+  }
   if (!fs_.DirExists(generations_)) {
     if (const int code = fs_.CreateDir(WithoutSeparator(generations_))) {
       throw IoError(generations_, code);

@@ -539,8 +539,6 @@ void HistoryRun::Note(const std::string& name, const std::string& value) {
 
 void HistoryRun::End(RunOutcome outcome) {
   if (!outcome.done() && StopRequested()) outcome.end = RunEnd::kStopped;
-  // The stop has done its work; the few bytes of the history still go out.
-  const StopSetAside aside;
   HistoryEntry entry = EntryOf(record_, outcome, clock_.Seconds());
   for (const auto& [name, value] : notes_) entry.SetNamed(name, value);
   Append(entry);
@@ -549,6 +547,9 @@ void HistoryRun::End(RunOutcome outcome) {
 }
 
 void HistoryRun::Append(const HistoryEntry& entry) {
+  // The few bytes of a line go out whenever a stop comes; the run's own work stops at its
+  // next block all the same.
+  const StopSetAside aside;
   HistoryEntry marked = entry;
   marked.run = run_;
   HistoryWritten written = AppendToHistory(record_.fs, record_.where, marked);

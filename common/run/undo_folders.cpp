@@ -77,9 +77,10 @@ KeepAside PrepareUndoFolder(const std::string& program_dir, const std::string& s
     if (file->Write(list.data(), list.size()) < list.size()) {
       throw IoError(assembling + kRestoredListName, ENOSPC);
     }
-    file->Sync();
     file->Close();
-    fs.SyncDir(assembling);
+    // The folder must be on the medium before the plan names it; the list need not: one
+    // a power cut took leaves the undo to the files kept, and only a file the restore
+    // made where none was stays where it is.
     fs.SyncDir(parent);
   } catch (const IoError&) {
     DropUndoAssembling(program_dir, keep, fs);

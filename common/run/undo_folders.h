@@ -29,8 +29,8 @@ struct UndoKeeping {
 std::string UndoFoldersDir(const std::string& program_dir);
 
 // Makes the folder the files `names` replaces are kept in, with the list of `names`, for
-// a replacement at local time `stamp` ("2026-12-16_1530"), and flushes it: the
-// replacement's plan then assembles it and gives it its name. Raises the IoError of the
+// a replacement at local time `stamp` ("2026-12-16_1530"), and flushes the folder's
+// entry: the replacement's plan then assembles it and gives it its name. Raises the IoError of the
 // failing step, with nothing of it left.
 KeepAside PrepareUndoFolder(const std::string& program_dir, const std::string& stamp,
                             const std::vector<std::string>& names, FileSystem& fs);

@@ -132,6 +132,8 @@ std::string SuccessOutcome(const std::string& where, std::int64_t files, std::in
                            std::int64_t seconds);
 // "na 1 dyskietce w stacji A", "na 3 dyskietkach w stacji A".
 std::string MediaWhere(int media, char letter);
+// The status while a written set is read back and compared with its sums.
+inline constexpr const char* kReadingBack = "Sprawdzanie zapisanej kopii: ";
 // Nothing was written anywhere: the set was not packed.
 inline constexpr const char* kStoppedBeforeWriting =
     "Archiwizacja przerwana. Nic nie zostało zmienione.";
@@ -208,6 +210,8 @@ inline constexpr const char* kSetReadUnchecked =
     "Kopia została odczytana w całości, ale bez sum kontrolnych nie wiadomo, czy nie jest "
     "uszkodzona.";
 inline constexpr const char* kComparing = "Porównywanie pliku: ";
+// The status while a set is unpacked beside the records and checked, before the warning.
+inline constexpr const char* kCheckingSet = "Sprawdzanie kopii, plik: ";
 inline constexpr const char* kFileDiffers = "Plik różni się od kopii: ";
 inline constexpr const char* kFolderMatches = "Pliki folderu programu są takie same jak w kopii.";
 inline constexpr const char* kFilesDiffer = "Liczba plików różnych od kopii: ";

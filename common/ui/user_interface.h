@@ -18,6 +18,9 @@ class UserInterface {
   virtual void SetProgress(std::int32_t position) = 0;
   // The plain message box: the text and one OK button.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The message that a backup or a restore is complete. A window holds it until the
+  // outcome line is known and shows both in one box.
+  virtual void ShowSuccess(const std::string& text) { ShowMessage(text); }
   // The question box "Potwierdzenie": true for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
   // The error box "Błąd".
@@ -77,6 +80,7 @@ class ForwardingUi : public UserInterface {
   }
   void SetProgress(std::int32_t position) override { inner_.SetProgress(position); }
   void ShowMessage(const std::string& text) override { inner_.ShowMessage(text); }
+  void ShowSuccess(const std::string& text) override { inner_.ShowSuccess(text); }
   bool AskYesNo(const std::string& text) override { return inner_.AskYesNo(text); }
   bool AskCaution(const std::string& text) override { return inner_.AskCaution(text); }
   void ShowErrorBox(const std::string& text) override { inner_.ShowErrorBox(text); }

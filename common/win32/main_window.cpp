@@ -17,8 +17,9 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr Control kButtons[] = {Control::kBrowse, Control::kStart, Control::kExit,
-                                Control::kAbout,  Control::kInto,  Control::kUndo};
+constexpr Control kButtons[] = {Control::kBrowse, Control::kStart,  Control::kExit,
+                                Control::kAbout,  Control::kInto,   Control::kUndo,
+                                Control::kCancel, Control::kHistory};
 
 struct ControlKind {
   const wchar_t* window_class;
@@ -39,7 +40,11 @@ ControlKind KindOf(Control c) {
     case Control::kSetBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
     case Control::kLabel:
+    case Control::kSetLabel:
       return {WC_STATICW, SS_LEFT, 0};
+    case Control::kNote:
+      // Its lines break between words, and an ampersand is shown as one.
+      return {WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0};
     case Control::kEdit:
       return {WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case Control::kProgress:
@@ -47,12 +52,16 @@ ControlKind KindOf(Control c) {
     case Control::kStatus:
       // Kept where the layout puts it, as high as the layout says.
       return {STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
+    case Control::kProgressText:
+      return {WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
     case Control::kBrowse:
     case Control::kStart:
     case Control::kExit:
     case Control::kAbout:
     case Control::kInto:
     case Control::kUndo:
+    case Control::kCancel:
+    case Control::kHistory:
       return {WC_BUTTONW, push, 0};
     case Control::kWindow:
       break;
@@ -82,10 +91,19 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
   }
   // The set list and the buttons beside the progress bar, where the layout has them,
   // after the rest that Tab visits.
-  if (layout.set_box.width > 0) order.push_back(Control::kSetBox);
+  if (layout.set_box.width > 0) {
+    order.push_back(Control::kSetLabel);
+    order.push_back(Control::kSetBox);
+  }
   if (layout.into.width > 0) order.push_back(Control::kInto);
   if (layout.undo.width > 0) order.push_back(Control::kUndo);
+  if (layout.cancel.width > 0) {
+    order.push_back(Control::kHistory);
+    order.push_back(Control::kCancel);
+  }
   order.push_back(Control::kProgress);
+  if (layout.progress_text.width > 0) order.push_back(Control::kProgressText);
+  if (layout.note.width > 0) order.push_back(Control::kNote);
   order.push_back(Control::kStatus);
   return order;
 }
@@ -126,7 +144,106 @@ void InitControls() {
   if (init != nullptr) init(&controls);
 }
 
+// The list dialog's state while it is open.
+struct ListState {
+  const ListDialog* dialog;
+  bool open = true;
+};
+
+constexpr int kListLabel = 1;
+constexpr int kListLines = 2;
+constexpr int kListDetails = 3;
+
+void ShowListDetails(HWND window, const ListState& state) {
+  const auto row = ::SendMessageW(::GetDlgItem(window, kListLines), LB_GETCURSEL, 0, 0);
+  const auto& details = state.dialog->details;
+  const std::string text =
+      row >= 0 && static_cast<std::size_t>(row) < details.size() ? details[row] : std::string();
+  ::SetWindowTextW(::GetDlgItem(window, kListDetails), Widen(text).c_str());
+}
+
+LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    ::SetWindowLongPtrW(
+        hwnd, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+  }
+  auto* state = reinterpret_cast<ListState*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (state != nullptr) {
+    if (msg == WM_COMMAND) {
+      if (LOWORD(wp) == kListLines && HIWORD(wp) == LBN_SELCHANGE) ShowListDetails(hwnd, *state);
+      // "Zamknij", Enter and Escape.
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) state->open = false;
+      return 0;
+    }
+    if (msg == WM_CLOSE) {
+      state->open = false;
+      return 0;
+    }
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
 }  // namespace
+
+void MainWindow::ShowList(const ListDialog& dialog) {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  static const bool registered = [instance] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &ListProc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = L"TListDialog";
+    return ::RegisterClassExW(&wc) != 0;
+  }();
+  static_cast<void>(registered);
+  ListState state{&dialog};
+  const SIZE outer = OuterSize(Scale(600), Scale(360), kStyle, kExStyle, dpi_);
+  RECT owner{};
+  ::GetWindowRect(hwnd_, &owner);
+  const HWND window = ::CreateWindowExW(kExStyle, L"TListDialog", Widen(dialog.caption).c_str(),
+                                        kStyle, owner.left + Scale(20), owner.top + Scale(20),
+                                        outer.cx, outer.cy, hwnd_, nullptr, instance, &state);
+  const auto child = [&](const wchar_t* cls, DWORD style, DWORD ex, int id, const Rect& r,
+                         const std::string& text) {
+    return ::CreateWindowExW(ex, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                             Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height), window,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  };
+  child(WC_STATICW, SS_LEFT, 0, kListLabel, {8, 8, 584, 13}, dialog.label);
+  const HWND lines =
+      child(WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+            WS_EX_CLIENTEDGE, kListLines, {8, 24, 584, 220}, "");
+  child(WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_SUNKEN, 0, kListDetails, {8, 250, 584, 70}, "");
+  child(WC_BUTTONW, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK, {492, 328, 100, 25}, "Zamknij");
+  SetFontOf(window, font_.get());
+  int widest = 0;
+  for (const std::string& line : dialog.lines) {
+    const std::wstring wide = Widen(line);
+    ::SendMessageW(lines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    widest = std::max(widest, TextWidth(lines, font_.get(), wide.c_str()));
+  }
+  ::SendMessageW(lines, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + Scale(8)), 0);
+  if (!dialog.lines.empty()) ::SendMessageW(lines, LB_SETCURSEL, 0, 0);
+  ShowListDetails(window, state);
+  // Modal: the main window takes no input until the list is closed.
+  ::EnableWindow(hwnd_, FALSE);
+  ::ShowWindow(window, SW_SHOWNORMAL);
+  ::SetFocus(lines);
+  MSG msg{};
+  while (state.open && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!::IsDialogMessageW(window, &msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  if (msg.message == WM_QUIT && state.open) ::PostQuitMessage(static_cast<int>(msg.wParam));
+  ::EnableWindow(hwnd_, TRUE);
+  ::DestroyWindow(window);
+  ::SetActiveWindow(hwnd_);
+}
 
 MainWindow::MainWindow(const WindowLayout& layout, const AboutBoxLayout& about)
     : layout_(layout), class_name_(L"T" + Widen(layout.name)) {
@@ -193,7 +310,7 @@ void MainWindow::Layout() {
 
   for (const FormControl& item : FormControls(layout_)) {
     if (item.rect.width > 0 && item.control != Control::kLabel &&
-        item.control != Control::kSetBox) {
+        item.control != Control::kSetBox && item.control != Control::kSetLabel) {
       place(item.control, item.rect);
     }
   }
@@ -225,17 +342,23 @@ void MainWindow::Layout() {
   if (layout_.set_box.width > 0) {
     place_list(Control::kSetBox, layout_.set_box, 8);
     // The list dropped down is wide enough for the longest names; the box keeps its place.
-    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(Scale(170)), 0);
+    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH,
+                   static_cast<WPARAM>(Scale(std::max(layout_.set_box.width, 560))), 0);
   }
   FitLabel();
 }
 
 void MainWindow::FitLabel() {
-  // The label grows with its caption, as the form's labels do.
-  const HWND label = Item(Control::kLabel);
-  const int width = TextWidth(label, font_.get(), WindowText(label).c_str());
-  ::SetWindowPos(label, nullptr, Scale(layout_.label.x), Scale(layout_.label.y),
-                 std::max(width, Scale(32)), Scale(13), SWP_NOZORDER | SWP_NOACTIVATE);
+  // The labels grow with their captions, as the form's labels do.
+  const auto fit = [&](Control c, Point at) {
+    const HWND label = Item(c);
+    if (label == nullptr) return;
+    const int width = TextWidth(label, font_.get(), WindowText(label).c_str());
+    ::SetWindowPos(label, nullptr, Scale(at.x), Scale(at.y), std::max(width, Scale(32)), Scale(13),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  fit(Control::kLabel, layout_.label);
+  fit(Control::kSetLabel, layout_.set_label);
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -332,6 +455,8 @@ void MainWindow::Command(int id, int code, HWND from) {
     if (c == Control::kAbout) logic_->AboutClicked();
     if (c == Control::kInto) logic_->IntoClicked();
     if (c == Control::kUndo) logic_->UndoClicked();
+    if (c == Control::kCancel) logic_->CancelClicked();
+    if (c == Control::kHistory) logic_->HistoryClicked();
     return;
   }
   // Enter and Escape elsewhere (IDOK, IDCANCEL) press nothing of their own.
@@ -409,7 +534,7 @@ void MainWindow::SetText(Control c, const std::string& text) {
   }
   // The status bar takes it as the text of its one panel.
   ::SetWindowTextW(Item(c), Widen(text).c_str());
-  if (c == Control::kLabel) FitLabel();
+  if (c == Control::kLabel || c == Control::kSetLabel) FitLabel();
 }
 
 std::string MainWindow::EditText() const {
@@ -501,6 +626,8 @@ bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::st
   if (kind == BoxKind::kStopQuestion) flags = MB_YESNO | MB_ICONHAND;
   if (kind == BoxKind::kError) flags = MB_OK | MB_ICONHAND;
   if (kind == BoxKind::kRetry) flags = MB_RETRYCANCEL | MB_ICONWARNING;
+  // Escape and the close box answer Anuluj.
+  if (kind == BoxKind::kMedium) flags = MB_OKCANCEL;
   // Modal over the window the user is in: the About box when it is open.
   const HWND owner = about_ != nullptr && about_->Visible() ? about_->hwnd() : hwnd_;
   const int answer =

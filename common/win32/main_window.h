@@ -59,6 +59,9 @@ class MainWindow : public WindowView {
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override;
+  // A window of class "TListDialog" owned by this one: the label (id 1), the list box
+  // (id 2), the selected line's whole text (id 3) and "Zamknij" (IDOK).
+  void ShowList(const ListDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/platform/program_path.h"
 #include "common/run/system_env.h"
 #include "common/win32/main_window.h"
 #include "common/window/layout.h"
@@ -14,9 +13,7 @@ template <class Logic>
 int RunWin32Window(const WindowLayout& layout, const AboutBoxLayout& about) {
   SystemEnv system;
   win32::MainWindow view(layout, about);
-  Logic logic(WindowEnv{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(),
-                        PlatformDefaultFolders()},
-              view);
+  Logic logic(MachineWindowEnv(system), view);
   view.SetLogic(&logic);
   return view.Run();
 }

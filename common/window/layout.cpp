@@ -20,12 +20,25 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
       {Control::kDriveBox, "DiskBox", l.drive_box, "", true},
       {Control::kAbout, "Button1", l.about, "O programie ...", true},
   };
-  if (l.set_box.width > 0) controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
+  if (l.set_box.width > 0) {
+    controls.push_back(
+        {Control::kSetLabel, "SetLbl", {l.set_label.x, l.set_label.y, 32, 13}, "SetLbl", false});
+    controls.push_back({Control::kSetBox, "SetBox", l.set_box, "", false});
+  }
   if (l.into.width > 0) {
     controls.push_back({Control::kInto, "IntoBtn", l.into, restore_msg::kIntoButton, false});
   }
   if (l.undo.width > 0)
     controls.push_back({Control::kUndo, "UndoBtn", l.undo, restore_msg::kUndoButton, false});
+  if (l.note.width > 0) controls.push_back({Control::kNote, "NoteLbl", l.note, "", true});
+  if (l.progress_text.width > 0) {
+    controls.push_back({Control::kProgressText, "ProgressLbl", l.progress_text, "", false});
+  }
+  if (l.cancel.width > 0) {
+    // "Historia…" while no run goes on, "Anuluj" in its place while one does.
+    controls.push_back({Control::kHistory, "HistoryBtn", l.cancel, "Historia…", true});
+    controls.push_back({Control::kCancel, "CancelBtn", l.cancel, "Anuluj", false});
+  }
   return controls;
 }
 

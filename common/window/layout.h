@@ -37,11 +37,16 @@ enum class Control {
   kProgress,
   kStart,
   kExit,
-  kAbout,   // "O programie ..."
-  kStatus,  // the status bar's one panel
-  kSetBox,  // the pick-only list of the sets a backup folder holds; restore only
-  kInto,    // "Odtwórz do innego foldera…": the set beside the records; restore only
-  kUndo,    // takes the last restore back; restore only
+  kAbout,         // "O programie ..."
+  kStatus,        // the status bar's one panel
+  kSetBox,        // the pick-only list of the sets a backup folder holds; restore only
+  kInto,          // "Odtwórz do innego foldera…": the set beside the records; restore only
+  kUndo,          // takes the last restore back; restore only
+  kNote,          // a label of a few lines: how the last run ended, what the user must not miss
+  kProgressText,  // below the bar: how far the run is, its speed and the time left
+  kCancel,        // "Anuluj": stops the run at its next block; shown while one runs
+  kSetLabel,      // "Kopia do odtworzenia", over the list of sets; restore only
+  kHistory,       // "Historia…": the last runs; where Anuluj shows during a run
 };
 
 // The height of a row of the drive list's drop-down, as both forms ask for it.
@@ -80,6 +85,13 @@ struct WindowLayout {
   // hides them.
   Rect into = {};
   Rect undo = {};
+  // Below the specified controls, where the window grew: the lines the status bar has no
+  // room for. The status bar follows it.
+  Rect note = {};
+  Rect progress_text = {};
+  Rect cancel = {};
+  // The list of sets's label, above it, where the list has one.
+  Point set_label = {};
 };
 
 // One control as a face creates it before activation.

@@ -2,7 +2,10 @@
 
 #include <optional>
 
+#include "common/cli/history_report.h"
+#include "common/platform/io_error.h"
 #include "common/run/error_text.h"
+#include "common/run/history.h"
 #include "common/settings/settings.h"
 #include "common/ui/drive_ready.h"
 #include "common/window/app_title.h"
@@ -18,6 +21,7 @@ ProgramWindowLogic::ProgramWindowLogic(const WindowEnv& env, WindowView& view,
       program_dir_(env.program_dir),
       layout_(layout),
       app_title_(DefaultAppTitle(env.program_file)),
+      confirm_caption_(confirm_caption),
       ui_(view, BoxCaptions{[this] { return app_title_; }, confirm_caption, error_caption},
           events_on_progress, std::chrono::milliseconds(30), env.env.machine) {}
 
@@ -29,6 +33,7 @@ void ProgramWindowLogic::Activated() {
     label_ = texts.label;
     view_.SetText(Control::kWindow, texts.caption);
     view_.SetText(Control::kStatus, texts.status);
+    if (layout_.note.width > 0) view_.SetText(Control::kNote, Note());
     view_.SetText(Control::kStart, texts.start);
     view_.SetText(Control::kChoice, texts.choice);
     view_.SetText(Control::kFirstItem, texts.first_item);
@@ -44,6 +49,8 @@ void ProgramWindowLogic::Activated() {
     drives_ = drives.items;
     view_.SetDrives(drives.items, drives.selected);
     if (const int first = FirstChoice(!drives_.empty()); first != 0) view_.SetChoice(first);
+    if (layout_.cancel.width > 0) view_.SetVisible(Control::kCancel, false);
+    if (layout_.progress_text.width > 0) view_.SetVisible(Control::kProgressText, false);
     activated_ = true;
     UpdateLocationControls();
     view_.SetFocus(layout_.tab_order.front());
@@ -144,14 +151,72 @@ void ProgramWindowLogic::ExitClicked() {
   view_.Close();
 }
 
+ListDialog HistoryList(const std::vector<HistoryEntry>& oldest_first) {
+  ListDialog list{.caption = "Historia uruchomień",
+                  .label = "Ostatnie uruchomienia, od najnowszego:",
+                  .lines = {},
+                  .details = {}};
+  for (auto e = oldest_first.rbegin(); e != oldest_first.rend(); ++e) {
+    const bool failed =
+        e->result != HistoryResult::kSuccess && e->result != HistoryResult::kStarted;
+    const std::string line = DescribeHistoryEntry(*e);
+    list.lines.push_back((failed ? "BŁĄD  " : "") + line);
+    // The message in full, as the history keeps it, lines and all.
+    list.details.push_back(e->message.empty() ? line : line + "\n\n" + e->message);
+  }
+  return list;
+}
+
+void ProgramWindowLogic::HistoryClicked() {
+  try {
+    const HistoryRead read = ReadHistoryEnd(env_.env.fs, HistoryBeside(env_.settings), 200);
+    if (!read.why.empty()) {
+      view_.ShowBox(BoxKind::kError, app_title_, "Nie można odczytać historii: " + read.why);
+      return;
+    }
+    if (read.entries.empty()) {
+      view_.ShowBox(BoxKind::kPlain, app_title_,
+                    "Historia jest jeszcze pusta (plik " + read.file + ").");
+      return;
+    }
+    view_.ShowList(HistoryList(read.entries));
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+void ProgramWindowLogic::CancelClicked() {
+  ui_.Cancel();
+}
+
 bool ProgramWindowLogic::CloseRequested() {
   if (!Running()) return true;
+  if (close_pending_) return false;
+  try {
+    if (!view_.ShowBox(BoxKind::kCaution, confirm_caption_, CloseQuestion())) return false;
+  } catch (...) {
+    ReportError(std::current_exception());
+    return false;
+  }
   close_pending_ = true;
+  ui_.Cancel();
   return false;
 }
 
 void ProgramWindowLogic::ReportError(std::exception_ptr error) {
-  view_.ShowBox(BoxKind::kError, app_title_, DescribeError(error));
+  const std::string text = DescribeError(error);
+  bool stopped = false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const IoError& io) {
+    stopped = io.Stopped();
+  } catch (...) {
+  }
+  // The error stays in the note once its box is closed; after a stop, with what stayed.
+  if (layout_.note.width > 0) {
+    view_.SetText(Control::kNote, stopped ? text + "\n" + StoppedNote() : text);
+  }
+  view_.ShowBox(BoxKind::kError, app_title_, text);
 }
 
 }  // namespace mero

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run/history.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
 #include "common/window/layout.h"
@@ -27,6 +28,10 @@ struct WindowTexts {
   std::string status;              // the status panel's
   std::string default_backup_dir;  // when the settings name none
 };
+
+// The history's runs as the window lists them: newest first, failures marked, each with
+// its message in full.
+ListDialog HistoryList(const std::vector<HistoryEntry>& oldest_first);
 
 // What both programs' windows do, whatever draws them: the first activation's texts,
 // the location controls that follow the choice, Start with its error box, the folder
@@ -53,8 +58,13 @@ class ProgramWindowLogic {
   void BrowseClicked();
   void AboutClicked();
   void ExitClicked();
-  // The close box: true when the face may close the window now. During a run the window
-  // stays and closes itself once the run has ended.
+  // "Anuluj" during a run.
+  void CancelClicked();
+  // "Historia…": the last runs of both programs, newest first.
+  void HistoryClicked();
+  // The close box: true when the face may close the window now. During a run the user is
+  // asked whether to stop it; if so, the run stops at its next block and the window
+  // closes itself once it has ended, else it stays.
   bool CloseRequested();
 
   const WindowLayout& Layout() const { return layout_; }
@@ -74,6 +84,12 @@ class ProgramWindowLogic {
                      bool events_on_progress);
 
   virtual WindowTexts Texts() const = 0;
+  // Asked when the window is closed during a run: stop it?
+  virtual std::string CloseQuestion() const = 0;
+  // What stayed after the user stopped a run.
+  virtual std::string StoppedNote() const = 0;
+  // What the note below the controls says when the window first shows.
+  virtual std::string Note() const { return ""; }
   // What Start does with the location the controls show; an error it raises is shown
   // in the error box once the buttons are enabled again.
   virtual void Start(const Location& location) = 0;
@@ -94,6 +110,9 @@ class ProgramWindowLogic {
     return 0;
   }
 
+  // A line the next run's warning carries under its specified text.
+  void SetWarningDetail(const std::string& text) { ui_.SetWarningDetail(text); }
+
   WindowEnv env_;
   WindowView& view_;
   std::string program_dir_;
@@ -110,6 +129,7 @@ class ProgramWindowLogic {
 
   const WindowLayout& layout_;
   std::string app_title_;
+  std::string confirm_caption_;
   WindowUi ui_;
   std::string label_;  // the folder label's caption
   std::vector<std::string> drives_;

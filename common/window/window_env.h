@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "common/platform/env.h"
+#include "common/platform/schedule.h"
 #include "common/settings/settings.h"
 
 namespace mero {
@@ -16,6 +19,13 @@ struct WindowEnv {
   Env env;
   // What the folder edit offers when the settings name no folder.
   DefaultFolders defaults;
+  // The daily backup the system's scheduler runs, where one is set up; none is asked
+  // where this is empty.
+  std::function<std::optional<DailyRun>()> find_schedule = {};
 };
+
+class SystemEnv;
+// The real machine's, for the running program: its scheduler asked through its tools.
+WindowEnv MachineWindowEnv(SystemEnv& system);
 
 }  // namespace mero

@@ -16,6 +16,16 @@ enum class BoxKind {
   kCaution,       // question icon, "Tak" and "Nie" (default): Yes gives something up
   kError,         // stop icon, one "OK" button
   kRetry,         // warning icon, "Ponów" (default) and "Anuluj"
+  kMedium,        // no icon, "OK" (default) and "Anuluj": the prompt for a medium
+};
+
+// A list to read in a modal box of its own: a label over it, a line per item, the
+// selected item's whole text below it, and "Zamknij"; the first item selected.
+struct ListDialog {
+  std::string caption;
+  std::string label;
+  std::vector<std::string> lines;
+  std::vector<std::string> details;  // one per line
 };
 
 // What the window logic asks of a face: its controls, its boxes, its folder picker and
@@ -59,6 +69,8 @@ class WindowView {
   virtual std::string PickFolder(const std::string& caption, const std::string& start) = 0;
   // The program's About box, modally; returns when the user has closed it.
   virtual void ShowAboutBox() = 0;
+  // The list, modally; returns when the user has closed it.
+  virtual void ShowList(const ListDialog& dialog) = 0;
   // Handles the pending events (repaints, clicks) and returns once none is left.
   virtual void ProcessEvents() = 0;
   // Closes the window, which ends the program.

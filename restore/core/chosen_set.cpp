@@ -1,8 +1,11 @@
 #include "restore/core/chosen_set.h"
 
+#include <optional>
+
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
+#include "common/run/generation_folders.h"
 #include "common/run/stored_sets.h"
 
 namespace mero {
@@ -19,6 +22,20 @@ std::string ListingHint(const std::string& folder) {
 std::string NoSuchSetText(const std::string& name, const std::string& folder) {
   return "W folderze " + folder + " nie ma kopii " + name + " (" + GenerationLabel(name) + ")." +
          ListingHint(folder);
+}
+
+// Why older set `name` of backup folder `dir` is not read, when its folder or the
+// generations folder is no folder of its own (a link, say): never followed.
+std::optional<std::string> NotItsOwnFolder(const std::string& name, const std::string& dir,
+                                           FileSystem& fs) {
+  std::string path = GenerationsDir(dir);
+  int code = GenerationsDirRefusal(dir, fs);
+  if (code == 0) {
+    path = SetFolder(dir, name);
+    code = GenerationRefusal(dir, name, fs);
+  }
+  if (code == 0) return std::nullopt;
+  return "Kopia " + name + " nie zostanie odczytana: " + NotAGenerationsFolderText(path, code);
 }
 
 }  // namespace
@@ -41,7 +58,12 @@ bool SetLooksThere(const std::string& name, const std::string& given, FileSystem
   if (IsLatest(name) || given.empty()) return true;
   // A folder that is not there is told as such by the run.
   const std::string dir = WithTrailingSeparator(given);
-  if (!fs.DirExists(dir) || fs.DirExists(SetFolder(dir, name))) return true;
+  if (!fs.DirExists(dir)) return true;
+  if (const auto refused = NotItsOwnFolder(name, dir, fs)) {
+    ui.ShowMessage(*refused);
+    return false;
+  }
+  if (fs.DirExists(SetFolder(dir, name))) return true;
   ui.ShowMessage(NoSuchSetText(name, given));
   return false;
 }
@@ -49,6 +71,10 @@ bool SetLooksThere(const std::string& name, const std::string& given, FileSystem
 std::optional<std::string> TakeSetFolder(const std::string& name, const std::string& dir,
                                          FileSystem& fs, UserInterface& ui) {
   if (IsLatest(name)) return dir;
+  if (const auto refused = NotItsOwnFolder(name, dir, fs)) {
+    ui.ShowMessage(*refused);
+    return std::nullopt;
+  }
   const std::string folder = SetFolder(dir, name);
   if (fs.DirExists(folder)) return folder;
   ui.ShowMessage(NoSuchSetText(name, dir));

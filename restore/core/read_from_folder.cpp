@@ -97,12 +97,13 @@ class FolderReader : StagingBuilder {
                           return agreed();
                         },
                         guard,
-                        undo};
+                        undo,
+                        /*asks_before_commit=*/true};
     if (!UnpackRecords(program_dir_, records, source, ui_, fs_)) {
       if (volume) volume->Close();
       return false;
     }
-    ui_.ShowMessage(Text(restore_msg::kSuccess));
+    ui_.ShowSuccess(Text(restore_msg::kSuccess));
     return true;
   }
 

@@ -111,7 +111,9 @@ bool WriteTemps(std::vector<Target>& targets, UnpackSource& source, UserInterfac
       return false;
     }
     target.temp_made = true;
-    ui.SetStatus(Text(restore_msg::kCreating) + target.path);
+    ui.SetStatus((source.asks_before_commit ? std::string(restore_msg::kCheckingSet)
+                                            : Text(restore_msg::kCreating)) +
+                 target.path);
     try {
       if (target.size > 0 && !CopyExactly(*data, *out, target.size, buffer, {}, source.on_data)) {
         ui.ShowMessage(kDataTooShort + data->path());
@@ -271,7 +273,7 @@ bool UnpackArchive(const std::string& program_dir, UserInterface& ui, FileSystem
   fs.Delete(index_path);
   fs.Delete(data_path);
   ui.SetStatus("");
-  ui.ShowMessage(Text(restore_msg::kSuccess));
+  ui.ShowSuccess(Text(restore_msg::kSuccess));
   return true;
 }
 

@@ -45,6 +45,9 @@ struct UnpackSource {
   // Where given, the files replaced are not removed but kept, by the same plan, in a
   // folder of kBeforeRestoreFolder named by its time, whose name it then gets.
   UndoKeeping* undo = nullptr;
+  // The user is asked in `before_commit`: until then the files written are the set
+  // being checked, not the records being recreated, and the status says so.
+  bool asks_before_commit = false;
 };
 
 // Recreates every file of `records` in `program_dir` from `source`, all or nothing: each

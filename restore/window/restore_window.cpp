@@ -1,5 +1,7 @@
 #include "restore/window/restore_window.h"
 
+#include <algorithm>
+
 #include "common/format/generations.h"
 #include "common/format/set_names.h"
 #include "common/platform/paths.h"
@@ -15,7 +17,7 @@ namespace mero {
 
 const WindowLayout kRestoreWindowLayout = {
     .name = "OdtwForm",
-    .client = {420, 167},
+    .client = {420, 295},
     .position = {127, 221},
     .choice_name = "OdtworzSrc",
     .choice = {4, 1, 273, 62},
@@ -27,18 +29,24 @@ const WindowLayout kRestoreWindowLayout = {
     .exit_name = "CloseBtn",
     .exit = {296, 40, 113, 25},
     .about = {297, 72, 113, 25},
-    .status_top = 148,
+    .status_top = 276,
     .tab_order = {Control::kChoice, Control::kEdit, Control::kBrowse, Control::kStart,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
     .default_button = Control::kStart,
     .edit_placeholder = "EdLok",
     .item_placeholders = {"Item1", "Item2"},
     .progress_in_form = false,
-    // Below "O programie ...", right of the folder's "…", above the progress bar.
-    .set_box = {297, 101, 113, 21},
+    // Below the progress bar and its figures, as wide as the window, to read each set.
+    .set_box = {4, 193, 409, 21},
     // Below the folder, where the progress bar shows during a run.
     .into = {6, 124, 186, 22},
-    .undo = {198, 124, 212, 22}};
+    .undo = {198, 124, 212, 22},
+    // Below the list of sets.
+    .note = {4, 220, 412, 52},
+    .progress_text = {4, 150, 288, 13},
+    // Below the progress bar, under the column of buttons.
+    .cancel = {297, 150, 113, 25},
+    .set_label = {6, 178}};
 
 const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .client = {388, 247},
@@ -50,12 +58,42 @@ const AboutBoxLayout kRestoreAboutLayout = {.module_name = "Odtwarzanie danych",
                                             .value_x = 90,
                                             .ok_button = {303, 215}};
 
+std::string SetLine(const StoredSet& set, const std::string& program_dir_resolved,
+                    const std::string& machine) {
+  std::string line = set.info ? LocalShortText(set.info->made, set.info->utc_offset_minutes)
+                              : std::string("bez daty");
+  line += set.name == kLatestSetName ? " (najnowsza)" : " (poprzednia)";
+  if (set.info) {
+    line += " - z " + set.info->source + ", komputer " + set.info->machine;
+    if (set.info->source_resolved != program_dir_resolved) line += " [INNY FOLDER PROGRAMU]";
+    if (set.info->machine != machine) line += " [INNY KOMPUTER]";
+    line += "; " + FilesAndBytes(set.info->files, set.info->bytes);
+  }
+  line += "; ";
+  if (set.verdict == SetVerdict::kDamaged) return line + "USZKODZONA: " + set.problem;
+  if (set.mark) return line + "OZNACZONA JAKO USZKODZONA: " + set.mark->problem;
+  switch (set.verdict) {
+    case SetVerdict::kLengthsMatch:
+      return line + "długości zgodne z sumami";
+    case SetVerdict::kBytesMatch:
+      return line + "sprawdzona w całości";
+    case SetVerdict::kNoSums:
+      return line + "bez sum kontrolnych, nie do sprawdzenia";
+    case SetVerdict::kNewerSums:
+      return line + "sumy nowszej wersji, niesprawdzona";
+    case SetVerdict::kDamaged:
+      break;
+  }
+  return line;
+}
+
 RestoreWindow::RestoreWindow(const WindowEnv& env, WindowView& view)
     : ProgramWindowLogic(env, view, kRestoreWindowLayout,
                          restore_msg::Text(restore_msg::kConfirmCaption),
                          // Only the backup writes to diskettes, where the error box is used.
                          kErrorCaptionText,
-                         /*events_on_progress=*/false) {
+                         // A long copy takes its Anuluj and its repaints at every block.
+                         /*events_on_progress=*/true) {
   // The restore learns its program folder when it is first activated.
   program_dir_.clear();
 }
@@ -72,6 +110,16 @@ WindowTexts RestoreWindow::Texts() const {
           .exit = Text(restore_msg::kClose),
           .status = Text(restore_msg::kTargetFolder) + ": " + program_dir_,
           .default_backup_dir = env_.defaults.restore};
+}
+
+std::string RestoreWindow::CloseQuestion() const {
+  return "Odtwarzanie jeszcze trwa. Przerwać je i zamknąć okno? Dane w folderze programu "
+         "pozostaną bez zmian.";
+}
+
+std::string RestoreWindow::StoppedNote() const {
+  return "Odtwarzanie przerwane. Dane w folderze programu pozostały bez zmian; pliki robocze "
+         "usunięto.";
 }
 
 void RestoreWindow::Start(const Location& location) {
@@ -108,6 +156,20 @@ void RestoreWindow::Run(const RestoreRequest& request) {
   // The progress bar takes their place while the run goes on.
   view_.SetVisible(Control::kInto, false);
   view_.SetVisible(Control::kUndo, false);
+  // The warning names what it replaces with what.
+  std::string what = "danymi z dyskietek";
+  if (location.folder) {
+    const auto set = std::find_if(sets_.begin(), sets_.end(), [&](const StoredSet& s) {
+      return s.name == (request.set.empty() ? std::string(kLatestSetName) : request.set);
+    });
+    what = set != sets_.end() && set->info && *location.folder == sets_folder_
+               ? "kopią z " + LocalShortText(set->info->made, set->info->utc_offset_minutes)
+               : "kopią z foldera " + *location.folder;
+  }
+  // Beside the records nothing is replaced.
+  if (request.into.empty())
+    SetWarningDetail("Dane w folderze programu " + program_dir_ + " zostaną zastąpione " + what +
+                     ".");
   const RunRecord record{.fs = env_.env.fs,
                          .where = HistoryBeside(env_.settings),
                          .program = "Odtworz",
@@ -153,15 +215,15 @@ void RestoreWindow::LocationChanged(const std::optional<std::string>& folder) {
   if (folder && !folder->empty() && env_.env.fs.DirExists(WithTrailingSeparator(*folder))) {
     sets_ = ListStoredSets(env_.env.fs, WithTrailingSeparator(*folder));
   }
-  std::vector<std::string> names;
-  for (const StoredSet& set : sets_) names.push_back(set.name);
-  view_.SetSets(names, sets_.empty() ? -1 : 0);
-  view_.SetVisible(Control::kSetBox, sets_.size() > 1);
+  std::vector<std::string> lines;
+  const std::string here = env_.env.machine.ResolvedFolder(program_dir_);
+  const std::string machine = env_.env.machine.Name();
+  for (const StoredSet& set : sets_) lines.push_back(SetLine(set, here, machine));
+  view_.SetSets(lines, sets_.empty() ? -1 : 0);
+  view_.SetText(Control::kSetLabel, "Kopia do odtworzenia");
+  view_.SetVisible(Control::kSetLabel, !sets_.empty());
+  view_.SetVisible(Control::kSetBox, !sets_.empty());
   ShowButtons();
-  if (!folder) {
-    view_.SetText(Control::kStatus, Texts().status);
-    return;
-  }
   ShowPickedSet();
 }
 
@@ -170,12 +232,15 @@ void RestoreWindow::SetListPicked() {
 }
 
 void RestoreWindow::ShowPickedSet() {
+  // The set is told in the note, which has room for all of it; the status bar keeps the
+  // program folder.
+  view_.SetText(Control::kStatus, Texts().status);
   const int picked = view_.SelectedSet();
   if (sets_.empty() || picked < 0 || picked >= static_cast<int>(sets_.size())) {
     const std::string dir = WithTrailingSeparator(sets_folder_);
-    view_.SetText(Control::kStatus, !sets_folder_.empty() && env_.env.fs.DirExists(dir)
-                                        ? "W tym folderze nie ma kopii danych."
-                                        : Texts().status);
+    view_.SetText(Control::kNote, !sets_folder_.empty() && env_.env.fs.DirExists(dir)
+                                      ? "W tym folderze nie ma kopii danych."
+                                      : "");
     return;
   }
   const StoredSet& set = sets_[static_cast<std::size_t>(picked)];
@@ -193,7 +258,7 @@ void RestoreWindow::ShowPickedSet() {
     // Found by a check that read every byte, which the quick look here does not.
     text += " - OZNACZONA JAKO USZKODZONA: " + set.mark->problem;
   }
-  view_.SetText(Control::kStatus, text);
+  view_.SetText(Control::kNote, text);
 }
 
 }  // namespace mero

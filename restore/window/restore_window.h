@@ -13,6 +13,12 @@ namespace mero {
 extern const WindowLayout kRestoreWindowLayout;
 extern const AboutBoxLayout kRestoreAboutLayout;
 
+// One line of the list of sets: when it was made, whether it is the latest, the program
+// folder and machine it came from (marked where they are not this program folder's or
+// this machine), how much it holds, and what a quick look says of it.
+std::string SetLine(const StoredSet& set, const std::string& program_dir_resolved,
+                    const std::string& machine);
+
 // What the restore program's window does: Start, after the warning, fetches the set from
 // diskettes or a folder and recreates the program folder's files from it. A folder's
 // latest set shows in the status bar before Start; where the folder holds older sets too,
@@ -23,6 +29,8 @@ class RestoreWindow : public ProgramWindowLogic {
 
  private:
   WindowTexts Texts() const override;
+  std::string CloseQuestion() const override;
+  std::string StoppedNote() const override;
   void Start(const Location& location) override;
   void LocationChanged(const std::optional<std::string>& folder) override;
   void SetListPicked() override;

@@ -107,6 +107,8 @@ TEST(WriteToFolder, PacksStraightIntoTheFolderInPlaceOfTheEarlierSet) {
   EXPECT_EQ(Snapshot(w.program), w.program_before) << "no staging pair, nothing left";
   std::vector<std::string> shown = w.Packed("Merolinta.exe");
   for (const auto& line : w.Packed("Ferno.db")) shown.push_back(line);
+  // The read-back says what the wait is for.
+  shown.push_back("status: Sprawdzanie zapisanej kopii: " + w.Volume());
   shown.push_back("status: ");
   shown.push_back("message: Archiwizacja danych zakończyła się pomyślnie");
   EXPECT_EQ(w.ui.Shown(), shown);

@@ -298,18 +298,33 @@ TEST(Generations, AFolderHoldingAnotherProgramFoldersBackupTakesThisOneOnlyWhenC
 
 // The folder has room for the new set only once older ones go: the oldest of this program
 // folder go first, one at a time, and the user is told; the latest set and another
-// program folder's never go.
+// program folder's never go. A file or folder that cannot be made for want of room (no
+// blocks or no inodes left) finds the folder full as a write does.
 TEST(Generations, AFullFolderDropsTheOldestGenerationsOfThisProgramFolderFirst) {
+  enum class Full {
+    kTold,
+    kAtAWrite,
+    kAtTheIndexsCreate,
+    kAtTheSumsCreate,
+    kAtTheFoldersCreate,
+    kAtThePlansCreate
+  };
   const struct Row {
     const char* label;
-    bool told_room;  // the folder says how much room it has; else only the writing finds out
+    Full full;
     bool room_for_one = true;
     int dropped;
   } rows[] = {
-      {.label = "the folder tells its room", .told_room = true, .dropped = 1},
-      {.label = "only the writing finds out", .told_room = false, .dropped = 1},
+      {.label = "the folder tells its room", .full = Full::kTold, .dropped = 1},
+      {.label = "only the writing finds out", .full = Full::kAtAWrite, .dropped = 1},
+      {.label = "no room to make the index", .full = Full::kAtTheIndexsCreate, .dropped = 1},
+      {.label = "no room to make the sums file", .full = Full::kAtTheSumsCreate, .dropped = 1},
+      {.label = "no inode for the generation's folder",
+       .full = Full::kAtTheFoldersCreate,
+       .dropped = 1},
+      {.label = "no room to make the plan", .full = Full::kAtThePlansCreate, .dropped = 1},
       {.label = "no room even without them",
-       .told_room = true,
+       .full = Full::kTold,
        .room_for_one = false,
        .dropped = 2},
   };
@@ -325,10 +340,25 @@ TEST(Generations, AFullFolderDropsTheOldestGenerationsOfThisProgramFolderFirst) 
     std::int64_t set = 0;
     for (const auto& [name, bytes] : Snapshot(s.dest))
       set += static_cast<std::int64_t>(bytes.size());
-    if (row.told_room) {
-      s.fs.NoSpaceAfter(row.room_for_one ? set + (4 << 10) : 1000, "kopia");
-    } else {
-      s.fs.FailNth(Op::kWrite, 1, ENOSPC, "kopia");
+    switch (row.full) {
+      case Full::kTold:
+        s.fs.NoSpaceAfter(row.room_for_one ? set + (4 << 10) : 1000, "kopia");
+        break;
+      case Full::kAtAWrite:
+        s.fs.FailNth(Op::kWrite, 1, ENOSPC, "kopia");
+        break;
+      case Full::kAtTheIndexsCreate:
+        s.fs.FailNth(Op::kCreate, 1, ENOSPC, "kopia");
+        break;
+      case Full::kAtTheSumsCreate:
+        s.fs.FailNth(Op::kCreate, 3, ENOSPC, "kopia");
+        break;
+      case Full::kAtTheFoldersCreate:
+        s.fs.FailNth(Op::kCreateDir, 1, ENOSPC, "kopia");
+        break;
+      case Full::kAtThePlansCreate:
+        s.fs.FailNth(Op::kCreate, 1, ENOSPC, "Merolinta#.jrn");
+        break;
     }
     const int state = row.room_for_one ? 4 : 100;
     const bool done = s.Backup(s.program, state, 3);

@@ -498,11 +498,12 @@ TEST_F(SecondCopyTest, AFullRemoteIsToldAsSuch) {
   server_->Stop();
   const std::string small = dir_.Sub("maly");
   // The server in a mount namespace of its own, over a 512 KiB tmpfs: the set takes more.
+  // Each step execs the next, so that the process stopped at the end is the server.
   LoopbackServer full(rclone_, small, dir_.path() + "full.log", dir_.path() + "server.pid");
   std::string why;
   if (!full.Start(why,
-                  "unshare -m --propagation private sh -c 'mount -t tmpfs -o size=512k tmpfs "
-                  "\"$4\" && exec \"$@\"' sh \"$@\"")) {
+                  "exec unshare -m --propagation private sh -c 'mount -t tmpfs -o size=512k "
+                  "tmpfs \"$4\" && exec \"$@\"' sh \"$@\"")) {
     GTEST_SKIP() << why;
   }
   ScopedEnv port("RCLONE_CONFIG_OFF_PORT", std::to_string(full.port()).c_str());

@@ -95,4 +95,9 @@ std::vector<std::string> ButtonTexts(QWidget* box) {
   return texts;
 }
 
+std::vector<std::string> WithoutOutcome(std::vector<std::string> lines) {
+  for (std::string& line : lines) line = line.substr(0, line.find("\n\n"));
+  return lines;
+}
+
 }  // namespace mero::test

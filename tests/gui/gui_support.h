@@ -2,15 +2,16 @@
 
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/gui/dialogs.h"
 
 class QRadioButton;
-class QWidget;
 
 namespace mero::test {
 
@@ -54,6 +55,15 @@ class ModalDriver {
   std::function<void(QWidget*)> handle_;
 };
 
+// The control of `window` (or of a box) that the layout names `name`, found as any
+// outside tool finds it; the test fails when the face made no such control of that kind.
+template <class Widget>
+Widget* Named(const QWidget& window, const char* name) {
+  auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
+  if (found == nullptr) throw std::logic_error(std::string("no control named ") + name);
+  return found;
+}
+
 // Clicks a radio button on its mark: it takes clicks only there and on its text.
 void ClickItem(QRadioButton* item);
 // The controls that Tab visits from `first`, by name, the radio group counting as one.
@@ -63,5 +73,9 @@ std::vector<std::string> TabWalk(QWidget& window, QWidget* first, int steps);
 bool ClickButton(QWidget* box, const QString& text);
 // The texts of the box's buttons, in the order they are laid out.
 std::vector<std::string> ButtonTexts(QWidget* box);
+
+// The lines of boxes without what a success box carries under its text, the outcome
+// line, whose figures change from run to run.
+std::vector<std::string> WithoutOutcome(std::vector<std::string> lines);
 
 }  // namespace mero::test

@@ -407,8 +407,8 @@ TEST(RestoreFromFolder, UnpacksStraightFromTheSetWithoutAStagingPair) {
     EXPECT_EQ(Snapshot(r.backup), source);
     std::vector<std::string> shown;
     if (!with_sums) shown.push_back("message: " + std::string(kUncheckedSet) + r.Sums());
-    shown.push_back("status: Tworzenie pliku: " + r.program + "Merolinta.exe");
-    shown.push_back("status: Tworzenie pliku: " + r.program + "Ferno.db");
+    shown.push_back("status: Sprawdzanie kopii, plik: " + r.program + "Merolinta.exe");
+    shown.push_back("status: Sprawdzanie kopii, plik: " + r.program + "Ferno.db");
     shown.push_back("status: ");
     shown.push_back("message: Odtworzenie danych zakończyło się pomyślnie.");
     EXPECT_EQ(r.ui.Shown(), shown);

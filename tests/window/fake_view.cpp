@@ -5,6 +5,7 @@ namespace mero::test {
 bool FakeView::ShowBox(BoxKind kind, const std::string& caption, const std::string& text) {
   boxes.push_back({kind, caption, text});
   if (on_box) on_box(boxes.back());
+  if (kind == BoxKind::kMedium) return !cancel_media;
   if (kind != BoxKind::kQuestion && kind != BoxKind::kStopQuestion && kind != BoxKind::kCaution &&
       kind != BoxKind::kRetry) {
     return true;

@@ -51,6 +51,7 @@ class FakeView : public WindowView {
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override { ++about_shown; }
+  void ShowList(const ListDialog& dialog) override { lists.push_back(dialog); }
   void ProcessEvents() override;
   void Close() override { ++closed; }
 
@@ -84,6 +85,9 @@ class FakeView : public WindowView {
   int events = 0;
   std::function<void()> on_events;
   int about_shown = 0;
+  std::vector<ListDialog> lists;
+  // The prompts for a medium are answered Anuluj, else OK.
+  bool cancel_media = false;
   int closed = 0;
 
  private:

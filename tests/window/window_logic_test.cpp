@@ -99,6 +99,7 @@ TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
         {Control::kStart, "&Start"},
         {Control::kExit, "Za&kończ"},
         {Control::kStatus, "Folder źródłowy: @prog"},
+        {Control::kNote, ""},
         {Control::kEdit, "C:\\Merolinta\\"}},
        "Zabezpiecz",
        "Zabezpiecz",
@@ -114,6 +115,8 @@ TEST_F(WindowLogicTest, FirstActivationFillsTheWindow) {
         {Control::kStart, "&Start"},
         {Control::kExit, "Za&kończ"},
         {Control::kStatus, "Folder docelowy: @prog"},
+        {Control::kNote, ""},
+        {Control::kSetLabel, "Kopia do odtworzenia"},
         {Control::kEdit, "C:\\Wertalo\\"}},
        "Odtworz",
        "Odtwarzanie danych z kopii",
@@ -263,7 +266,8 @@ TEST_F(WindowLogicTest, StartEndsWithTheButtonsBackAndSavesOnlyAGoodBackupFolder
        {false},
        nullptr,
        {"Uwaga | Uwaga! Odtworzenie danych spowoduje zastąpienie bieżących danych\n"
-        "danymi z archiwum. Kontynuować?"},
+        "danymi z archiwum. Kontynuować?\n\nDane w folderze programu @prog zostaną zastąpione "
+        "kopią z foldera @dest."},
        {"off/off"},
        "@dest",
        "<none>"},
@@ -412,8 +416,8 @@ TEST_F(WindowLogicTest, AProgramHoldingTheRecordsIsNamedAndStartAsksAgain) {
     if (!row.done) {
       EXPECT_EQ(FolderTree(program_dir), before);
       EXPECT_EQ(FolderTree(dest), dest_before);
-      EXPECT_NE(view.Text(Control::kStatus).find("merolinta (proces 4242)"), std::string::npos)
-          << view.Text(Control::kStatus);
+      EXPECT_NE(view.Text(Control::kNote).find("merolinta (proces 4242)"), std::string::npos)
+          << view.Text(Control::kNote);
     }
   }
 }
@@ -608,40 +612,56 @@ TEST_F(WindowLogicTest, FolderPickerStartsAtTheEditsFolderOrTheProgramFolder) {
 
 // The exit button closes the window; the close box during a run keeps it until the run
 // has ended, so that the run never loses its window.
-TEST_F(WindowLogicTest, ClosingWaitsForTheRunAndAboutShowsTheBox) {
+TEST_F(WindowLogicTest, ClosingDuringARunAsksAndAboutShowsTheBox) {
   WriteSampleProgramDir(program_dir);
+  const auto before = Snapshot(program_dir);
   const std::string dest = tmp.Sub("kopia");
   auto w = Open(true);
   w->AboutClicked();
   EXPECT_EQ(view.about_shown, 1);
   EXPECT_TRUE(w->CloseRequested());
+  EXPECT_TRUE(view.boxes.empty());
 
+  // Asked twice while the run goes on: No keeps it running, Yes stops it at its next
+  // block, and the window closes once it has ended.
   ChooseFolder(*w, view, dest);
-  bool refused = false;
-  view.on_box = [&](const FakeView::Box&) {
-    refused = !w->CloseRequested();
+  std::vector<bool> closed_at_once;
+  view.on_events = [&] {
+    if (closed_at_once.size() == 2) return;
+    view.Answer({closed_at_once.size() == 1});
+    closed_at_once.push_back(w->CloseRequested());
     EXPECT_EQ(view.closed, 0);
   };
   w->StartClicked();
-  EXPECT_TRUE(refused);
+  EXPECT_EQ(closed_at_once, (std::vector<bool>{false, false}));
+  ASSERT_GE(view.boxes.size(), 2u);
+  EXPECT_EQ(view.boxes[0].kind, BoxKind::kCaution);
+  EXPECT_EQ(view.boxes[0].text,
+            "Archiwizacja jeszcze trwa. Przerwać ją i zamknąć okno? Dotychczasowa kopia i dane w "
+            "folderze programu pozostaną bez zmian.");
   EXPECT_EQ(view.closed, 1);
   EXPECT_FALSE(w->Running());
+  EXPECT_EQ(Snapshot(program_dir), before);
+  EXPECT_TRUE(FolderTree(dest).empty());
 
-  view.on_box = nullptr;
+  view.on_events = nullptr;
   w->ExitClicked();
   EXPECT_EQ(view.closed, 2);
 }
 
-// A prompt for a medium shows the medium's number in the status line, and a stop asked
-// for while its box stands open (a SIGTERM; the face closes the box then) ends the wait.
-TEST(WindowUiTest, APromptForAMediumEndsAtAStop) {
+// A prompt for a medium shows the medium's number in the status line and asks with OK
+// and Anuluj; Anuluj, and a stop asked for while its box stands open (a SIGTERM; the
+// face closes the box then), end the wait.
+TEST(WindowUiTest, APromptForAMediumEndsAtAnulujOrAStop) {
   const struct {
     const char* name;
+    bool cancel;
     bool stop;
-  } rows[] = {{"answered", false}, {"stopped while open", true}};
+  } rows[] = {{"OK", false, false}, {"Anuluj", true, false}, {"stopped while open", false, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     FakeView view;
+    view.cancel_media = row.cancel;
     WindowUi ui(view, {[] { return std::string("Archiwizacja"); }, "", ""}, true);
     const StopOnSignals stop;
     view.on_box = [&](const FakeView::Box&) {
@@ -649,10 +669,35 @@ TEST(WindowUiTest, APromptForAMediumEndsAtAStop) {
     };
     ui.ShowMediumNumber(2);
     EXPECT_EQ(view.Text(Control::kStatus), "Dyskietka nr 2 (oznacz ją tym numerem)");
-    EXPECT_EQ(ui.PromptForMedium("Włóż dyskietkę do stacji dysków A"), !row.stop);
+    EXPECT_EQ(ui.PromptForMedium("Włóż dyskietkę do stacji dysków A"), !row.stop && !row.cancel);
     ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].kind, BoxKind::kPlain);
+    EXPECT_EQ(view.boxes[0].kind, BoxKind::kMedium);
   }
+}
+
+// The success box waits for the outcome line and carries it under its text; the note
+// keeps the line, after the error where the run failed.
+TEST(WindowUiTest, TheSuccessBoxCarriesTheOutcomeLine) {
+  FakeView view;
+  WindowUi ui(view, {[] { return std::string("Zabezpiecz"); }, "", ""}, true);
+  ui.RunStarted();
+  ui.ShowSuccess("Archiwizacja danych zakończyła się pomyślnie");
+  EXPECT_TRUE(view.boxes.empty());
+  ui.ShowOutcome("Kopia zapisana w folderze /k/: 63 pliki, 10 bajtów, czas: 1 s.", "");
+  ui.RunEnded();
+  EXPECT_EQ(view.Lines(), std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła "
+                                                   "się pomyślnie\n\nKopia zapisana w folderze "
+                                                   "/k/: 63 pliki, 10 bajtów, czas: 1 s."});
+  EXPECT_EQ(view.Text(Control::kNote),
+            "Kopia zapisana w folderze /k/: 63 pliki, 10 bajtów, czas: 1 s.");
+
+  // Without an outcome line it shows alone once the run has ended.
+  ui.RunStarted();
+  ui.ShowSuccess("Odtworzenie danych zakończyło się pomyślnie.");
+  ui.RunEnded();
+  EXPECT_EQ(view.Lines().back(), "Zabezpiecz | Odtworzenie danych zakończyło się pomyślnie.");
+  ui.ShowOutcome("Kopia nie została zapisana.", "Brak pliku: /p/Ferno.db");
+  EXPECT_EQ(view.Text(Control::kNote), "Brak pliku: /p/Ferno.db\nKopia nie została zapisana.");
 }
 
 TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
@@ -698,10 +743,65 @@ TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
   }
 }
 
+// "Anuluj" shows only while a run goes on, and stops it at its next block as Ctrl+C does:
+// the program folder and the folder's latest set as they were, no working file left, and
+// the note says what stayed. Both windows handle it amid a long copy.
+TEST_F(WindowLogicTest, AnulujStopsTheRunAtTheNextBlockAndNothingIsLost) {
+  WriteSampleProgramDir(program_dir, 1 << 20);
+  const std::string dest = tmp.Sub("kopia");
+  {
+    FakeUi quiet;
+    Env env{FileSystem::Default(), drives, TestMachine()};
+    ASSERT_TRUE(RunBackup({program_dir, {dest}}, env, quiet).done());
+  }
+  WriteFile(program_dir + "Ferno.db", std::string(3 << 20, 'n'));
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "backup" : "restore");
+    const auto program_before = FolderTree(program_dir);
+    const auto dest_before = FolderTree(dest);
+    view = FakeView();
+    auto w = Open(backup);
+    EXPECT_FALSE(view.Visible(Control::kCancel));
+    ChooseFolder(*w, view, dest);
+    view.Answer({true});  // the restore's warning
+    bool seen_running = false;
+    std::string figures;
+    view.on_events = [&] {
+      // Once the copy is under way, with its figures below the bar.
+      if (seen_running || view.position < view.range_max / 4) return;
+      seen_running = true;
+      EXPECT_TRUE(view.Visible(Control::kCancel));
+      EXPECT_TRUE(view.Enabled(Control::kCancel));
+      EXPECT_TRUE(view.Visible(Control::kProgressText));
+      figures = view.Text(Control::kProgressText);
+      w->CancelClicked();
+      EXPECT_FALSE(view.Enabled(Control::kCancel));
+    };
+    w->StartClicked();
+    EXPECT_TRUE(seen_running);
+    EXPECT_NE(figures.find("% "), std::string::npos) << figures;
+    EXPECT_NE(figures.find(" z "), std::string::npos) << figures;
+    EXPECT_FALSE(w->Running());
+    EXPECT_FALSE(view.Visible(Control::kCancel));
+    EXPECT_FALSE(view.Visible(Control::kProgressText));
+    EXPECT_EQ(FolderTree(program_dir), program_before);
+    EXPECT_EQ(FolderTree(dest), dest_before);
+    EXPECT_NE(
+        view.Text(Control::kNote).find(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"),
+        std::string::npos)
+        << view.Text(Control::kNote);
+    // The error box says so, as the command line does after Ctrl+C.
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes.back().kind, BoxKind::kError);
+    EXPECT_EQ(view.boxes.back().text,
+              "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
+  }
+}
+
 // The backup window opens with the last backup's time and result after the program
 // folder, and with a failed scheduled backup above all; without a backup in the history,
 // as the folder alone. Its own runs go into the history.
-TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
+TEST_F(WindowLogicTest, TheNoteTellsTheLastBackup) {
   const auto entry = [](const char* time, const char* program, const char* front,
                         HistoryResult result, const char* message) {
     return HistoryEntry{.time = time,
@@ -748,8 +848,9 @@ TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
     }
     view = FakeView();
     auto w = Open(true);
-    const std::string folder = "Folder źródłowy: " + program_dir;
-    EXPECT_EQ(view.Text(Control::kStatus), row.note.empty() ? folder : folder + " | " + row.note);
+    // The status bar keeps the folder; the note below has the room.
+    EXPECT_EQ(view.Text(Control::kStatus), "Folder źródłowy: " + program_dir);
+    EXPECT_EQ(view.Text(Control::kNote), row.note);
     // The restore window's status stays as it was.
     FakeView restore_view;
     RestoreWindow restore(EnvOf("Odtworz.exe", FileSystem::Default()), restore_view);
@@ -774,9 +875,51 @@ TEST_F(WindowLogicTest, TheStatusBarTellsTheLastBackup) {
   EXPECT_EQ(written[0].set_identity.size(), 32u);
   view = FakeView();
   Open(true);
-  EXPECT_EQ(view.Text(Control::kStatus),
-            "Folder źródłowy: " + program_dir + " | Ostatnia archiwizacja: " +
-                written[0].time.substr(0, 16) + ", zakończona pomyślnie");
+  EXPECT_EQ(view.Text(Control::kNote),
+            "Ostatnia archiwizacja: " + written[0].time.substr(0, 16) + ", zakończona pomyślnie");
+}
+
+// "Historia…" lists the runs of both programs, newest first, failures marked, with the
+// selected line's message in full; an empty history is said as such.
+TEST_F(WindowLogicTest, HistoryListsTheRunsNewestFirstWithFailuresMarked) {
+  auto w = Open(true);
+  w->HistoryClicked();
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_EQ(view.boxes[0].kind, BoxKind::kPlain);
+  EXPECT_TRUE(view.boxes[0].text.starts_with("Historia jest jeszcze pusta")) << view.boxes[0].text;
+  EXPECT_TRUE(view.lists.empty());
+
+  const std::string history = HistoryBeside({settings_file, ""}).shared;
+  const auto entry = [](const char* time, const char* program, HistoryResult result,
+                        const char* message) {
+    return HistoryEntry{.time = time,
+                        .program = program,
+                        .mode = "folder",
+                        .front = kFrontWindow,
+                        .place = "/kopie/",
+                        .result = result,
+                        .message = message};
+  };
+  for (const HistoryEntry& e :
+       {entry("2026-12-18 14:30:05", "Zabezpiecz", HistoryResult::kSuccess, ""),
+        entry("2026-12-19 10:15:00", "Zabezpiecz", HistoryResult::kFailure,
+              "Brak miejsca w folderze /kopie/.\nZwolnij miejsce albo wybierz inny folder."),
+        entry("2026-12-19 11:00:00", "Odtworz", HistoryResult::kSuccess, "")}) {
+    ASSERT_TRUE(AppendToHistory(FileSystem::Default(), {history, ""}, e).written);
+  }
+  w->HistoryClicked();
+  ASSERT_EQ(view.lists.size(), 1u);
+  const ListDialog& list = view.lists[0];
+  EXPECT_EQ(list.caption, "Historia uruchomień");
+  ASSERT_EQ(list.lines.size(), 3u);
+  ASSERT_EQ(list.details.size(), 3u);
+  EXPECT_TRUE(list.lines[0].starts_with("2026-12-19 11:00:00  Odtworz")) << list.lines[0];
+  EXPECT_TRUE(list.lines[1].starts_with("BŁĄD  2026-12-19 10:15:00  Zabezpiecz")) << list.lines[1];
+  EXPECT_TRUE(list.lines[2].starts_with("2026-12-18 14:30:05  Zabezpiecz")) << list.lines[2];
+  EXPECT_TRUE(list.details[1].ends_with(
+      "\n\nBrak miejsca w folderze /kopie/.\nZwolnij miejsce albo wybierz inny folder."))
+      << list.details[1];
+  EXPECT_EQ(list.details[0], list.lines[0]);
 }
 
 // The backup window keeps as many older sets as the settings say, and asks before a
@@ -849,7 +992,7 @@ TEST_F(WindowLogicTest, TheBackupMakesTheSecondCopyTheSettingsName) {
     w->StartClicked();
   }
   EXPECT_TRUE(test::FolderTree(second) == test::FolderTree(dest));
-  const std::string status = view.Text(Control::kStatus);
+  const std::string status = view.Text(Control::kNote);
   EXPECT_NE(status.find("Druga kopia zapisana w folderze " + second), std::string::npos) << status;
 
   const std::string missing = tmp.path() + "nie-ma";
@@ -904,26 +1047,42 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
       {.name = "three sets",
        .folder = dest,
        .status = "Najnowsza kopia: 2026-12-16 15:32" + from,
-       .sets = {"najnowsza", "2026-12-16_1531", "2026-12-16_1530"}},
+       .sets = {"2026-12-16 15:32 (najnowsza)", "2026-12-16 15:31 (poprzednia)",
+                "2026-12-16 15:30 (poprzednia)"}},
       {.name = "one set",
        .folder = single,
        .status = "Najnowsza kopia: 2026-12-16 15:33" + from,
-       .sets = {"najnowsza"}},
+       .sets = {"2026-12-16 15:33 (najnowsza)"}},
       {.name = "no set", .folder = empty, .status = "W tym folderze nie ma kopii danych."},
-      {.name = "no such folder", .folder = empty + "brak", .status = folder_status},
+      {.name = "no such folder", .folder = empty + "brak", .status = ""},
       {.name = "typed without its separator",
        .folder = dest.substr(0, dest.size() - 1),
        .status = "Najnowsza kopia: 2026-12-16 15:32" + from,
-       .sets = {"najnowsza", "2026-12-16_1531", "2026-12-16_1530"}},
+       .sets = {"2026-12-16 15:32 (najnowsza)", "2026-12-16 15:31 (poprzednia)",
+                "2026-12-16 15:30 (poprzednia)"}},
   };
+  // Each line: when and which, whence (another program folder than this one, marked), how
+  // much, and what the quick look found.
+  const std::string whence =
+      " - z " + source + ", komputer stanowisko-1 [INNY FOLDER PROGRAMU]; 63 pliki, ";
+  const std::string verdict = "; długości zgodne z sumami";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ChooseFolder(*w, view, row.folder);
     w->FolderEdited();
-    EXPECT_EQ(view.Text(Control::kStatus), row.status);
-    EXPECT_EQ(view.sets, row.sets);
+    // The set in the note, where all of it fits; the status bar keeps the program folder.
+    EXPECT_EQ(view.Text(Control::kNote), row.status);
+    EXPECT_EQ(view.Text(Control::kStatus), folder_status);
+    ASSERT_EQ(view.sets.size(), row.sets.size());
+    for (std::size_t i = 0; i < row.sets.size(); ++i) {
+      EXPECT_TRUE(view.sets[i].starts_with(row.sets[i] + whence)) << view.sets[i];
+      EXPECT_TRUE(view.sets[i].ends_with(verdict)) << view.sets[i];
+    }
     EXPECT_EQ(view.set, row.sets.empty() ? -1 : 0);
-    EXPECT_EQ(view.Visible(Control::kSetBox), row.sets.size() > 1);
+    // Shown, with its label, wherever there is a set to read of.
+    EXPECT_EQ(view.Visible(Control::kSetBox), !row.sets.empty());
+    EXPECT_EQ(view.Visible(Control::kSetLabel), !row.sets.empty());
+    EXPECT_EQ(view.Text(Control::kSetLabel), "Kopia do odtworzenia");
   }
 
   // Back to the diskettes: the program folder again, and no list.
@@ -937,16 +1096,21 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
   w->FolderEdited();
   view.set = 2;
   w->SetPicked();
-  EXPECT_EQ(view.Text(Control::kStatus), std::string("Kopia Poprzednie") + kSeparator +
-                                             "2026-12-16_1530: 2026-12-16 15:30" + from);
+  EXPECT_EQ(view.Text(Control::kNote), std::string("Kopia Poprzednie") + kSeparator +
+                                           "2026-12-16_1530: 2026-12-16 15:30" + from);
   view.Answer({true});
   w->StartClicked();
   EXPECT_EQ(Snapshot(program_dir), made[0]);
-  EXPECT_NE(view.Text(Control::kStatus)
+  // The warning keeps its two lines and names the set and the folder it replaces.
+  ASSERT_FALSE(view.boxes.empty());
+  EXPECT_EQ(view.boxes[0].text, std::string(restore_msg::kWarning) +
+                                    "\n\nDane w folderze programu " + program_dir +
+                                    " zostaną zastąpione kopią z 2026-12-16 15:30.");
+  EXPECT_NE(view.Text(Control::kNote)
                 .find(std::string(" z kopii z 2026-12-16 15:30 (Poprzednie") + kSeparator +
                       "2026-12-16_1530) w folderze " + dest),
             std::string::npos)
-      << view.Text(Control::kStatus);
+      << view.Text(Control::kNote);
   // The list stays as it was: Start again restores the same one.
   EXPECT_EQ(view.set, 2);
 }
@@ -974,16 +1138,16 @@ TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
   w->StartClicked();
   ASSERT_EQ(Snapshot(program_dir), backed_up);
   EXPECT_TRUE(view.Visible(Control::kUndo));
-  EXPECT_NE(view.Text(Control::kStatus).find("Odtwarzanie można cofnąć"), std::string::npos)
-      << view.Text(Control::kStatus);
+  EXPECT_NE(view.Text(Control::kNote).find("Odtwarzanie można cofnąć"), std::string::npos)
+      << view.Text(Control::kNote);
 
   const std::size_t boxes = view.boxes.size();
   w->UndoClicked();
   EXPECT_EQ(view.boxes.size(), boxes) << "the undo asked or told something in a box";
   EXPECT_EQ(Snapshot(program_dir), today);
-  EXPECT_EQ(view.Text(Control::kStatus).rfind("Cofnięto odtwarzanie w folderze " + program_dir, 0),
+  EXPECT_EQ(view.Text(Control::kNote).rfind("Cofnięto odtwarzanie w folderze " + program_dir, 0),
             0u)
-      << view.Text(Control::kStatus);
+      << view.Text(Control::kNote);
   EXPECT_TRUE(view.Visible(Control::kUndo));
   w->UndoClicked();
   EXPECT_EQ(Snapshot(program_dir), backed_up);
@@ -1033,10 +1197,10 @@ TEST_F(WindowLogicTest, AFoldersSetGoesIntoAnotherFolderBesideTheRecords) {
   EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
   EXPECT_EQ(Snapshot(program_dir), records);
   ASSERT_EQ(view.Lines().size(), 1u) << "more than the success was shown";
-  EXPECT_NE(view.Text(Control::kStatus)
+  EXPECT_NE(view.Text(Control::kNote)
                 .find("Dane w folderze programu " + program_dir + " pozostały bez zmian."),
             std::string::npos)
-      << view.Text(Control::kStatus);
+      << view.Text(Control::kNote);
   EXPECT_TRUE(view.Visible(Control::kInto)) << "hidden after the run";
 
   // Again into the same folder, which holds the set now: refused, with the reason.

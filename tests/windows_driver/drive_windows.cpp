@@ -215,6 +215,14 @@ enum : int {
   kExit,
   kAbout,
   kStatus,
+  kSetBox,
+  kInto,
+  kUndo,
+  kNote,
+  kProgressText,
+  kCancel,
+  kSetLabel,
+  kHistory,
 };
 
 // The Tab key from the first control visits these, in order, and comes back.
@@ -283,8 +291,11 @@ std::wstring Joined(const std::vector<std::wstring>& items) {
 }
 
 // Waits for a box over `owner`, checks it, takes its picture and answers with `answer`.
+// `text` is the whole text of the box, or with `then` its first lines, the rest beginning
+// with `then`.
 void AnswerBox(HWND owner, const std::string& shot, const std::wstring& caption,
-               const std::wstring& text, const std::wstring& buttons, bool icon, int answer) {
+               const std::wstring& text, const std::wstring& buttons, bool icon, int answer,
+               const std::wstring& then = L"") {
   const HWND box = FindBox(owner);
   if (box == nullptr) {
     Fail("no box \"" + Narrow(text) + "\"");
@@ -301,7 +312,8 @@ void AnswerBox(HWND owner, const std::string& shot, const std::wstring& caption,
     std::erase(*t, L'\n');
     std::erase(*t, L'\r');
   }
-  Expect(shown == wanted, "box text \"" + Narrow(seen.text) + "\"");
+  Expect(then.empty() ? shown == wanted : shown.rfind(wanted + then, 0) == 0,
+         "box text \"" + Narrow(seen.text) + "\"");
   Expect(seen.icon == icon, icon ? "box without its icon" : "box with an icon");
   Expect(!seen.buttons.empty() && seen.default_button == seen.buttons.front(),
          "the first button is not the default");
@@ -368,7 +380,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
          L"TBackupFrm",
          L"Archiwizacja danych - Merolinta",
          429,
-         174,
+         239,
          {{"DiskDest", kChoice, L"Button", 6, 6, 259, 67, L"Archiwizacja", true},
           {"Item0", kItem0, L"Button", 14, 20, 249, 24, L"na &dyskietki", true},
           {"Item1", kItem1, L"Button", 14, 44, 249, 24, L"do &wybranego foldera", true},
@@ -380,8 +392,12 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"StartBtn", kStart, L"Button", 288, 12, 129, 25, L"&Start", true},
           {"ExitBtn", kExit, L"Button", 288, 48, 129, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 288, 85, 129, 25, L"O programie ...", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 155, 429, 19, nullptr, true}},
-         {{"StartBtn", kStart}, {"DiskDest", kItem0}, {"ExitBtn", kExit}, {"Button1", kAbout}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 220, 429, 19, nullptr, true}},
+         {{"StartBtn", kStart},
+          {"DiskDest", kItem0},
+          {"ExitBtn", kExit},
+          {"Button1", kAbout},
+          {"HistoryBtn", kHistory}},
          386,
          249,
          369,
@@ -394,7 +410,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
          L"TOdtwForm",
          L"Odtwarzanie danych z kopii - Merolinta",
          420,
-         167,
+         295,
          {{"OdtworzSrc", kChoice, L"Button", 4, 1, 273, 62, L"Odtw\u00f3rz z kopii", true},
           {"Item0", kItem0, L"Button", 12, 15, 263, 22, L"na dyskietce", true},
           {"Item1", kItem1, L"Button", 12, 37, 263, 22, L"innej lokalizacji", true},
@@ -406,8 +422,12 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"StartBtn", kStart, L"Button", 296, 8, 113, 25, L"&Start", true},
           {"CloseBtn", kExit, L"Button", 296, 40, 113, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 297, 72, 113, 25, L"O programie ...", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 148, 420, 19, nullptr, true}},
-         {{"OdtworzSrc", kItem0}, {"StartBtn", kStart}, {"CloseBtn", kExit}, {"Button1", kAbout}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 276, 420, 19, nullptr, true}},
+         {{"OdtworzSrc", kItem0},
+          {"StartBtn", kStart},
+          {"CloseBtn", kExit},
+          {"Button1", kAbout},
+          {"HistoryBtn", kHistory}},
          388,
          247,
          372,
@@ -430,11 +450,14 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   std::vector<Spot> fixed, items;
   for (const Spot& s : p.controls) (s.id == kItem0 || s.id == kItem1 ? items : fixed).push_back(s);
   CheckSpots(window, fixed);
-  // The program folder, as the form says it; the backup window then tells the last backup
-  // of the history, which the runs before this one left.
+  // The program folder, as the form says it; the backup window's note below tells the
+  // last backup of the history, which the runs before this one left.
   const std::wstring shown = TextOf(::GetDlgItem(window, kStatus));
-  Expect(shown == status || (backup && shown.rfind(status + L" | Ostatnia archiwizacja: ", 0) == 0),
-         "StatusBar: text \"" + Narrow(shown) + "\"");
+  Expect(shown == status, "StatusBar: text \"" + Narrow(shown) + "\"");
+  const std::wstring note = TextOf(::GetDlgItem(window, kNote));
+  std::printf("   note: \"%s\"\n", Narrow(note).c_str());
+  Expect(!backup || note.empty() || note.rfind(L"Ostatnia archiwizacja: ", 0) == 0,
+         "NoteLbl: text \"" + Narrow(note) + "\"");
   for (const Spot& s : items) {
     const HWND item = ::GetDlgItem(window, s.id);
     const RECT r = PlaceOf(item);
@@ -485,26 +508,43 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
            "the folder picker closes on Cancel");
   }
   Expect(TextOf(edit) == folder, "the edit kept the folder");
+  if (!backup) {
+    // The folder's sets in a labelled list, one line each, the latest chosen.
+    const HWND sets = ::GetDlgItem(window, kSetBox);
+    Expect(WaitFor([&] { return ::IsWindowVisible(sets) != FALSE; }, 5000),
+           "the list of sets shows");
+    Expect(TextOf(::GetDlgItem(window, kSetLabel)) == L"Kopia do odtworzenia",
+           "the list's label \"" + Narrow(TextOf(::GetDlgItem(window, kSetLabel))) + "\"");
+    Expect(::SendMessageW(sets, CB_GETCOUNT, 0, 0) >= 1, "a set listed");
+    Expect(::SendMessageW(sets, CB_GETCURSEL, 0, 0) == 0, "the latest set chosen");
+    std::printf("   note: \"%s\"\n", Narrow(TextOf(::GetDlgItem(window, kNote))).c_str());
+  }
   Shot(std::string("folder-") + p.name, window);
 
   PressWithEnter(window, kStart, "StartBtn");
   if (backup) {
     AnswerBox(window, "success-zabezpiecz", L"Zabezpiecz",
               L"Archiwizacja danych zako\u0144czy\u0142a si\u0119 pomy\u015blnie", L"OK", false,
-              IDOK);
+              IDOK, L"Kopia zapisana w folderze ");
   } else {
     AnswerBox(window, "warning-odtworz", L"Uwaga",
               L"Uwaga! Odtworzenie danych spowoduje zast\u0105pienie bie\u017c\u0105cych danych\r"
               L"danymi z archiwum. Kontynuowa\u0107?",
-              L"Tak|Nie", true, IDYES);
+              L"Tak|Nie", true, IDYES, L"Dane w folderze programu ");
     AnswerBox(window, "success-odtworz", L"Odtwarzanie danych z kopii",
               L"Odtworzenie danych zako\u0144czy\u0142o si\u0119 pomy\u015blnie.", L"OK", false,
-              IDOK);
+              IDOK, L"Odtworzono dane w folderze ");
   }
   const HWND start = ::GetDlgItem(window, kStart);
   Expect(WaitFor([&] { return ::IsWindowEnabled(start) != FALSE; }), "Start enabled again");
   std::printf("   status after the run: \"%s\"\n",
               Narrow(TextOf(::GetDlgItem(window, kStatus))).c_str());
+  const std::wstring outcome = TextOf(::GetDlgItem(window, kNote));
+  std::printf("   note after the run: \"%s\"\n", Narrow(outcome).c_str());
+  Expect(outcome.rfind(backup ? L"Kopia zapisana w folderze " : L"Odtworzono dane w folderze ",
+                       0) == 0,
+         "the note tells the outcome");
+  Shot(std::string("outcome-") + p.name, window);
 
   // The exit button ends the program.
   Click(::GetDlgItem(window, kExit));

@@ -77,6 +77,53 @@ TEST(Schedule, TheTaskDefinitionKeepsTheProgramApartFromItsArguments) {
             std::string::npos);
 }
 
+// What systemctl shows of the two units, and of the task schtasks gives back: only a
+// loaded service with an active timer, and a task with its daily trigger and program,
+// pass; anything else is said.
+TEST(Schedule, TheSchedulersOwnAccountIsRead) {
+  const struct {
+    const char* name;
+    std::string shown;
+    std::string problem;
+  } units[] = {
+      {"both as they must be",
+       "LoadState=loaded\nActiveState=inactive\n\nLoadState=loaded\nActiveState=active\n", ""},
+      {"a service that did not load",
+       "LoadState=bad-setting\nActiveState=inactive\n\nLoadState=loaded\nActiveState=active\n",
+       "Usługa merolinta-kopia.service nie została wczytana (LoadState=bad-setting)."},
+      {"a timer not found",
+       "LoadState=loaded\nActiveState=inactive\n\nLoadState=not-found\nActiveState=inactive\n",
+       "Licznik czasu merolinta-kopia.timer nie został wczytany (LoadState=not-found)."},
+      {"one unit only", "LoadState=loaded\nActiveState=inactive\n",
+       "systemctl nie podał stanu usługi i licznika czasu."},
+      {"nothing", "", "systemctl nie podał stanu usługi i licznika czasu."},
+  };
+  for (const auto& row : units) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SystemdStateProblem(row.shown, kServiceName, kTimerName), row.problem);
+  }
+  const DailyRun run{7, 5, {"C:\\M & Co\\Zabezpiecz.exe", "--scheduled"}};
+  std::string utf16;
+  for (const char c : TaskDefinition(run)) utf16 += std::string{c, '\0'};
+  const struct {
+    const char* name;
+    std::string shown;
+    std::string problem;
+  } tasks[] = {
+      {"the definition given", TaskDefinition(run), ""},
+      {"the definition in UTF-16", utf16, ""},
+      {"another time", TaskDefinition({8, 5, run.command}),
+       "Zadanie \"Merolinta - archiwizacja danych\" nie ma codziennego wyzwalacza o 07:05."},
+      {"another program", TaskDefinition({7, 5, {"C:\\Inny.exe"}}),
+       "Zadanie \"Merolinta - archiwizacja danych\" nie uruchamia programu C:\\M & "
+       "Co\\Zabezpiecz.exe."},
+  };
+  for (const auto& row : tasks) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TaskProblem(row.shown, run), row.problem);
+  }
+}
+
 // What --history and a catch-up need of the schedule comes back from what was installed:
 // the time and whether it is the daily backup or the weekly check; nothing from a text
 // that holds no time.
