@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
                       mero::PlatformDefaultFolders()},
       dialogs);
   window.show();
-  window.DiskDest->SetItemIndex(1);
-  window.EdLok->setText(QString::fromLocal8Bit(argv[2]));
-  window.StartBtn->click();
+  // The controls, by the names the layout gives them.
+  window.findChild<mero::RadioGroup*>(QStringLiteral("DiskDest"))->SetItemIndex(1);
+  window.findChild<QLineEdit*>(QStringLiteral("EdLok"))->setText(QString::fromLocal8Bit(argv[2]));
+  window.findChild<QPushButton*>(QStringLiteral("StartBtn"))->click();
   return dialogs.last_text == "Archiwizacja danych zakończyła się pomyślnie" ? 0 : 1;
 }

@@ -8,8 +8,6 @@ TBackupFrm::TBackupFrm(const WindowEnv& env, Dialogs& dialogs, QWidget* parent)
     : ProgramWindow(
           kBackupWindowLayout, dialogs,
           [&env](mero::WindowView& view) { return std::make_unique<BackupWindow>(env, view); },
-          parent),
-      DiskDest(choice_),
-      ExitBtn(exit_) {}
+          parent) {}
 
 }  // namespace mero

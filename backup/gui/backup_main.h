@@ -12,9 +12,6 @@ class TBackupFrm : public ProgramWindow {
 
  public:
   TBackupFrm(const WindowEnv& env, Dialogs& dialogs, QWidget* parent = nullptr);
-
-  RadioGroup* const DiskDest;
-  QPushButton* const ExitBtn;
 };
 
 }  // namespace mero

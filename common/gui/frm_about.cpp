@@ -28,26 +28,26 @@ TAboutBox::TAboutBox(const AboutBoxLayout& layout, QWidget* parent) : QDialog(pa
   move(content.first_position.x, content.first_position.y);
 
   const Rect& panel = content.panel;
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setGeometry(panel.left, panel.top, panel.width, panel.height);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel1->setLineWidth(1);
+  auto* panel1 = new QFrame(this);
+  panel1->setObjectName(QStringLiteral("Panel1"));
+  panel1->setGeometry(panel.left, panel.top, panel.width, panel.height);
+  panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel1->setLineWidth(1);
   // The raised inner bevel inside the lowered outer one.
-  auto* inner = new QFrame(Panel1);
+  auto* inner = new QFrame(panel1);
   inner->setGeometry(1, 1, panel.width - 2, panel.height - 2);
   inner->setFrameStyle(QFrame::Panel | QFrame::Raised);
   inner->setLineWidth(1);
 
   const Rect& picture = content.picture;
-  ProgramIcon = new QLabel(Panel1);
-  ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-  ProgramIcon->setGeometry(picture.left, picture.top, picture.width, picture.height);
-  ProgramIcon->setScaledContents(true);
-  ProgramIcon->setPixmap(QPixmap::fromImage(ProgramPicture()));
+  auto* program_icon = new QLabel(panel1);
+  program_icon->setObjectName(QStringLiteral("ProgramIcon"));
+  program_icon->setGeometry(picture.left, picture.top, picture.width, picture.height);
+  program_icon->setScaledContents(true);
+  program_icon->setPixmap(QPixmap::fromImage(ProgramPicture()));
 
   for (const AboutLabel& item : content.labels) {
-    auto* label = new QLabel(QString::fromStdString(item.text), Panel1);
+    auto* label = new QLabel(QString::fromStdString(item.text), panel1);
     label->setObjectName(QString::fromLatin1(item.name));
     label->setFont(AboutLabelFont());
     label->setStyleSheet(QStringLiteral("color: black"));
@@ -61,29 +61,14 @@ TAboutBox::TAboutBox(const AboutBoxLayout& layout, QWidget* parent) : QDialog(pa
     }
     if (item.fits_text) label->adjustSize();
   }
-  const auto named = [this](const char* name) {
-    return Panel1->findChild<QLabel*>(QString::fromLatin1(name));
-  };
-  ProductName = named("ProductName");
-  ModuleName = named("ModuleName");
-  Label2 = named("Label2");
-  MakerHeading = named("MakerHeading");
-  MakerAddress = named("MakerAddress");
-  PhoneCaption = named("PhoneCaption");
-  PhoneValue = named("PhoneValue");
-  MailCaption = named("MailCaption");
-  MailValue = named("MailValue");
-  WebCaption = named("WebCaption");
-  WebValue = named("WebValue");
-
   const Rect& ok = content.ok_button;
-  Button1 = new QPushButton(QString::fromStdString(content.ok_text), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(ok.left, ok.top, ok.width, ok.height);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  auto* ok_button = new QPushButton(QString::fromStdString(content.ok_text), this);
+  ok_button->setObjectName(QStringLiteral("Button1"));
+  ok_button->setGeometry(ok.left, ok.top, ok.width, ok.height);
+  ok_button->setDefault(true);
+  connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
   // Only the button takes the focus, so it holds it whenever the box shows.
-  Button1->setFocus();
+  ok_button->setFocus();
 }
 
 }  // namespace mero

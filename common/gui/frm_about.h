@@ -5,10 +5,6 @@
 
 #include "common/window/layout.h"
 
-class QFrame;
-class QLabel;
-class QPushButton;
-
 namespace mero {
 
 // The programs' picture: 359 × 354 pixels in 16 colours.
@@ -21,22 +17,8 @@ class TAboutBox : public QDialog {
   Q_OBJECT
 
  public:
+  // Its controls are named as the layout names them.
   TAboutBox(const AboutBoxLayout& layout, QWidget* parent = nullptr);
-
-  QFrame* Panel1;
-  QLabel* ProgramIcon;
-  QLabel* ProductName;
-  QPushButton* Button1;
-  QLabel* ModuleName;
-  QLabel* Label2;
-  QLabel* MakerHeading;
-  QLabel* MakerAddress;
-  QLabel* PhoneCaption;
-  QLabel* PhoneValue;
-  QLabel* MailCaption;
-  QLabel* MailValue;
-  QLabel* WebCaption;
-  QLabel* WebValue;
 };
 
 }  // namespace mero

@@ -75,62 +75,62 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
         widget = exit_;
         break;
       case Control::kStart:
-        widget = StartBtn = new QPushButton(Q(item.text), this);
+        widget = start_ = new QPushButton(Q(item.text), this);
         break;
       case Control::kLabel:
-        widget = LokLbl = new QLabel(Q(item.text), this);
+        widget = label_ = new QLabel(Q(item.text), this);
         break;
       case Control::kEdit:
-        widget = EdLok = new QLineEdit(Q(item.text), this);
+        widget = edit_ = new QLineEdit(Q(item.text), this);
         break;
       case Control::kBrowse:
-        widget = LokBtn = new QToolButton(this);
-        LokBtn->setText(Q(item.text));
+        widget = browse_ = new QToolButton(this);
+        browse_->setText(Q(item.text));
         break;
       case Control::kProgress:
-        widget = ProgressBar = new QProgressBar(this);
-        ProgressBar->setTextVisible(false);
+        widget = progress_ = new QProgressBar(this);
+        progress_->setTextVisible(false);
         break;
       case Control::kStatus:
-        widget = StatusBar = new QLabel(Q(item.text), this);
-        StatusBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        StatusBar->setIndent(2);
+        widget = status_ = new QLabel(Q(item.text), this);
+        status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        status_->setIndent(2);
         break;
       case Control::kDriveBox:
-        widget = DiskBox = new QComboBox(this);
-        DiskBox->setItemDelegate(new FixedRowHeight(kDriveItemHeight, DiskBox));
+        widget = drive_box_ = new QComboBox(this);
+        drive_box_->setItemDelegate(new FixedRowHeight(kDriveItemHeight, drive_box_));
         break;
       case Control::kAbout:
-        widget = Button1 = new QPushButton(Q(item.text), this);
+        widget = about_ = new QPushButton(Q(item.text), this);
         break;
       case Control::kSetBox:
-        widget = SetBox = new QComboBox(this);
+        widget = set_box_ = new QComboBox(this);
         break;
       case Control::kInto:
-        widget = IntoBtn = new QPushButton(Q(item.text), this);
+        widget = into_ = new QPushButton(Q(item.text), this);
         break;
       case Control::kUndo:
-        widget = UndoBtn = new QPushButton(Q(item.text), this);
+        widget = undo_ = new QPushButton(Q(item.text), this);
         break;
       case Control::kSetLabel:
-        widget = SetLbl = new QLabel(Q(item.text), this);
+        widget = set_label_ = new QLabel(Q(item.text), this);
         break;
       case Control::kNote:
-        widget = NoteLbl = new QLabel(this);
-        NoteLbl->setTextFormat(Qt::PlainText);
-        NoteLbl->setWordWrap(true);
-        NoteLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        NoteLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        widget = note_ = new QLabel(this);
+        note_->setTextFormat(Qt::PlainText);
+        note_->setWordWrap(true);
+        note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         break;
       case Control::kProgressText:
-        widget = ProgressLbl = new QLabel(this);
-        ProgressLbl->setTextFormat(Qt::PlainText);
+        widget = progress_text_ = new QLabel(this);
+        progress_text_->setTextFormat(Qt::PlainText);
         break;
       case Control::kCancel:
-        widget = CancelBtn = new QPushButton(Q(item.text), this);
+        widget = cancel_ = new QPushButton(Q(item.text), this);
         break;
       case Control::kHistory:
-        widget = HistoryBtn = new QPushButton(Q(item.text), this);
+        widget = history_ = new QPushButton(Q(item.text), this);
         break;
       case Control::kWindow:
         continue;
@@ -139,8 +139,8 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
     widget->setGeometry(ToQRect(item.rect));
     if (!item.shown) widget->hide();
   }
-  LokLbl->setBuddy(EdLok);
-  if (SetLbl != nullptr) SetLbl->setBuddy(SetBox);
+  label_->setBuddy(edit_);
+  if (set_label_ != nullptr) set_label_->setBuddy(set_box_);
 
   std::vector<QWidget*> order;
   for (const Control control : layout.tab_order) {
@@ -152,9 +152,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
     }
   }
   // The set list and the buttons beside the progress bar, where there are, come last.
-  for (QWidget* last : {static_cast<QWidget*>(SetBox), static_cast<QWidget*>(IntoBtn),
-                        static_cast<QWidget*>(UndoBtn), static_cast<QWidget*>(HistoryBtn),
-                        static_cast<QWidget*>(CancelBtn)}) {
+  for (QWidget* last :
+       {static_cast<QWidget*>(set_box_), static_cast<QWidget*>(into_), static_cast<QWidget*>(undo_),
+        static_cast<QWidget*>(history_), static_cast<QWidget*>(cancel_)}) {
     if (last != nullptr) order.push_back(last);
   }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -163,26 +163,26 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
 
   logic_ = make_logic(*this);
   connect(choice_, &RadioGroup::Clicked, this, [this] { logic_->ChoiceChanged(); });
-  connect(StartBtn, &QPushButton::clicked, this, [this] { logic_->StartClicked(); });
+  connect(start_, &QPushButton::clicked, this, [this] { logic_->StartClicked(); });
   connect(exit_, &QPushButton::clicked, this, [this] { logic_->ExitClicked(); });
-  connect(LokBtn, &QToolButton::clicked, this, [this] { logic_->BrowseClicked(); });
-  connect(Button1, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
-  connect(EdLok, &QLineEdit::textChanged, this, [this] { logic_->FolderEdited(); });
-  if (CancelBtn != nullptr) {
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { logic_->CancelClicked(); });
+  connect(browse_, &QToolButton::clicked, this, [this] { logic_->BrowseClicked(); });
+  connect(about_, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
+  connect(edit_, &QLineEdit::textChanged, this, [this] { logic_->FolderEdited(); });
+  if (cancel_ != nullptr) {
+    connect(cancel_, &QPushButton::clicked, this, [this] { logic_->CancelClicked(); });
   }
-  if (HistoryBtn != nullptr) {
-    connect(HistoryBtn, &QPushButton::clicked, this, [this] { logic_->HistoryClicked(); });
+  if (history_ != nullptr) {
+    connect(history_, &QPushButton::clicked, this, [this] { logic_->HistoryClicked(); });
   }
   // Only the user's picks: the logic's own filling of the list is no pick.
-  if (SetBox != nullptr) {
-    connect(SetBox, &QComboBox::activated, this, [this] { logic_->SetPicked(); });
+  if (set_box_ != nullptr) {
+    connect(set_box_, &QComboBox::activated, this, [this] { logic_->SetPicked(); });
   }
-  if (IntoBtn != nullptr) {
-    connect(IntoBtn, &QPushButton::clicked, this, [this] { logic_->IntoClicked(); });
+  if (into_ != nullptr) {
+    connect(into_, &QPushButton::clicked, this, [this] { logic_->IntoClicked(); });
   }
-  if (UndoBtn != nullptr) {
-    connect(UndoBtn, &QPushButton::clicked, this, [this] { logic_->UndoClicked(); });
+  if (undo_ != nullptr) {
+    connect(undo_, &QPushButton::clicked, this, [this] { logic_->UndoClicked(); });
   }
 }
 
@@ -231,39 +231,39 @@ QWidget* ProgramWindow::Widget(Control control) const {
     case Control::kSecondItem:
       return choice_->Item(1);
     case Control::kDriveBox:
-      return DiskBox;
+      return drive_box_;
     case Control::kLabel:
-      return LokLbl;
+      return label_;
     case Control::kEdit:
-      return EdLok;
+      return edit_;
     case Control::kBrowse:
-      return LokBtn;
+      return browse_;
     case Control::kProgress:
-      return ProgressBar;
+      return progress_;
     case Control::kStart:
-      return StartBtn;
+      return start_;
     case Control::kExit:
       return exit_;
     case Control::kAbout:
-      return Button1;
+      return about_;
     case Control::kStatus:
-      return StatusBar;
+      return status_;
     case Control::kSetBox:
-      return SetBox;
+      return set_box_;
     case Control::kInto:
-      return IntoBtn;
+      return into_;
     case Control::kUndo:
-      return UndoBtn;
+      return undo_;
     case Control::kSetLabel:
-      return SetLbl;
+      return set_label_;
     case Control::kNote:
-      return NoteLbl;
+      return note_;
     case Control::kProgressText:
-      return ProgressLbl;
+      return progress_text_;
     case Control::kCancel:
-      return CancelBtn;
+      return cancel_;
     case Control::kHistory:
-      return HistoryBtn;
+      return history_;
   }
   return nullptr;
 }
@@ -278,24 +278,24 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
       choice_->setTitle(q);
       break;
     case Control::kLabel:
-      LokLbl->setText(q);
+      label_->setText(q);
       // The label grows with its caption, as the form's labels do.
-      LokLbl->resize(LokLbl->sizeHint().width(), LokLbl->height());
+      label_->resize(label_->sizeHint().width(), label_->height());
       break;
     case Control::kEdit:
-      EdLok->setText(q);
+      edit_->setText(q);
       break;
     case Control::kStatus:
-      StatusBar->setText(q);
+      status_->setText(q);
       break;
     case Control::kNote:
     case Control::kProgressText:
       if (auto* label = static_cast<QLabel*>(Widget(control))) label->setText(q);
       break;
     case Control::kSetLabel:
-      if (SetLbl != nullptr) {
-        SetLbl->setText(q);
-        SetLbl->resize(SetLbl->sizeHint().width(), SetLbl->height());
+      if (set_label_ != nullptr) {
+        set_label_->setText(q);
+        set_label_->resize(set_label_->sizeHint().width(), set_label_->height());
       }
       break;
     case Control::kCancel:
@@ -336,7 +336,7 @@ void ProgramWindow::SetFocus(Control control) {
 }
 
 std::string ProgramWindow::EditText() const {
-  return EdLok->text().toStdString();
+  return edit_->text().toStdString();
 }
 
 int ProgramWindow::Choice() const {
@@ -348,34 +348,34 @@ void ProgramWindow::SetChoice(int index) {
 }
 
 void ProgramWindow::SetDrives(const std::vector<std::string>& items, int selected) {
-  DiskBox->clear();
-  for (const std::string& item : items) DiskBox->addItem(Q(item));
-  DiskBox->setCurrentIndex(selected);
+  drive_box_->clear();
+  for (const std::string& item : items) drive_box_->addItem(Q(item));
+  drive_box_->setCurrentIndex(selected);
 }
 
 int ProgramWindow::SelectedDrive() const {
-  return DiskBox->currentIndex();
+  return drive_box_->currentIndex();
 }
 
 void ProgramWindow::SetSets(const std::vector<std::string>& items, int selected) {
-  if (SetBox == nullptr) return;
-  SetBox->clear();
-  for (const std::string& item : items) SetBox->addItem(Q(item));
-  SetBox->setCurrentIndex(selected);
+  if (set_box_ == nullptr) return;
+  set_box_->clear();
+  for (const std::string& item : items) set_box_->addItem(Q(item));
+  set_box_->setCurrentIndex(selected);
   // The list dropped down is as wide as its longest name; the box keeps its place.
-  SetBox->view()->setMinimumWidth(SetBox->view()->sizeHintForColumn(0) + 8);
+  set_box_->view()->setMinimumWidth(set_box_->view()->sizeHintForColumn(0) + 8);
 }
 
 int ProgramWindow::SelectedSet() const {
-  return SetBox == nullptr ? -1 : SetBox->currentIndex();
+  return set_box_ == nullptr ? -1 : set_box_->currentIndex();
 }
 
 void ProgramWindow::SetProgressRange(std::int32_t min, std::int32_t max) {
-  ProgressBar->setRange(min, max);
+  progress_->setRange(min, max);
 }
 
 void ProgramWindow::SetProgressPosition(std::int32_t position) {
-  ProgressBar->setValue(position);
+  progress_->setValue(position);
 }
 
 bool ProgramWindow::ShowBox(BoxKind kind, const std::string& caption, const std::string& text) {

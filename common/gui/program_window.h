@@ -42,23 +42,6 @@ class ProgramWindow : public QWidget, private WindowView {
   // How the runs reach this window.
   UserInterface& Ui() { return logic_->Ui(); }
 
-  QPushButton* StartBtn;
-  QLabel* StatusBar;
-  QLabel* LokLbl;
-  QLineEdit* EdLok;
-  QToolButton* LokBtn;
-  QProgressBar* ProgressBar;
-  QComboBox* DiskBox;
-  QPushButton* Button1;
-  QComboBox* SetBox = nullptr;  // where the layout has one
-  QPushButton* IntoBtn = nullptr;
-  QPushButton* UndoBtn = nullptr;
-  QLabel* SetLbl = nullptr;
-  QLabel* NoteLbl = nullptr;  // where the layout has one
-  QLabel* ProgressLbl = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QPushButton* HistoryBtn = nullptr;
-
  protected:
   ProgramWindow(const WindowLayout& layout, Dialogs& dialogs, const MakeLogic& make_logic,
                 QWidget* parent);
@@ -68,9 +51,6 @@ class ProgramWindow : public QWidget, private WindowView {
   // Return and Enter press the focused button, elsewhere the default one, as in the
   // system's dialogs; the controls pass on what they do not use themselves.
   void keyPressEvent(QKeyEvent* event) override;
-
-  RadioGroup* const choice_;
-  QPushButton* const exit_;
 
  private:
   QWidget* Widget(Control control) const;
@@ -95,6 +75,25 @@ class ProgramWindow : public QWidget, private WindowView {
   void ProcessEvents() override;
   void Close() override;
 
+  // The controls, each named as the layout names it; tests find them by those names.
+  RadioGroup* const choice_;
+  QPushButton* const exit_;
+  QPushButton* start_ = nullptr;
+  QLabel* status_ = nullptr;
+  QLabel* label_ = nullptr;
+  QLineEdit* edit_ = nullptr;
+  QToolButton* browse_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QComboBox* drive_box_ = nullptr;
+  QPushButton* about_ = nullptr;
+  QComboBox* set_box_ = nullptr;  // where the layout has one
+  QPushButton* into_ = nullptr;
+  QPushButton* undo_ = nullptr;
+  QLabel* set_label_ = nullptr;
+  QLabel* note_ = nullptr;
+  QLabel* progress_text_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* history_ = nullptr;
   Dialogs& dialogs_;
   QAbstractButton* default_button_ = nullptr;
   TAboutBox* about_box_ = nullptr;

@@ -7,27 +7,51 @@
 #include <vector>
 
 #include "common/platform/file_holders.h"
+#include "common/platform/system_library_win32.h"
 #include "common/platform/text_win32.h"
 
 namespace mero {
 namespace {
 
+template <class F>
+F RestartManagerFunction(const char* name) {
+  return SystemFunction<F>(L"rstrtmgr.dll", name);
+}
+
+// The Restart Manager, loaded when first asked, not imported (system_library_win32.h).
+struct RestartManager {
+  decltype(&::RmStartSession) start = RestartManagerFunction<decltype(start)>("RmStartSession");
+  decltype(&::RmRegisterResources) add =
+      RestartManagerFunction<decltype(add)>("RmRegisterResources");
+  decltype(&::RmGetList) list = RestartManagerFunction<decltype(list)>("RmGetList");
+  decltype(&::RmEndSession) end = RestartManagerFunction<decltype(end)>("RmEndSession");
+
+  bool Complete() const { return start && add && list && end; }
+};
+
+const RestartManager& Api() {
+  static const RestartManager api;
+  return api;
+}
+
 // The programs the Restart Manager says use the file at `path`; none where it cannot tell
 // (it answers with no program under Wine), and then the file alone is named.
 std::vector<FileHolder> NamedHolders(const std::string& path) {
   std::vector<FileHolder> holders;
+  const RestartManager& api = Api();
+  if (!api.Complete()) return holders;
   DWORD session = 0;
   WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
-  if (::RmStartSession(&session, 0, key) != ERROR_SUCCESS) return holders;
+  if (api.start(&session, 0, key) != ERROR_SUCCESS) return holders;
   const std::wstring wide = WidePath(path);
   LPCWSTR files[] = {wide.c_str()};
-  if (::RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr) == ERROR_SUCCESS) {
+  if (api.add(session, 1, files, 0, nullptr, 0, nullptr) == ERROR_SUCCESS) {
     std::vector<RM_PROCESS_INFO> found(4);
     for (int tries = 0; tries < 3; ++tries) {
       UINT needed = 0;
       UINT count = static_cast<UINT>(found.size());
       DWORD reasons = 0;
-      const DWORD result = ::RmGetList(session, &needed, &count, found.data(), &reasons);
+      const DWORD result = api.list(session, &needed, &count, found.data(), &reasons);
       if (result == ERROR_MORE_DATA) {
         found.resize(needed + 1);
         continue;
@@ -43,7 +67,7 @@ std::vector<FileHolder> NamedHolders(const std::string& path) {
       break;
     }
   }
-  ::RmEndSession(session);
+  api.end(session);
   return holders;
 }
 

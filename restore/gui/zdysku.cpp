@@ -8,8 +8,6 @@ TOdtwForm::TOdtwForm(const WindowEnv& env, Dialogs& dialogs, QWidget* parent)
     : ProgramWindow(
           kRestoreWindowLayout, dialogs,
           [&env](mero::WindowView& view) { return std::make_unique<RestoreWindow>(env, view); },
-          parent),
-      OdtworzSrc(choice_),
-      CloseBtn(exit_) {}
+          parent) {}
 
 }  // namespace mero

@@ -12,9 +12,6 @@ class TOdtwForm : public ProgramWindow {
 
  public:
   TOdtwForm(const WindowEnv& env, Dialogs& dialogs, QWidget* parent = nullptr);
-
-  RadioGroup* const OdtworzSrc;
-  QPushButton* const CloseBtn;
 };
 
 }  // namespace mero

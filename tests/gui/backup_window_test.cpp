@@ -24,28 +24,29 @@ TEST_F(BackupWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   auto w = OpenBackup();
   EXPECT_EQ(w->windowTitle(), "Archiwizacja danych - Merolinta");
   EXPECT_EQ(w->AppTitle(), "Zabezpiecz");
-  EXPECT_EQ(w->DiskDest->title(), "Archiwizacja");
-  EXPECT_EQ(w->DiskDest->Item(0)->text(), "na &dyskietki");
-  EXPECT_EQ(w->DiskDest->Item(1)->text(), "do &wybranego foldera");
-  EXPECT_EQ(w->DiskDest->ItemIndex(), 0);
-  EXPECT_EQ(w->StartBtn->text(), "&Start");
-  EXPECT_EQ(w->ExitBtn->text(), "Za&kończ");
-  EXPECT_EQ(w->Button1->text(), "O programie ...");
-  EXPECT_EQ(w->LokLbl->text(), "&Folder docelowy");
-  EXPECT_EQ(w->LokLbl->buddy(), w->EdLok);
-  EXPECT_EQ(w->StatusBar->text().toStdString(), "Folder źródłowy: " + program_dir);
+  EXPECT_EQ(Named<RadioGroup>(*w, "DiskDest")->title(), "Archiwizacja");
+  EXPECT_EQ(Named<RadioGroup>(*w, "DiskDest")->Item(0)->text(), "na &dyskietki");
+  EXPECT_EQ(Named<RadioGroup>(*w, "DiskDest")->Item(1)->text(), "do &wybranego foldera");
+  EXPECT_EQ(Named<RadioGroup>(*w, "DiskDest")->ItemIndex(), 0);
+  EXPECT_EQ(Named<QPushButton>(*w, "StartBtn")->text(), "&Start");
+  EXPECT_EQ(Named<QPushButton>(*w, "ExitBtn")->text(), "Za&kończ");
+  EXPECT_EQ(Named<QPushButton>(*w, "Button1")->text(), "O programie ...");
+  EXPECT_EQ(Named<QLabel>(*w, "LokLbl")->text(), "&Folder docelowy");
+  EXPECT_EQ(Named<QLabel>(*w, "LokLbl")->buddy(), Named<QLineEdit>(*w, "EdLok"));
+  EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text().toStdString(),
+            "Folder źródłowy: " + program_dir);
   // No settings file yet: the backup's own default.
-  EXPECT_EQ(w->EdLok->text(), "C:\\Merolinta\\");
+  EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text(), "C:\\Merolinta\\");
   EXPECT_EQ(w->BackupDir(), "C:\\Merolinta\\");
 
-  EXPECT_TRUE(w->LokLbl->isHidden());
-  EXPECT_TRUE(w->EdLok->isHidden());
-  EXPECT_TRUE(w->ProgressBar->isHidden());
+  EXPECT_TRUE(Named<QLabel>(*w, "LokLbl")->isHidden());
+  EXPECT_TRUE(Named<QLineEdit>(*w, "EdLok")->isHidden());
+  EXPECT_TRUE(Named<QProgressBar>(*w, "ProgressBar")->isHidden());
   // Drive A alone: listed, chosen, and not shown.
-  ASSERT_EQ(w->DiskBox->count(), 1);
-  EXPECT_EQ(w->DiskBox->currentText(), "A");
-  EXPECT_TRUE(w->DiskBox->isHidden());
-  EXPECT_EQ(w->focusWidget(), w->StartBtn);
+  ASSERT_EQ(Named<QComboBox>(*w, "DiskBox")->count(), 1);
+  EXPECT_EQ(Named<QComboBox>(*w, "DiskBox")->currentText(), "A");
+  EXPECT_TRUE(Named<QComboBox>(*w, "DiskBox")->isHidden());
+  EXPECT_EQ(w->focusWidget(), Named<QPushButton>(*w, "StartBtn"));
 
   EXPECT_EQ(w->size(), QSize(429, 239));
   EXPECT_EQ(w->minimumSize(), w->maximumSize());
@@ -59,24 +60,34 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
   const struct {
     QWidget* control;
     QRect rect;
-  } rows[] = {{w->DiskDest, {6, 6, 259, 67}},    {w->DiskBox, {176, 20, 78, 21}},
-              {w->EdLok, {6, 95, 256, 21}},      {w->ProgressBar, {7, 128, 257, 16}},
-              {w->StartBtn, {288, 12, 129, 25}}, {w->ExitBtn, {288, 48, 129, 25}},
-              {w->Button1, {288, 85, 129, 25}},  {w->StatusBar, {0, 220, 429, 19}}};
+  } rows[] = {{Named<RadioGroup>(*w, "DiskDest"), {6, 6, 259, 67}},
+              {Named<QComboBox>(*w, "DiskBox"), {176, 20, 78, 21}},
+              {Named<QLineEdit>(*w, "EdLok"), {6, 95, 256, 21}},
+              {Named<QProgressBar>(*w, "ProgressBar"), {7, 128, 257, 16}},
+              {Named<QPushButton>(*w, "StartBtn"), {288, 12, 129, 25}},
+              {Named<QPushButton>(*w, "ExitBtn"), {288, 48, 129, 25}},
+              {Named<QPushButton>(*w, "Button1"), {288, 85, 129, 25}},
+              {Named<QLabel>(*w, "StatusBar"), {0, 220, 429, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
   }
-  EXPECT_EQ(w->LokLbl->pos(), QPoint(8, 80));
+  EXPECT_EQ(Named<QLabel>(*w, "LokLbl")->pos(), QPoint(8, 80));
   // The drive list lies over the group, beside its first item.
-  EXPECT_GT(w->DiskBox->parentWidget()->children().indexOf(w->DiskBox),
-            w->DiskBox->parentWidget()->children().indexOf(w->DiskDest));
+  EXPECT_GT(Named<QComboBox>(*w, "DiskBox")
+                ->parentWidget()
+                ->children()
+                .indexOf(Named<QComboBox>(*w, "DiskBox")),
+            Named<QComboBox>(*w, "DiskBox")
+                ->parentWidget()
+                ->children()
+                .indexOf(Named<RadioGroup>(*w, "DiskDest")));
 }
 
 TEST_F(BackupWindowTest, TabGoesStartGroupFolderExitAbout) {
   auto w = OpenBackup();
-  w->DiskDest->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->StartBtn, 7),
+  Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+  EXPECT_EQ(TabWalk(*w, Named<QPushButton>(*w, "StartBtn"), 7),
             (std::vector<std::string>{"StartBtn", "DiskDest", "EdLok", "LokBtn", "ExitBtn",
                                       "Button1", "HistoryBtn", "StartBtn"}));
 }
@@ -88,11 +99,11 @@ TEST_F(BackupWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
     SCOPED_TRACE(typed);
     dialogs.shown.clear();
     auto w = OpenBackup();
-    w->DiskDest->SetItemIndex(1);
-    w->EdLok->setText(QString::fromStdString(typed));
-    w->StartBtn->click();
+    Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(typed));
+    Named<QPushButton>(*w, "StartBtn")->click();
     EXPECT_EQ(w->BackupDir(), dest);
-    EXPECT_EQ(w->EdLok->text().toStdString(), typed);
+    EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text().toStdString(), typed);
     // The program folder is empty, so the packing refuses; the folder is kept all the same.
     EXPECT_EQ(dialogs.Lines(),
               (std::vector<std::string>{"Zabezpiecz | Brak pliku: " + program_dir +
@@ -205,21 +216,25 @@ TEST_F(BackupWindowTest, ButtonsComeBackAfterEveryEndingAndTheFolderIsSavedOnlyP
     if (row.faults) row.faults(fs);
 
     auto w = OpenBackup(fs);
-    WatchButtons(*w, w->ExitBtn);
-    w->DiskDest->SetItemIndex(row.mode);
-    w->EdLok->setText(QString::fromStdString(Expand(row.typed, program_dir, dest)));
-    w->StartBtn->click();
+    WatchButtons(*w, Named<QPushButton>(*w, "ExitBtn"));
+    Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(row.mode);
+    Named<QLineEdit>(*w, "EdLok")
+        ->setText(QString::fromStdString(Expand(row.typed, program_dir, dest)));
+    Named<QPushButton>(*w, "StartBtn")->click();
 
     std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
     EXPECT_EQ(WithoutOutcome(dialogs.Lines()), expected);
     EXPECT_EQ(buttons_at_boxes, row.buttons);
-    EXPECT_TRUE(w->StartBtn->isEnabled());
-    EXPECT_TRUE(w->ExitBtn->isEnabled());
-    EXPECT_EQ(!w->ProgressBar->isHidden(), row.bar_shown_after);
+    EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
+    EXPECT_TRUE(Named<QPushButton>(*w, "ExitBtn")->isEnabled());
+    EXPECT_EQ(!Named<QProgressBar>(*w, "ProgressBar")->isHidden(), row.bar_shown_after);
     // The outcome in the note; an error raised out of the run in the status bar.
     const std::string status =
-        (w->NoteLbl->text().isEmpty() ? w->StatusBar : w->NoteLbl)->text().toStdString();
+        (Named<QLabel>(*w, "NoteLbl")->text().isEmpty() ? Named<QLabel>(*w, "StatusBar")
+                                                        : Named<QLabel>(*w, "NoteLbl"))
+            ->text()
+            .toStdString();
     EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
     EXPECT_EQ(fs.OpenFiles(), 0);
     if (row.saved) {
@@ -248,7 +263,7 @@ TEST_F(BackupWindowTest, WithoutSettingsBothWindowsOfferTheHomeFolder) {
   for (const bool backup : {true, false}) {
     SCOPED_TRACE(backup ? "backup" : "restore");
     auto w = Open(backup);
-    EXPECT_EQ(w->EdLok->text().toStdString(), home);
+    EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text().toStdString(), home);
   }
   EXPECT_FALSE(SettingsFileExists());
 }
@@ -275,9 +290,9 @@ TEST_F(BackupWindowTest, DiskettesGoToTheChosenDrive) {
     dialogs.shown.clear();
     auto w = OpenBackup();
     // Without a removable drive the window opens on the folder: the user chooses them.
-    ClickItem(w->DiskDest->Item(0));
-    if (row.chosen >= 0) w->DiskBox->setCurrentIndex(row.chosen);
-    w->StartBtn->click();
+    ClickItem(Named<RadioGroup>(*w, "DiskDest")->Item(0));
+    if (row.chosen >= 0) Named<QComboBox>(*w, "DiskBox")->setCurrentIndex(row.chosen);
+    Named<QPushButton>(*w, "StartBtn")->click();
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.front().text, row.prompt);
   }
@@ -291,10 +306,10 @@ TEST_F(BackupWindowTest, RefusedSettingsWriteIsShownWithTheProgramTitle) {
   WriteFile(tmp.path() + "plik", "x");
   settings_file = tmp.path() + "plik/config/MeroBackRes.Ini";
   auto w = OpenBackup();
-  WatchButtons(*w, w->ExitBtn);
-  w->DiskDest->SetItemIndex(1);
-  w->EdLok->setText(QString::fromStdString(dest));
-  w->StartBtn->click();
+  WatchButtons(*w, Named<QPushButton>(*w, "ExitBtn"));
+  Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+  Named<QPushButton>(*w, "StartBtn")->click();
 
   EXPECT_EQ(WithoutOutcome(dialogs.Lines()),
             (std::vector<std::string>{"Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie",

@@ -2,15 +2,16 @@
 
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/gui/dialogs.h"
 
 class QRadioButton;
-class QWidget;
 
 namespace mero::test {
 
@@ -53,6 +54,15 @@ class ModalDriver {
   QTimer timer_;
   std::function<void(QWidget*)> handle_;
 };
+
+// The control of `window` (or of a box) that the layout names `name`, found as any
+// outside tool finds it; the test fails when the face made no such control of that kind.
+template <class Widget>
+Widget* Named(const QWidget& window, const char* name) {
+  auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
+  if (found == nullptr) throw std::logic_error(std::string("no control named ") + name);
+  return found;
+}
 
 // Clicks a radio button on its mark: it takes clicks only there and on its text.
 void ClickItem(QRadioButton* item);

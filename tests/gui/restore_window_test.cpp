@@ -46,23 +46,23 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
 
   EXPECT_EQ(w.AppTitle(), "Odtwarzanie danych z kopii");
   EXPECT_EQ(w.windowTitle(), "Odtwarzanie danych z kopii - Merolinta");
-  EXPECT_EQ(w.OdtworzSrc->title(), "Odtwórz z kopii");
-  EXPECT_EQ(w.OdtworzSrc->Item(0)->text(), "na dyskietce");
-  EXPECT_EQ(w.OdtworzSrc->Item(1)->text(), "innej lokalizacji");
-  EXPECT_EQ(w.OdtworzSrc->ItemIndex(), 0);
-  EXPECT_EQ(w.LokLbl->text(), "Folder źródłowy");
-  EXPECT_EQ(w.StartBtn->text(), "&Start");
-  EXPECT_EQ(w.CloseBtn->text(), "Za&kończ");
-  EXPECT_EQ(w.Button1->text(), "O programie ...");
+  EXPECT_EQ(Named<RadioGroup>(w, "OdtworzSrc")->title(), "Odtwórz z kopii");
+  EXPECT_EQ(Named<RadioGroup>(w, "OdtworzSrc")->Item(0)->text(), "na dyskietce");
+  EXPECT_EQ(Named<RadioGroup>(w, "OdtworzSrc")->Item(1)->text(), "innej lokalizacji");
+  EXPECT_EQ(Named<RadioGroup>(w, "OdtworzSrc")->ItemIndex(), 0);
+  EXPECT_EQ(Named<QLabel>(w, "LokLbl")->text(), "Folder źródłowy");
+  EXPECT_EQ(Named<QPushButton>(w, "StartBtn")->text(), "&Start");
+  EXPECT_EQ(Named<QPushButton>(w, "CloseBtn")->text(), "Za&kończ");
+  EXPECT_EQ(Named<QPushButton>(w, "Button1")->text(), "O programie ...");
   EXPECT_EQ(w.ProgramDir(), program_dir);
-  EXPECT_EQ(w.StatusBar->text().toStdString(), "Folder docelowy: " + program_dir);
-  EXPECT_EQ(w.EdLok->text(), "C:\\Wertalo\\");
+  EXPECT_EQ(Named<QLabel>(w, "StatusBar")->text().toStdString(), "Folder docelowy: " + program_dir);
+  EXPECT_EQ(Named<QLineEdit>(w, "EdLok")->text(), "C:\\Wertalo\\");
 
-  EXPECT_TRUE(w.LokLbl->isHidden());
-  EXPECT_TRUE(w.EdLok->isHidden());
-  EXPECT_TRUE(w.ProgressBar->isHidden());
-  EXPECT_TRUE(w.DiskBox->isHidden());
-  EXPECT_EQ(w.focusWidget(), w.OdtworzSrc->Item(0));
+  EXPECT_TRUE(Named<QLabel>(w, "LokLbl")->isHidden());
+  EXPECT_TRUE(Named<QLineEdit>(w, "EdLok")->isHidden());
+  EXPECT_TRUE(Named<QProgressBar>(w, "ProgressBar")->isHidden());
+  EXPECT_TRUE(Named<QComboBox>(w, "DiskBox")->isHidden());
+  EXPECT_EQ(w.focusWidget(), Named<RadioGroup>(w, "OdtworzSrc")->Item(0));
 
   EXPECT_EQ(w.size(), QSize(420, 295));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
@@ -70,22 +70,26 @@ TEST_F(RestoreWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   const struct {
     QWidget* control;
     QRect rect;
-  } rows[] = {{w.OdtworzSrc, {4, 1, 273, 62}}, {w.DiskBox, {188, 16, 78, 21}},
-              {w.EdLok, {6, 89, 265, 21}},     {w.ProgressBar, {4, 128, 409, 16}},
-              {w.StartBtn, {296, 8, 113, 25}}, {w.CloseBtn, {296, 40, 113, 25}},
-              {w.Button1, {297, 72, 113, 25}}, {w.StatusBar, {0, 276, 420, 19}}};
+  } rows[] = {{Named<RadioGroup>(w, "OdtworzSrc"), {4, 1, 273, 62}},
+              {Named<QComboBox>(w, "DiskBox"), {188, 16, 78, 21}},
+              {Named<QLineEdit>(w, "EdLok"), {6, 89, 265, 21}},
+              {Named<QProgressBar>(w, "ProgressBar"), {4, 128, 409, 16}},
+              {Named<QPushButton>(w, "StartBtn"), {296, 8, 113, 25}},
+              {Named<QPushButton>(w, "CloseBtn"), {296, 40, 113, 25}},
+              {Named<QPushButton>(w, "Button1"), {297, 72, 113, 25}},
+              {Named<QLabel>(w, "StatusBar"), {0, 276, 420, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);
   }
-  EXPECT_EQ(w.LokLbl->pos(), QPoint(8, 72));
+  EXPECT_EQ(Named<QLabel>(w, "LokLbl")->pos(), QPoint(8, 72));
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(RestoreWindowTest, TabGoesGroupFolderStartCloseAbout) {
   auto w = OpenRestore();
-  w->OdtworzSrc->SetItemIndex(1);
-  EXPECT_EQ(TabWalk(*w, w->OdtworzSrc->Item(1), 7),
+  Named<RadioGroup>(*w, "OdtworzSrc")->SetItemIndex(1);
+  EXPECT_EQ(TabWalk(*w, Named<RadioGroup>(*w, "OdtworzSrc")->Item(1), 7),
             (std::vector<std::string>{"OdtworzSrc", "EdLok", "LokBtn", "StartBtn", "CloseBtn",
                                       "Button1", "HistoryBtn", "OdtworzSrc"}));
 }
@@ -97,11 +101,11 @@ TEST_F(RestoreWindowTest, FolderGetsOneSeparatorAndTheEditKeepsWhatWasTyped) {
     SCOPED_TRACE(typed);
     // The folder holds no set, which is said before any warning.
     auto w = OpenRestore();
-    w->OdtworzSrc->SetItemIndex(1);
-    w->EdLok->setText(QString::fromStdString(typed));
-    w->StartBtn->click();
+    Named<RadioGroup>(*w, "OdtworzSrc")->SetItemIndex(1);
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(typed));
+    Named<QPushButton>(*w, "StartBtn")->click();
     EXPECT_EQ(w->BackupDir(), source);
-    EXPECT_EQ(w->EdLok->text().toStdString(), typed);
+    EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text().toStdString(), typed);
   }
   EXPECT_FALSE(SettingsFileExists());
 }
@@ -224,10 +228,11 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     if (row.faults) row.faults(fs);
 
     auto w = OpenRestore(fs);
-    WatchButtons(*w, w->CloseBtn);
-    w->OdtworzSrc->SetItemIndex(row.mode);
-    w->EdLok->setText(QString::fromStdString(Expand(row.typed, program_dir, dest)));
-    w->StartBtn->click();
+    WatchButtons(*w, Named<QPushButton>(*w, "CloseBtn"));
+    Named<RadioGroup>(*w, "OdtworzSrc")->SetItemIndex(row.mode);
+    Named<QLineEdit>(*w, "EdLok")
+        ->setText(QString::fromStdString(Expand(row.typed, program_dir, dest)));
+    Named<QPushButton>(*w, "StartBtn")->click();
 
     std::vector<std::string> expected;
     for (const auto& b : row.boxes) expected.push_back(Expand(b, program_dir, dest));
@@ -238,10 +243,13 @@ TEST_F(RestoreWindowTest, ButtonsComeBackAfterEveryEndingAndTheSettingsAreNeverW
     EXPECT_EQ(buttons_at_boxes, row.buttons);
     // The outcome in the note; an error raised out of the run in the status bar.
     const std::string status =
-        (w->NoteLbl->text().isEmpty() ? w->StatusBar : w->NoteLbl)->text().toStdString();
+        (Named<QLabel>(*w, "NoteLbl")->text().isEmpty() ? Named<QLabel>(*w, "StatusBar")
+                                                        : Named<QLabel>(*w, "NoteLbl"))
+            ->text()
+            .toStdString();
     EXPECT_EQ(status.rfind(Expand(row.status, program_dir, dest), 0), 0u) << status;
-    EXPECT_TRUE(w->StartBtn->isEnabled());
-    EXPECT_TRUE(w->CloseBtn->isEnabled());
+    EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
+    EXPECT_TRUE(Named<QPushButton>(*w, "CloseBtn")->isEnabled());
     EXPECT_EQ(fs.OpenFiles(), 0);
     EXPECT_EQ(SetFiles(program_dir), row.restored ? SetFiles(other.path()) : original);
     EXPECT_EQ(ReadFile(settings_file), settings);
@@ -269,44 +277,48 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsWhileTheFolderHoldsASet) {
   ASSERT_TRUE(RunBackup({source, {two}}, env, quiet).done());
   ASSERT_TRUE(RunBackup({source, {one}}, env, quiet).done());
   auto w = OpenRestore();
-  ASSERT_NE(w->SetBox, nullptr);
-  EXPECT_EQ(w->SetBox->geometry(), QRect(4, 193, 409, 21));
-  EXPECT_TRUE(w->SetBox->isHidden());
-  EXPECT_TRUE(w->SetLbl->isHidden());
-  ClickItem(w->OdtworzSrc->Item(1));
+  ASSERT_NE(Named<QComboBox>(*w, "SetBox"), nullptr);
+  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->geometry(), QRect(4, 193, 409, 21));
+  EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isHidden());
+  EXPECT_TRUE(Named<QLabel>(*w, "SetLbl")->isHidden());
+  ClickItem(Named<RadioGroup>(*w, "OdtworzSrc")->Item(1));
 
-  w->EdLok->setText(QString::fromStdString(two));
-  EXPECT_TRUE(w->SetBox->isVisible());
-  EXPECT_TRUE(w->SetLbl->isVisible());
-  EXPECT_EQ(w->SetLbl->text(), "Kopia do odtworzenia");
-  EXPECT_EQ(w->SetLbl->buddy(), w->SetBox);
-  EXPECT_EQ(w->SetBox->count(), 2);
-  EXPECT_TRUE(w->SetBox->itemText(1).startsWith("2026-12-16 15:30 (poprzednia) - z "))
-      << w->SetBox->itemText(1).toStdString();
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(two));
+  EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isVisible());
+  EXPECT_TRUE(Named<QLabel>(*w, "SetLbl")->isVisible());
+  EXPECT_EQ(Named<QLabel>(*w, "SetLbl")->text(), "Kopia do odtworzenia");
+  EXPECT_EQ(Named<QLabel>(*w, "SetLbl")->buddy(), Named<QComboBox>(*w, "SetBox"));
+  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->count(), 2);
+  EXPECT_TRUE(
+      Named<QComboBox>(*w, "SetBox")->itemText(1).startsWith("2026-12-16 15:30 (poprzednia) - z "))
+      << Named<QComboBox>(*w, "SetBox")->itemText(1).toStdString();
   for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (other == w->SetBox) continue;
+    if (other == Named<QComboBox>(*w, "SetBox")) continue;
     SCOPED_TRACE(other->objectName().toStdString());
-    EXPECT_FALSE(other->geometry().intersects(w->SetBox->geometry()));
+    EXPECT_FALSE(other->geometry().intersects(Named<QComboBox>(*w, "SetBox")->geometry()));
   }
   const std::string from = ", z foldera " + source + " (komputer stanowisko-1)";
-  EXPECT_EQ(w->NoteLbl->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:31" + from);
-  QTest::keyClick(w->SetBox, Qt::Key_Down);
-  EXPECT_EQ(w->SetBox->currentIndex(), 1);
-  EXPECT_EQ(w->NoteLbl->text().toStdString(),
+  EXPECT_EQ(Named<QLabel>(*w, "NoteLbl")->text().toStdString(),
+            "Najnowsza kopia: 2026-12-16 15:31" + from);
+  QTest::keyClick(Named<QComboBox>(*w, "SetBox"), Qt::Key_Down);
+  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->currentIndex(), 1);
+  EXPECT_EQ(Named<QLabel>(*w, "NoteLbl")->text().toStdString(),
             "Kopia Poprzednie/2026-12-16_1530: 2026-12-16 15:30" + from);
 
-  w->EdLok->setText(QString::fromStdString(one));
-  EXPECT_TRUE(w->SetBox->isVisible());
-  EXPECT_EQ(w->SetBox->count(), 1);
-  EXPECT_EQ(w->NoteLbl->text().toStdString(), "Najnowsza kopia: 2026-12-16 15:32" + from);
-  w->EdLok->setText(QString::fromStdString(two));
-  EXPECT_TRUE(w->SetBox->isVisible());
-  ClickItem(w->OdtworzSrc->Item(0));
-  EXPECT_TRUE(w->SetBox->isHidden());
-  EXPECT_TRUE(w->SetLbl->isHidden());
-  EXPECT_EQ(w->StatusBar->text().toStdString(), "Folder docelowy: " + program_dir);
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(one));
+  EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isVisible());
+  EXPECT_EQ(Named<QComboBox>(*w, "SetBox")->count(), 1);
+  EXPECT_EQ(Named<QLabel>(*w, "NoteLbl")->text().toStdString(),
+            "Najnowsza kopia: 2026-12-16 15:32" + from);
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(two));
+  EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isVisible());
+  ClickItem(Named<RadioGroup>(*w, "OdtworzSrc")->Item(0));
+  EXPECT_TRUE(Named<QComboBox>(*w, "SetBox")->isHidden());
+  EXPECT_TRUE(Named<QLabel>(*w, "SetLbl")->isHidden());
+  EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text().toStdString(),
+            "Folder docelowy: " + program_dir);
   // The backup window has none.
-  EXPECT_EQ(OpenBackup()->SetBox, nullptr);
+  EXPECT_EQ(OpenBackup()->findChild<QComboBox*>(QStringLiteral("SetBox")), nullptr);
 }
 
 }  // namespace

@@ -51,11 +51,12 @@ TEST_F(RoundTripTest, ThroughAFolder) {
     auto w = OpenBackup();
     bool locked = false;
     dialogs.on_box = [&](const ShownBox&) {
-      locked = !w->StartBtn->isEnabled() && !w->ExitBtn->isEnabled();
+      locked = !Named<QPushButton>(*w, "StartBtn")->isEnabled() &&
+               !Named<QPushButton>(*w, "ExitBtn")->isEnabled();
     };
-    w->DiskDest->SetItemIndex(1);
-    w->EdLok->setText(QString::fromStdString(dest));
-    w->StartBtn->click();
+    Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+    Named<QPushButton>(*w, "StartBtn")->click();
     // The success box carries the outcome line, and comes while the run holds the buttons.
     EXPECT_EQ(
         WithoutOutcome(dialogs.Lines()),
@@ -63,11 +64,13 @@ TEST_F(RoundTripTest, ThroughAFolder) {
     EXPECT_EQ(dialogs.Lines()[0].find("\n\nKopia zapisana w folderze " + dest + ": 63 pliki, "),
               std::string("Zabezpiecz | Archiwizacja danych zakończyła się pomyślnie").size());
     EXPECT_TRUE(locked);
-    EXPECT_TRUE(w->ProgressBar->isHidden());
+    EXPECT_TRUE(Named<QProgressBar>(*w, "ProgressBar")->isHidden());
     // The note says where the backup went and how much it holds.
-    EXPECT_TRUE(w->NoteLbl->text().startsWith(
-        QString::fromStdString("Kopia zapisana w folderze " + dest + ": 63 pliki, ")))
-        << w->NoteLbl->text().toStdString();
+    EXPECT_TRUE(Named<QLabel>(*w, "NoteLbl")
+                    ->text()
+                    .startsWith(QString::fromStdString("Kopia zapisana w folderze " + dest +
+                                                       ": 63 pliki, ")))
+        << Named<QLabel>(*w, "NoteLbl")->text().toStdString();
     // The staging pair has moved into the folder.
     EXPECT_EQ(Snapshot(program_dir), original);
     EXPECT_TRUE(std::filesystem::exists(dest + "Merolinta#.001"));
@@ -80,15 +83,15 @@ TEST_F(RoundTripTest, ThroughAFolder) {
   dialogs.Answer({true});
   {
     auto w = OpenRestore();
-    EXPECT_EQ(w->EdLok->text().toStdString(), dest);
-    w->OdtworzSrc->SetItemIndex(1);
-    w->StartBtn->click();
+    EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text().toStdString(), dest);
+    Named<RadioGroup>(*w, "OdtworzSrc")->SetItemIndex(1);
+    Named<QPushButton>(*w, "StartBtn")->click();
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].caption, "Odtwarzanie danych z kopii");
     EXPECT_EQ(WithoutOutcome({dialogs.shown[1].text})[0],
               "Odtworzenie danych zakończyło się pomyślnie.");
     // A good fetch hides the bar before the files are recreated.
-    EXPECT_TRUE(w->ProgressBar->isHidden());
+    EXPECT_TRUE(Named<QProgressBar>(*w, "ProgressBar")->isHidden());
   }
   EXPECT_EQ(Snapshot(program_dir), original);
   EXPECT_EQ(SavedBackupDir(), dest);
@@ -98,15 +101,15 @@ TEST_F(RoundTripTest, ThroughDiskettes) {
   InsertMediaAtPrompts();
   {
     auto w = OpenBackup();
-    bar = w->ProgressBar;
-    w->StartBtn->click();
+    bar = Named<QProgressBar>(*w, "ProgressBar");
+    Named<QPushButton>(*w, "StartBtn")->click();
     bar = nullptr;
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.front().text, "Włóż dyskietkę do stacji dysków A:");
     EXPECT_EQ(dialogs.shown.back().text.find("Archiwizacja danych zakończyła się pomyślnie\n\n"
                                              "Kopia zapisana na 1 dyskietce w stacji A: "),
               0u);
-    EXPECT_TRUE(w->ProgressBar->isHidden());
+    EXPECT_TRUE(Named<QProgressBar>(*w, "ProgressBar")->isHidden());
   }
   // Packed before the first prompt, and the bar shown for the transfer.
   ASSERT_FALSE(bar_at_prompts.empty());
@@ -119,12 +122,12 @@ TEST_F(RoundTripTest, ThroughDiskettes) {
   dialogs.Answer({true});
   {
     auto w = OpenRestore();
-    w->StartBtn->click();
+    Named<QPushButton>(*w, "StartBtn")->click();
     ASSERT_GE(dialogs.shown.size(), 3u);
     EXPECT_EQ(dialogs.shown[1].text, "Włóż dyskietkę nr 1 do stacji dyskietek.");
     EXPECT_EQ(WithoutOutcome({dialogs.shown.back().text})[0],
               "Odtworzenie danych zakończyło się pomyślnie.");
-    EXPECT_TRUE(w->ProgressBar->isHidden());
+    EXPECT_TRUE(Named<QProgressBar>(*w, "ProgressBar")->isHidden());
   }
   EXPECT_EQ(Snapshot(program_dir), original);
 }

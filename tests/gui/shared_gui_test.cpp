@@ -51,13 +51,13 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
     QPushButton* about_button = nullptr;
     if (row.backup) {
       auto w = OpenBackup();
-      edit = w->EdLok;
-      about_button = w->Button1;
+      edit = Named<QLineEdit>(*w, "EdLok");
+      about_button = Named<QPushButton>(*w, "Button1");
       window = std::move(w);
     } else {
       auto w = OpenRestore();
-      edit = w->EdLok;
-      about_button = w->Button1;
+      edit = Named<QLineEdit>(*w, "EdLok");
+      about_button = Named<QPushButton>(*w, "Button1");
       window = std::move(w);
     }
     TAboutBox about(row.layout, window.get());
@@ -69,7 +69,7 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
     std::vector<std::string> seen;
     ModalDriver driver([&](QWidget* box) {
       EXPECT_EQ(box, &about);
-      EXPECT_EQ(about.focusWidget(), about.Button1);
+      EXPECT_EQ(about.focusWidget(), Named<QPushButton>(about, "Button1"));
       seen.push_back(Contents(about));
       ASSERT_TRUE(ClickButton(box, "OK"));
     });
@@ -79,14 +79,16 @@ TEST_F(AboutBoxTest, ShowsTheProgramsModuleAndOkClosesItTwice) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(about.windowTitle(), "O programie");
-    EXPECT_EQ(about.ProductName->text(), "Merolinta");
-    EXPECT_EQ(about.Label2->text(), "Wersja 4.0");
-    EXPECT_EQ(about.ModuleName->text(), row.module);
+    EXPECT_EQ(Named<QLabel>(about, "ProductName")->text(), "Merolinta");
+    EXPECT_EQ(Named<QLabel>(about, "Label2")->text(), "Wersja 4.0");
+    EXPECT_EQ(Named<QLabel>(about, "ModuleName")->text(), row.module);
     const AboutBoxLayout& l = row.layout;
     EXPECT_EQ(about.size(), QSize(l.client.width, l.client.height));
-    EXPECT_EQ(about.Panel1->geometry(), QRect(8, 10, l.panel.width, l.panel.height));
-    EXPECT_EQ(about.Button1->geometry(), QRect(l.ok_button.x, l.ok_button.y, 75, 25));
-    EXPECT_EQ(about.ProgramIcon->geometry(), QRect(8, 8, 75, 67));
+    EXPECT_EQ(Named<QFrame>(about, "Panel1")->geometry(),
+              QRect(8, 10, l.panel.width, l.panel.height));
+    EXPECT_EQ(Named<QPushButton>(about, "Button1")->geometry(),
+              QRect(l.ok_button.x, l.ok_button.y, 75, 25));
+    EXPECT_EQ(Named<QLabel>(about, "ProgramIcon")->geometry(), QRect(8, 8, 75, 67));
     EXPECT_EQ(about.result(), QDialog::Accepted);
     EXPECT_TRUE(about.isHidden());
     EXPECT_EQ(edit->text(), "zmienione");
@@ -113,24 +115,25 @@ TEST_F(WindowTest, LocationControlsFollowTheChoice) {
       auto w = Open(backup);
       auto* choice = w->findChild<RadioGroup*>();
       const auto folder_shown = [&] {
-        return std::vector<bool>{w->LokLbl->isVisible(), w->EdLok->isVisible(),
-                                 w->LokBtn->isVisible()};
+        return std::vector<bool>{Named<QLabel>(*w, "LokLbl")->isVisible(),
+                                 Named<QLineEdit>(*w, "EdLok")->isVisible(),
+                                 Named<QToolButton>(*w, "LokBtn")->isVisible()};
       };
       const bool on_the_folder = backup && row.backup_on_the_folder;
       EXPECT_EQ(choice->ItemIndex(), on_the_folder ? 1 : 0);
       EXPECT_EQ(folder_shown(), std::vector<bool>(3, on_the_folder));
-      EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+      EXPECT_EQ(Named<QComboBox>(*w, "DiskBox")->isVisible(), row.drive_list_shown);
 
       ClickItem(choice->Item(1));
       EXPECT_EQ(choice->ItemIndex(), 1);
       EXPECT_EQ(folder_shown(), std::vector<bool>(3, true));
-      EXPECT_EQ(w->EdLok->text(), "/srv/kopie/");
-      EXPECT_FALSE(w->DiskBox->isVisible());
+      EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text(), "/srv/kopie/");
+      EXPECT_FALSE(Named<QComboBox>(*w, "DiskBox")->isVisible());
 
       ClickItem(choice->Item(0));
       EXPECT_EQ(choice->ItemIndex(), 0);
       EXPECT_EQ(folder_shown(), std::vector<bool>(3, false));
-      EXPECT_EQ(w->DiskBox->isVisible(), row.drive_list_shown);
+      EXPECT_EQ(Named<QComboBox>(*w, "DiskBox")->isVisible(), row.drive_list_shown);
     }
   }
 }
@@ -148,26 +151,26 @@ TEST_F(WindowTest, FolderButtonPutsThePickedFolderInTheField) {
     dialogs.folder_pickers.clear();
     auto w = Open(row.backup);
     w->findChild<RadioGroup*>()->SetItemIndex(1);
-    const QRect button = w->LokBtn->geometry();
-    EXPECT_EQ(button.top(), w->EdLok->geometry().top());
-    EXPECT_EQ(button.height(), w->EdLok->height());
-    EXPECT_GT(button.left(), w->EdLok->geometry().right());
+    const QRect button = Named<QToolButton>(*w, "LokBtn")->geometry();
+    EXPECT_EQ(button.top(), Named<QLineEdit>(*w, "EdLok")->geometry().top());
+    EXPECT_EQ(button.height(), Named<QLineEdit>(*w, "EdLok")->height());
+    EXPECT_GT(button.left(), Named<QLineEdit>(*w, "EdLok")->geometry().right());
     EXPECT_TRUE(w->rect().contains(button));
     for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (other == w->LokBtn) continue;
+      if (other == Named<QToolButton>(*w, "LokBtn")) continue;
       SCOPED_TRACE(other->objectName().toStdString());
       EXPECT_FALSE(other->geometry().intersects(button));
     }
 
     // The picker opens at the folder in the edit.
     const std::string old_folder = tmp.Sub("stara kopia");
-    w->EdLok->setText(QString::fromStdString(old_folder));
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(old_folder));
     dialogs.chosen_folder = "";
-    w->LokBtn->click();
-    EXPECT_EQ(w->EdLok->text().toStdString(), old_folder);
+    Named<QToolButton>(*w, "LokBtn")->click();
+    EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text().toStdString(), old_folder);
     dialogs.chosen_folder = "/srv/nowa kopia";
-    w->LokBtn->click();
-    EXPECT_EQ(w->EdLok->text(), "/srv/nowa kopia");
+    Named<QToolButton>(*w, "LokBtn")->click();
+    EXPECT_EQ(Named<QLineEdit>(*w, "EdLok")->text(), "/srv/nowa kopia");
     EXPECT_EQ(dialogs.folder_pickers,
               (std::vector<std::string>{std::string(row.caption) + " | " + old_folder,
                                         std::string(row.caption) + " | " + old_folder}));
@@ -201,16 +204,21 @@ TEST_F(WindowTest, ReturnPressesTheFocusedButtonElseStart) {
     Qt::Key key;
     What pressed;
   } rows[] = {
-      {"Start", [](ProgramWindow& w) -> QWidget* { return w.StartBtn; }, Qt::Key_Return, kStart},
-      {"the edit", [](ProgramWindow& w) -> QWidget* { return w.EdLok; }, Qt::Key_Return, kStart},
-      {"the edit, keypad Enter", [](ProgramWindow& w) -> QWidget* { return w.EdLok; },
-       Qt::Key_Enter, kStart},
+      {"Start", [](ProgramWindow& w) -> QWidget* { return Named<QPushButton>(w, "StartBtn"); },
+       Qt::Key_Return, kStart},
+      {"the edit", [](ProgramWindow& w) -> QWidget* { return Named<QLineEdit>(w, "EdLok"); },
+       Qt::Key_Return, kStart},
+      {"the edit, keypad Enter",
+       [](ProgramWindow& w) -> QWidget* { return Named<QLineEdit>(w, "EdLok"); }, Qt::Key_Enter,
+       kStart},
       {"the chosen item",
        [](ProgramWindow& w) -> QWidget* { return w.findChild<RadioGroup*>()->Item(1); },
        Qt::Key_Return, kStart},
-      {"the folder button", [](ProgramWindow& w) -> QWidget* { return w.LokBtn; }, Qt::Key_Return,
+      {"the folder button",
+       [](ProgramWindow& w) -> QWidget* { return Named<QToolButton>(w, "LokBtn"); }, Qt::Key_Return,
        kPicker},
-      {"About", [](ProgramWindow& w) -> QWidget* { return w.Button1; }, Qt::Key_Return, kAbout},
+      {"About", [](ProgramWindow& w) -> QWidget* { return Named<QPushButton>(w, "Button1"); },
+       Qt::Key_Return, kAbout},
       {"the exit button",
        [](ProgramWindow& w) -> QWidget* {
          return w.findChild<QPushButton*>(w.objectName() == "BackupFrm" ? "ExitBtn" : "CloseBtn");
@@ -231,7 +239,7 @@ TEST_F(WindowTest, ReturnPressesTheFocusedButtonElseStart) {
         about.accept();
       });
       w->findChild<RadioGroup*>()->SetItemIndex(1);
-      w->EdLok->setText("");
+      Named<QLineEdit>(*w, "EdLok")->setText("");
       QWidget* control = row.control(*w);
       control->setFocus();
       ASSERT_EQ(w->focusWidget(), control);
@@ -318,10 +326,10 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
        true},
       {"empty folder field",
        [&] {
-         backup.DiskDest->SetItemIndex(1);
-         backup.EdLok->clear();
-         backup.StartBtn->click();
-         return backup.StartBtn->isEnabled();
+         Named<RadioGroup>(backup, "DiskDest")->SetItemIndex(1);
+         Named<QLineEdit>(backup, "EdLok")->clear();
+         Named<QPushButton>(backup, "StartBtn")->click();
+         return Named<QPushButton>(backup, "StartBtn")->isEnabled();
        },
        "Zabezpiecz",
        "Folder docelowy musi być podany.",
@@ -372,8 +380,9 @@ TEST_F(RealBoxTest, BoxesCarryTheirCaptionsIconsAndPolishButtons) {
        false},
       {"restore warning declined",
        [&] {
-         restore.StartBtn->click();
-         return restore.StartBtn->isEnabled() && restore.CloseBtn->isEnabled();
+         Named<QPushButton>(restore, "StartBtn")->click();
+         return Named<QPushButton>(restore, "StartBtn")->isEnabled() &&
+                Named<QPushButton>(restore, "CloseBtn")->isEnabled();
        },
        "Uwaga",
        warning,
@@ -415,10 +424,15 @@ TEST_F(WindowTest, TheDriveListsRowsAreAsHighAsTheFormAsks) {
   for (const bool backup : {true, false}) {
     SCOPED_TRACE(backup ? "backup" : "restore");
     auto w = Open(backup);
-    if (w->DiskBox->count() == 0) w->DiskBox->addItems({"A:", "B:"});
-    w->DiskBox->showPopup();
-    EXPECT_EQ(w->DiskBox->view()->visualRect(w->DiskBox->model()->index(0, 0)).height(), 13);
-    w->DiskBox->hidePopup();
+    if (Named<QComboBox>(*w, "DiskBox")->count() == 0)
+      Named<QComboBox>(*w, "DiskBox")->addItems({"A:", "B:"});
+    Named<QComboBox>(*w, "DiskBox")->showPopup();
+    EXPECT_EQ(Named<QComboBox>(*w, "DiskBox")
+                  ->view()
+                  ->visualRect(Named<QComboBox>(*w, "DiskBox")->model()->index(0, 0))
+                  .height(),
+              13);
+    Named<QComboBox>(*w, "DiskBox")->hidePopup();
   }
 }
 
@@ -455,8 +469,8 @@ TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
     SCOPED_TRACE(row.name);
     TBackupFrm w(EnvOf("Zabezpiecz", FileSystem::Default()), real);
     w.show();
-    w.DiskDest->SetItemIndex(1);
-    w.EdLok->setText(QString::fromStdString(row.typed));
+    Named<RadioGroup>(w, "DiskDest")->SetItemIndex(1);
+    Named<QLineEdit>(w, "EdLok")->setText(QString::fromStdString(row.typed));
     QString caption;
     QString opened_at;
     QStringList buttons;
@@ -469,12 +483,13 @@ TEST_F(RealBoxTest, FolderButtonOpensThePlatformsFolderPicker) {
       picker->setDirectory(QString::fromStdString(picked));
       static_cast<QDialog*>(picker)->accept();
     });
-    w.LokBtn->click();
+    Named<QToolButton>(w, "LokBtn")->click();
     EXPECT_EQ(caption, "Folder docelowy");
     EXPECT_EQ(opened_at, QDir(QString::fromStdString(row.start)).absolutePath());
     EXPECT_TRUE(buttons.contains("&Anuluj") || buttons.contains("Anuluj"))
         << buttons.join(", ").toStdString();
-    EXPECT_EQ(w.EdLok->text().toStdString(), picked.substr(0, picked.size() - 1));
+    EXPECT_EQ(Named<QLineEdit>(w, "EdLok")->text().toStdString(),
+              picked.substr(0, picked.size() - 1));
   }
 }
 
@@ -482,27 +497,28 @@ TEST_F(WindowTest, ProgressBarStaysExactAndNeverTurnsBusy) {
   auto w = OpenBackup();
   UserInterface& ui = w->Ui();
   ui.StartProgress(0, 0);
-  EXPECT_TRUE(w->ProgressBar->isVisible());
-  EXPECT_EQ(w->ProgressBar->value(), 0);
-  EXPECT_LT(w->ProgressBar->minimum(), w->ProgressBar->maximum());
+  EXPECT_TRUE(Named<QProgressBar>(*w, "ProgressBar")->isVisible());
+  EXPECT_EQ(Named<QProgressBar>(*w, "ProgressBar")->value(), 0);
+  EXPECT_LT(Named<QProgressBar>(*w, "ProgressBar")->minimum(),
+            Named<QProgressBar>(*w, "ProgressBar")->maximum());
 
   ui.StartProgress(0, 1000);
-  EXPECT_EQ(w->ProgressBar->value(), 0);
+  EXPECT_EQ(Named<QProgressBar>(*w, "ProgressBar")->value(), 0);
   for (const int pos : {1, 437, 999, 1000}) {
     ui.SetProgress(pos);
-    EXPECT_EQ(w->ProgressBar->value(), pos);
+    EXPECT_EQ(Named<QProgressBar>(*w, "ProgressBar")->value(), pos);
   }
   // Steps finer than a pixel wait for the next step that shows, or for the window's
   // next look at its events; the ends always show at once.
   ui.StartProgress(0, 1'000'000);
   ui.SetProgress(7);
   ui.SetStatus("Kopiowanie pliku: /x");
-  EXPECT_EQ(w->ProgressBar->value(), 7);
-  EXPECT_EQ(w->StatusBar->text(), "Kopiowanie pliku: /x");
+  EXPECT_EQ(Named<QProgressBar>(*w, "ProgressBar")->value(), 7);
+  EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text(), "Kopiowanie pliku: /x");
   ui.SetProgress(1'000'000);
-  EXPECT_EQ(w->ProgressBar->value(), 1'000'000);
+  EXPECT_EQ(Named<QProgressBar>(*w, "ProgressBar")->value(), 1'000'000);
   ui.SetStatus("");
-  EXPECT_EQ(w->StatusBar->text(), "");
+  EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text(), "");
 }
 
 // Escape answers a medium's prompt with Anuluj.
@@ -524,10 +540,10 @@ TEST_F(WindowTest, AnulujStopsALongRunAndNothingIsLost) {
   const std::string dest = tmp.Sub("kopia");
   {
     auto w = OpenBackup();
-    w->DiskDest->SetItemIndex(1);
-    w->EdLok->setText(QString::fromStdString(dest));
-    w->StartBtn->click();
-    ASSERT_TRUE(w->NoteLbl->text().startsWith("Kopia zapisana"));
+    Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+    Named<QPushButton>(*w, "StartBtn")->click();
+    ASSERT_TRUE(Named<QLabel>(*w, "NoteLbl")->text().startsWith("Kopia zapisana"));
   }
   const auto program_before = Snapshot(program_dir);
   const auto dest_before = Snapshot(dest);
@@ -536,34 +552,37 @@ TEST_F(WindowTest, AnulujStopsALongRunAndNothingIsLost) {
     dialogs.shown.clear();
     dialogs.Answer({true});  // the restore's warning
     auto w = Open(backup);
-    EXPECT_TRUE(w->CancelBtn->isHidden());
-    ClickItem(backup ? static_cast<TBackupFrm&>(*w).DiskDest->Item(1)
-                     : static_cast<TOdtwForm&>(*w).OdtworzSrc->Item(1));
-    w->EdLok->setText(QString::fromStdString(dest));
+    EXPECT_TRUE(Named<QPushButton>(*w, "CancelBtn")->isHidden());
+    ClickItem(Named<RadioGroup>(*w, backup ? "DiskDest" : "OdtworzSrc")->Item(1));
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
     bool clicked = false;
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (clicked || !w->CancelBtn->isVisible() || w->ProgressBar->value() <= 0) return;
+      if (clicked || !Named<QPushButton>(*w, "CancelBtn")->isVisible() ||
+          Named<QProgressBar>(*w, "ProgressBar")->value() <= 0)
+        return;
       clicked = true;
-      EXPECT_TRUE(w->ProgressLbl->isVisible());
-      EXPECT_TRUE(w->ProgressLbl->text().contains("% ")) << w->ProgressLbl->text().toStdString();
-      QTest::mouseClick(w->CancelBtn, Qt::LeftButton);
+      EXPECT_TRUE(Named<QLabel>(*w, "ProgressLbl")->isVisible());
+      EXPECT_TRUE(Named<QLabel>(*w, "ProgressLbl")->text().contains("% "))
+          << Named<QLabel>(*w, "ProgressLbl")->text().toStdString();
+      QTest::mouseClick(Named<QPushButton>(*w, "CancelBtn"), Qt::LeftButton);
     });
     timer.start();
-    w->StartBtn->click();
+    Named<QPushButton>(*w, "StartBtn")->click();
     timer.stop();
     EXPECT_TRUE(clicked);
-    EXPECT_TRUE(w->CancelBtn->isHidden());
-    EXPECT_TRUE(w->StartBtn->isEnabled());
+    EXPECT_TRUE(Named<QPushButton>(*w, "CancelBtn")->isHidden());
+    EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
     EXPECT_EQ(Snapshot(program_dir), program_before);
     EXPECT_EQ(Snapshot(dest), dest_before);
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().text,
               "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
-    EXPECT_TRUE(
-        w->NoteLbl->text().contains(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"))
-        << w->NoteLbl->text().toStdString();
+    EXPECT_TRUE(Named<QLabel>(*w, "NoteLbl")
+                    ->text()
+                    .contains(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"))
+        << Named<QLabel>(*w, "NoteLbl")->text().toStdString();
   }
 }
 
@@ -573,11 +592,11 @@ TEST_F(WindowTest, HistoryOpensTheListOfRuns) {
   WriteSampleProgramDir(program_dir, 1024);
   const std::string dest = tmp.Sub("kopia");
   auto w = OpenBackup();
-  w->DiskDest->SetItemIndex(1);
-  w->EdLok->setText(QString::fromStdString(dest));
-  w->StartBtn->click();
-  w->EdLok->setText(QString::fromStdString(dest + "brak"));
-  w->StartBtn->click();
+  Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+  Named<QPushButton>(*w, "StartBtn")->click();
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest + "brak"));
+  Named<QPushButton>(*w, "StartBtn")->click();
   int seen = 0;
   ModalDriver driver([&](QWidget* widget) {
     if (widget->objectName() != "ListDialog" || seen++ > 0) return;
@@ -595,7 +614,7 @@ TEST_F(WindowTest, HistoryOpensTheListOfRuns) {
     EXPECT_TRUE(details->text().contains(" - udana: 63 pliki")) << details->text().toStdString();
     EXPECT_TRUE(ClickButton(widget, "Zamknij"));
   });
-  w->HistoryBtn->click();
+  Named<QPushButton>(*w, "HistoryBtn")->click();
   EXPECT_EQ(seen, 1);
 }
 
@@ -630,15 +649,15 @@ TEST_F(WindowTest, StartWhileAnotherRunHoldsTheFolderStops) {
   const std::string busy = "W tym folderze programu trwa już archiwizacja lub odtwarzanie danych.";
   {
     auto w = OpenBackup();
-    w->DiskDest->SetItemIndex(1);
-    w->EdLok->setText(QString::fromStdString(tmp.Sub("kopia")));
-    w->StartBtn->click();
-    EXPECT_TRUE(w->StartBtn->isEnabled());
+    Named<RadioGroup>(*w, "DiskDest")->SetItemIndex(1);
+    Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(tmp.Sub("kopia")));
+    Named<QPushButton>(*w, "StartBtn")->click();
+    EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
   }
   {
     auto w = OpenRestore();
-    w->StartBtn->click();
-    EXPECT_TRUE(w->StartBtn->isEnabled());
+    Named<QPushButton>(*w, "StartBtn")->click();
+    EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
   }
   EXPECT_EQ(dialogs.Lines(), (std::vector<std::string>{"Zabezpiecz | " + busy,
                                                        "Odtwarzanie danych z kopii | " + busy}));

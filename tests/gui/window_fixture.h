@@ -56,8 +56,9 @@ class WindowTest : public ::testing::Test {
   template <class Window>
   void WatchButtons(Window& w, QAbstractButton* exit) {
     dialogs.on_box = [this, &w, exit](const ShownBox&) {
-      buttons_at_boxes.push_back(std::string(w.StartBtn->isEnabled() ? "on" : "off") + "/" +
-                                 (exit->isEnabled() ? "on" : "off"));
+      buttons_at_boxes.push_back(
+          std::string(Named<QPushButton>(w, "StartBtn")->isEnabled() ? "on" : "off") + "/" +
+          (exit->isEnabled() ? "on" : "off"));
     };
   }
 
