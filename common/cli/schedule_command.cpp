@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/platform/io_error.h"
+#include "common/platform/machine.h"
 #include "common/platform/paths.h"
 #include "common/run/rclone.h"
 #include "common/ui/messages.h"
@@ -148,6 +149,14 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
   }
   if (!fs.DirExists(run.command[4])) {
     err << "Nie ma foldera kopii: " << run.command[4] << '\n';
+    return 1;
+  }
+  // Every scheduled run would refuse it; a copy beside the records is lost with them.
+  Machine& machine = Machine::Default();
+  if (const auto folder = machine.IdentifyFolder(run.command[4]);
+      folder && folder == machine.IdentifyFolder(run.command[2])) {
+    err << backup_msg::kIntoProgramFolder << run.command[4] << backup_msg::kIntoProgramFolderNext
+        << '\n';
     return 1;
   }
   if (args.copy_to && !IsRemoteTarget(*args.copy_to) && !fs.DirExists(run.command[6])) {

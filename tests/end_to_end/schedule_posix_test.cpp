@@ -18,6 +18,7 @@
 #include "common/cli/schedule_command.h"
 #include "common/format/set_sums.h"
 #include "common/run/history.h"
+#include "common/ui/messages.h"
 #include "scripts/sample_set.h"
 #include "tests/support/exec_line.h"
 #include "tests/support/fake_scheduler.h"
@@ -296,20 +297,37 @@ TEST(Schedule, ARealUserServiceManagerRunsTheTimer) {
 }
 
 // Said when scheduling, not at the first scheduled run that nobody watches.
-TEST(Schedule, AFolderThatIsNotThereIsRefusedAtOnce) {
+TEST(Schedule, AFolderNoBackupCouldUseIsRefusedAtOnce) {
   test::TempDir tmp;
   const CommandContext context{
       {tmp.path() + kHistoryFileName, ""}, tmp.path(), ZABEZPIECZ_EXE, nullptr};
-  std::string error;
-  const auto args = ParseCommandLine(
-      {"--program-dir", tmp.path(), "--folder", tmp.path() + "brak", "--schedule", "daily", "7:05"},
-      Program::kBackup, error);
-  ASSERT_TRUE(args.has_value()) << error;
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(ScheduleCommand(*args, FileSystem::Default(), context, out, err), 1);
-  EXPECT_EQ(err.str(), "Nie ma foldera kopii: " + tmp.path() + "brak\n");
-  EXPECT_FALSE(FileSystem::Default().DirExists(tmp.path() + "systemd"));
+  struct Row {
+    const char* label;
+    std::string folder;
+    std::string err;
+  };
+  const Row rows[] = {
+      {.label = "a folder that is not there",
+       .folder = tmp.path() + "brak",
+       .err = "Nie ma foldera kopii: " + tmp.path() + "brak\n"},
+      {.label = "the program folder itself, spelt otherwise",
+       .folder = tmp.path() + ".",
+       .err = std::string(backup_msg::kIntoProgramFolder) + tmp.path() +
+              backup_msg::kIntoProgramFolderNext + "\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::string error;
+    const auto args = ParseCommandLine(
+        {"--program-dir", tmp.path(), "--folder", row.folder, "--schedule", "daily", "7:05"},
+        Program::kBackup, error);
+    ASSERT_TRUE(args.has_value()) << error;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(ScheduleCommand(*args, FileSystem::Default(), context, out, err), 1);
+    EXPECT_EQ(err.str(), row.err);
+    EXPECT_FALSE(FileSystem::Default().DirExists(tmp.path() + "systemd"));
+  }
 }
 
 }  // namespace
