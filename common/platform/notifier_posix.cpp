@@ -16,7 +16,7 @@ const char* const kService = "org.freedesktop.Notifications";
 const char* const kObject = "/org/freedesktop/Notifications";
 // How long the notification service may take to answer.
 constexpr std::uint64_t kCallMicroseconds = 5'000'000;
-// The urgency the notification specification calls critical: shown until dismissed.
+// Urgency 2 ("critical"): the desktop keeps the notice until the user dismisses it.
 constexpr std::uint8_t kCritical = 2;
 
 // The session bus's address: as the session says, else the user's bus of the login.
