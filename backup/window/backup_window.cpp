@@ -33,7 +33,8 @@ const WindowLayout kBackupWindowLayout = {
     .progress_in_form = true,
     // Below the progress bar and the line of its figures.
     .note = {6, 164, 417, 52},
-    .progress_text = {7, 147, 257, 13},
+    // Under the bar and on below Anuluj, for the speed and the time left too.
+    .progress_text = {7, 147, 410, 13},
     // Below "O programie ...", beside the progress bar.
     .cancel = {288, 121, 129, 25}};
 

@@ -3,9 +3,10 @@
 // the About box, the folder picker and the message boxes of a folder backup or restore.
 // Run as
 //   drive_windows backup|restore|defaults PROGRAM_DIR FOLDER
-//   drive_windows cancel-backup|cancel-restore PROGRAM_DIR FOLDER [PERCENT]
+//   drive_windows cancel-backup|cancel-restore PROGRAM_DIR FOLDER [PERCENT|steady]
 // while the program runs (`defaults`: only what the backup window first offers; `cancel-`:
-// Anuluj amid the run, at PERCENT of the bar or its first step). Asks
+// Anuluj amid the run, at PERCENT of the bar, once the figures tell the time left
+// (`steady`), or at its first step). Asks
 // for a screenshot by printing "SHOT name x y w h" and waiting for a line on its input;
 // ends with exit code 0 when everything matched.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -564,9 +565,10 @@ double NowMs() {
 
 // Anuluj amid a folder backup or restore in the window of the program that runs from the
 // program folder: Anuluj is pressed once the bar has reached `percent` of its range (0:
-// its first step), while the window is held still for its picture, so that the run
-// cannot end meanwhile. Checks the box in the window's words with what stayed and the
-// buttons back, and prints how far the run had got and how long it took to end.
+// its first step; below 0: once the figures tell the time left), while the window is held
+// still for its picture, so that the run cannot end meanwhile. Checks the box in the window's words
+// with what stayed and the buttons back, and prints how far the run had got and how long it took to
+// end.
 int DriveCancel(bool backup, const std::wstring& folder, int percent) {
   const char* const name = backup ? "zabezpiecz" : "odtworz";
   const HWND window = FindTopLevel(backup ? L"TBackupFrm" : L"TOdtwForm");
@@ -599,7 +601,10 @@ int DriveCancel(bool backup, const std::wstring& folder, int percent) {
       [&] {
         if (!::IsWindowVisible(cancel) || !::IsWindowVisible(progress)) return false;
         reached = done();
-        return reached > 0 && reached >= percent;
+        if (percent >= 0) return reached > 0 && reached >= percent;
+        // Once the figures tell the speed and the time left, or near the end at the latest.
+        return reached >= 80 || TextOf(::GetDlgItem(window, kProgressText)).find(L"zosta\u0142o") !=
+                                    std::wstring::npos;
       },
       120000, 2);
   if (!under_way) {
@@ -615,7 +620,7 @@ int DriveCancel(bool backup, const std::wstring& folder, int percent) {
   std::printf("   under way: %.1f%% of the bar, \"%s\", status \"%s\"\n", reached,
               Narrow(figures).c_str(), Narrow(status).c_str());
   // Held still once it has drawn what it was told and sent that to the display.
-  ::Sleep(150);
+  ::Sleep(300);
   DWORD process = 0;
   const HANDLE thread =
       ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(window, &process));
@@ -695,12 +700,13 @@ int main() {
     std::fprintf(stderr,
                  "usage: drive_windows backup|restore|defaults PROGRAM_DIR FOLDER\n"
                  "       drive_windows cancel-backup|cancel-restore PROGRAM_DIR FOLDER "
-                 "[PERCENT]\n");
+                 "[PERCENT|steady]\n");
     return 2;
   }
   int code = 0;
   if (cancel) {
-    code = DriveCancel(mode == L"cancel-backup", args[3], count == 5 ? _wtoi(args[4]) : 0);
+    const std::wstring at = count == 5 ? args[4] : L"0";
+    code = DriveCancel(mode == L"cancel-backup", args[3], at == L"steady" ? -1 : _wtoi(at.c_str()));
   } else {
     code = mode == L"defaults" ? CheckDefaults() : Drive(mode == L"backup", args[2], args[3]);
   }
