@@ -48,8 +48,8 @@ std::vector<FormControl> FormControls(const WindowLayout& l) {
 namespace {
 
 // The rules of the older sets, side by side: a label over each edit.
-constexpr int kKeepTop = 140;
-constexpr int kKeepStep = 81;
+constexpr int kKeepTop = 158;
+constexpr int kKeepStep = 85;
 constexpr Rect KeepLabel(int i) {
   return {8 + i * kKeepStep, kKeepTop, kKeepStep - 4, 13};
 }
@@ -61,25 +61,25 @@ constexpr Rect KeepEdit(int i) {
 
 const DialogLayout kScheduleDialogLayout = {
     "ScheduleDialog",
-    {420, 269},
+    {440, 287},
     {
-        {ScheduleField::kCurrent, DialogKind::kText, "CurrentLbl", {8, 8, 404, 44}, "", true},
+        {ScheduleField::kCurrent, DialogKind::kText, "CurrentLbl", {8, 8, 424, 62}, "", true},
         {ScheduleField::kNone,
          DialogKind::kLabel,
          "TimeLbl",
-         {8, 64, 160, 13},
+         {8, 82, 200, 13},
          "Codziennie o &godzinie (GG:MM):"},
-        {ScheduleField::kTime, DialogKind::kEdit, "TimeEdit", {172, 60, 48, 21}, ""},
+        {ScheduleField::kTime, DialogKind::kEdit, "TimeEdit", {212, 78, 48, 21}, ""},
         {ScheduleField::kNone,
          DialogKind::kLabel,
          "FolderCaptionLbl",
-         {8, 91, 60, 13},
+         {8, 109, 70, 13},
          "Do foldera:"},
-        {ScheduleField::kFolder, DialogKind::kText, "FolderLbl", {72, 91, 340, 26}, ""},
+        {ScheduleField::kFolder, DialogKind::kText, "FolderLbl", {80, 109, 352, 26}, ""},
         {ScheduleField::kNone,
          DialogKind::kLabel,
          "KeepLbl",
-         {8, 122, 404, 13},
+         {8, 140, 424, 13},
          "Zachowaj starsze kopie (puste pole: bez tej zasady):"},
         {ScheduleField::kNone, DialogKind::kLabel, "KeepLastLbl", KeepLabel(0), "o&statnich"},
         {ScheduleField::kKeepLast, DialogKind::kEdit, "KeepLastEdit", KeepEdit(0), ""},
@@ -94,16 +94,16 @@ const DialogLayout kScheduleDialogLayout = {
         {ScheduleField::kNone,
          DialogKind::kLabel,
          "CopyToLbl",
-         {8, 186, 404, 13},
+         {8, 204, 424, 13},
          "Druga &kopia do (folder lub rclone:zdalny:ścieżka; puste pole: bez niej):"},
-        {ScheduleField::kCopyTo, DialogKind::kEdit, "CopyToEdit", {8, 201, 404, 21}, ""},
-        {ScheduleField::kSet, DialogKind::kButton, "SetBtn", {118, 236, 90, 25}, "&Zaplanuj"},
+        {ScheduleField::kCopyTo, DialogKind::kEdit, "CopyToEdit", {8, 219, 424, 21}, ""},
+        {ScheduleField::kSet, DialogKind::kButton, "SetBtn", {126, 254, 90, 25}, "&Zaplanuj"},
         {ScheduleField::kRemove,
          DialogKind::kButton,
          "RemoveBtn",
-         {214, 236, 118, 25},
+         {222, 254, 130, 25},
          "&Usuń harmonogram"},
-        {ScheduleField::kClose, DialogKind::kButton, "CloseBtn", {338, 236, 74, 25}, "Anuluj"},
+        {ScheduleField::kClose, DialogKind::kButton, "CloseBtn", {358, 254, 74, 25}, "Anuluj"},
     }};
 
 }  // namespace mero

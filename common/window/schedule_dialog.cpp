@@ -163,7 +163,8 @@ std::optional<CommandLineArgs> ScheduleRequestOf(const ScheduleEntries& entries,
 }
 
 void RunScheduleDialog(const WindowEnv& env, WindowView& view, const std::string& program_dir,
-                       const std::string& folder, const std::string& box_caption) {
+                       const std::string& folder, const std::string& box_caption,
+                       const std::function<void()>& changed) {
   std::optional<DailyRun> schedule = FindSchedule(env);
   ScheduleDialog dialog{.caption = "Harmonogram archiwizacji",
                         .current = DescribeSchedule(schedule),
@@ -193,6 +194,7 @@ void RunScheduleDialog(const WindowEnv& env, WindowView& view, const std::string
     // The messages end with a line break each, as on the command line.
     std::string text = code == 0 ? said.str() : failed.str() + said.str();
     while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (code == 0 && changed) changed();
     view.ShowBox(code == 0 ? BoxKind::kPlain : BoxKind::kError, box_caption, text);
     if (code == 0) return;
     schedule = FindSchedule(env);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,9 +34,11 @@ std::optional<CommandLineArgs> ScheduleRequestOf(const ScheduleEntries& entries,
                                                  const std::string& folder, std::string& error);
 
 // "Harmonogram…": the dialog with what is set up now, until the user sets one up into
-// `folder`, removes it, or closes it; what was done is said in a plain box, why not in
-// an error box, and the dialog comes back with the entries kept after an error.
+// `folder`, removes it, or closes it; what was done is said in a plain box, after
+// `changed` has run, why not in an error box, and the dialog comes back with the entries
+// kept after an error.
 void RunScheduleDialog(const WindowEnv& env, WindowView& view, const std::string& program_dir,
-                       const std::string& folder, const std::string& box_caption);
+                       const std::string& folder, const std::string& box_caption,
+                       const std::function<void()>& changed);
 
 }  // namespace mero

@@ -51,7 +51,7 @@ TEST_F(ScheduleDialogTest, SetShownAndRemovedThroughTheDialog) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->objectName(), "ScheduleDialog");
     EXPECT_EQ(box->windowTitle(), "Harmonogram archiwizacji");
-    EXPECT_EQ(box->size(), QSize(420, 269));
+    EXPECT_EQ(box->size(), QSize(440, 287));
     EXPECT_EQ(Named<QLabel>(*box, "TimeLbl")->buddy(), Named<QLineEdit>(*box, "TimeEdit"));
     current.push_back(Named<QLabel>(*box, "CurrentLbl")->text().toStdString());
     folders.push_back(Named<QLabel>(*box, "FolderLbl")->text().toStdString());

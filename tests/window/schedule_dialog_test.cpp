@@ -62,6 +62,9 @@ class ScheduleDialogTest : public ::testing::Test {
 TEST_F(ScheduleDialogTest, TheDailyBackupIsSetUpShownAndRemoved) {
   auto w = Open(dest);
   EXPECT_EQ(view.Text(Control::kNote), "");
+  // The note follows before the box tells what was done.
+  std::vector<std::string> notes_at_boxes;
+  view.on_box = [&](const FakeView::Box&) { notes_at_boxes.push_back(view.Text(Control::kNote)); };
   view.schedule_steps.push_back({ScheduleAction::kSet, [&](ScheduleEntries& e) {
                                    e.time = "6:45";
                                    e.keep_daily = "5";
@@ -123,6 +126,9 @@ TEST_F(ScheduleDialogTest, TheDailyBackupIsSetUpShownAndRemoved) {
       << view.boxes[1].text;
   EXPECT_FALSE(Scheduled());
   EXPECT_EQ(view.Text(Control::kNote), "");
+  ASSERT_EQ(notes_at_boxes.size(), 2u);
+  EXPECT_NE(notes_at_boxes[0].find("Codzienna archiwizacja o 06:45"), std::string::npos);
+  EXPECT_EQ(notes_at_boxes[1], "");
 
   // Closed without a change: nothing is said.
   w->ScheduleClicked();

@@ -399,7 +399,7 @@ void CheckSchedule(HWND window, const std::wstring& folder) {
   const std::wstring none = L"Nie ma teraz zaplanowanej archiwizacji.";
   HWND dialog = OpenSchedule(window);
   if (dialog == nullptr) return;
-  CheckClient(dialog, 420, 269, L"Harmonogram archiwizacji");
+  CheckClient(dialog, 440, 287, L"Harmonogram archiwizacji");
   const auto text = [&](int id) { return TextOf(::GetDlgItem(dialog, id)); };
   std::printf("   now: \"%s\", into \"%s\", at \"%s\"\n", Narrow(text(kScheduleCurrent)).c_str(),
               Narrow(text(kScheduleFolder)).c_str(), Narrow(text(kScheduleTime)).c_str());
@@ -466,7 +466,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
          L"TBackupFrm",
          L"Archiwizacja danych - Merolinta",
          429,
-         263,
+         276,
          {{"DiskDest", kChoice, L"Button", 6, 6, 259, 67, L"Archiwizacja", true},
           {"Item0", kItem0, L"Button", 14, 20, 249, 24, L"na &dyskietki", true},
           {"Item1", kItem1, L"Button", 14, 44, 249, 24, L"do &wybranego foldera", true},
@@ -479,7 +479,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"ExitBtn", kExit, L"Button", 288, 48, 129, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 288, 85, 129, 25, L"O programie ...", true},
           {"ScheduleBtn", kSchedule, L"Button", 288, 157, 129, 25, L"Harmonogram\u2026", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 244, 429, 19, nullptr, true}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 257, 429, 19, nullptr, true}},
          {{"StartBtn", kStart},
           {"DiskDest", kItem0},
           {"ExitBtn", kExit},
