@@ -158,7 +158,7 @@ void BackupWindow::Start(const Location& location) {
   // The settings' second destination, if they name one.
   request.second_copy =
       SecondCopyOf(std::nullopt, env_.env.fs, env_.settings, request.keep, OtherSource::kAsk);
-  const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
+  const RunOutcome outcome = RecordedRun(record, [&](UserInterface& ui) {
     return RunBackup(request, env_.env, ui, LockWait{.ask = true});
   });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
