@@ -7,12 +7,13 @@
 #include "common/run/retention_settings.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
+#include "common/window/schedule_dialog.h"
 
 namespace mero {
 
 const WindowLayout kBackupWindowLayout = {
     .name = "BackupFrm",
-    .client = {429, 239},
+    .client = {429, 276},
     .position = {152, 207},
     .choice_name = "DiskDest",
     .choice = {6, 6, 259, 67},
@@ -24,19 +25,20 @@ const WindowLayout kBackupWindowLayout = {
     .exit_name = "ExitBtn",
     .exit = {288, 48, 129, 25},
     .about = {288, 85, 129, 25},
-    .status_top = 220,
+    .status_top = 257,
     .tab_order = {Control::kStart, Control::kChoice, Control::kEdit, Control::kBrowse,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
     .default_button = Control::kStart,
     .edit_placeholder = "C:\\",
     .item_placeholders = {"", ""},
     .progress_in_form = true,
-    // Below the progress bar and the line of its figures.
-    .note = {6, 164, 417, 52},
-    // Under the bar and on below Anuluj, for the speed and the time left too.
-    .progress_text = {7, 147, 410, 13},
+    // Below the progress bar, the line of its figures and "Harmonogram…".
+    .note = {6, 188, 417, 65},
+    // Under the bar and up to the column of buttons, for the speed and the time left too.
+    .progress_text = {7, 147, 280, 13},
     // Below "O programie ...", beside the progress bar.
-    .cancel = {288, 121, 129, 25}};
+    .cancel = {288, 121, 129, 25},
+    .schedule = {288, 157, 129, 25}};
 
 const AboutBoxLayout kBackupAboutLayout = {.module_name = "Archiwizacja danych",
                                            .client = {386, 249},
@@ -86,7 +88,8 @@ std::string BackupWindowNote(const std::vector<HistoryEntry>& history,
                              const std::optional<DailyRun>& schedule, const std::string& now) {
   std::string note = LastBackupNote(history);
   if (!schedule) return note;
-  return (note.empty() ? "" : note + "\n") + BackupStatusLine(history, schedule, now);
+  return (note.empty() ? "" : note + "\n") + ScheduleNote(schedule) + "\n" +
+         BackupStatusLine(history, schedule, now);
 }
 
 BackupWindow::BackupWindow(const WindowEnv& env, WindowView& view)
@@ -131,9 +134,13 @@ std::string BackupWindow::StoppedNote() const {
 }
 
 std::string BackupWindow::Note() const {
-  const std::optional<DailyRun> schedule = env_.find_schedule ? env_.find_schedule() : std::nullopt;
-  return BackupWindowNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)), schedule,
-                          LocalTimeOf(env_.env.machine));
+  return BackupWindowNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)),
+                          FindSchedule(env_), LocalTimeOf(env_.env.machine));
+}
+
+void BackupWindow::Schedule() {
+  RunScheduleDialog(env_, view_, program_dir_, view_.EditText(), AppTitle(),
+                    [this] { view_.SetText(Control::kNote, Note()); });
 }
 
 void BackupWindow::Start(const Location& location) {

@@ -118,11 +118,15 @@ void ProgramWindowLogic::StartChosen() {
 
 void ProgramWindowLogic::RunClicked(void (ProgramWindowLogic::*what)()) {
   stop_cause_ = StopCause::kNone;
+  // The schedule is set up between runs, not from inside one.
+  const bool schedule = layout_.schedule.width > 0;
+  if (schedule) view_.SetEnabled(Control::kSchedule, false);
   try {
     (this->*what)();
   } catch (...) {
     ReportError(std::current_exception());
   }
+  if (schedule) view_.SetEnabled(Control::kSchedule, true);
   if (close_pending_) {
     close_pending_ = false;
     view_.Close();
@@ -182,6 +186,15 @@ void ProgramWindowLogic::HistoryClicked() {
       return;
     }
     view_.ShowList(HistoryList(read.entries));
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+void ProgramWindowLogic::ScheduleClicked() {
+  if (Running()) return;
+  try {
+    Schedule();
   } catch (...) {
     ReportError(std::current_exception());
   }

@@ -64,6 +64,8 @@ class ProgramWindowLogic {
   void CancelClicked();
   // "Historia…": the last runs of both programs, newest first.
   void HistoryClicked();
+  // "Harmonogram…": the daily backup, where the window has the button.
+  void ScheduleClicked();
   // The close box: true when the face may close the window now. During a run the user is
   // asked whether to stop it; if so, the run stops at its next block and the window
   // closes itself once it has ended, else it stays.
@@ -104,6 +106,8 @@ class ProgramWindowLogic {
   // as Start's is.
   virtual void Into() {}
   virtual void Undo() {}
+  // What "Harmonogram…" does; an error it raises is shown as Start's is.
+  virtual void Schedule() {}
   // The folder the edit first offers, given the one the settings name or the default.
   virtual std::string OfferedFolder(const std::string& loaded) const { return loaded; }
   // The item the choice first shows, given whether a removable drive is there.
