@@ -15,13 +15,14 @@ namespace mero {
 // second write is still to come; only the quiet before the first read does.
 inline constexpr std::chrono::milliseconds kQuietBeforeReading(100);
 
-// How long until a file last changed at `changed` has been quiet long enough, given the
-// system's clock `now` and its tick (times since the epoch); nothing once it has. A file
-// system that keeps whole seconds only (a change time without a fraction) is given two
-// seconds, so that a later change cannot fall into the same stored time.
+// How long until a file last changed at `changed` has been left alone for `quiet`, given
+// the system's clock `now` and its tick (times since the epoch); nothing once it has.
+// Never less than a tick, so that a later change shows in the file's times, and two
+// seconds on a file system that keeps whole seconds only (a time without a fraction).
 std::optional<std::chrono::nanoseconds> UntilQuiet(std::chrono::nanoseconds changed,
                                                    std::chrono::nanoseconds now,
-                                                   std::chrono::nanoseconds tick);
+                                                   std::chrono::nanoseconds tick,
+                                                   std::chrono::nanoseconds quiet);
 
 // Another program that has one of the watched files open or locked.
 struct FileHolder {

@@ -165,7 +165,10 @@ std::vector<FileHolder> Scan(const std::map<FileKey, std::string>& keys,
 class ProcWatch : public FileWatch {
  public:
   ProcWatch(const std::vector<std::string>& paths, HoldPurpose purpose)
-      : paths_(paths), writers_only_(purpose == HoldPurpose::kRead) {
+      : paths_(paths),
+        writers_only_(purpose == HoldPurpose::kRead),
+        // A restore reads nothing of the records: a change it must see is enough.
+        quiet_(purpose == HoldPurpose::kRead ? kQuietBeforeReading : std::chrono::nanoseconds(0)) {
     for (const std::string& path : paths_) names_.insert(Lower(BaseName(path)));
     // A file changed a moment ago is looked at again once it has been quiet long enough.
     // One that changed meanwhile is being written: it counts as changed, and the caller
@@ -204,6 +207,7 @@ class ProcWatch : public FileWatch {
  private:
   std::vector<std::string> paths_;
   bool writers_only_;
+  std::chrono::nanoseconds quiet_;
   std::set<std::string> names_;
   std::vector<std::optional<Identity>> identities_;
   std::vector<std::optional<Identity>> before_;  // the identities of the take before
@@ -227,7 +231,8 @@ class ProcWatch : public FileWatch {
       const auto identity = IdentityOf(path);
       identities_.push_back(identity);
       const auto settle =
-          identity ? UntilQuiet(Since(identity->changed), Since(now), Since(tick)) : std::nullopt;
+          identity ? UntilQuiet(Since(identity->changed), Since(now), Since(tick), quiet_)
+                   : std::nullopt;
       recent_.push_back(settle.has_value());
       if (settle && (!longest || *settle > *longest)) longest = settle;
     }

@@ -92,6 +92,13 @@ class SharingWatch : public FileWatch {
  public:
   SharingWatch(const std::vector<std::string>& paths, HoldPurpose purpose)
       : paths_(paths), share_(purpose == HoldPurpose::kRead ? FILE_SHARE_READ : 0) {
+    // Opened sharing nothing, the files cannot change while a restore holds them, and it
+    // reads nothing of them.
+    if (purpose != HoldPurpose::kRead) {
+      Open();
+      written_.clear();
+      return;
+    }
     std::chrono::nanoseconds waited{0};
     for (;;) {
       const std::vector<std::chrono::nanoseconds> before = std::move(written_);
@@ -108,7 +115,8 @@ class SharingWatch : public FileWatch {
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
     for (std::size_t i = 0; i < written_.size(); ++i) {
-      if (UntilQuiet(written_[i], Since(now), kTick)) recent_.push_back(opened_[i]);
+      if (UntilQuiet(written_[i], Since(now), kTick, kQuietBeforeReading))
+        recent_.push_back(opened_[i]);
     }
   }
   ~SharingWatch() override { Close(); }
@@ -137,7 +145,7 @@ class SharingWatch : public FileWatch {
         if (::GetFileTime(handle, nullptr, nullptr, &written)) {
           written_.push_back(Since(written));
           opened_.push_back(path);
-          const auto settle = UntilQuiet(written_.back(), Since(now), kTick);
+          const auto settle = UntilQuiet(written_.back(), Since(now), kTick, kQuietBeforeReading);
           if (settle && (!longest || *settle > *longest)) longest = settle;
         }
         continue;

@@ -31,10 +31,13 @@ TEST(UntilQuiet, WaitsOutTheQuietAfterTheLastChange) {
        milliseconds(500) + tick},
       {"whole seconds, long ago", now - milliseconds(500) - seconds(2), std::nullopt},
   };
+  // With no quiet asked for, a change must still be a tick old to be told from a later one.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(UntilQuiet(c.changed, now, tick), c.wait);
+    EXPECT_EQ(UntilQuiet(c.changed, now, tick, kQuietBeforeReading), c.wait);
   }
+  EXPECT_EQ(UntilQuiet(now - milliseconds(1), now, tick, nanoseconds(0)), milliseconds(3) + tick);
+  EXPECT_EQ(UntilQuiet(now - tick, now, tick, nanoseconds(0)), std::nullopt);
 }
 
 }  // namespace
