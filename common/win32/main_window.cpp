@@ -8,6 +8,7 @@
 
 #include "common/platform/text_win32.h"
 #include "common/win32/about_box.h"
+#include "common/win32/message_box.h"
 #include "common/win32/resource_ids.h"
 
 namespace mero::win32 {
@@ -150,9 +151,11 @@ struct ListState {
   bool open = true;
 };
 
-constexpr int kListLabel = 1;
-constexpr int kListLines = 2;
-constexpr int kListDetails = 3;
+// Clear of IDOK and IDCANCEL, which close the list: a control's notification carries
+// its identifier as a command, as the list box's own does when it takes the focus.
+constexpr int kListLabel = 101;
+constexpr int kListLines = 102;
+constexpr int kListDetails = 103;
 
 void ShowListDetails(HWND window, const ListState& state) {
   const auto row = ::SendMessageW(::GetDlgItem(window, kListLines), LB_GETCURSEL, 0, 0);
@@ -173,7 +176,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_COMMAND) {
       if (LOWORD(wp) == kListLines && HIWORD(wp) == LBN_SELCHANGE) ShowListDetails(hwnd, *state);
       // "Zamknij", Enter and Escape.
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) state->open = false;
+      if ((LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) && HIWORD(wp) == BN_CLICKED) {
+        state->open = false;
+      }
       return 0;
     }
     if (msg == WM_CLOSE) {
@@ -203,9 +208,19 @@ void MainWindow::ShowList(const ListDialog& dialog) {
   const SIZE outer = OuterSize(Scale(600), Scale(360), kStyle, kExStyle, dpi_);
   RECT owner{};
   ::GetWindowRect(hwnd_, &owner);
-  const HWND window = ::CreateWindowExW(kExStyle, L"TListDialog", Widen(dialog.caption).c_str(),
-                                        kStyle, owner.left + Scale(20), owner.top + Scale(20),
-                                        outer.cx, outer.cy, hwnd_, nullptr, instance, &state);
+  // Over the window, a little below it, and whole on its screen.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const auto within = [](LONG at, LONG size, LONG low, LONG high) {
+    return static_cast<int>(std::max(low, std::min(at, high - size)));
+  };
+  const int x = within(owner.left + Scale(20), outer.cx, work.left, work.right);
+  const int y = within(owner.top + Scale(20), outer.cy, work.top, work.bottom);
+  const HWND window =
+      ::CreateWindowExW(kExStyle, L"TListDialog", Widen(dialog.caption).c_str(), kStyle, x, y,
+                        outer.cx, outer.cy, hwnd_, nullptr, instance, &state);
   const auto child = [&](const wchar_t* cls, DWORD style, DWORD ex, int id, const Rect& r,
                          const std::string& text) {
     return ::CreateWindowExW(ex, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style,
@@ -215,8 +230,9 @@ void MainWindow::ShowList(const ListDialog& dialog) {
   child(WC_STATICW, SS_LEFT, 0, kListLabel, {8, 8, 584, 13}, dialog.label);
   const HWND lines =
       child(WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-            WS_EX_CLIENTEDGE, kListLines, {8, 24, 584, 220}, "");
-  child(WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_SUNKEN, 0, kListDetails, {8, 250, 584, 70}, "");
+            WS_EX_CLIENTEDGE, kListLines, {8, 24, 584, 160}, "");
+  // Room for a run's line and its message in full, some ten lines.
+  child(WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_SUNKEN, 0, kListDetails, {8, 190, 584, 130}, "");
   child(WC_BUTTONW, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK, {492, 328, 100, 25}, "Zamknij");
   SetFontOf(window, font_.get());
   int widest = 0;
@@ -329,23 +345,51 @@ void MainWindow::Layout() {
     place(c, {d.left, d.top, d.width, d.height + items * kDriveItemHeight + 2});
     const HWND box = Item(c);
     ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kDriveItemHeight));
+    // Steps from the height asked, not the one read back, which some systems tell with
+    // their padding.
+    auto field = ::SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     for (int tries = 0; tries < 3; ++tries) {
       RECT got{};
       ::GetWindowRect(box, &got);
       const int off = Scale(d.height) - (got.bottom - got.top);
       if (off == 0) break;
-      const auto item = ::SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-      ::SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
+      field += off;
+      ::SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
     }
   };
   place_list(Control::kDriveBox, layout_.drive_box, 4);
-  if (layout_.set_box.width > 0) {
-    place_list(Control::kSetBox, layout_.set_box, 8);
-    // The list dropped down is wide enough for the longest names; the box keeps its place.
-    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH,
-                   static_cast<WPARAM>(Scale(std::max(layout_.set_box.width, 560))), 0);
-  }
+  if (layout_.set_box.width > 0) place_list(Control::kSetBox, layout_.set_box, 8);
+  FitSetList();
   FitLabel();
+}
+
+void MainWindow::FitSetList() {
+  const HWND box = Item(Control::kSetBox);
+  if (box == nullptr) return;
+  // The list dropped down is as wide as its longest line, as far as the screen reaches
+  // to the right of the box; the box keeps its place.
+  int widest = Scale(layout_.set_box.width);
+  const auto count = ::SendMessageW(box, CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    const auto length = ::SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length <= 0) continue;
+    std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
+    ::SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(line.data()));
+    line.resize(static_cast<std::size_t>(length));
+    // The list's margins and its scroll bar beside the text.
+    widest = std::max(widest, TextWidth(box, font_.get(), line.c_str()) + Scale(8) +
+                                  ::GetSystemMetrics(SM_CXVSCROLL));
+  }
+  RECT at{};
+  ::GetWindowRect(box, &at);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+  const int room = static_cast<int>(monitor.rcWork.right - at.left);
+  ::SendMessageW(
+      box, CB_SETDROPPEDWIDTH,
+      static_cast<WPARAM>(std::max(Scale(layout_.set_box.width), std::min(widest, room))), 0);
 }
 
 void MainWindow::FitLabel() {
@@ -604,6 +648,7 @@ void MainWindow::SetSets(const std::vector<std::string>& items, int selected) {
     ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
   }
   ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  FitSetList();
 }
 
 int MainWindow::SelectedSet() const {
@@ -630,8 +675,7 @@ bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::st
   if (kind == BoxKind::kMedium) flags = MB_OKCANCEL;
   // Modal over the window the user is in: the About box when it is open.
   const HWND owner = about_ != nullptr && about_->Visible() ? about_->hwnd() : hwnd_;
-  const int answer =
-      ::MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), flags | MB_APPLMODAL);
+  const int answer = ShowMessageBox(owner, Widen(text), Widen(caption), flags | MB_APPLMODAL);
   return answer == IDYES || answer == IDOK || answer == IDRETRY;
 }
 

@@ -59,8 +59,8 @@ class MainWindow : public WindowView {
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override;
-  // A window of class "TListDialog" owned by this one: the label (id 1), the list box
-  // (id 2), the selected line's whole text (id 3) and "Zamknij" (IDOK).
+  // A window of class "TListDialog" owned by this one: the label (id 101), the list box
+  // (id 102), the selected line's whole text (id 103) and "Zamknij" (IDOK).
   void ShowList(const ListDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override;
@@ -71,6 +71,7 @@ class MainWindow : public WindowView {
   void CreateControls();
   void Layout();
   void FitLabel();
+  void FitSetList();
   void Command(int id, int code, HWND from);
   void MarkDefault(HWND focused);
   bool PreTranslate(MSG& msg);

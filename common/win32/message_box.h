@@ -1,0 +1,20 @@
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+namespace mero::win32 {
+
+// The system's message box, as MessageBoxW, at least as wide as the first line of its
+// text (as far as the screen allows), which so never wraps: the system breaks the text
+// at a width of its own, which may split a first line that is one line of its own.
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
+
+}  // namespace mero::win32
