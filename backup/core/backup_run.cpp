@@ -166,6 +166,14 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
   PackedSet set;
   int media = 0;
   RecordsGuard guard(HoldPurpose::kRead, env.holders, ui, preamble.wait());
+  // What a run that ended short of its end left as it was.
+  const auto what_stayed = [&] {
+    if (!to.folder) {
+      return packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting;
+    }
+    if (!set.started) return backup_msg::kStoppedBeforeWriting;
+    return set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet;
+  };
   // Another program in the way stops the run before its work, whatever was tried.
   const auto held = [&] {
     outcome.holders = guard.refused_for();
@@ -193,6 +201,8 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
       }
     }
   } catch (IoError& error) {
+    // A window tells what stayed after its Anuluj; the same as a run that ends so says.
+    if (error.Stopped()) error.AddAdvice(what_stayed());
     // The error box says what failed; a full program folder also needs saying how much
     // room the packing wants there, and that the earlier backup is untouched. Only the
     // media's packing writes there.
@@ -227,22 +237,18 @@ RunOutcome RunBackup(const BackupRequest& request, Env& env, UserInterface& user
     return outcome;
   }
   if (held()) return refused();
-  if (!to.folder) {
-    return stopped(packed ? backup_msg::kStoppedOnDiskettes : backup_msg::kStoppedBeforeWriting);
-  }
+  if (!to.folder) return stopped(what_stayed());
   // Nothing written: refused before the work began, as another program folder's set is.
   if (!set.started) {
     outcome.end = RunEnd::kRefused;
-    return stopped(backup_msg::kStoppedBeforeWriting);
+    return stopped(what_stayed());
   }
   outcome.error = ui.last_error();
   if (set.no_room) {
     outcome.no_room = true;
     ui.ShowMessage(DestinationNoSpaceText(outcome.folder, set.all, set.earlier));
   }
-  ui.ShowOutcome(
-      set.earlier ? backup_msg::kStoppedInFolder : backup_msg::kStoppedInFolderWithoutSet,
-      outcome.error);
+  ui.ShowOutcome(what_stayed(), outcome.error);
   return outcome;
 }
 

@@ -7,12 +7,13 @@
 #include "common/run/retention_settings.h"
 #include "common/settings/settings.h"
 #include "common/ui/messages.h"
+#include "common/window/schedule_dialog.h"
 
 namespace mero {
 
 const WindowLayout kBackupWindowLayout = {
     .name = "BackupFrm",
-    .client = {429, 239},
+    .client = {429, 276},
     .position = {152, 207},
     .choice_name = "DiskDest",
     .choice = {6, 6, 259, 67},
@@ -24,18 +25,19 @@ const WindowLayout kBackupWindowLayout = {
     .exit_name = "ExitBtn",
     .exit = {288, 48, 129, 25},
     .about = {288, 85, 129, 25},
-    .status_top = 220,
+    .status_top = 257,
     .tab_order = {Control::kStart, Control::kChoice, Control::kEdit, Control::kBrowse,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
     .default_button = Control::kStart,
     .edit_placeholder = "C:\\",
     .item_placeholders = {"", ""},
     .progress_in_form = true,
-    // Below the progress bar and the line of its figures.
-    .note = {6, 164, 417, 52},
+    // Below the progress bar, the line of its figures and "Harmonogram…".
+    .note = {6, 188, 417, 65},
     .progress_text = {7, 147, 257, 13},
     // Below "O programie ...", beside the progress bar.
-    .cancel = {288, 121, 129, 25}};
+    .cancel = {288, 121, 129, 25},
+    .schedule = {288, 157, 129, 25}};
 
 const AboutBoxLayout kBackupAboutLayout = {.module_name = "Archiwizacja danych",
                                            .client = {386, 249},
@@ -85,7 +87,8 @@ std::string BackupWindowNote(const std::vector<HistoryEntry>& history,
                              const std::optional<DailyRun>& schedule, const std::string& now) {
   std::string note = LastBackupNote(history);
   if (!schedule) return note;
-  return (note.empty() ? "" : note + "\n") + BackupStatusLine(history, schedule, now);
+  return (note.empty() ? "" : note + "\n") + ScheduleNote(schedule) + "\n" +
+         BackupStatusLine(history, schedule, now);
 }
 
 BackupWindow::BackupWindow(const WindowEnv& env, WindowView& view)
@@ -130,9 +133,13 @@ std::string BackupWindow::StoppedNote() const {
 }
 
 std::string BackupWindow::Note() const {
-  const std::optional<DailyRun> schedule = env_.find_schedule ? env_.find_schedule() : std::nullopt;
-  return BackupWindowNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)), schedule,
-                          LocalTimeOf(env_.env.machine));
+  return BackupWindowNote(ReadHistory(env_.env.fs, HistoryBeside(env_.settings)),
+                          FindSchedule(env_), LocalTimeOf(env_.env.machine));
+}
+
+void BackupWindow::Schedule() {
+  RunScheduleDialog(env_, view_, program_dir_, view_.EditText(), AppTitle(),
+                    [this] { view_.SetText(Control::kNote, Note()); });
 }
 
 void BackupWindow::Start(const Location& location) {
@@ -151,7 +158,7 @@ void BackupWindow::Start(const Location& location) {
   // The settings' second destination, if they name one.
   request.second_copy =
       SecondCopyOf(std::nullopt, env_.env.fs, env_.settings, request.keep, OtherSource::kAsk);
-  const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
+  const RunOutcome outcome = RecordedRun(record, [&](UserInterface& ui) {
     return RunBackup(request, env_.env, ui, LockWait{.ask = true});
   });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;

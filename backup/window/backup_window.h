@@ -16,8 +16,9 @@ extern const AboutBoxLayout kBackupAboutLayout;
 // of the last backup, or, above all, that the last scheduled one failed; "" when no
 // backup ran yet.
 std::string LastBackupNote(const std::vector<HistoryEntry>& history);
-// The whole note: that line, and where a daily backup is set up, the state of the
-// backups as --history tells it, overdue ones foremost; `now` as the history writes it.
+// The whole note: that line, and where a daily backup is set up, when and where it runs
+// and the state of the backups as --history tells it, overdue ones foremost; `now` as the
+// history writes it.
 std::string BackupWindowNote(const std::vector<HistoryEntry>& history,
                              const std::optional<DailyRun>& schedule, const std::string& now);
 
@@ -33,6 +34,8 @@ class BackupWindow : public ProgramWindowLogic {
   std::string StoppedNote() const override;
   std::string Note() const override;
   void Start(const Location& location) override;
+  // Sets up the daily backup into the folder in the edit, or removes it; the note follows.
+  void Schedule() override;
   // Never the program folder, where a backup is refused.
   std::string OfferedFolder(const std::string& loaded) const override;
   // Where the last good backup went; the folder when no removable drive is there.

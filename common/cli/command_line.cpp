@@ -60,21 +60,6 @@ bool AllDigits(const std::string& text) {
          text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// "14:30" or "7:05", as minutes after midnight.
-std::optional<int> TimeOfDay(const std::string& text) {
-  const auto colon = text.find(':');
-  if (colon == std::string::npos || colon == 0 || colon > 2 || text.size() != colon + 3) {
-    return std::nullopt;
-  }
-  const std::string hours = text.substr(0, colon);
-  const std::string minutes = text.substr(colon + 1);
-  if (!AllDigits(hours) || !AllDigits(minutes)) return std::nullopt;
-  const int h = std::stoi(hours);
-  const int m = std::stoi(minutes);
-  if (h > 23 || m > 59) return std::nullopt;
-  return h * 60 + m;
-}
-
 // The backup's options that are no run over a folder or a drive; false, with `error`
 // set, for a wrong value. `i` moves past the values taken.
 bool TakeBackupOption(const std::vector<std::string>& args, std::size_t& i, CommandLineArgs& parsed,
@@ -139,6 +124,20 @@ bool IsBackupOption(const std::string& name) {
 }
 
 }  // namespace
+
+std::optional<int> TimeOfDay(const std::string& text) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > 2 || text.size() != colon + 3) {
+    return std::nullopt;
+  }
+  const std::string hours = text.substr(0, colon);
+  const std::string minutes = text.substr(colon + 1);
+  if (!AllDigits(hours) || !AllDigits(minutes)) return std::nullopt;
+  const int h = std::stoi(hours);
+  const int m = std::stoi(minutes);
+  if (h > 23 || m > 59) return std::nullopt;
+  return h * 60 + m;
+}
 
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
                                                 Program program, std::string& error) {

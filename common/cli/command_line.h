@@ -65,6 +65,9 @@ struct CommandLineArgs {
 std::optional<CommandLineArgs> ParseCommandLine(const std::vector<std::string>& args,
                                                 Program program, std::string& error);
 
+// "14:30" or "7:05", as minutes after midnight; nothing for another text.
+std::optional<int> TimeOfDay(const std::string& text);
+
 // The program folder to work in: the given one with its separator, else the folder
 // of the running program.
 std::string ChosenProgramDir(const CommandLineArgs& args);

@@ -57,7 +57,7 @@ std::string RestoreProgramBeside(const std::string& program_file) {
 
 // Beside the daily backup: the weekly check of the sets it keeps, which tells the user
 // of a damaged one. Said, never failing the schedule of the backup.
-void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandContext& context,
+void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const SchedulerAccess& context,
                          std::ostream& out) {
   const std::string program = context.check_program.empty()
                                   ? RestoreProgramBeside(context.program_file)
@@ -87,13 +87,17 @@ void ScheduleWeeklyCheck(const DailyRun& backup, FileSystem& fs, const CommandCo
 
 }  // namespace
 
-DailyRun ScheduledBackup(const CommandLineArgs& args, const CommandContext& context) {
+SchedulerAccess SchedulerOf(const CommandContext& context) {
+  return {context.config_dir, context.program_file, context.tool, context.check_program};
+}
+
+DailyRun ScheduledBackup(const CommandLineArgs& args, const std::string& program_file) {
   const int minutes = args.schedule_minutes.value_or(0);
-  DailyRun run{minutes / 60,
-               minutes % 60,
-               {context.program_file, "--program-dir",
-                WithTrailingSeparator(ScheduledPath(ChosenProgramDir(args))), "--folder",
-                ScheduledPath(args.folder.value_or(""))}};
+  DailyRun run{
+      minutes / 60,
+      minutes % 60,
+      {program_file, "--program-dir", WithTrailingSeparator(ScheduledPath(ChosenProgramDir(args))),
+       "--folder", ScheduledPath(args.folder.value_or(""))}};
   if (args.copy_to) {
     run.command.push_back("--copy-to");
     // A remote is named as rclone's configuration names it, wherever the run starts.
@@ -125,23 +129,34 @@ DailyRun ScheduledCheck(const DailyRun& backup, const std::string& restore_progr
 
 int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandContext& context,
                     std::ostream& out, std::ostream& err) {
-  if (args.unschedule) {
-    const ScheduleResult result = RemoveDailyRun(context.config_dir, fs, context.tool);
-    if (!result.saved) {
-      err << "Nie udało się usunąć zaplanowanej archiwizacji: "
-          << DescribeIoError(IoError(Listed(result.files), result.code)) << '\n';
-      if (!result.tool.empty()) TellNextSteps(result, err);
-      return 1;
-    }
-    if (result.files.empty()) {
-      out << "Nie było zaplanowanej archiwizacji; nic nie zostało zmienione.\n";
-      return 0;
-    }
-    out << "Usunięto zaplanowaną archiwizację (" << Listed(result.files) << ").\n";
-    if (!result.active) TellNextSteps(result, out);
+  if (args.unschedule) return UnscheduleDailyBackup(fs, SchedulerOf(context), out, err);
+  const int code =
+      ScheduleDailyBackup(args, fs, Machine::Default(), SchedulerOf(context), out, err);
+  if (code == 0) out << "Jej przebieg pokazuje: Zabezpiecz --history\n";
+  return code;
+}
+
+int UnscheduleDailyBackup(FileSystem& fs, const SchedulerAccess& context, std::ostream& out,
+                          std::ostream& err) {
+  const ScheduleResult result = RemoveDailyRun(context.config_dir, fs, context.tool);
+  if (!result.saved) {
+    err << "Nie udało się usunąć zaplanowanej archiwizacji: "
+        << DescribeIoError(IoError(Listed(result.files), result.code)) << '\n';
+    if (!result.tool.empty()) TellNextSteps(result, err);
+    return 1;
+  }
+  if (result.files.empty()) {
+    out << "Nie było zaplanowanej archiwizacji; nic nie zostało zmienione.\n";
     return 0;
   }
-  const DailyRun run = ScheduledBackup(args, context);
+  out << "Usunięto zaplanowaną archiwizację (" << Listed(result.files) << ").\n";
+  if (!result.active) TellNextSteps(result, out);
+  return 0;
+}
+
+int ScheduleDailyBackup(const CommandLineArgs& args, FileSystem& fs, Machine& machine,
+                        const SchedulerAccess& context, std::ostream& out, std::ostream& err) {
+  const DailyRun run = ScheduledBackup(args, context.program_file);
   // Said now rather than at the first scheduled run, when nobody reads it.
   if (!fs.DirExists(run.command[2])) {
     err << kProgramDirMissing << run.command[2] << '\n';
@@ -152,7 +167,6 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
     return 1;
   }
   // Every scheduled run would refuse it; a copy beside the records is lost with them.
-  Machine& machine = Machine::Default();
   if (const auto folder = machine.IdentifyFolder(run.command[4]);
       folder && folder == machine.IdentifyFolder(run.command[2])) {
     err << backup_msg::kIntoProgramFolder << run.command[4] << backup_msg::kIntoProgramFolderNext
@@ -203,7 +217,6 @@ int ScheduleCommand(const CommandLineArgs& args, FileSystem& fs, const CommandCo
          "logowania, uruchom: loginctl enable-linger\n";
 #endif
   ScheduleWeeklyCheck(run, fs, context, out);
-  out << "Jej przebieg pokazuje: Zabezpiecz --history\n";
   return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "common/gui/form_font.h"
 #include "common/gui/frm_about.h"
 #include "common/gui/radio_group.h"
+#include "common/gui/schedule_dialog.h"
 
 namespace mero {
 
@@ -184,6 +185,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
       case Control::kHistory:
         widget = history_ = new QPushButton(Q(item.text), this);
         break;
+      case Control::kSchedule:
+        widget = schedule_ = new QPushButton(Q(item.text), this);
+        break;
       case Control::kWindow:
         continue;
     }
@@ -204,9 +208,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
     }
   }
   // The set list and the buttons beside the progress bar, where there are, come last.
-  for (QWidget* last :
-       {static_cast<QWidget*>(set_box_), static_cast<QWidget*>(into_), static_cast<QWidget*>(undo_),
-        static_cast<QWidget*>(history_), static_cast<QWidget*>(cancel_)}) {
+  for (QWidget* last : {static_cast<QWidget*>(set_box_), static_cast<QWidget*>(into_),
+                        static_cast<QWidget*>(undo_), static_cast<QWidget*>(history_),
+                        static_cast<QWidget*>(cancel_), static_cast<QWidget*>(schedule_)}) {
     if (last != nullptr) order.push_back(last);
   }
   for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -225,6 +229,9 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   }
   if (history_ != nullptr) {
     connect(history_, &QPushButton::clicked, this, [this] { logic_->HistoryClicked(); });
+  }
+  if (schedule_ != nullptr) {
+    connect(schedule_, &QPushButton::clicked, this, [this] { logic_->ScheduleClicked(); });
   }
   // Only the user's picks: the logic's own filling of the list is no pick.
   if (set_box_ != nullptr) {
@@ -316,6 +323,8 @@ QWidget* ProgramWindow::Widget(Control control) const {
       return cancel_;
     case Control::kHistory:
       return history_;
+    case Control::kSchedule:
+      return schedule_;
   }
   return nullptr;
 }
@@ -352,6 +361,7 @@ void ProgramWindow::SetText(Control control, const std::string& text) {
       break;
     case Control::kCancel:
     case Control::kHistory:
+    case Control::kSchedule:
       if (auto* button = static_cast<QPushButton*>(Widget(control))) button->setText(q);
       break;
     case Control::kFirstItem:
@@ -481,6 +491,10 @@ void ProgramWindow::ShowList(const ListDialog& dialog) {
   if (!dialog.lines.empty()) list->setCurrentRow(0);
   box.resize(620, 380);
   box.exec();
+}
+
+ScheduleAnswer ProgramWindow::ShowSchedule(const ScheduleDialog& dialog) {
+  return ShowScheduleDialog(this, dialog);
 }
 
 void ProgramWindow::ProcessEvents() {

@@ -73,6 +73,7 @@ class ProgramWindow : public QWidget, private WindowView {
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override;
   void ShowList(const ListDialog& dialog) override;
+  ScheduleAnswer ShowSchedule(const ScheduleDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override;
 
@@ -96,6 +97,7 @@ class ProgramWindow : public QWidget, private WindowView {
   QLabel* progress_text_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* history_ = nullptr;
+  QPushButton* schedule_ = nullptr;
   Dialogs& dialogs_;
   QAbstractButton* default_button_ = nullptr;
   TAboutBox* about_box_ = nullptr;

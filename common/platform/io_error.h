@@ -22,7 +22,8 @@ class IoError : public std::runtime_error {
   // The run was asked to stop (see stop_request.h); no call failed.
   bool Stopped() const;
   // What the user should know besides the failure, said after it: where the room ran
-  // out and what that means for the data. Set where that is known, on the way out.
+  // out and what that means for the data; after a stop, what stayed as it was, which a
+  // window says where its user pressed Anuluj. Set where that is known, on the way out.
   void AddAdvice(std::string advice) { advice_ = std::move(advice); }
   const std::string& advice() const { return advice_; }
 
@@ -43,8 +44,8 @@ std::string SystemReason(int code);
 // The system's own text for an errno code, in Polish where the system has it.
 std::string SystemErrorText(int code);
 
-// The text shown to the user for an I/O error: "Błąd wejścia/wyjścia (reason): path", or
-// that the run was stopped on request; then, on a line of its own, any advice.
+// The text shown to the user for an I/O error: "Błąd wejścia/wyjścia (reason): path" and
+// then, on a line of its own, any advice; or only that the run was stopped on request.
 std::string DescribeIoError(const IoError& error);
 
 }  // namespace mero

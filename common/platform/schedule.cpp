@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace mero {
@@ -349,6 +351,140 @@ std::optional<DailyRun> TimeOfTask(const std::string& task_definition) {
   if (time == std::string::npos) return std::nullopt;
   return TimeAt(task_definition, time + 1,
                 task_definition.find("<ScheduleByWeek>") != std::string::npos);
+}
+
+namespace {
+
+std::string XmlUnescaped(const std::string& text) {
+  static const std::pair<const char*, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool replaced = false;
+    for (const auto& [entity, c] : kEntities) {
+      if (text.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
+        out += c;
+        i += std::char_traits<char>::length(entity) - 1;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i];
+  }
+  return out;
+}
+
+// The text between <tag> and </tag>; nothing where there is none.
+std::optional<std::string> Element(const std::string& xml, const std::string& tag) {
+  const std::string open = "<" + tag + ">";
+  const auto start = xml.find(open);
+  if (start == std::string::npos) return std::nullopt;
+  const auto end = xml.find("</" + tag + ">", start);
+  if (end == std::string::npos) return std::nullopt;
+  return xml.substr(start + open.size(), end - start - open.size());
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> CommandOfService(const std::string& service_unit) {
+  const std::string key = "\nExecStart=";
+  const auto at = service_unit.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  const auto end = service_unit.find('\n', at + key.size());
+  const std::string line = service_unit.substr(
+      at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (line[i] != '"') return std::nullopt;
+    std::string word;
+    for (++i;; ++i) {
+      if (i >= line.size()) return std::nullopt;
+      const char c = line[i];
+      if (c == '"') break;
+      if (c == '\\') {
+        if (i + 1 >= line.size()) return std::nullopt;
+        const char next = line[++i];
+        if (next == 'x') {
+          const int high = i + 2 < line.size() ? HexDigit(line[i + 1]) : -1;
+          const int low = i + 2 < line.size() ? HexDigit(line[i + 2]) : -1;
+          if (high < 0 || low < 0) return std::nullopt;
+          word += static_cast<char>(high * 16 + low);
+          i += 2;
+        } else {
+          word += next;
+        }
+      } else if ((c == '%' || c == '$') && i + 1 < line.size() && line[i + 1] == c) {
+        word += c;
+        ++i;
+      } else {
+        word += c;
+      }
+    }
+    ++i;
+    words.push_back(word);
+  }
+  if (words.empty()) return std::nullopt;
+  return words;
+}
+
+std::optional<std::vector<std::string>> CommandOfTask(const std::string& task_definition) {
+  const auto program = Element(task_definition, "Command");
+  if (!program) return std::nullopt;
+  std::vector<std::string> words = {XmlUnescaped(*program)};
+  const std::string line = XmlUnescaped(Element(task_definition, "Arguments").value_or(""));
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (!quoted && (c == ' ' || c == '\t')) break;
+      if (c == '\\') {
+        std::size_t run = 0;
+        while (i + run < line.size() && line[i + run] == '\\') ++run;
+        // Backslashes count only before a quote: there each pair stands for one.
+        if (i + run < line.size() && line[i + run] == '"') {
+          word.append(run / 2, '\\');
+          if (run % 2 == 1) {
+            word += '"';
+            i += run;
+          } else {
+            i += run - 1;
+          }
+        } else {
+          word.append(run, '\\');
+          i += run - 1;
+        }
+      } else if (c == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          word += '"';
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+      } else {
+        word += c;
+      }
+    }
+    words.push_back(word);
+  }
+  return words;
 }
 
 }  // namespace mero

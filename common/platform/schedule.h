@@ -52,14 +52,20 @@ ScheduleResult InstallDailyRun(const DailyRun& run, const std::string& config_di
 // Removes both, the daily backup and the weekly check.
 ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
                               const ToolRunner& tool);
-// The daily backup installed, with its time (its command is not read back); nothing when
-// none is, or it cannot be read.
+// The daily backup installed, with its time and, where it can be read back, its command
+// (else empty); nothing when none is, or its time cannot be read.
 std::optional<DailyRun> FindDailyRun(const std::string& config_dir, FileSystem& fs,
                                      const ToolRunner& tool);
 // The time of a timer's OnCalendar, or of a task definition's StartBoundary; nothing for
 // another text.
 std::optional<DailyRun> TimeOfTimer(const std::string& timer_unit);
 std::optional<DailyRun> TimeOfTask(const std::string& task_definition);
+// The words of a service's ExecStart line, as ServiceUnit writes them; nothing for a unit
+// without one or a word it cannot have written.
+std::optional<std::vector<std::string>> CommandOfService(const std::string& service_unit);
+// The program and its arguments in a task's definition, as TaskDefinition writes them
+// and the C runtime would split them; nothing where it holds none.
+std::optional<std::vector<std::string>> CommandOfTask(const std::string& task_definition);
 
 // The plain texts both platforms' installers are made of.
 inline constexpr const char* kServiceName = "merolinta-kopia.service";

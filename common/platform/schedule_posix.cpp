@@ -215,16 +215,26 @@ ScheduleResult RemoveDailyRun(const std::string& config_dir, FileSystem& fs,
 
 std::optional<DailyRun> FindDailyRun(const std::string& config_dir, FileSystem& fs,
                                      const ToolRunner&) {
-  FilePtr file;
-  if (fs.Open(UnitFolder(config_dir) + kTimerName, Access::Read, file) != 0) return std::nullopt;
-  try {
-    std::string text(4096, '\0');
-    text.resize(file->Read(text.data(), text.size()));
-    file->Close();
-    return TimeOfTimer(text);
-  } catch (const IoError&) {
-    return std::nullopt;
+  const auto read = [&](const std::string& path) -> std::optional<std::string> {
+    FilePtr file;
+    if (fs.Open(path, Access::Read, file) != 0) return std::nullopt;
+    try {
+      std::string text(16384, '\0');
+      text.resize(file->Read(text.data(), text.size()));
+      file->Close();
+      return text;
+    } catch (const IoError&) {
+      return std::nullopt;
+    }
+  };
+  const auto timer = read(UnitFolder(config_dir) + kTimerName);
+  if (!timer) return std::nullopt;
+  auto run = TimeOfTimer(*timer);
+  if (!run) return std::nullopt;
+  if (const auto service = read(UnitFolder(config_dir) + kServiceName)) {
+    run->command = CommandOfService(*service).value_or(std::vector<std::string>{});
   }
+  return run;
 }
 
 }  // namespace mero

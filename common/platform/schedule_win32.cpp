@@ -179,7 +179,9 @@ std::optional<DailyRun> FindDailyRun(const std::string&, FileSystem&, const Tool
   if (tool({SchtasksPath(), "/Query", "/TN", kTaskName, "/XML"}, output) != 0) return std::nullopt;
   // Where schtasks writes its definition as UTF-16, its letters come with a zero each.
   output.erase(std::remove(output.begin(), output.end(), '\0'), output.end());
-  return TimeOfTask(output);
+  auto run = TimeOfTask(output);
+  if (run) run->command = CommandOfTask(output).value_or(std::vector<std::string>{});
+  return run;
 }
 
 }  // namespace mero

@@ -10,6 +10,7 @@
 #include "common/win32/about_box.h"
 #include "common/win32/message_box.h"
 #include "common/win32/resource_ids.h"
+#include "common/win32/schedule_dialog.h"
 
 namespace mero::win32 {
 
@@ -18,9 +19,9 @@ namespace {
 // A dialog frame: fixed size, a close box, no minimise or maximise button.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr Control kButtons[] = {Control::kBrowse, Control::kStart,  Control::kExit,
-                                Control::kAbout,  Control::kInto,   Control::kUndo,
-                                Control::kCancel, Control::kHistory};
+constexpr Control kButtons[] = {Control::kBrowse, Control::kStart,   Control::kExit,
+                                Control::kAbout,  Control::kInto,    Control::kUndo,
+                                Control::kCancel, Control::kHistory, Control::kSchedule};
 
 struct ControlKind {
   const wchar_t* window_class;
@@ -63,6 +64,7 @@ ControlKind KindOf(Control c) {
     case Control::kUndo:
     case Control::kCancel:
     case Control::kHistory:
+    case Control::kSchedule:
       return {WC_BUTTONW, push, 0};
     case Control::kWindow:
       break;
@@ -102,6 +104,7 @@ std::vector<Control> CreationOrder(const WindowLayout& layout) {
     order.push_back(Control::kHistory);
     order.push_back(Control::kCancel);
   }
+  if (layout.schedule.width > 0) order.push_back(Control::kSchedule);
   order.push_back(Control::kProgress);
   if (layout.progress_text.width > 0) order.push_back(Control::kProgressText);
   if (layout.note.width > 0) order.push_back(Control::kNote);
@@ -259,6 +262,10 @@ void MainWindow::ShowList(const ListDialog& dialog) {
   ::EnableWindow(hwnd_, TRUE);
   ::DestroyWindow(window);
   ::SetActiveWindow(hwnd_);
+}
+
+ScheduleAnswer MainWindow::ShowSchedule(const ScheduleDialog& dialog) {
+  return ShowScheduleDialog(hwnd_, font_.get(), dpi_, dialog);
 }
 
 MainWindow::MainWindow(const WindowLayout& layout, const AboutBoxLayout& about)
@@ -501,6 +508,7 @@ void MainWindow::Command(int id, int code, HWND from) {
     if (c == Control::kUndo) logic_->UndoClicked();
     if (c == Control::kCancel) logic_->CancelClicked();
     if (c == Control::kHistory) logic_->HistoryClicked();
+    if (c == Control::kSchedule) logic_->ScheduleClicked();
     return;
   }
   // Enter and Escape elsewhere (IDOK, IDCANCEL) press nothing of their own.

@@ -62,6 +62,8 @@ class MainWindow : public WindowView {
   // A window of class "TListDialog" owned by this one: the label (id 101), the list box
   // (id 102), the selected line's whole text (id 103) and "Zamknij" (IDOK).
   void ShowList(const ListDialog& dialog) override;
+  // The schedule dialog (schedule_dialog.h).
+  ScheduleAnswer ShowSchedule(const ScheduleDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override;
 

@@ -47,6 +47,7 @@ enum class Control {
   kCancel,        // "Anuluj": stops the run at its next block; shown while one runs
   kSetLabel,      // "Kopia do odtworzenia", over the list of sets; restore only
   kHistory,       // "Historia…": the last runs; where Anuluj shows during a run
+  kSchedule,      // "Harmonogram…": the daily backup; backup only
 };
 
 // The height of a row of the drive list's drop-down, as both forms ask for it.
@@ -92,6 +93,8 @@ struct WindowLayout {
   Rect cancel = {};
   // The list of sets's label, above it, where the list has one.
   Point set_label = {};
+  // "Harmonogram…", where the window has one: below "Historia…".
+  Rect schedule = {};
 };
 
 // One control as a face creates it before activation.
@@ -107,6 +110,52 @@ struct FormControl {
 // over earlier ones, so the drive list comes after the group it lies over. The set list
 // and the buttons beside the progress bar only where the layout has them.
 std::vector<FormControl> FormControls(const WindowLayout& layout);
+
+// What a control of the schedule dialog shows or takes.
+enum class ScheduleField {
+  kNone,     // a label: its text is the layout's
+  kCurrent,  // what is set up now, a few lines
+  kFolder,   // the folder the backups go into
+  kTime,     // the edits
+  kKeepLast,
+  kKeepDaily,
+  kKeepWeekly,
+  kKeepMonthly,
+  kKeepYearly,
+  kCopyTo,
+  kSet,  // the buttons
+  kRemove,
+  kClose,
+};
+
+enum class DialogKind {
+  kLabel,   // one line; an ampersand marks the accelerator of the edit after it
+  kText,    // lines that break between words, in a sunken frame where `framed`
+  kEdit,    // one line
+  kButton,  // the first one is the default button
+};
+
+// One control of a small dialog, in the order a face makes them, which is the order Tab
+// visits them.
+struct DialogControl {
+  ScheduleField field;
+  DialogKind kind;
+  const char* name;  // its object name, which tests find it by
+  Rect rect;
+  const char* text;  // a label's or a button's
+  bool framed = false;
+};
+
+// Where a small dialog puts its controls, in pixels of its client area.
+struct DialogLayout {
+  const char* name;
+  Size client;
+  std::vector<DialogControl> controls;
+};
+
+// The daily backup's dialog: the time, the folder, the rules of the older sets kept and
+// the second copy, and what is set up now.
+extern const DialogLayout kScheduleDialogLayout;
 
 // What tells one program's About box from the other's.
 struct AboutBoxLayout {

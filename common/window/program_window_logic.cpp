@@ -6,6 +6,7 @@
 #include "common/platform/io_error.h"
 #include "common/run/error_text.h"
 #include "common/run/history.h"
+#include "common/run/interrupted_runs.h"
 #include "common/settings/settings.h"
 #include "common/ui/drive_ready.h"
 #include "common/window/app_title.h"
@@ -116,11 +117,16 @@ void ProgramWindowLogic::StartChosen() {
 }
 
 void ProgramWindowLogic::RunClicked(void (ProgramWindowLogic::*what)()) {
+  stop_cause_ = StopCause::kNone;
+  // The schedule is set up between runs, not from inside one.
+  const bool schedule = layout_.schedule.width > 0;
+  if (schedule) view_.SetEnabled(Control::kSchedule, false);
   try {
     (this->*what)();
   } catch (...) {
     ReportError(std::current_exception());
   }
+  if (schedule) view_.SetEnabled(Control::kSchedule, true);
   if (close_pending_) {
     close_pending_ = false;
     view_.Close();
@@ -185,8 +191,55 @@ void ProgramWindowLogic::HistoryClicked() {
   }
 }
 
+void ProgramWindowLogic::ScheduleClicked() {
+  if (Running()) return;
+  try {
+    Schedule();
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
 void ProgramWindowLogic::CancelClicked() {
+  if (!Running()) return;
+  if (stop_cause_ == StopCause::kNone) stop_cause_ = StopCause::kCancel;
   ui_.Cancel();
+}
+
+std::string ProgramWindowLogic::StopText(const IoError& stop) const {
+  switch (stop_cause_) {
+    case StopCause::kCancel:
+      return "Przerwano na żądanie (Anuluj).";
+    case StopCause::kClose:
+      return "Przerwano na żądanie (zamknięcie okna).";
+    case StopCause::kNone:
+      break;
+  }
+  return DescribeIoError(stop);
+}
+
+RunOutcome ProgramWindowLogic::RecordedRun(const RunRecord& record,
+                                           const std::function<RunOutcome(UserInterface&)>& run) {
+  std::optional<std::string> stayed;
+  const RunOutcome outcome = mero::RecordedRun(record, ui_, env_.env, [&](UserInterface& ui) {
+    try {
+      return run(ui);
+    } catch (const IoError& error) {
+      if (!error.Stopped()) throw;
+      stayed = error.advice().empty() ? StoppedNote() : error.advice();
+      RunOutcome stopped;
+      stopped.end = RunEnd::kStopped;
+      stopped.error = StopText(error);
+      return stopped;
+    }
+  });
+  if (stayed) {
+    // Not an error: the user asked for it, and nothing was lost.
+    view_.SetText(Control::kStatus, outcome.error);
+    if (layout_.note.width > 0) view_.SetText(Control::kNote, outcome.error + "\n" + *stayed);
+    view_.ShowBox(BoxKind::kPlain, app_title_, outcome.error + "\n\n" + *stayed);
+  }
+  return outcome;
 }
 
 bool ProgramWindowLogic::CloseRequested() {
@@ -199,6 +252,7 @@ bool ProgramWindowLogic::CloseRequested() {
     return false;
   }
   close_pending_ = true;
+  stop_cause_ = StopCause::kClose;
   ui_.Cancel();
   return false;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/platform/io_error.h"
 #include "common/run/history.h"
 #include "common/run/run_support.h"
 #include "common/ui/user_interface.h"
@@ -62,6 +64,8 @@ class ProgramWindowLogic {
   void CancelClicked();
   // "Historia…": the last runs of both programs, newest first.
   void HistoryClicked();
+  // "Harmonogram…": the daily backup, where the window has the button.
+  void ScheduleClicked();
   // The close box: true when the face may close the window now. During a run the user is
   // asked whether to stop it; if so, the run stops at its next block and the window
   // closes itself once it has ended, else it stays.
@@ -102,6 +106,8 @@ class ProgramWindowLogic {
   // as Start's is.
   virtual void Into() {}
   virtual void Undo() {}
+  // What "Harmonogram…" does; an error it raises is shown as Start's is.
+  virtual void Schedule() {}
   // The folder the edit first offers, given the one the settings name or the default.
   virtual std::string OfferedFolder(const std::string& loaded) const { return loaded; }
   // The item the choice first shows, given whether a removable drive is there.
@@ -112,6 +118,11 @@ class ProgramWindowLogic {
 
   // A line the next run's warning carries under its specified text.
   void SetWarningDetail(const std::string& text) { ui_.SetWarningDetail(text); }
+  // Runs `run` as the history records it, told of the interrupted runs. A stop ends it as
+  // a stopped outcome, in the window's words for what asked for it, and the window tells
+  // that and what stayed.
+  RunOutcome RecordedRun(const RunRecord& record,
+                         const std::function<RunOutcome(UserInterface&)>& run);
 
   WindowEnv env_;
   WindowView& view_;
@@ -126,6 +137,11 @@ class ProgramWindowLogic {
   // it when the close box was pressed meanwhile.
   void RunClicked(void (ProgramWindowLogic::*what)());
   void ReportError(std::exception_ptr error);
+  // What the window calls a stop of the run: by Anuluj, by closing, or from outside.
+  std::string StopText(const IoError& stop) const;
+
+  // What asked the run under way to stop.
+  enum class StopCause { kNone, kCancel, kClose };
 
   const WindowLayout& layout_;
   std::string app_title_;
@@ -134,6 +150,7 @@ class ProgramWindowLogic {
   std::string label_;  // the folder label's caption
   std::vector<std::string> drives_;
   bool close_pending_ = false;
+  StopCause stop_cause_ = StopCause::kNone;
   bool activated_ = false;
 };
 

@@ -9,10 +9,13 @@ namespace mero {
 WindowEnv MachineWindowEnv(SystemEnv& system) {
   WindowEnv env{ProgramDirectory(), ProgramFilePath(), system.settings(), system.env(),
                 PlatformDefaultFolders()};
-  env.find_schedule = [&system] {
-    return FindDailyRun(FolderOf(system.settings().shared), system.env().fs, RunTool);
-  };
+  env.scheduler = {FolderOf(system.settings().shared), env.program_file, RunTool};
   return env;
+}
+
+std::optional<DailyRun> FindSchedule(const WindowEnv& env) {
+  if (!env.scheduler.tool) return std::nullopt;
+  return FindDailyRun(env.scheduler.config_dir, env.env.fs, env.scheduler.tool);
 }
 
 }  // namespace mero

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/cli/schedule_command.h"
 #include "common/platform/env.h"
 #include "common/platform/schedule.h"
 #include "common/settings/settings.h"
@@ -19,10 +20,13 @@ struct WindowEnv {
   Env env;
   // What the folder edit offers when the settings name no folder.
   DefaultFolders defaults;
-  // The daily backup the system's scheduler runs, where one is set up; none is asked
-  // where this is empty.
-  std::function<std::optional<DailyRun>()> find_schedule = {};
+  // The system's scheduler, which runs the daily backup; none is asked where its tool is
+  // empty.
+  SchedulerAccess scheduler = {};
 };
+
+// The daily backup set up now, as the scheduler gives it back.
+std::optional<DailyRun> FindSchedule(const WindowEnv& env);
 
 class SystemEnv;
 // The real machine's, for the running program: its scheduler asked through its tools.

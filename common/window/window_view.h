@@ -28,6 +28,45 @@ struct ListDialog {
   std::vector<std::string> details;  // one per line
 };
 
+// The entries of the schedule dialog, as texts the way the user typed them; "" for a
+// rule not given and for no second copy.
+struct ScheduleEntries {
+  std::string time;  // "HH:MM"
+  std::string keep_last;
+  std::string keep_daily;
+  std::string keep_weekly;
+  std::string keep_monthly;
+  std::string keep_yearly;
+  std::string copy_to;
+  bool operator==(const ScheduleEntries&) const = default;
+};
+
+// The daily backup's dialog, modal, its controls as kScheduleDialogLayout places them:
+// what is set up now, the folder the backups go into, and the entries to set one up with.
+struct ScheduleDialog {
+  std::string caption;
+  std::string current;
+  std::string folder;
+  bool can_remove = false;  // "Usuń harmonogram" is enabled: one is set up
+  ScheduleEntries entries;
+};
+
+// How the user left it: "Zaplanuj", "Usuń harmonogram", or closed (Anuluj, Escape, the
+// close box); with the entries as they were then.
+enum class ScheduleAction { kClose, kSet, kRemove };
+struct ScheduleAnswer {
+  ScheduleAction action = ScheduleAction::kClose;
+  ScheduleEntries entries;
+};
+
+// The text a control of the dialog shows when it opens: a label's or a button's own, or
+// what `dialog` holds for it.
+std::string ShownText(const ScheduleDialog& dialog, const DialogControl& control);
+// Where an edit's text goes back when the dialog closes; none for another control.
+std::string* EntryOf(ScheduleEntries& entries, ScheduleField field);
+// What a button of the dialog means.
+ScheduleAction ActionOf(ScheduleField button);
+
 // What the window logic asks of a face: its controls, its boxes, its folder picker and
 // its message loop. Texts are UTF-8; an ampersand in a caption marks the accelerator.
 // Nothing here calls back into the logic, except that a face may forward a change of
@@ -71,6 +110,8 @@ class WindowView {
   virtual void ShowAboutBox() = 0;
   // The list, modally; returns when the user has closed it.
   virtual void ShowList(const ListDialog& dialog) = 0;
+  // The schedule dialog, modally; returns how the user left it.
+  virtual ScheduleAnswer ShowSchedule(const ScheduleDialog& dialog) = 0;
   // Handles the pending events (repaints, clicks) and returns once none is left.
   virtual void ProcessEvents() = 0;
   // Closes the window, which ends the program.

@@ -188,6 +188,8 @@ RunOutcome RunRestore(const RestoreRequest& request, Env& env, UserInterface& us
       return ended(restore_msg::kStopped, error);
     }
   } catch (IoError& error) {
+    // A window tells what stayed after its Anuluj; the same as a run that ends so says.
+    if (error.Stopped()) error.AddAdvice(restore_msg::kStopped);
     if (error.NoSpace() && error.path().rfind(target, 0) == 0) {
       error.AddAdvice(
           ProgramDirNoSpaceText(target, RestoreNeeds(from.folder, set_dir, env.fs), true));

@@ -179,7 +179,7 @@ void RestoreWindow::Run(const RestoreRequest& request) {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = SetNameOf(location, request.set)};
-  const RunOutcome outcome = RecordedRun(record, Ui(), env_.env, [&](UserInterface& ui) {
+  const RunOutcome outcome = RecordedRun(record, [&](UserInterface& ui) {
     return RunRestore(request, env_.env, ui, LockWait{.ask = true});
   });
   if (!outcome.folder.empty()) backup_dir_ = outcome.folder;
@@ -205,7 +205,8 @@ void RestoreWindow::Undo() {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = ""};
-  RecordedRun(record, Ui(), [&](UserInterface& ui) { return RunUndo(program_dir_, env_.env, ui); });
+  mero::RecordedRun(record, Ui(),
+                    [&](UserInterface& ui) { return RunUndo(program_dir_, env_.env, ui); });
   ShowButtons();
 }
 

@@ -534,7 +534,8 @@ TEST_F(RealBoxTest, EscapeAnswersAMediumPromptWithAnuluj) {
 }
 
 // "Anuluj" in either window stops a long run at its next block: the program folder and
-// the set in the folder as they were, nothing left behind, the note says what stayed.
+// the set in the folder as they were, nothing left behind in either or below them, and
+// the box, the note and the status bar say in the window's words what stayed.
 TEST_F(WindowTest, AnulujStopsALongRunAndNothingIsLost) {
   WriteSampleProgramDir(program_dir, 4 << 20);
   const std::string dest = tmp.Sub("kopia");
@@ -545,16 +546,27 @@ TEST_F(WindowTest, AnulujStopsALongRunAndNothingIsLost) {
     Named<QPushButton>(*w, "StartBtn")->click();
     ASSERT_TRUE(Named<QLabel>(*w, "NoteLbl")->text().startsWith("Kopia zapisana"));
   }
-  const auto program_before = Snapshot(program_dir);
-  const auto dest_before = Snapshot(dest);
-  for (const bool backup : {true, false}) {
-    SCOPED_TRACE(backup ? "backup" : "restore");
+  const auto program_before = FolderTree(program_dir);
+  const auto dest_before = FolderTree(dest);
+  const struct {
+    const char* name;
+    bool backup;
+    const char* caption;
+    const char* stayed;
+  } rows[] = {{"backup", true, "Zabezpiecz",
+               "Archiwizacja przerwana. Folder programu i wcześniejsza kopia w folderze "
+               "docelowym pozostały bez zmian."},
+              {"restore", false, "Odtwarzanie danych z kopii",
+               "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione."}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     dialogs.shown.clear();
     dialogs.Answer({true});  // the restore's warning
-    auto w = Open(backup);
+    auto w = Open(row.backup);
     EXPECT_TRUE(Named<QPushButton>(*w, "CancelBtn")->isHidden());
-    ClickItem(Named<RadioGroup>(*w, backup ? "DiskDest" : "OdtworzSrc")->Item(1));
+    ClickItem(Named<RadioGroup>(*w, row.backup ? "DiskDest" : "OdtworzSrc")->Item(1));
     Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(dest));
+    // Pressed at the first step of the bar the window shows.
     bool clicked = false;
     QTimer timer;
     timer.setInterval(1);
@@ -574,15 +586,17 @@ TEST_F(WindowTest, AnulujStopsALongRunAndNothingIsLost) {
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(Named<QPushButton>(*w, "CancelBtn")->isHidden());
     EXPECT_TRUE(Named<QPushButton>(*w, "StartBtn")->isEnabled());
-    EXPECT_EQ(Snapshot(program_dir), program_before);
-    EXPECT_EQ(Snapshot(dest), dest_before);
+    EXPECT_EQ(FolderTree(program_dir), program_before);
+    EXPECT_EQ(FolderTree(dest), dest_before);
     ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().kind, BoxKind::kPlain);
+    EXPECT_EQ(dialogs.shown.back().caption, row.caption);
     EXPECT_EQ(dialogs.shown.back().text,
-              "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
-    EXPECT_TRUE(Named<QLabel>(*w, "NoteLbl")
-                    ->text()
-                    .contains(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"))
-        << Named<QLabel>(*w, "NoteLbl")->text().toStdString();
+              "Przerwano na żądanie (Anuluj).\n\n" + std::string(row.stayed));
+    EXPECT_EQ(Named<QLabel>(*w, "NoteLbl")->text().toStdString(),
+              "Przerwano na żądanie (Anuluj).\n" + std::string(row.stayed));
+    EXPECT_EQ(Named<QLabel>(*w, "StatusBar")->text().toStdString(),
+              "Przerwano na żądanie (Anuluj).");
   }
 }
 

@@ -46,16 +46,21 @@ ToolRunner FakeScheduler::Runner() {
       }
       return 0;
     }
-    // schtasks.
+    // schtasks, of the task /TN names.
+    const auto name = std::find(command.begin(), command.end(), "/TN");
+    std::string& shown =
+        name != command.end() && name + 1 != command.end() && *(name + 1) == kCheckTaskName
+            ? check_task_shown
+            : task_shown;
     if (Has(command, "/Create") && echo_task) {
       const auto xml = std::find(command.begin(), command.end(), "/XML");
-      if (xml != command.end() && xml + 1 != command.end())
-        task_shown = Narrowed(ReadFile(*(xml + 1)));
+      if (xml != command.end() && xml + 1 != command.end()) shown = Narrowed(ReadFile(*(xml + 1)));
     }
-    if (Has(command, "/Query") && Has(command, "/XML")) {
-      if (task_shown.empty()) return 1;
-      output = task_shown;
+    if (Has(command, "/Query")) {
+      if (shown.empty()) return 1;
+      if (Has(command, "/XML")) output = shown;
     }
+    if (Has(command, "/Delete")) shown.clear();
     return 0;
   };
 }

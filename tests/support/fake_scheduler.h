@@ -18,10 +18,12 @@ struct FakeScheduler {
   std::string timer_load = "loaded";
   std::string timer_active = "active";
   std::set<std::string> failing;
-  // schtasks: what /Query /XML gives back ("" for a query that fails); the definition
-  // created, when `echo_task` is set.
+  // schtasks: what /Query /XML gives back of the daily task ("" for a query that fails,
+  // and a task that is not there); the definition created, when `echo_task` is set, and
+  // nothing once it is deleted. The same of the weekly check.
   bool echo_task = true;
   std::string task_shown;
+  std::string check_task_shown;
 
   std::vector<std::string> calls;
 

@@ -21,6 +21,17 @@ std::string FakeView::PickFolder(const std::string& caption, const std::string& 
   return chosen_folder;
 }
 
+ScheduleAnswer FakeView::ShowSchedule(const ScheduleDialog& dialog) {
+  schedule_dialogs.push_back(dialog);
+  ScheduleAnswer answer{ScheduleAction::kClose, dialog.entries};
+  if (schedule_steps.empty()) return answer;
+  const ScheduleStep step = schedule_steps.front();
+  schedule_steps.pop_front();
+  answer.action = step.action;
+  if (step.edit) step.edit(answer.entries);
+  return answer;
+}
+
 void FakeView::ProcessEvents() {
   ++events;
   if (on_events) on_events();

@@ -52,6 +52,9 @@ class FakeView : public WindowView {
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override { ++about_shown; }
   void ShowList(const ListDialog& dialog) override { lists.push_back(dialog); }
+  // Records the dialog and answers with the next scripted answer, its entries as
+  // `edit` leaves those shown; closed once none is left.
+  ScheduleAnswer ShowSchedule(const ScheduleDialog& dialog) override;
   void ProcessEvents() override;
   void Close() override { ++closed; }
 
@@ -86,6 +89,12 @@ class FakeView : public WindowView {
   std::function<void()> on_events;
   int about_shown = 0;
   std::vector<ListDialog> lists;
+  struct ScheduleStep {
+    ScheduleAction action;
+    std::function<void(ScheduleEntries&)> edit = {};
+  };
+  std::deque<ScheduleStep> schedule_steps;
+  std::vector<ScheduleDialog> schedule_dialogs;
   // The prompts for a medium are answered Anuluj, else OK.
   bool cancel_media = false;
   int closed = 0;

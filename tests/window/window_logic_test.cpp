@@ -643,6 +643,10 @@ TEST_F(WindowLogicTest, ClosingDuringARunAsksAndAboutShowsTheBox) {
   EXPECT_FALSE(w->Running());
   EXPECT_EQ(Snapshot(program_dir), before);
   EXPECT_TRUE(FolderTree(dest).empty());
+  // What stayed, told before the window goes.
+  EXPECT_EQ(view.boxes.back().text,
+            "Przerwano na żądanie (zamknięcie okna).\n\nArchiwizacja przerwana. Folder programu "
+            "i folder docelowy pozostały bez zmian.");
 
   view.on_events = nullptr;
   w->ExitClicked();
@@ -744,8 +748,9 @@ TEST_F(WindowLogicTest, ProgressStaysExactAndOnlyTheBackupHandlesEventsAtIt) {
 }
 
 // "Anuluj" shows only while a run goes on, and stops it at its next block as Ctrl+C does:
-// the program folder and the folder's latest set as they were, no working file left, and
-// the note says what stayed. Both windows handle it amid a long copy.
+// the program folder and the folder's latest set as they were, no working file left
+// anywhere below either, and the box, the note and the history say in the window's words
+// that the user stopped it and what stayed. Both windows handle it amid a long copy.
 TEST_F(WindowLogicTest, AnulujStopsTheRunAtTheNextBlockAndNothingIsLost) {
   WriteSampleProgramDir(program_dir, 1 << 20);
   const std::string dest = tmp.Sub("kopia");
@@ -755,12 +760,22 @@ TEST_F(WindowLogicTest, AnulujStopsTheRunAtTheNextBlockAndNothingIsLost) {
     ASSERT_TRUE(RunBackup({program_dir, {dest}}, env, quiet).done());
   }
   WriteFile(program_dir + "Ferno.db", std::string(3 << 20, 'n'));
-  for (const bool backup : {true, false}) {
-    SCOPED_TRACE(backup ? "backup" : "restore");
+  const std::string history = HistoryBeside({settings_file, ""}).shared;
+  const struct {
+    const char* name;
+    bool backup;
+    const char* stayed;
+  } rows[] = {
+      {"backup", true,
+       "Archiwizacja przerwana. Folder programu i wcześniejsza kopia w folderze "
+       "docelowym pozostały bez zmian."},
+      {"restore", false, "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione."}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     const auto program_before = FolderTree(program_dir);
     const auto dest_before = FolderTree(dest);
     view = FakeView();
-    auto w = Open(backup);
+    auto w = Open(row.backup);
     EXPECT_FALSE(view.Visible(Control::kCancel));
     ChooseFolder(*w, view, dest);
     view.Answer({true});  // the restore's warning
@@ -776,6 +791,7 @@ TEST_F(WindowLogicTest, AnulujStopsTheRunAtTheNextBlockAndNothingIsLost) {
       figures = view.Text(Control::kProgressText);
       w->CancelClicked();
       EXPECT_FALSE(view.Enabled(Control::kCancel));
+      EXPECT_EQ(view.Text(Control::kStatus), "Przerywanie…");
     };
     w->StartClicked();
     EXPECT_TRUE(seen_running);
@@ -786,15 +802,19 @@ TEST_F(WindowLogicTest, AnulujStopsTheRunAtTheNextBlockAndNothingIsLost) {
     EXPECT_FALSE(view.Visible(Control::kProgressText));
     EXPECT_EQ(FolderTree(program_dir), program_before);
     EXPECT_EQ(FolderTree(dest), dest_before);
-    EXPECT_NE(
-        view.Text(Control::kNote).find(backup ? "Archiwizacja przerwana" : "Odtwarzanie przerwane"),
-        std::string::npos)
-        << view.Text(Control::kNote);
-    // The error box says so, as the command line does after Ctrl+C.
+    // Not an error: a plain box, in the window's words, with what stayed under them.
     ASSERT_FALSE(view.boxes.empty());
-    EXPECT_EQ(view.boxes.back().kind, BoxKind::kError);
+    EXPECT_EQ(view.boxes.back().kind, BoxKind::kPlain);
     EXPECT_EQ(view.boxes.back().text,
-              "Przerwano na żądanie (Ctrl+C lub polecenie zakończenia programu).");
+              "Przerwano na żądanie (Anuluj).\n\n" + std::string(row.stayed));
+    EXPECT_EQ(view.Text(Control::kNote),
+              "Przerwano na żądanie (Anuluj).\n" + std::string(row.stayed));
+    EXPECT_EQ(view.Text(Control::kStatus), "Przerwano na żądanie (Anuluj).");
+    const std::vector<HistoryEntry> runs = ReadHistory(FileSystem::Default(), {history, ""});
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().program, row.backup ? "Zabezpiecz" : "Odtworz");
+    EXPECT_EQ(runs.back().result, HistoryResult::kCancelled);
+    EXPECT_EQ(runs.back().message, "Przerwano na żądanie (Anuluj).");
   }
 }
 

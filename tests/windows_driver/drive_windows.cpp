@@ -1,7 +1,8 @@
 // Drives an installed program's window from outside, as a user would, and checks what
 // it shows: the controls' classes, positions, sizes and texts at the screen's DPI, the Tab
 // order, the About box, the folder picker, the restore's list of sets, the message boxes
-// of a folder backup or restore, and the history of runs after it.
+// of a folder backup or restore, the history of runs after it, and after the backup the
+// schedule dialog (set, shown, removed).
 // Run as
 //   drive_windows backup|restore|defaults PROGRAM_DIR FOLDER
 // while the program runs (`defaults`: only what the backup window first offers). Asks
@@ -271,6 +272,7 @@ enum : int {
   kCancel,
   kSetLabel,
   kHistory,
+  kSchedule,
 };
 
 // The Tab key from the first control visits these, in order, and comes back.
@@ -302,6 +304,18 @@ void PressWithEnter(HWND window, int id, const char* name) {
   Expect(FocusOf(window) == button, std::string("focus on ") + name);
   Key(button, VK_RETURN);
 }
+
+// The schedule dialog's identifiers, by what each shows or takes, as the window numbers
+// them.
+enum : int {
+  kScheduleCurrent = 201,
+  kScheduleFolder,
+  kScheduleTime,
+  kScheduleKeepLast,
+  kScheduleSet = 210,
+  kScheduleRemove,
+  kScheduleClose,
+};
 
 // What a message box shows, and its answer.
 struct BoxSeen {
@@ -574,6 +588,78 @@ void CheckAbout(HWND window, const Program& p) {
              Narrow(ClassOf(::GetAncestor(FocusOf(window), GA_ROOT))));
 }
 
+HWND OpenSchedule(HWND window) {
+  Click(::GetDlgItem(window, kSchedule));
+  const HWND dialog = FindTopLevel(L"TScheduleDialog", 10000);
+  if (dialog == nullptr) Fail("Harmonogram… opens no dialog");
+  return dialog;
+}
+
+// "Harmonogram…" after the backup: the daily backup into the window's folder set up at
+// 18:30 through the Task Scheduler, shown when the dialog opens again, and removed.
+void CheckSchedule(HWND window, const std::wstring& folder) {
+  std::printf("== The schedule\n");
+  const std::wstring none = L"Nie ma teraz zaplanowanej archiwizacji.";
+  HWND dialog = OpenSchedule(window);
+  if (dialog == nullptr) return;
+  CheckClient(dialog, 440, 287, L"Harmonogram archiwizacji");
+  const auto text = [&](int id) { return TextOf(::GetDlgItem(dialog, id)); };
+  std::printf("   now: \"%s\", into \"%s\", at \"%s\"\n", Narrow(text(kScheduleCurrent)).c_str(),
+              Narrow(text(kScheduleFolder)).c_str(), Narrow(text(kScheduleTime)).c_str());
+  Expect(text(kScheduleCurrent) == none, "the dialog shows a schedule before any is set up");
+  Expect(text(kScheduleFolder) == folder, "the dialog's folder is not the window's");
+  Expect(text(kScheduleTime) == L"18:00" && text(kScheduleKeepLast) == L"8",
+         "the dialog does not offer 18:00 and the rules of the settings");
+  Expect(::IsWindowEnabled(::GetDlgItem(dialog, kScheduleRemove)) == FALSE,
+         "Usuń harmonogram enabled with nothing set up");
+  Expect(::IsWindowEnabled(window) == FALSE, "the window waits while the dialog is open");
+  Expect(FocusOf(dialog) == ::GetDlgItem(dialog, kScheduleTime), "the time has the focus");
+  ::SendMessageW(::GetDlgItem(dialog, kScheduleTime), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"18:30"));
+  Shot("schedule-zabezpiecz", dialog);
+  // Enter presses Zaplanuj.
+  Key(::GetDlgItem(dialog, kScheduleTime), VK_RETURN);
+  Expect(WaitFor([&] { return !::IsWindow(dialog); }, 10000), "Zaplanuj closes the dialog");
+  std::wstring into = folder;
+  while (into.size() > 3 && into.back() == L'\\') into.pop_back();
+  AnswerBox(window, "schedule-set-zabezpiecz", L"Zabezpiecz",
+            L"Zaplanowano codzienn\u0105 archiwizacj\u0119 o 18:30 do foldera " + into +
+                L" (zadanie \"Merolinta - archiwizacja danych\" w Harmonogramie zada\u0144).",
+            L"OK", false, IDOK, L"Zaplanowano te\u017c sprawdzenie ka\u017cdej kopii");
+  const std::wstring note = TextOf(::GetDlgItem(window, kNote));
+  std::printf("   note: \"%s\"\n", Narrow(note).c_str());
+  Expect(
+      note.find(L"Codzienna archiwizacja o 18:30 do foldera " + into + L".") != std::wstring::npos,
+      "the note does not tell the daily backup");
+
+  dialog = OpenSchedule(window);
+  if (dialog == nullptr) return;
+  const std::wstring shown = text(kScheduleCurrent);
+  std::printf("   now: \"%s\"\n", Narrow(shown).c_str());
+  Expect(shown == L"Zaplanowana jest codzienna archiwizacja o 18:30 do foldera " + into +
+                      L"; zachowuje starsze kopie: ostatnie 8, dzienne 7, tygodniowe 4, "
+                      L"miesi\u0119czne 12; bez drugiej kopii.",
+         "the dialog does not show the schedule set up");
+  Expect(text(kScheduleTime) == L"18:30", "the dialog does not offer the time set up");
+  Expect(::IsWindowEnabled(::GetDlgItem(dialog, kScheduleRemove)) != FALSE,
+         "Usuń harmonogram disabled with a schedule set up");
+  Shot("schedule-shown-zabezpiecz", dialog);
+  Click(::GetDlgItem(dialog, kScheduleRemove));
+  Expect(WaitFor([&] { return !::IsWindow(dialog); }, 10000), "Usuń closes the dialog");
+  AnswerBox(window, "schedule-removed-zabezpiecz", L"Zabezpiecz",
+            L"Usuni\u0119to zaplanowan\u0105 archiwizacj\u0119 (Merolinta - archiwizacja danych, "
+            L"Merolinta - sprawdzenie kopii danych).",
+            L"OK", false, IDOK);
+
+  dialog = OpenSchedule(window);
+  if (dialog == nullptr) return;
+  Expect(text(kScheduleCurrent) == none, "the dialog shows a schedule once it is removed");
+  Key(::GetDlgItem(dialog, kScheduleTime), VK_ESCAPE);
+  Expect(WaitFor([&] { return !::IsWindow(dialog); }, 5000), "Escape closes the dialog");
+  Expect(WaitFor([&] { return ::IsWindowEnabled(window) != FALSE; }, 5000),
+         "the window takes input again after the dialog");
+}
+
 int Drive(bool backup, const std::wstring& program_dir, const std::wstring& folder) {
   const std::wstring status = backup ? L"Folder \u017ar\u00f3d\u0142owy: " + program_dir
                                      : L"Folder docelowy: " + program_dir;
@@ -583,7 +669,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
          L"TBackupFrm",
          L"Archiwizacja danych - Merolinta",
          429,
-         239,
+         276,
          {{"DiskDest", kChoice, L"Button", 6, 6, 259, 67, L"Archiwizacja", true},
           {"Item0", kItem0, L"Button", 14, 20, 249, 24, L"na &dyskietki", true},
           {"Item1", kItem1, L"Button", 14, 44, 249, 24, L"do &wybranego foldera", true},
@@ -595,12 +681,14 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"StartBtn", kStart, L"Button", 288, 12, 129, 25, L"&Start", true},
           {"ExitBtn", kExit, L"Button", 288, 48, 129, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 288, 85, 129, 25, L"O programie ...", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 220, 429, 19, nullptr, true}},
+          {"ScheduleBtn", kSchedule, L"Button", 288, 157, 129, 25, L"Harmonogram\u2026", true},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 257, 429, 19, nullptr, true}},
          {{"StartBtn", kStart},
           {"DiskDest", kItem0},
           {"ExitBtn", kExit},
           {"Button1", kAbout},
-          {"HistoryBtn", kHistory}},
+          {"HistoryBtn", kHistory},
+          {"ScheduleBtn", kSchedule}},
          386,
          249,
          369,
@@ -747,6 +835,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   CheckHistory(
       window, p.name,
       backup ? L"Zabezpiecz, archiwizacja (okno), do: " : L"Odtworz, odtwarzanie (okno), z: ");
+  if (backup) CheckSchedule(window, folder);
 
   // The exit button ends the program.
   Click(::GetDlgItem(window, kExit));

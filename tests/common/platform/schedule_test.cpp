@@ -156,5 +156,24 @@ TEST(Schedule, TheTimeComesBackFromTheTimerAndTheTask) {
   }
 }
 
+// The command comes back whole from the unit and from the task, whatever its folders are
+// named; a text without one gives none.
+TEST(Schedule, TheCommandComesBackFromTheUnitAndTheTask) {
+  std::vector<std::string> names(std::begin(kHostileNames), std::end(kHostileNames));
+  names.insert(names.end(), {"", "D:\\Kopie danych\\", "a\\\"b c", "\\\\serwer\\x y\\\\",
+                             "C:\\Zakład & <Łódź>\\", "\"\"", "x \"\" y"});
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const DailyRun run{7, 5, {"/opt/Zabezpiecz", "--folder", name, "--scheduled"}};
+    EXPECT_EQ(CommandOfService(ServiceUnit(run)), run.command);
+    EXPECT_EQ(CommandOfTask(TaskDefinition(run)), run.command);
+  }
+  for (const char* text : {"", "[Service]\nType=oneshot\n", "[Service]\nExecStart=\"a\n",
+                           "<Arguments>x</Arguments>"}) {
+    EXPECT_FALSE(CommandOfService(text)) << text;
+    EXPECT_FALSE(CommandOfTask(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace mero
