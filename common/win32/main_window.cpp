@@ -39,8 +39,12 @@ ControlKind KindOf(Control c) {
     case Control::kSecondItem:
       return {WC_BUTTONW, BS_AUTORADIOBUTTON, 0};
     case Control::kDriveBox:
-    case Control::kSetBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+    case Control::kSetBox:
+      // Drawn by the window, which breaks a line that is wider than the screen allows.
+      return {WC_COMBOBOXW,
+              WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
+              0};
     case Control::kLabel:
     case Control::kSetLabel:
       return {WC_STATICW, SS_LEFT, 0};
@@ -351,7 +355,8 @@ void MainWindow::Layout() {
   const auto place_list = [&](Control c, const Rect& d, int items) {
     place(c, {d.left, d.top, d.width, d.height + items * kDriveItemHeight + 2});
     const HWND box = Item(c);
-    ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kDriveItemHeight));
+    // The set list's rows are as high as their lines.
+    if (c != Control::kSetBox) ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kDriveItemHeight));
     // Steps from the height asked, not the one read back, which some systems tell with
     // their padding.
     auto field = ::SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
@@ -375,18 +380,9 @@ void MainWindow::FitSetList() {
   if (box == nullptr) return;
   // The list dropped down is as wide as its longest line, as far as the screen reaches
   // to the right of the box; the box keeps its place.
-  int widest = Scale(layout_.set_box.width);
-  const auto count = ::SendMessageW(box, CB_GETCOUNT, 0, 0);
-  for (int i = 0; i < count; ++i) {
-    const auto length = ::SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-    if (length <= 0) continue;
-    std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
-    ::SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                   reinterpret_cast<LPARAM>(line.data()));
-    line.resize(static_cast<std::size_t>(length));
-    // The list's margins and its scroll bar beside the text.
-    widest = std::max(widest, TextWidth(box, font_.get(), line.c_str()) + Scale(8) +
-                                  ::GetSystemMetrics(SM_CXVSCROLL));
+  int widest = 0;
+  for (const std::wstring& line : set_lines_) {
+    widest = std::max(widest, TextWidth(box, font_.get(), line.c_str()));
   }
   RECT at{};
   ::GetWindowRect(box, &at);
@@ -394,9 +390,58 @@ void MainWindow::FitSetList() {
   monitor.cbSize = sizeof monitor;
   ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
   const int room = static_cast<int>(monitor.rcWork.right - at.left);
-  ::SendMessageW(
-      box, CB_SETDROPPEDWIDTH,
-      static_cast<WPARAM>(std::max(Scale(layout_.set_box.width), std::min(widest, room))), 0);
+  const int width =
+      std::max(Scale(layout_.set_box.width), std::min(widest + SetRowMargin() + Scale(2), room));
+  ::SendMessageW(box, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+  set_text_width_ = width - SetRowMargin();
+}
+
+int MainWindow::SetRowMargin() const {
+  // The row's margins, the list's frame and its scroll bar.
+  return Scale(8) + ::GetSystemMetrics(SM_CXVSCROLL);
+}
+
+int MainWindow::SetRowHeight(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= set_lines_.size()) {
+    return Scale(kDriveItemHeight);
+  }
+  const HDC dc = ::GetDC(hwnd_);
+  const HGDIOBJ old = ::SelectObject(dc, font_.get());
+  const std::wstring& line = set_lines_[static_cast<std::size_t>(row)];
+  RECT r{0, 0, set_text_width_, 0};
+  ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd_, dc);
+  return static_cast<int>(r.bottom - r.top) + Scale(2);
+}
+
+void MainWindow::DrawSetRow(const DRAWITEMSTRUCT& item) const {
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const auto row = static_cast<std::size_t>(item.itemID);
+  if (item.itemID != static_cast<UINT>(-1) && row < set_lines_.size()) {
+    const std::wstring& line = set_lines_[row];
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, ::GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                           : selected ? COLOR_HIGHLIGHTTEXT
+                                                      : COLOR_WINDOWTEXT));
+    const HGDIOBJ old = ::SelectObject(item.hDC, font_.get());
+    RECT text = item.rcItem;
+    text.left += Scale(2);
+    text.right -= Scale(2);
+    // The box shows the chosen line on one line, cut with an ellipsis; the list the whole.
+    const UINT how = (item.itemState & ODS_COMBOBOXEDIT) != 0
+                         ? DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX
+                         : DT_WORDBREAK | DT_NOPREFIX;
+    text.top += (item.itemState & ODS_COMBOBOXEDIT) != 0 ? 0 : Scale(1);
+    ::DrawTextW(item.hDC, line.c_str(), static_cast<int>(line.size()), &text, how);
+    ::SelectObject(item.hDC, old);
+  }
+  if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+    ::DrawFocusRect(item.hDC, &item.rcItem);
+  }
 }
 
 void MainWindow::FitLabel() {
@@ -428,6 +473,24 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       Command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_COMBOBOX ||
+          item->CtlID != static_cast<UINT>(IdOf(Control::kSetBox))) {
+        break;
+      }
+      item->itemHeight = static_cast<UINT>(SetRowHeight(static_cast<int>(item->itemID)));
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_COMBOBOX ||
+          item->CtlID != static_cast<UINT>(IdOf(Control::kSetBox))) {
+        break;
+      }
+      DrawSetRow(*item);
+      return TRUE;
+    }
     case WM_CLOSE:
       // During a run the logic closes the window itself once the run has ended.
       if (logic_ == nullptr || logic_->CloseRequested()) Close();
@@ -652,11 +715,14 @@ void MainWindow::SetSets(const std::vector<std::string>& items, int selected) {
   const HWND box = Item(Control::kSetBox);
   if (box == nullptr) return;
   ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : items) {
-    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+  // Measured as they are added, at the width the list drops down to.
+  set_lines_.clear();
+  for (const std::string& item : items) set_lines_.push_back(Widen(item));
+  FitSetList();
+  for (const std::wstring& line : set_lines_) {
+    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   }
   ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-  FitSetList();
 }
 
 int MainWindow::SelectedSet() const {
@@ -683,7 +749,10 @@ bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::st
   if (kind == BoxKind::kMedium) flags = MB_OKCANCEL;
   // Modal over the window the user is in: the About box when it is open.
   const HWND owner = about_ != nullptr && about_->Visible() ? about_->hwnd() : hwnd_;
-  const int answer = ShowMessageBox(owner, Widen(text), Widen(caption), flags | MB_APPLMODAL);
+  // The restore's warning is lines, each meant to read as one; the other boxes' texts
+  // are prose the box may break where it likes.
+  const int answer = ShowMessageBox(owner, Widen(text), Widen(caption), flags | MB_APPLMODAL,
+                                    kind == BoxKind::kStopQuestion);
   return answer == IDYES || answer == IDOK || answer == IDRETRY;
 }
 

@@ -73,7 +73,12 @@ class MainWindow : public WindowView {
   void CreateControls();
   void Layout();
   void FitLabel();
+  // The set list, which the window draws: its width dropped down, and each row's height
+  // and picture with its line broken to that width.
   void FitSetList();
+  int SetRowMargin() const;
+  int SetRowHeight(int row) const;
+  void DrawSetRow(const DRAWITEMSTRUCT& item) const;
   void Command(int id, int code, HWND from);
   void MarkDefault(HWND focused);
   bool PreTranslate(MSG& msg);
@@ -89,6 +94,8 @@ class MainWindow : public WindowView {
   int choice_ = -1;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
   std::unique_ptr<AboutBox> about_;
+  std::vector<std::wstring> set_lines_;
+  int set_text_width_ = 0;
 };
 
 }  // namespace mero::win32

@@ -128,7 +128,9 @@ LRESULT CALLBACK OnCreate(int code, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags,
+                   bool whole_first_line) {
+  if (!whole_first_line) return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
   if (hook == nullptr) {
     hook = ::SetWindowsHookExW(WH_CBT, &OnCreate, nullptr, ::GetCurrentThreadId());
   }
