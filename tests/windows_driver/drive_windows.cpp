@@ -5,7 +5,10 @@
 // schedule dialog (set, shown, removed).
 // Run as
 //   drive_windows backup|restore|defaults PROGRAM_DIR FOLDER
-// while the program runs (`defaults`: only what the backup window first offers). Asks
+//   drive_windows cancel-backup|cancel-restore PROGRAM_DIR FOLDER [PERCENT|steady]
+// while the program runs (`defaults`: only what the backup window first offers; `cancel-`:
+// Anuluj amid the run, at PERCENT of the bar, once the figures tell the time left
+// (`steady`), or at its first step). Asks
 // for a screenshot by printing "SHOT name x y w h" and waiting for a line on its input;
 // ends with exit code 0 when everything matched.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -106,10 +109,10 @@ RECT PlaceOf(HWND hwnd) {
   return r;
 }
 
-bool WaitFor(const std::function<bool()>& ready, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 50) {
+bool WaitFor(const std::function<bool()>& ready, int ms = 20000, int step = 50) {
+  for (int waited = 0; waited < ms; waited += step) {
     if (ready()) return true;
-    ::Sleep(50);
+    ::Sleep(static_cast<DWORD>(step));
   }
   return ready();
 }
@@ -843,6 +846,110 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   return failures == 0 ? 0 : 1;
 }
 
+// A moment on a clock of milliseconds.
+double NowMs() {
+  LARGE_INTEGER now, frequency;
+  ::QueryPerformanceCounter(&now);
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Anuluj amid a folder backup or restore in the window of the program that runs from the
+// program folder: Anuluj is pressed once the bar has reached `percent` of its range (0:
+// its first step; below 0: once the figures tell the time left), while the window is held
+// still for its picture, so that the run cannot end meanwhile. Checks the box in the window's words
+// with what stayed and the buttons back, and prints how far the run had got and how long it took to
+// end.
+int DriveCancel(bool backup, const std::wstring& folder, int percent) {
+  const char* const name = backup ? "zabezpiecz" : "odtworz";
+  const HWND window = FindTopLevel(backup ? L"TBackupFrm" : L"TOdtwForm");
+  if (window == nullptr) {
+    Fail("no window");
+    return 1;
+  }
+  std::printf("== Anuluj amid a folder %s\n", backup ? "backup" : "restore");
+  const HWND edit = ::GetDlgItem(window, kEdit);
+  Click(::GetDlgItem(window, kItem1));
+  Expect(WaitFor([&] { return ::IsWindowVisible(edit) != FALSE; }, 5000), "the folder shows");
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  if (!backup) {
+    Expect(WaitFor([&] { return ::IsWindowVisible(::GetDlgItem(window, kSetBox)) != FALSE; }, 5000),
+           "the list of sets shows");
+  }
+  const HWND cancel = ::GetDlgItem(window, kCancel);
+  const HWND progress = ::GetDlgItem(window, kProgress);
+  Expect(!::IsWindowVisible(cancel), "Anuluj shows before a run");
+  Click(::GetDlgItem(window, kStart));
+  // The bar's position as a share of its range, asked of the window between two blocks.
+  const auto done = [&] {
+    const auto low = static_cast<double>(::SendMessageW(progress, PBM_GETRANGE, TRUE, 0));
+    const auto high = static_cast<double>(::SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
+    const auto at = static_cast<double>(::SendMessageW(progress, PBM_GETPOS, 0, 0));
+    return high > low ? (at - low) / (high - low) * 100.0 : 0.0;
+  };
+  double reached = 0;
+  const bool under_way = WaitFor(
+      [&] {
+        if (!::IsWindowVisible(cancel) || !::IsWindowVisible(progress)) return false;
+        reached = done();
+        if (percent >= 0) return reached > 0 && reached >= percent;
+        // Once the figures tell the speed and the time left, or near the end at the latest.
+        return reached >= 80 || TextOf(::GetDlgItem(window, kProgressText)).find(L"zosta\u0142o") !=
+                                    std::wstring::npos;
+      },
+      120000, 2);
+  if (!under_way) {
+    Fail("the run never got to " + std::to_string(percent) + "% with Anuluj shown");
+    return 1;
+  }
+  const std::wstring figures = TextOf(::GetDlgItem(window, kProgressText));
+  const std::wstring status = TextOf(::GetDlgItem(window, kStatus));
+  Expect(::IsWindowEnabled(cancel) != FALSE, "Anuluj enabled during the run");
+  Expect(!::IsWindowEnabled(::GetDlgItem(window, kStart)), "Start disabled during the run");
+  Expect(figures.find(L"% ") != std::wstring::npos && figures.find(L" z ") != std::wstring::npos,
+         "the figures below the bar \"" + Narrow(figures) + "\"");
+  std::printf("   under way: %.1f%% of the bar, \"%s\", status \"%s\"\n", reached,
+              Narrow(figures).c_str(), Narrow(status).c_str());
+  // Held still once it has drawn what it was told and sent that to the display.
+  ::Sleep(300);
+  DWORD process = 0;
+  const HANDLE thread =
+      ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(window, &process));
+  if (thread != nullptr) ::SuspendThread(thread);
+  Shot(std::string("cancel-running-") + name, window);
+  Click(cancel);
+  if (thread != nullptr) {
+    ::ResumeThread(thread);
+    ::CloseHandle(thread);
+  }
+  const double pressed = NowMs();
+  HWND box = nullptr;
+  WaitFor([&] { return (box = FindBox(window, 0)) != nullptr; }, 60000, 2);
+  const double ended = NowMs();
+  std::printf("   the run ended %.0f ms after Anuluj\n", ended - pressed);
+  const std::wstring stayed =
+      backup ? L"Archiwizacja przerwana. Folder programu i wcze\u015bniejsza kopia w folderze "
+               L"docelowym pozosta\u0142y bez zmian."
+             : L"Odtwarzanie przerwane. Dane w folderze programu nie zosta\u0142y zmienione.";
+  const std::wstring told = L"Przerwano na \u017c\u0105danie (Anuluj).";
+  AnswerBox(window, std::string("cancelled-") + name,
+            backup ? L"Zabezpiecz" : L"Odtwarzanie danych z kopii", told + L"\n\n" + stayed, L"OK",
+            false, IDOK);
+  Expect(WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(window, kStart)) != FALSE; }),
+         "Start enabled again");
+  Expect(!::IsWindowVisible(cancel), "Anuluj hidden after the run");
+  std::wstring note = TextOf(::GetDlgItem(window, kNote));
+  std::erase(note, L'\r');
+  std::printf("   note: \"%s\"\n", Narrow(note).c_str());
+  Expect(note == told + L"\n" + stayed, "the note tells what stayed");
+  Expect(TextOf(::GetDlgItem(window, kStatus)) == told,
+         "status \"" + Narrow(TextOf(::GetDlgItem(window, kStatus))) + "\"");
+  Shot(std::string("cancelled-window-") + name, window);
+  Click(::GetDlgItem(window, kExit));
+  Expect(WaitFor([&] { return !::IsWindow(window); }), "the exit button closes the window");
+  return failures == 0 ? 0 : 1;
+}
+
 // The backup window of a program installed into its default folder, C:\Merolinta\, which
 // is also the folder the backup offers by default: with no settings, the edit is empty,
 // since a backup into the program folder is refused.
@@ -883,12 +990,22 @@ int main() {
   int count = 0;
   LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   const std::wstring mode = count > 1 ? args[1] : L"";
-  if (count != 4 || (mode != L"backup" && mode != L"restore" && mode != L"defaults")) {
-    std::fprintf(stderr, "usage: drive_windows backup|restore|defaults PROGRAM_DIR FOLDER\n");
+  const bool cancel = mode == L"cancel-backup" || mode == L"cancel-restore";
+  if ((count != 4 && !(cancel && count == 5)) ||
+      (mode != L"backup" && mode != L"restore" && mode != L"defaults" && !cancel)) {
+    std::fprintf(stderr,
+                 "usage: drive_windows backup|restore|defaults PROGRAM_DIR FOLDER\n"
+                 "       drive_windows cancel-backup|cancel-restore PROGRAM_DIR FOLDER "
+                 "[PERCENT|steady]\n");
     return 2;
   }
-  const int code =
-      mode == L"defaults" ? CheckDefaults() : Drive(mode == L"backup", args[2], args[3]);
+  int code = 0;
+  if (cancel) {
+    const std::wstring at = count == 5 ? args[4] : L"0";
+    code = DriveCancel(mode == L"cancel-backup", args[3], at == L"steady" ? -1 : _wtoi(at.c_str()));
+  } else {
+    code = mode == L"defaults" ? CheckDefaults() : Drive(mode == L"backup", args[2], args[3]);
+  }
   std::printf("== %s: %d failure(s)\n", Narrow(args[1]).c_str(), failures);
   return code;
 }
