@@ -4,6 +4,7 @@
 
 #include "common/cli/history_report.h"
 #include "common/platform/io_error.h"
+#include "common/platform/stop_request.h"
 #include "common/run/error_text.h"
 #include "common/run/history.h"
 #include "common/run/interrupted_runs.h"
@@ -206,8 +207,8 @@ void ProgramWindowLogic::CancelClicked() {
   ui_.Cancel();
 }
 
-std::string ProgramWindowLogic::StopText(const IoError& stop) const {
-  switch (stop_cause_) {
+std::string ProgramWindowLogic::StopText(StopCause cause) {
+  switch (cause) {
     case StopCause::kCancel:
       return "Przerwano na żądanie (Anuluj).";
     case StopCause::kClose:
@@ -215,21 +216,61 @@ std::string ProgramWindowLogic::StopText(const IoError& stop) const {
     case StopCause::kNone:
       break;
   }
-  return DescribeIoError(stop);
+  return "";
 }
+
+namespace {
+
+// Passes the run's calls on to the window, noting whether the user answered Anuluj at a
+// medium's prompt or at the question whether to try again.
+class AnulujSeen : public ForwardingUi {
+ public:
+  using ForwardingUi::ForwardingUi;
+
+  bool PromptForMedium(const std::string& text) override {
+    const bool inserted = inner().PromptForMedium(text);
+    // A prompt closed by a stop is the stop's, told as such.
+    if (!inserted && !StopRequested()) seen_ = true;
+    return inserted;
+  }
+  bool AskRetry(const std::string& text) override {
+    const bool again = inner().AskRetry(text);
+    if (!again) seen_ = true;
+    return again;
+  }
+
+  bool seen() const { return seen_; }
+
+ private:
+  bool seen_ = false;
+};
+
+}  // namespace
 
 RunOutcome ProgramWindowLogic::RecordedRun(const RunRecord& record,
                                            const std::function<RunOutcome(UserInterface&)>& run) {
   std::optional<std::string> stayed;
-  const RunOutcome outcome = mero::RecordedRun(record, ui_, env_.env, [&](UserInterface& ui) {
+  AnulujSeen window(ui_);
+  const RunOutcome outcome = mero::RecordedRun(record, window, env_.env, [&](UserInterface& ui) {
     try {
-      return run(ui);
+      RunOutcome ended = run(ui);
+      // The run told the user how it ended; the history records that the user ended it,
+      // not that it failed or was refused, keeping what it was told.
+      const StopCause cause = window.seen() && stop_cause_ == StopCause::kNone
+                                  ? StopCause::kCancel
+                                  : stop_cause_;
+      if (cause != StopCause::kNone && !ended.done() && ended.end != RunEnd::kDeclined) {
+        ended.end = RunEnd::kStopped;
+        const std::string by = StopText(cause);
+        ended.error = ended.error.empty() ? by : by + " " + ended.error;
+      }
+      return ended;
     } catch (const IoError& error) {
       if (!error.Stopped()) throw;
       stayed = error.advice().empty() ? StoppedNote() : error.advice();
       RunOutcome stopped;
       stopped.end = RunEnd::kStopped;
-      stopped.error = StopText(error);
+      stopped.error = stop_cause_ == StopCause::kNone ? DescribeIoError(error) : StopText(stop_cause_);
       return stopped;
     }
   });

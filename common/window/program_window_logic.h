@@ -120,7 +120,8 @@ class ProgramWindowLogic {
   void SetWarningDetail(const std::string& text) { ui_.SetWarningDetail(text); }
   // Runs `run` as the history records it, told of the interrupted runs. A stop ends it as
   // a stopped outcome, in the window's words for what asked for it, and the window tells
-  // that and what stayed.
+  // that and what stayed. A run the user ended otherwise (Anuluj at a medium's prompt or
+  // at the question whether to try again) is recorded as stopped too.
   RunOutcome RecordedRun(const RunRecord& record,
                          const std::function<RunOutcome(UserInterface&)>& run);
 
@@ -137,11 +138,10 @@ class ProgramWindowLogic {
   // it when the close box was pressed meanwhile.
   void RunClicked(void (ProgramWindowLogic::*what)());
   void ReportError(std::exception_ptr error);
-  // What the window calls a stop of the run: by Anuluj, by closing, or from outside.
-  std::string StopText(const IoError& stop) const;
-
   // What asked the run under way to stop.
   enum class StopCause { kNone, kCancel, kClose };
+  // What the window calls a stop the user asked for: by Anuluj or by closing; "" for none.
+  static std::string StopText(StopCause cause);
 
   const WindowLayout& layout_;
   std::string app_title_;

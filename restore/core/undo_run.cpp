@@ -58,15 +58,15 @@ RunOutcome RunUndo(const std::string& program_dir, Env& env, UserInterface& user
   std::vector<Replacement> set;
   std::vector<std::string> names;
   std::int64_t back = 0;
-  for (const std::string& name : KeptNames(program_dir, *from, env.fs)) {
-    const bool kept = env.fs.FileExists(from_dir + name);
-    if (!kept && !env.fs.FileExists(program_dir + name)) continue;
-    set.push_back({name, kept ? name : "", name});
-    names.push_back(name);
-    back += kept ? 1 : 0;
-  }
   std::string kept;
   try {
+    for (const std::string& name : KeptNames(program_dir, *from, env.fs)) {
+      const bool there = env.fs.FileExists(from_dir + name);
+      if (!there && !env.fs.FileExists(program_dir + name)) continue;
+      set.push_back({name, there ? name : "", name});
+      names.push_back(name);
+      back += there ? 1 : 0;
+    }
     const std::int64_t now = env.machine.Now();
     const KeepAside keep = PrepareUndoFolder(
         program_dir, GenerationStamp(now, env.machine.UtcOffsetMinutes(now)), names, env.fs);
@@ -80,7 +80,16 @@ RunOutcome RunUndo(const std::string& program_dir, Env& env, UserInterface& user
       DropUndoAssembling(program_dir, keep, env.fs);
       throw;
     }
-  } catch (const IoError& error) {
+  } catch (IoError& error) {
+    // A stop is seen only at a read or a write, and the undo reads and writes before it
+    // moves the first file: stopped, it has moved none, and the folder it takes the files
+    // from stays for another try. A window tells this after its Anuluj.
+    if (error.Stopped()) {
+      error.AddAdvice(
+          "Cofanie odtwarzania przerwane. W folderze programu pozostały pliki odtworzone; "
+          "pliki sprzed odtwarzania czekają nadal w folderze " +
+          from_dir + ", więc cofnięcie można powtórzyć.");
+    }
     ui.SetStatus(DescribeIoError(error));
     throw;
   }

@@ -205,8 +205,7 @@ void RestoreWindow::Undo() {
                          .unwritten = {},
                          .program_dir = program_dir_,
                          .set_name = ""};
-  mero::RecordedRun(record, Ui(),
-                    [&](UserInterface& ui) { return RunUndo(program_dir_, env_.env, ui); });
+  RecordedRun(record, [&](UserInterface& ui) { return RunUndo(program_dir_, env_.env, ui); });
   ShowButtons();
 }
 
