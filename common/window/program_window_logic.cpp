@@ -256,9 +256,8 @@ RunOutcome ProgramWindowLogic::RecordedRun(const RunRecord& record,
       RunOutcome ended = run(ui);
       // The run told the user how it ended; the history records that the user ended it,
       // not that it failed or was refused, keeping what it was told.
-      const StopCause cause = window.seen() && stop_cause_ == StopCause::kNone
-                                  ? StopCause::kCancel
-                                  : stop_cause_;
+      const StopCause cause =
+          window.seen() && stop_cause_ == StopCause::kNone ? StopCause::kCancel : stop_cause_;
       if (cause != StopCause::kNone && !ended.done() && ended.end != RunEnd::kDeclined) {
         ended.end = RunEnd::kStopped;
         const std::string by = StopText(cause);
@@ -270,7 +269,8 @@ RunOutcome ProgramWindowLogic::RecordedRun(const RunRecord& record,
       stayed = error.advice().empty() ? StoppedNote() : error.advice();
       RunOutcome stopped;
       stopped.end = RunEnd::kStopped;
-      stopped.error = stop_cause_ == StopCause::kNone ? DescribeIoError(error) : StopText(stop_cause_);
+      stopped.error =
+          stop_cause_ == StopCause::kNone ? DescribeIoError(error) : StopText(stop_cause_);
       return stopped;
     }
   });

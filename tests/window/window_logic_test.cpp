@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup/core/backup_run.h"
 #include "backup/window/backup_window.h"
+#include "common/commit/plan_file.h"
 #include "common/platform/paths.h"
 #include "common/platform/stop_request.h"
 #include "common/run/history.h"
+#include "common/run/undo_folders.h"
 #include "common/settings/settings.h"
 #include "common/window/window_ui.h"
 #include "restore/window/restore_window.h"
@@ -357,20 +361,35 @@ TEST_F(WindowLogicTest, AProgramHoldingTheRecordsIsNamedAndStartAsksAgain) {
     std::vector<bool> answers;  // Ponów or Anuluj, then the warning's Yes
     std::vector<std::string> boxes;
     bool done;
+    // Anuluj is the user ending the run, not a refusal; the history still names who held
+    // the records.
+    std::string recorded;
   } rows[] = {
       {"the backup, Ponów",
        true,
        {true},
        {"Zabezpiecz | " + held_for_writing, "Zabezpiecz | Archiwizacja danych zakończyła się…"},
-       true},
-      {"the backup, Anuluj", true, {false}, {"Zabezpiecz | " + held_for_writing}, false},
+       true,
+       "sukces | "},
+      {"the backup, Anuluj",
+       true,
+       {false},
+       {"Zabezpiecz | " + held_for_writing},
+       false,
+       "anulowano | Przerwano na żądanie (Anuluj). " + held_for_writing},
       {"the restore, Ponów",
        false,
        {true, true},
        {"Odtwarzanie danych z kopii | " + held, "Uwaga | …",
         "Odtwarzanie danych z kopii | Odtworzenie danych zakończyło się pomyślnie.…"},
-       true},
-      {"the restore, Anuluj", false, {false}, {"Odtwarzanie danych z kopii | " + held}, false},
+       true,
+       "sukces | "},
+      {"the restore, Anuluj",
+       false,
+       {false},
+       {"Odtwarzanie danych z kopii | " + held},
+       false,
+       "anulowano | Przerwano na żądanie (Anuluj). " + held},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -419,6 +438,11 @@ TEST_F(WindowLogicTest, AProgramHoldingTheRecordsIsNamedAndStartAsksAgain) {
       EXPECT_NE(view.Text(Control::kNote).find("merolinta (proces 4242)"), std::string::npos)
           << view.Text(Control::kNote);
     }
+    const auto runs = ReadHistory(FileSystem::Default(), HistoryBeside({settings_file, ""}));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(std::string(ResultWord(runs.back().result)) + " | " + runs.back().message,
+              Expand(row.recorded, program_dir, dest));
+    EXPECT_EQ(runs.back().Named(kHolderField).empty(), row.done);
   }
 }
 
@@ -466,6 +490,45 @@ TEST_F(WindowLogicTest, DiskettesGoToTheChosenDrive) {
     EXPECT_NE(
         std::find(drives.calls.begin(), drives.calls.end(), std::string("change ") + row.letter),
         drives.calls.end());
+  }
+}
+
+// Anuluj at a medium's prompt is the user ending the run, and the history records it so;
+// a drive that stays without a medium, the retry answered No, is not.
+TEST_F(WindowLogicTest, AnulujAtTheMediumsPromptIsRecordedAsTheUsersStop) {
+  WriteSampleProgramDir(program_dir);
+  const auto before = FolderTree(program_dir);
+  const struct {
+    const char* name;
+    bool backup;
+    bool cancel;  // Anuluj at the prompt; else OK, and No to trying the empty drive again
+    HistoryResult result;
+    const char* message;
+  } rows[] = {
+      {"backup, Anuluj", true, true, HistoryResult::kCancelled,
+       "Przerwano na żądanie (Anuluj). Włóż dyskietkę do stacji dysków A: - nośnika nie "
+       "włożono."},
+      {"restore, Anuluj", false, true, HistoryResult::kCancelled,
+       "Przerwano na żądanie (Anuluj). Włóż dyskietkę nr 1 do stacji dyskietek. - nośnika "
+       "nie włożono."},
+      {"backup, no medium", true, false, HistoryResult::kFailure, "Brak gotowości stacji: A"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    view = FakeView();
+    view.cancel_media = row.cancel;
+    if (!row.backup) view.Answer({true});  // the warning
+    auto w = Open(row.backup);
+    view.SetChoice(0);
+    w->ChoiceChanged();
+    w->StartClicked();
+    EXPECT_FALSE(w->Running());
+    EXPECT_EQ(FolderTree(program_dir), before);
+    const auto runs = ReadHistory(FileSystem::Default(), HistoryBeside({settings_file, ""}));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().program, row.backup ? "Zabezpiecz" : "Odtworz");
+    EXPECT_EQ(runs.back().result, row.result);
+    EXPECT_EQ(runs.back().message, row.message);
   }
 }
 
@@ -1229,6 +1292,111 @@ TEST_F(WindowLogicTest, AFoldersSetGoesIntoAnotherFolderBesideTheRecords) {
   ASSERT_EQ(view.Lines().size(), 2u);
   EXPECT_NE(view.Lines().back().find("nie jest pusty"), std::string::npos) << view.Lines().back();
   EXPECT_EQ(Snapshot(WithTrailingSeparator(into)), made[0]);
+}
+
+// Runs `at` once, as the first file whose path holds `part` is created: a stop asked for
+// then is seen at the first write of it.
+class ActAtCreate : public ForwardingFileSystem {
+ public:
+  ActAtCreate(std::string part, std::function<void()> at)
+      : ForwardingFileSystem(FileSystem::Default()), part_(std::move(part)), at_(std::move(at)) {}
+  int Create(const std::string& path, FilePtr& out) override {
+    if (at_ && path.find(part_) != std::string::npos) std::exchange(at_, nullptr)();
+    return ForwardingFileSystem::Create(path, out);
+  }
+
+ private:
+  std::string part_;
+  std::function<void()> at_;
+};
+
+// Anuluj or the close box during the undo and during a restore into another folder end
+// them as they end a Start: a plain box and the note in the window's words with what
+// stayed, the history recording the stop. A stopped undo has moved nothing: the restored
+// files stay, and the undo can be done after all.
+TEST_F(WindowLogicTest, AStoppedUndoOrRestoreIntoAnotherFolderSaysWhatStayed) {
+  const std::string source = tmp.Sub("zrodlo");
+  const std::string dest = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  WriteFile(source + "Ferno.db", "z kopii");
+  const auto backed_up = Snapshot(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
+  WriteSampleProgramDir(program_dir);
+  const auto today = Snapshot(program_dir);
+  {
+    auto w = Open(false);
+    ChooseFolder(*w, view, dest);
+    w->FolderEdited();
+    view.Answer({true});
+    w->StartClicked();
+    ASSERT_EQ(Snapshot(program_dir), backed_up);
+  }
+  const auto latest = LatestUndoFolder(program_dir, FileSystem::Default());
+  ASSERT_TRUE(latest);
+  const std::string kept = UndoFoldersDir(program_dir) + *latest + kSeparator;
+  const std::string undo_stayed =
+      "Cofanie odtwarzania przerwane. W folderze programu pozostały pliki odtworzone; pliki "
+      "sprzed odtwarzania czekają nadal w folderze " +
+      kept + ", więc cofnięcie można powtórzyć.";
+  const std::string into = tmp.path() + "podglad";
+  const std::string into_stayed =
+      "Odtwarzanie przerwane. Dane w folderze programu nie zostały zmienione.";
+  const struct {
+    const char* name;
+    bool undo;       // else into another folder
+    bool close;      // the close box, else Anuluj
+    std::string at;  // the file whose making the stop comes with
+    std::string stayed;
+  } rows[] = {
+      {"undo, Anuluj as its list is written", true, false, kRestoredListName, undo_stayed},
+      {"undo, closed as its plan is written", true, true, kJournalName, undo_stayed},
+      {"into, Anuluj", false, false, "podglad", into_stayed},
+      {"into, closed", false, true, "podglad", into_stayed},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto program_before = FolderTree(program_dir);
+    view = FakeView();
+    std::unique_ptr<ProgramWindowLogic> w;
+    ActAtCreate fs(row.at, [&] {
+      if (!row.close) return w->CancelClicked();
+      view.Answer({true});
+      EXPECT_FALSE(w->CloseRequested());
+    });
+    w = Open(false, fs);
+    ChooseFolder(*w, view, dest);
+    w->FolderEdited();
+    view.chosen_folder = into;
+    if (row.undo) {
+      w->UndoClicked();
+    } else {
+      w->IntoClicked();
+    }
+    EXPECT_FALSE(w->Running());
+    EXPECT_EQ(FolderTree(program_dir), program_before);
+    EXPECT_FALSE(std::filesystem::exists(into));
+    const std::string by =
+        row.close ? "Przerwano na żądanie (zamknięcie okna)." : "Przerwano na żądanie (Anuluj).";
+    ASSERT_FALSE(view.boxes.empty());
+    EXPECT_EQ(view.boxes.back().kind, BoxKind::kPlain);
+    EXPECT_EQ(view.boxes.back().text, by + "\n\n" + row.stayed);
+    EXPECT_EQ(view.Text(Control::kNote), by + "\n" + row.stayed);
+    EXPECT_EQ(view.Text(Control::kStatus), by);
+    EXPECT_EQ(view.closed, row.close ? 1 : 0);
+    const auto runs = ReadHistory(FileSystem::Default(), HistoryBeside({settings_file, ""}));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().mode, row.undo ? kModeUndo : "folder");
+    EXPECT_EQ(runs.back().result, HistoryResult::kCancelled);
+    EXPECT_EQ(runs.back().message, by);
+  }
+
+  view = FakeView();
+  auto w = Open(false);
+  w->UndoClicked();
+  EXPECT_EQ(Snapshot(program_dir), today);
 }
 
 }  // namespace
