@@ -449,7 +449,10 @@ class FolderWriter {
     if (!ReadsBackAs(new_index.file(), sums.index, buffer)) {
       return Refuse(kVerifyError + index_copy_);
     }
-    if (!ReadsBackAs(new_volume.file(), sums.volume, buffer)) return Refuse(kVerifyError + volume_);
+    // Nearly all of the wait: the window stays live, and a stop comes at the next block.
+    if (!ReadsBackAs(new_volume.file(), sums.volume, buffer, [&] { ui_.StillWorking(); })) {
+      return Refuse(kVerifyError + volume_);
+    }
     if (!ReadsBackAs(new_sums.file(), sums_bytes_)) return Refuse(kVerifyError + sums_);
     new_index.Close();
     new_volume.Close();

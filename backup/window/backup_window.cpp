@@ -34,7 +34,8 @@ const WindowLayout kBackupWindowLayout = {
     .progress_in_form = true,
     // Below the progress bar, the line of its figures and "Harmonogram…".
     .note = {6, 188, 417, 65},
-    .progress_text = {7, 147, 257, 13},
+    // Under the bar and up to the column of buttons, for the speed and the time left too.
+    .progress_text = {7, 147, 280, 13},
     // Below "O programie ...", beside the progress bar.
     .cancel = {288, 121, 129, 25},
     .schedule = {288, 157, 129, 25}};

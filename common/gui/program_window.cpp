@@ -11,10 +11,13 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/gui/form_font.h"
 #include "common/gui/frm_about.h"
@@ -44,7 +47,54 @@ class FixedRowHeight : public QStyledItemDelegate {
  private:
   int height_;
 };
+
+// `text` broken between words into lines no wider than `width`.
+QString Wrapped(const QString& text, const QFontMetrics& metrics, int width) {
+  QString wrapped;
+  QString line;
+  for (const QString& word : text.split(QLatin1Char(' '))) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      // Where the view's text layout breaks a line.
+      wrapped += line + QChar(QChar::LineSeparator);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return wrapped + line;
+}
+
+// The window's place, moved up and to the left as far as it needs to show whole on its
+// screen, which at a large scale the form's place may not.
+void KeepOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  const auto back = [](int over, int spare) { return std::max(0, std::min(over, spare)); };
+  const int dx = back(frame.right() - room.right(), frame.left() - room.left());
+  const int dy = back(frame.bottom() - room.bottom(), frame.top() - room.top());
+  if (dx != 0 || dy != 0) window.move(window.pos() - QPoint(dx, dy));
+}
 }  // namespace
+
+// Rows that break their text between words where it would be wider than the list may be,
+// so that a whole line reads in a list no wider than the screen.
+class WrappedRows : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void SetWidth(int width) { width_ = width; }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (width_ > 0) option->text = Wrapped(option->text, option->fontMetrics, width_);
+  }
+
+ private:
+  int width_ = 0;
+};
 
 ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
                              const MakeLogic& make_logic, QWidget* parent)
@@ -57,6 +107,7 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
   setFont(FormFont());
   setFixedSize(layout.client.width, layout.client.height);
   move(layout.position.x, layout.position.y);
+  KeepOnScreen(*this);
   // The captions until activation are the controls' names; activation replaces them.
   setWindowTitle(QString::fromLatin1(layout.name));
 
@@ -106,6 +157,7 @@ ProgramWindow::ProgramWindow(const WindowLayout& layout, Dialogs& dialogs,
         break;
       case Control::kSetBox:
         widget = set_box_ = new QComboBox(this);
+        set_box_->setItemDelegate(set_rows_ = new WrappedRows(set_box_));
         break;
       case Control::kInto:
         widget = into_ = new QPushButton(Q(item.text), this);
@@ -372,8 +424,13 @@ void ProgramWindow::SetSets(const std::vector<std::string>& items, int selected)
   set_box_->clear();
   for (const std::string& item : items) set_box_->addItem(Q(item));
   set_box_->setCurrentIndex(selected);
-  // The list dropped down is as wide as its longest name; the box keeps its place.
-  set_box_->view()->setMinimumWidth(set_box_->view()->sizeHintForColumn(0) + 8);
+  // The list dropped down is as wide as its longest line, as far as the screen allows, its
+  // lines broken where they are wider; the box keeps its place.
+  QAbstractItemView* list = set_box_->view();
+  const QScreen* screen = set_box_->screen();
+  const int frame = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+  set_rows_->SetWidth(screen != nullptr ? screen->availableGeometry().width() - frame : 0);
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 8);
 }
 
 int ProgramWindow::SelectedSet() const {

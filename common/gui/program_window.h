@@ -20,6 +20,7 @@ class QToolButton;
 namespace mero {
 
 class RadioGroup;
+class WrappedRows;
 class TAboutBox;
 
 // The Qt face of both programs' windows: the controls made from the layout, the view
@@ -88,6 +89,7 @@ class ProgramWindow : public QWidget, private WindowView {
   QComboBox* drive_box_ = nullptr;
   QPushButton* about_ = nullptr;
   QComboBox* set_box_ = nullptr;  // where the layout has one
+  WrappedRows* set_rows_ = nullptr;
   QPushButton* into_ = nullptr;
   QPushButton* undo_ = nullptr;
   QLabel* set_label_ = nullptr;

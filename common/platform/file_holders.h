@@ -1,11 +1,28 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace mero {
+
+// How long every file of a set must have been left alone before the set is read as one
+// moment. A program updating a table and then its index leaves them, between the two
+// writes, in a state it never meant to keep, and nothing in the files tells that the
+// second write is still to come; only the quiet before the first read does.
+inline constexpr std::chrono::milliseconds kQuietBeforeReading(100);
+
+// How long until a file last changed at `changed` has been left alone for `quiet`, given
+// the system's clock `now` and its tick (times since the epoch); nothing once it has.
+// Never less than a tick, so that a later change shows in the file's times, and two
+// seconds on a file system that keeps whole seconds only (a time without a fraction).
+std::optional<std::chrono::nanoseconds> UntilQuiet(std::chrono::nanoseconds changed,
+                                                   std::chrono::nanoseconds now,
+                                                   std::chrono::nanoseconds tick,
+                                                   std::chrono::nanoseconds quiet);
 
 // Another program that has one of the watched files open or locked.
 struct FileHolder {
@@ -16,8 +33,8 @@ struct FileHolder {
 };
 
 // What a watch found: the programs that hold the files as its purpose forbids, and the
-// files that differ from what they were when the watch began (also those whose last
-// change is too recent for the system's clock to show a later one).
+// files that differ from what they were when the watch began (also those that had not
+// been quiet long enough when it began: see UntilQuiet).
 struct HoldFindings {
   std::vector<FileHolder> holders;
   std::vector<std::string> changed;

@@ -45,21 +45,8 @@ std::optional<Identity> IdentityOf(const std::string& path) {
   return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-// A change made after the identity was taken but within the same tick of the system's
-// clock may leave every time as it was: a file changed in that tick, or within two
-// seconds on a file system that keeps whole seconds only, cannot be told unchanged
-// later. Nothing when it can; else how long until it can.
-std::optional<std::chrono::nanoseconds> TooRecent(const timespec& changed, const timespec& now,
-                                                  const timespec& tick) {
-  using std::chrono::nanoseconds;
-  using std::chrono::seconds;
-  const auto at = [](const timespec& t) { return seconds(t.tv_sec) + nanoseconds(t.tv_nsec); };
-  const nanoseconds next_tick = at(now) + at(tick);
-  const nanoseconds settled =
-      changed.tv_nsec == 0 ? std::max(at(changed) + seconds(2), next_tick) : next_tick;
-  if (changed.tv_nsec != 0 && at(changed) < at(now)) return std::nullopt;
-  if (changed.tv_nsec == 0 && at(changed) + seconds(2) <= at(now)) return std::nullopt;
-  return settled - at(now);
+std::chrono::nanoseconds Since(const timespec& t) {
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 // How long the identities are waited for to settle, in all, before reading begins.
@@ -178,12 +165,20 @@ std::vector<FileHolder> Scan(const std::map<FileKey, std::string>& keys,
 class ProcWatch : public FileWatch {
  public:
   ProcWatch(const std::vector<std::string>& paths, HoldPurpose purpose)
-      : paths_(paths), writers_only_(purpose == HoldPurpose::kRead) {
+      : paths_(paths),
+        writers_only_(purpose == HoldPurpose::kRead),
+        // A restore reads nothing of the records: a change it must see is enough.
+        quiet_(purpose == HoldPurpose::kRead ? kQuietBeforeReading : std::chrono::nanoseconds(0)) {
     for (const std::string& path : paths_) names_.insert(Lower(BaseName(path)));
-    // A file changed a moment ago (just copied, renamed or given its rights) is looked at
-    // again once the clock has moved on; one still changing then counts as changed.
+    // A file changed a moment ago is looked at again once it has been quiet long enough.
+    // One that changed meanwhile is being written: it counts as changed, and the caller
+    // decides whether to try again.
     std::chrono::nanoseconds waited{0};
     while (auto settle = TakeIdentities()) {
+      if (waited.count() > 0 && !std::equal(identities_.begin(), identities_.end(), before_.begin(),
+                                            before_.end(), Same)) {
+        break;
+      }
       if (waited + *settle > kMostSettling) break;
       waited += *settle;
       std::this_thread::sleep_for(*settle);
@@ -212,26 +207,32 @@ class ProcWatch : public FileWatch {
  private:
   std::vector<std::string> paths_;
   bool writers_only_;
+  std::chrono::nanoseconds quiet_;
   std::set<std::string> names_;
   std::vector<std::optional<Identity>> identities_;
+  std::vector<std::optional<Identity>> before_;  // the identities of the take before
   std::vector<bool> recent_;
   std::map<FileKey, std::string> keys_;
   HoldFindings start_;
 
-  // Takes every file's identity; how long until the most recent change can be told from a
-  // later one, where one cannot yet.
+  // Takes every file's identity, keeping the ones taken before; how long until the most
+  // recent change has been quiet long enough, where it has not yet. The coarse clock is the
+  // one the file times come from.
   std::optional<std::chrono::nanoseconds> TakeIdentities() {
     timespec now{};
     timespec tick{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    before_ = std::move(identities_);
     identities_.clear();
     recent_.clear();
     std::optional<std::chrono::nanoseconds> longest;
     for (const std::string& path : paths_) {
       const auto identity = IdentityOf(path);
       identities_.push_back(identity);
-      const auto settle = identity ? TooRecent(identity->changed, now, tick) : std::nullopt;
+      const auto settle =
+          identity ? UntilQuiet(Since(identity->changed), Since(now), Since(tick), quiet_)
+                   : std::nullopt;
       recent_.push_back(settle.has_value());
       if (settle && (!longest || *settle > *longest)) longest = settle;
     }

@@ -53,19 +53,21 @@ bool ReadsBackAs(File& copy, File& original, std::int64_t length, std::vector<ch
   return copy.Read(a.data(), 1) == 0;
 }
 
-Piece SumToEnd(File& file, std::vector<char>& buffer) {
+Piece SumToEnd(File& file, std::vector<char>& buffer, const std::function<void()>& each_block) {
   Hasher sum;
   std::int64_t length = 0;
   for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;) {
     sum.Add(buffer.data(), got);
     length += static_cast<std::int64_t>(got);
+    if (each_block) each_block();
   }
   return {length, sum.Result()};
 }
 
-bool ReadsBackAs(File& copy, const Piece& piece, std::vector<char>& buffer) {
+bool ReadsBackAs(File& copy, const Piece& piece, std::vector<char>& buffer,
+                 const std::function<void()>& each_block) {
   copy.DropCacheAndRewind();
-  return SumToEnd(copy, buffer) == piece;
+  return SumToEnd(copy, buffer, each_block) == piece;
 }
 
 bool ReadsBackAs(File& copy, std::string_view bytes) {

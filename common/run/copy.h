@@ -29,11 +29,13 @@ bool CopyExactly(File& from, File& to, std::int64_t size, std::vector<char>& buf
 // first; `a` and `b` are buffers of any equal size.
 bool ReadsBackAs(File& copy, File& original, std::int64_t length, std::vector<char>& a,
                  std::vector<char>& b);
-// The length and checksum of what `file` holds from its read position to its end.
-Piece SumToEnd(File& file, std::vector<char>& buffer);
+// The length and checksum of what `file` holds from its read position to its end;
+// `each_block`, if any, after every block read.
+Piece SumToEnd(File& file, std::vector<char>& buffer, const std::function<void()>& each_block = {});
 // True when `copy`, read again from its medium from the start, has exactly the length and
-// checksum of `piece`.
-bool ReadsBackAs(File& copy, const Piece& piece, std::vector<char>& buffer);
+// checksum of `piece`; `each_block` as SumToEnd's.
+bool ReadsBackAs(File& copy, const Piece& piece, std::vector<char>& buffer,
+                 const std::function<void()>& each_block = {});
 // True when `copy`, read again from its medium from the start, holds exactly `bytes`.
 bool ReadsBackAs(File& copy, std::string_view bytes);
 

@@ -46,6 +46,9 @@ class UserInterface {
   virtual void ShowNote(const std::string& text) { SetStatus(text); }
   // Shows or hides the progress bar, keeping its range and position.
   virtual void ShowProgressBar(bool shown) = 0;
+  // After a block of a long step that shows no progress, as the read-back of a written
+  // set: a window handles the user's input, so that its Anuluj is seen at the next block.
+  virtual void StillWorking() {}
   // A run is under way from the first call to the second, however it ends: a window
   // keeps its Start and exit buttons disabled in between, so that no second run starts.
   virtual void RunStarted() {}
@@ -90,6 +93,7 @@ class ForwardingUi : public UserInterface {
   bool AskRetry(const std::string& text) override { return inner_.AskRetry(text); }
   void ShowNote(const std::string& text) override { inner_.ShowNote(text); }
   void ShowProgressBar(bool shown) override { inner_.ShowProgressBar(shown); }
+  void StillWorking() override { inner_.StillWorking(); }
   void RunStarted() override { inner_.RunStarted(); }
   void RunEnded() override { inner_.RunEnded(); }
   bool PromptForMedium(const std::string& text) override { return inner_.PromptForMedium(text); }

@@ -8,6 +8,7 @@
 
 #include "common/platform/text_win32.h"
 #include "common/win32/about_box.h"
+#include "common/win32/message_box.h"
 #include "common/win32/resource_ids.h"
 #include "common/win32/schedule_dialog.h"
 
@@ -38,8 +39,12 @@ ControlKind KindOf(Control c) {
     case Control::kSecondItem:
       return {WC_BUTTONW, BS_AUTORADIOBUTTON, 0};
     case Control::kDriveBox:
-    case Control::kSetBox:
       return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+    case Control::kSetBox:
+      // Drawn by the window, which breaks a line that is wider than the screen allows.
+      return {WC_COMBOBOXW,
+              WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
+              0};
     case Control::kLabel:
     case Control::kSetLabel:
       return {WC_STATICW, SS_LEFT, 0};
@@ -153,9 +158,11 @@ struct ListState {
   bool open = true;
 };
 
-constexpr int kListLabel = 1;
-constexpr int kListLines = 2;
-constexpr int kListDetails = 3;
+// Clear of IDOK and IDCANCEL, which close the list: a control's notification carries
+// its identifier as a command, as the list box's own does when it takes the focus.
+constexpr int kListLabel = 101;
+constexpr int kListLines = 102;
+constexpr int kListDetails = 103;
 
 void ShowListDetails(HWND window, const ListState& state) {
   const auto row = ::SendMessageW(::GetDlgItem(window, kListLines), LB_GETCURSEL, 0, 0);
@@ -176,7 +183,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_COMMAND) {
       if (LOWORD(wp) == kListLines && HIWORD(wp) == LBN_SELCHANGE) ShowListDetails(hwnd, *state);
       // "Zamknij", Enter and Escape.
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) state->open = false;
+      if ((LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) && HIWORD(wp) == BN_CLICKED) {
+        state->open = false;
+      }
       return 0;
     }
     if (msg == WM_CLOSE) {
@@ -206,9 +215,19 @@ void MainWindow::ShowList(const ListDialog& dialog) {
   const SIZE outer = OuterSize(Scale(600), Scale(360), kStyle, kExStyle, dpi_);
   RECT owner{};
   ::GetWindowRect(hwnd_, &owner);
-  const HWND window = ::CreateWindowExW(kExStyle, L"TListDialog", Widen(dialog.caption).c_str(),
-                                        kStyle, owner.left + Scale(20), owner.top + Scale(20),
-                                        outer.cx, outer.cy, hwnd_, nullptr, instance, &state);
+  // Over the window, a little below it, and whole on its screen.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const auto within = [](LONG at, LONG size, LONG low, LONG high) {
+    return static_cast<int>(std::max(low, std::min(at, high - size)));
+  };
+  const int x = within(owner.left + Scale(20), outer.cx, work.left, work.right);
+  const int y = within(owner.top + Scale(20), outer.cy, work.top, work.bottom);
+  const HWND window =
+      ::CreateWindowExW(kExStyle, L"TListDialog", Widen(dialog.caption).c_str(), kStyle, x, y,
+                        outer.cx, outer.cy, hwnd_, nullptr, instance, &state);
   const auto child = [&](const wchar_t* cls, DWORD style, DWORD ex, int id, const Rect& r,
                          const std::string& text) {
     return ::CreateWindowExW(ex, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style,
@@ -218,8 +237,9 @@ void MainWindow::ShowList(const ListDialog& dialog) {
   child(WC_STATICW, SS_LEFT, 0, kListLabel, {8, 8, 584, 13}, dialog.label);
   const HWND lines =
       child(WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-            WS_EX_CLIENTEDGE, kListLines, {8, 24, 584, 220}, "");
-  child(WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_SUNKEN, 0, kListDetails, {8, 250, 584, 70}, "");
+            WS_EX_CLIENTEDGE, kListLines, {8, 24, 584, 160}, "");
+  // Room for a run's line and its message in full, some ten lines.
+  child(WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_SUNKEN, 0, kListDetails, {8, 190, 584, 130}, "");
   child(WC_BUTTONW, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK, {492, 328, 100, 25}, "Zamknij");
   SetFontOf(window, font_.get());
   int widest = 0;
@@ -335,24 +355,93 @@ void MainWindow::Layout() {
   const auto place_list = [&](Control c, const Rect& d, int items) {
     place(c, {d.left, d.top, d.width, d.height + items * kDriveItemHeight + 2});
     const HWND box = Item(c);
-    ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kDriveItemHeight));
+    // The set list's rows are as high as their lines.
+    if (c != Control::kSetBox) ::SendMessageW(box, CB_SETITEMHEIGHT, 0, Scale(kDriveItemHeight));
+    // Steps from the height asked, not the one read back, which some systems tell with
+    // their padding.
+    auto field = ::SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     for (int tries = 0; tries < 3; ++tries) {
       RECT got{};
       ::GetWindowRect(box, &got);
       const int off = Scale(d.height) - (got.bottom - got.top);
       if (off == 0) break;
-      const auto item = ::SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-      ::SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + off);
+      field += off;
+      ::SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
     }
   };
   place_list(Control::kDriveBox, layout_.drive_box, 4);
-  if (layout_.set_box.width > 0) {
-    place_list(Control::kSetBox, layout_.set_box, 8);
-    // The list dropped down is wide enough for the longest names; the box keeps its place.
-    ::SendMessageW(Item(Control::kSetBox), CB_SETDROPPEDWIDTH,
-                   static_cast<WPARAM>(Scale(std::max(layout_.set_box.width, 560))), 0);
-  }
+  if (layout_.set_box.width > 0) place_list(Control::kSetBox, layout_.set_box, 8);
+  FitSetList();
   FitLabel();
+}
+
+void MainWindow::FitSetList() {
+  const HWND box = Item(Control::kSetBox);
+  if (box == nullptr) return;
+  // The list dropped down is as wide as its longest line, as far as the screen reaches
+  // to the right of the box; the box keeps its place.
+  int widest = 0;
+  for (const std::wstring& line : set_lines_) {
+    widest = std::max(widest, TextWidth(box, font_.get(), line.c_str()));
+  }
+  RECT at{};
+  ::GetWindowRect(box, &at);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+  const int room = static_cast<int>(monitor.rcWork.right - at.left);
+  const int width =
+      std::max(Scale(layout_.set_box.width), std::min(widest + SetRowMargin() + Scale(2), room));
+  ::SendMessageW(box, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+  set_text_width_ = width - SetRowMargin();
+}
+
+int MainWindow::SetRowMargin() const {
+  // The row's margins, the list's frame and its scroll bar.
+  return Scale(8) + ::GetSystemMetrics(SM_CXVSCROLL);
+}
+
+int MainWindow::SetRowHeight(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= set_lines_.size()) {
+    return Scale(kDriveItemHeight);
+  }
+  const HDC dc = ::GetDC(hwnd_);
+  const HGDIOBJ old = ::SelectObject(dc, font_.get());
+  const std::wstring& line = set_lines_[static_cast<std::size_t>(row)];
+  RECT r{0, 0, set_text_width_, 0};
+  ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd_, dc);
+  return static_cast<int>(r.bottom - r.top) + Scale(2);
+}
+
+void MainWindow::DrawSetRow(const DRAWITEMSTRUCT& item) const {
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const auto row = static_cast<std::size_t>(item.itemID);
+  if (item.itemID != static_cast<UINT>(-1) && row < set_lines_.size()) {
+    const std::wstring& line = set_lines_[row];
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, ::GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                           : selected ? COLOR_HIGHLIGHTTEXT
+                                                      : COLOR_WINDOWTEXT));
+    const HGDIOBJ old = ::SelectObject(item.hDC, font_.get());
+    RECT text = item.rcItem;
+    text.left += Scale(2);
+    text.right -= Scale(2);
+    // The box shows the chosen line on one line, cut with an ellipsis; the list the whole.
+    const UINT how = (item.itemState & ODS_COMBOBOXEDIT) != 0
+                         ? DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX
+                         : DT_WORDBREAK | DT_NOPREFIX;
+    text.top += (item.itemState & ODS_COMBOBOXEDIT) != 0 ? 0 : Scale(1);
+    ::DrawTextW(item.hDC, line.c_str(), static_cast<int>(line.size()), &text, how);
+    ::SelectObject(item.hDC, old);
+  }
+  if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+    ::DrawFocusRect(item.hDC, &item.rcItem);
+  }
 }
 
 void MainWindow::FitLabel() {
@@ -384,6 +473,24 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       Command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_COMBOBOX ||
+          item->CtlID != static_cast<UINT>(IdOf(Control::kSetBox))) {
+        break;
+      }
+      item->itemHeight = static_cast<UINT>(SetRowHeight(static_cast<int>(item->itemID)));
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_COMBOBOX ||
+          item->CtlID != static_cast<UINT>(IdOf(Control::kSetBox))) {
+        break;
+      }
+      DrawSetRow(*item);
+      return TRUE;
+    }
     case WM_CLOSE:
       // During a run the logic closes the window itself once the run has ended.
       if (logic_ == nullptr || logic_->CloseRequested()) Close();
@@ -608,8 +715,12 @@ void MainWindow::SetSets(const std::vector<std::string>& items, int selected) {
   const HWND box = Item(Control::kSetBox);
   if (box == nullptr) return;
   ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : items) {
-    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+  // Measured as they are added, at the width the list drops down to.
+  set_lines_.clear();
+  for (const std::string& item : items) set_lines_.push_back(Widen(item));
+  FitSetList();
+  for (const std::wstring& line : set_lines_) {
+    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   }
   ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
@@ -638,8 +749,10 @@ bool MainWindow::ShowBox(BoxKind kind, const std::string& caption, const std::st
   if (kind == BoxKind::kMedium) flags = MB_OKCANCEL;
   // Modal over the window the user is in: the About box when it is open.
   const HWND owner = about_ != nullptr && about_->Visible() ? about_->hwnd() : hwnd_;
-  const int answer =
-      ::MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), flags | MB_APPLMODAL);
+  // The restore's warning is lines, each meant to read as one; the other boxes' texts
+  // are prose the box may break where it likes.
+  const int answer = ShowMessageBox(owner, Widen(text), Widen(caption), flags | MB_APPLMODAL,
+                                    kind == BoxKind::kStopQuestion);
   return answer == IDYES || answer == IDOK || answer == IDRETRY;
 }
 

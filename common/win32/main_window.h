@@ -59,8 +59,8 @@ class MainWindow : public WindowView {
   bool ShowBox(BoxKind kind, const std::string& caption, const std::string& text) override;
   std::string PickFolder(const std::string& caption, const std::string& start) override;
   void ShowAboutBox() override;
-  // A window of class "TListDialog" owned by this one: the label (id 1), the list box
-  // (id 2), the selected line's whole text (id 3) and "Zamknij" (IDOK).
+  // A window of class "TListDialog" owned by this one: the label (id 101), the list box
+  // (id 102), the selected line's whole text (id 103) and "Zamknij" (IDOK).
   void ShowList(const ListDialog& dialog) override;
   // The schedule dialog (schedule_dialog.h).
   ScheduleAnswer ShowSchedule(const ScheduleDialog& dialog) override;
@@ -73,6 +73,12 @@ class MainWindow : public WindowView {
   void CreateControls();
   void Layout();
   void FitLabel();
+  // The set list, which the window draws: its width dropped down, and each row's height
+  // and picture with its line broken to that width.
+  void FitSetList();
+  int SetRowMargin() const;
+  int SetRowHeight(int row) const;
+  void DrawSetRow(const DRAWITEMSTRUCT& item) const;
   void Command(int id, int code, HWND from);
   void MarkDefault(HWND focused);
   bool PreTranslate(MSG& msg);
@@ -88,6 +94,8 @@ class MainWindow : public WindowView {
   int choice_ = -1;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
   std::unique_ptr<AboutBox> about_;
+  std::vector<std::wstring> set_lines_;
+  int set_text_width_ = 0;
 };
 
 }  // namespace mero::win32

@@ -234,7 +234,9 @@ RunOutcome ProgramWindowLogic::RecordedRun(const RunRecord& record,
     }
   });
   if (stayed) {
-    // Not an error: the user asked for it, and nothing was lost.
+    // Not an error: the user asked for it, and nothing was lost. The bar goes, as after a
+    // run that ended; the restore's buttons take its place.
+    view_.SetVisible(Control::kProgress, false);
     view_.SetText(Control::kStatus, outcome.error);
     if (layout_.note.width > 0) view_.SetText(Control::kNote, outcome.error + "\n" + *stayed);
     view_.ShowBox(BoxKind::kPlain, app_title_, outcome.error + "\n\n" + *stayed);

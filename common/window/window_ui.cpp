@@ -87,6 +87,11 @@ void WindowUi::SetProgress(std::int32_t position) {
   }
 }
 
+void WindowUi::StillWorking() {
+  if (!events_on_progress_) return;
+  if (!last_events_ || machine_.Monotonic() - *last_events_ >= interval_) ProcessEvents();
+}
+
 void WindowUi::ShowHeldSuccess() {
   if (!success_) return;
   const std::string text = std::move(*success_);

@@ -44,6 +44,8 @@ class WindowUi : public UserInterface {
   bool AskWarning(const std::string& caption, const std::string& text) override;
   bool AskRetry(const std::string& text) override;
   void ShowProgressBar(bool shown) override;
+  // Handles pending events as a progress step would.
+  void StillWorking() override;
   // The prompt with OK and Anuluj; false for Anuluj (and Escape), and when a stop was
   // asked for while it stood open, as a face closes its box then.
   bool PromptForMedium(const std::string& text) override;

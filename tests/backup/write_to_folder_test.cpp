@@ -11,6 +11,7 @@
 #include "common/format/archive_format.h"
 #include "common/format/set_sums.h"
 #include "common/platform/io_error.h"
+#include "common/platform/stop_request.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/set_sums.h"
@@ -125,6 +126,33 @@ TEST(WriteToFolder, TheProgramFolderItselfCanTakeTheSet) {
   expected["Merolinta#.001"] = w.index;
   expected["Merolinta.001"] = w.data;
   EXPECT_EQ(after, expected);
+}
+
+// The read-back shows no progress, but the window handles its input after every block of
+// it: Anuluj there stops the run at the next block, the earlier set whole in its place and
+// nothing of the new one left.
+TEST(WriteToFolder, AStopDuringTheReadBackLeavesTheEarlierSet) {
+  struct StoppingUi : FakeUi {
+    void StillWorking() override {
+      ++blocks;
+      if (blocks == 2) RequestStop();
+    }
+    int blocks = 0;
+  };
+  FolderWrite w(3 << 20);
+  const auto before = test::FolderTree(w.backup);
+  StoppingUi ui;
+  const StopOnSignals stop;
+  try {
+    WriteToFolder(w.program, w.set, w.backup, ui, w.fs);
+    ADD_FAILURE() << "the run went on after the stop";
+  } catch (const IoError& error) {
+    EXPECT_TRUE(error.Stopped()) << error.what();
+  }
+  EXPECT_EQ(ui.blocks, 2);
+  EXPECT_EQ(test::FolderTree(w.backup), before);
+  EXPECT_EQ(Snapshot(w.program), w.program_before);
+  EXPECT_EQ(w.fs.OpenFiles(), 0);
 }
 
 TEST(WriteToFolder, ShowsThePositionAfterEvery2048ByteBlock) {

@@ -462,7 +462,9 @@ TEST(Crash, ABackupKilledAnywhereDuringATableAndIndexWriterNeverSavesTwoMoments)
   };
   empty_transfer();
   const std::vector<KillPoint> points = KillPoints(TraceCalls(backup));
-  const ScopedEnv pauses("PAUSE_MS", "25");
+  // Pauses mostly longer than the quiet a backup waits for, so that most runs reach the
+  // point they are killed at rather than refuse.
+  const ScopedEnv pauses("PAUSE_MS", "300");
   test::HolderProcess writer("loop", program.substr(0, program.size() - 1));
   ASSERT_GT(writer.pid(), 0);
   // What a run that ended left: "" when it is sound, else what is wrong.
@@ -479,7 +481,8 @@ TEST(Crash, ABackupKilledAnywhereDuringATableAndIndexWriterNeverSavesTwoMoments)
     if (table == restored.end() || index == restored.end()) return which + ": no set restored";
     return table->second.substr(0, 10) == index->second.substr(0, 10)
                ? ""
-               : which + " saved two moments";
+               : which + " saved two moments: the table at " + table->second.substr(0, 10) +
+                     ", its index at " + index->second.substr(0, 10);
   };
   std::map<std::string, int> outcomes;
   for (const KillPoint& point : points) {

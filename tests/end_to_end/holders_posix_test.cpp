@@ -189,9 +189,9 @@ std::string VersionOf(const std::string& path) {
 // naming the writer or the file that kept changing. Restored, the two always agree.
 TEST(Holders, BackupsDuringATableAndIndexWriterSaveOneMomentOrNone) {
   Scene s;
-  // Pauses between updates as long as a backup of the sample takes, so that both ends
-  // are seen.
-  const test::ScopedEnv pauses("PAUSE_MS", "25");
+  // Pauses between updates around the quiet a backup waits for, so that both ends are
+  // seen.
+  const test::ScopedEnv pauses("PAUSE_MS", "150");
   HolderProcess writer("loop", s.program.substr(0, s.program.size() - 1));
   ASSERT_GT(writer.pid(), 0);
   int saved = 0;
@@ -226,6 +226,30 @@ TEST(Holders, BackupsDuringATableAndIndexWriterSaveOneMomentOrNone) {
   std::cout << "[ moments  ] 20 backups during the writer: " << saved << " saved one moment, "
             << named_writer << " refused naming the writer, " << named_file
             << " refused naming the file that kept changing, 0 saved two moments\n";
+}
+
+// A backup that starts between the two writes of one update, the table written and its
+// index not yet, with nothing held open: it waits until the files have been left alone,
+// and saves the update whole.
+TEST(Holders, ABackupStartedInTheMiddleOfAnUpdateSavesItWhole) {
+  Scene s;
+  for (const char* file : {"Ferno.px", "Lannigor.px"}) {
+    std::string contents = ReadFile(s.program + file);
+    contents.replace(0, 10, "0000000001");
+    test::WriteFile(s.program + file, contents);
+  }
+  // Longer than a backup of the sample takes, shorter than the quiet it waits for.
+  const test::ScopedEnv gap("PAUSE_MS", "40");
+  HolderProcess writer("pair", s.program.substr(0, s.program.size() - 1));
+  ASSERT_GT(writer.pid(), 0);
+  const test::Ran saved = s.Backup();
+  ASSERT_EQ(saved.code, 0) << saved.err;
+  const std::string restored = s.root.Sub("odtworzona");
+  const test::Ran back =
+      test::RunProgram({ODTWORZ_EXE, "--program-dir", restored, "--folder", s.transfer, "--yes"});
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(VersionOf(restored + "Ferno.px"), "0000000002");
+  EXPECT_EQ(VersionOf(restored + "Lannigor.px"), "0000000002");
 }
 
 // Starts a writer of Ferno.db as soon as the run opens or creates a file of this name,

@@ -5,10 +5,14 @@
 //                                   DIR/Lannigor.px, one version number in both, opening,
 //                                   writing and closing each, a millisecond apart, with
 //                                   pauses of up to PAUSE_MS (default 20) between updates
+//   hold_records pair DIR READY     one such update caught in the middle: the next
+//                                   version into the table, READY, and PAUSE_MS later
+//                                   (default 20) into its index
 // Each makes the file READY once it has started, then runs until it is killed (on
 // Windows the holds end after 10 minutes).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -79,6 +83,26 @@ int Loop(const std::string& dir, const char* ready) {
   }
 }
 
+int Pair(const std::string& dir, const char* ready) {
+  const char* pause_text = std::getenv("PAUSE_MS");
+  const int pause = pause_text != nullptr ? std::atoi(pause_text) : 20;
+  char text[11] = {};
+  {
+    std::FILE* table = std::fopen((dir + "/Ferno.px").c_str(), "rb");
+    if (table == nullptr) return 1;
+    const bool read = std::fread(text, 1, 10, table) == 10;
+    std::fclose(table);
+    if (!read) return 1;
+  }
+  const unsigned next = static_cast<unsigned>(std::strtoul(text, nullptr, 10)) + 1;
+  if (!WriteVersion(dir + "/Ferno.px", next)) return 1;
+  MakeReady(ready);
+  std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  if (!WriteVersion(dir + "/Lannigor.px", next)) return 1;
+  std::this_thread::sleep_for(std::chrono::minutes(10));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,5 +110,6 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   if (mode == "write" || mode == "read") return Hold(argv[2], mode == "write", argv[3]);
   if (mode == "loop") return Loop(argv[2], argv[3]);
+  if (mode == "pair") return Pair(argv[2], argv[3]);
   return 2;
 }

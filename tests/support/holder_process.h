@@ -10,7 +10,8 @@ namespace mero::test {
 // holds the records (see tests/holder/hold_records.cpp), and killed when this ends.
 class HolderProcess {
  public:
-  // `mode` is "write", "read" or "loop"; `target` the file or, to loop, the folder.
+  // `mode` is "write", "read", "loop" or "pair"; `target` the file or, for the last two,
+  // the folder.
   // Returns once the helper has started; pid() is 0 when it could not.
   HolderProcess(const std::string& mode, const std::string& target);
   ~HolderProcess() { Stop(); }

@@ -800,6 +800,7 @@ TEST_F(WindowLogicTest, AnulujStopsTheRunAtTheNextBlockAndNothingIsLost) {
     EXPECT_FALSE(w->Running());
     EXPECT_FALSE(view.Visible(Control::kCancel));
     EXPECT_FALSE(view.Visible(Control::kProgressText));
+    EXPECT_FALSE(view.Visible(Control::kProgress));
     EXPECT_EQ(FolderTree(program_dir), program_before);
     EXPECT_EQ(FolderTree(dest), dest_before);
     // Not an error: a plain box, in the window's words, with what stayed under them.

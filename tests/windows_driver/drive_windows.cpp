@@ -1,10 +1,14 @@
 // Drives an installed program's window from outside, as a user would, and checks what
-// it shows: the controls' classes, positions, sizes and texts at 96 DPI, the Tab order,
-// the About box, the folder picker, the message boxes of a folder backup or restore, and
-// after the backup the schedule dialog (set, shown, removed).
+// it shows: the controls' classes, positions, sizes and texts at the screen's DPI, the Tab
+// order, the About box, the folder picker, the restore's list of sets, the message boxes
+// of a folder backup or restore, the history of runs after it, and after the backup the
+// schedule dialog (set, shown, removed).
 // Run as
 //   drive_windows backup|restore|defaults PROGRAM_DIR FOLDER
-// while the program runs (`defaults`: only what the backup window first offers). Asks
+//   drive_windows cancel-backup|cancel-restore PROGRAM_DIR FOLDER [PERCENT|steady]
+// while the program runs (`defaults`: only what the backup window first offers; `cancel-`:
+// Anuluj amid the run, at PERCENT of the bar, once the figures tell the time left
+// (`steady`), or at its first step). Asks
 // for a screenshot by printing "SHOT name x y w h" and waiting for a line on its input;
 // ends with exit code 0 when everything matched.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -28,6 +32,13 @@
 namespace {
 
 int failures = 0;
+// The DPI the windows under test are drawn at; the layout's pixels are at 96.
+int dpi = 96;
+
+// A length of the layout, at the DPI the windows are drawn at.
+int S(int v) {
+  return ::MulDiv(v, dpi, 96);
+}
 
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty()) return {};
@@ -52,13 +63,36 @@ void Expect(bool ok, const std::string& what) {
 // The text of another process's window: WM_GETTEXT crosses processes, GetWindowTextW
 // does not for controls.
 std::wstring TextOf(HWND hwnd) {
-  wchar_t buffer[1024] = {};
+  wchar_t buffer[4096] = {};
   DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK,
+  if (!::SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK,
                              5000, &length)) {
     return {};
   }
-  return std::wstring(buffer, std::min<std::size_t>(length, 1023));
+  return std::wstring(buffer, std::min<std::size_t>(length, 4095));
+}
+
+// Line `i` of another process's list box or drop-down list: the system carries both
+// messages across.
+std::wstring LineOf(HWND list, int i, bool combo) {
+  const auto length = ::SendMessageW(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, i, 0);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const auto got = ::SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, i,
+                                  reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return text;
+}
+
+std::vector<std::wstring> LinesOf(HWND list, bool combo) {
+  std::vector<std::wstring> lines;
+  const auto count = ::SendMessageW(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) lines.push_back(LineOf(list, i, combo));
+  return lines;
+}
+
+bool Has(const std::wstring& text, const std::wstring& part) {
+  return text.find(part) != std::wstring::npos;
 }
 
 std::wstring ClassOf(HWND hwnd) {
@@ -75,10 +109,10 @@ RECT PlaceOf(HWND hwnd) {
   return r;
 }
 
-bool WaitFor(const std::function<bool()>& ready, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 50) {
+bool WaitFor(const std::function<bool()>& ready, int ms = 20000, int step = 50) {
+  for (int waited = 0; waited < ms; waited += step) {
     if (ready()) return true;
-    ::Sleep(50);
+    ::Sleep(static_cast<DWORD>(step));
   }
   return ready();
 }
@@ -94,19 +128,21 @@ HWND FindTopLevel(const wchar_t* window_class, int ms = 30000) {
   return found;
 }
 
-// A visible dialog-class window (a message box or the folder picker) owned by `owner`.
-HWND FindBox(HWND owner, int ms = 30000) {
+// A visible top-level window of `window_class` owned by `owner`: by default a dialog (a
+// message box or the folder picker).
+HWND FindBox(HWND owner, int ms = 30000, const wchar_t* window_class = L"#32770") {
   struct Search {
     HWND owner;
+    const wchar_t* window_class;
     HWND found;
-  } search{owner, nullptr};
+  } search{owner, window_class, nullptr};
   WaitFor(
       [&] {
         search.found = nullptr;
         ::EnumWindows(
             [](HWND hwnd, LPARAM p) -> BOOL {
               auto* s = reinterpret_cast<Search*>(p);
-              if (ClassOf(hwnd) == L"#32770" && ::IsWindowVisible(hwnd) &&
+              if (ClassOf(hwnd) == s->window_class && ::IsWindowVisible(hwnd) &&
                   ::GetWindow(hwnd, GW_OWNER) == s->owner) {
                 s->found = hwnd;
                 return FALSE;
@@ -120,16 +156,29 @@ HWND FindBox(HWND owner, int ms = 30000) {
   return search.found;
 }
 
-// Asks the script that runs this driver for a screenshot of the window, and waits.
-void Shot(const std::string& name, HWND hwnd) {
+// Asks the script that runs this driver for a screenshot of a part of the screen, named
+// with the DPI, and waits.
+void ShotOf(const std::string& name, const RECT& r) {
   ::Sleep(300);  // let it paint
-  RECT r;
-  ::GetWindowRect(hwnd, &r);
-  std::printf("SHOT %s %ld %ld %ld %ld\n", name.c_str(), r.left, r.top, r.right - r.left,
+  std::printf("SHOT %s-%d %ld %ld %ld %ld\n", name.c_str(), dpi, r.left, r.top, r.right - r.left,
               r.bottom - r.top);
   std::fflush(stdout);
   std::string done;
   std::getline(std::cin, done);
+}
+
+// The screen's part a window covers: its client area, since without a window manager
+// nothing draws the frame.
+RECT ShownOf(HWND hwnd) {
+  RECT r;
+  ::GetClientRect(hwnd, &r);
+  ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The same of a window.
+void Shot(const std::string& name, HWND hwnd) {
+  ShotOf(name, ShownOf(hwnd));
 }
 
 HWND FocusOf(HWND window) {
@@ -179,10 +228,12 @@ void CheckSpots(HWND parent, const std::vector<Spot>& spots) {
                 ::IsWindowVisible(item) ? "" : " (hidden)");
     Expect(_wcsicmp(ClassOf(item).c_str(), s.window_class) == 0,
            std::string(s.name) + ": class " + Narrow(ClassOf(item)));
-    const bool size_ok = s.w == 0 ? w >= 1 && h == s.h : w == s.w && h == s.h;
-    Expect(r.left == s.x && r.top == s.y && size_ok,
+    const bool size_ok = s.w == 0 ? w >= 1 && h == S(s.h) : w == S(s.w) && h == S(s.h);
+    Expect(r.left == S(s.x) && r.top == S(s.y) && size_ok,
            std::string(s.name) + ": at " + std::to_string(r.left) + "," + std::to_string(r.top) +
-               " " + std::to_string(w) + "x" + std::to_string(h));
+               " " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
+               std::to_string(S(s.x)) + "," + std::to_string(S(s.y)) + " " +
+               std::to_string(S(s.w)) + "x" + std::to_string(S(s.h)));
     if (s.text != nullptr) {
       Expect(TextOf(item) == s.text,
              std::string(s.name) + ": text \"" + Narrow(TextOf(item)) + "\"");
@@ -197,7 +248,7 @@ void CheckClient(HWND hwnd, int w, int h, const std::wstring& caption) {
   ::GetClientRect(hwnd, &c);
   std::printf("   client %ld x %ld, caption \"%s\"\n", c.right, c.bottom,
               Narrow(TextOf(hwnd)).c_str());
-  Expect(c.right == w && c.bottom == h,
+  Expect(c.right == S(w) && c.bottom == S(h),
          "client area " + std::to_string(c.right) + "x" + std::to_string(c.bottom));
   Expect(TextOf(hwnd) == caption, "caption \"" + Narrow(TextOf(hwnd)) + "\"");
 }
@@ -333,9 +384,164 @@ void AnswerBox(HWND owner, const std::string& shot, const std::wstring& caption,
          "the first button is not the default");
   Expect(Joined(seen.buttons).size() > 0, "no buttons");
   static_cast<void>(buttons);
+  // Nothing of it cut off, its first line never broken.
+  RECT client;
+  ::GetClientRect(box, &client);
+  for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    const RECT r = PlaceOf(child);
+    std::printf("   %s \"%s\" at %ld,%ld %ld x %ld in %ld x %ld\n", Narrow(ClassOf(child)).c_str(),
+                Narrow(TextOf(child)).substr(0, 12).c_str(), r.left, r.top, r.right - r.left,
+                r.bottom - r.top, client.right, client.bottom);
+    Expect(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom,
+           "a part of the box lies outside it: " + Narrow(ClassOf(child)) + " \"" +
+               Narrow(TextOf(child)) + "\"");
+  }
   Shot(shot, box);
   ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
   WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); });
+}
+
+// The windows the program has open, for a check that misses one.
+void PrintWindowsOf(HWND window) {
+  const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  ::EnumThreadWindows(
+      thread,
+      [](HWND hwnd, LPARAM) -> BOOL {
+        std::printf("   window %s \"%s\"%s, owner %p\n", Narrow(ClassOf(hwnd)).c_str(),
+                    Narrow(TextOf(hwnd)).c_str(), ::IsWindowVisible(hwnd) ? "" : " (hidden)",
+                    static_cast<void*>(::GetWindow(hwnd, GW_OWNER)));
+        return TRUE;
+      },
+      0);
+}
+
+// The list of runs "Historia…" opens over the window: its identifiers, as the window
+// numbers them.
+enum : int { kListLabel = 101, kListLines = 102, kListDetails = 103 };
+
+HWND OpenHistory(HWND window) {
+  Click(::GetDlgItem(window, kHistory));
+  const HWND list = FindBox(window, 10000, L"TListDialog");
+  if (list == nullptr) {
+    Fail("Historia… opens no list of runs over the window");
+    PrintWindowsOf(window);
+  }
+  return list;
+}
+
+// A line of the list without its mark of a failure.
+std::wstring Unmarked(const std::wstring& line) {
+  const std::wstring mark = L"B\u0141\u0104D  ";
+  return line.rfind(mark, 0) == 0 ? line.substr(mark.size()) : line;
+}
+
+// "Historia…" after a run: the runs newest first, this one at the top and the failed
+// scheduled backup before it marked; the selected line's whole message below; Zamknij,
+// then Escape, close it.
+void CheckHistory(HWND window, const std::string& name, const std::wstring& this_run) {
+  std::printf("== The history\n");
+  HWND list = OpenHistory(window);
+  if (list == nullptr) return;
+  const HWND lines = ::GetDlgItem(list, kListLines);
+  const HWND details = ::GetDlgItem(list, kListDetails);
+  std::printf("   \"%s\", \"%s\"\n", Narrow(TextOf(list)).c_str(),
+              Narrow(TextOf(::GetDlgItem(list, kListLabel))).c_str());
+  Expect(TextOf(list) == L"Historia uruchomie\u0144", "the history's caption");
+  Expect(TextOf(::GetDlgItem(list, kListLabel)) == L"Ostatnie uruchomienia, od najnowszego:",
+         "the history's label");
+  Expect(::IsWindowEnabled(window) == FALSE, "the window waits while the history is open");
+  const std::vector<std::wstring> runs = LinesOf(lines, false);
+  int failed = -1;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::printf("   %zu: \"%s\"\n", i, Narrow(runs[i]).c_str());
+    if (i > 0 && Unmarked(runs[i]).substr(0, 19) > Unmarked(runs[i - 1]).substr(0, 19)) {
+      Fail("the history is not newest first at line " + std::to_string(i));
+    }
+    if (failed < 0 && runs[i] != Unmarked(runs[i]) && Has(runs[i], L"(harmonogram)")) {
+      failed = static_cast<int>(i);
+    }
+  }
+  Expect(runs.size() >= 2 && runs[0] == Unmarked(runs[0]) && Has(runs[0], this_run) &&
+             Has(runs[0], L" - udana: "),
+         "this run is not the history's first line");
+  Expect(failed > 0, "the failed scheduled backup is not marked in the history");
+  Expect(::SendMessageW(lines, LB_GETCURSEL, 0, 0) == 0, "the first line is not selected");
+  Expect(!runs.empty() && TextOf(details) == runs[0], "the first line's details");
+  if (failed > 0) {
+    // The failed line picked with the arrow keys: its message in full below.
+    for (int i = 0; i < failed; ++i) {
+      const auto before = ::SendMessageW(lines, LB_GETCURSEL, 0, 0);
+      Key(lines, VK_DOWN);
+      WaitFor([&] { return ::SendMessageW(lines, LB_GETCURSEL, 0, 0) != before; }, 3000);
+    }
+    const std::wstring line = Unmarked(runs[static_cast<std::size_t>(failed)]);
+    std::wstring shown;
+    WaitFor([&] { return (shown = TextOf(details)).rfind(line, 0) == 0; }, 3000);
+    std::printf("   line %d picked, below it: \"%s\"\n", failed, Narrow(shown).c_str());
+    Expect(shown.rfind(line + L"\r\n\r\nPodana \u015bcie\u017cka nie istnieje.", 0) == 0 ||
+               shown.rfind(line + L"\n\nPodana \u015bcie\u017cka nie istnieje.", 0) == 0,
+           "the picked line's message in full: \"" + Narrow(shown) + "\"");
+  }
+  Shot("history-" + name, list);
+  Click(::GetDlgItem(list, IDOK));
+  Expect(WaitFor([&] { return !::IsWindow(list); }, 5000), "Zamknij closes the history");
+  Expect(WaitFor([&] { return ::IsWindowEnabled(window) != FALSE; }, 5000),
+         "the window takes input again after Zamknij");
+  list = OpenHistory(window);
+  if (list == nullptr) return;
+  Key(::GetDlgItem(list, kListLines), VK_ESCAPE);
+  Expect(WaitFor([&] { return !::IsWindow(list); }, 5000), "Escape closes the history");
+  Expect(WaitFor([&] { return ::IsWindowEnabled(window) != FALSE; }, 5000),
+         "the window takes input again after Escape");
+  Expect(WaitFor([&] { return ::IsChild(window, FocusOf(window)) != FALSE; }, 5000),
+         "the window has the focus back after the history");
+}
+
+// The restore's list of a folder's three sets, newest first, dropped down; the oldest
+// picked with the keyboard. Returns the time the picked line begins with.
+std::wstring PickOldestSet(HWND window) {
+  const HWND sets = ::GetDlgItem(window, kSetBox);
+  Expect(WaitFor([&] { return ::IsWindowVisible(sets) != FALSE; }, 5000), "the list of sets shows");
+  Expect(TextOf(::GetDlgItem(window, kSetLabel)) == L"Kopia do odtworzenia",
+         "the list's label \"" + Narrow(TextOf(::GetDlgItem(window, kSetLabel))) + "\"");
+  const std::vector<std::wstring> lines = LinesOf(sets, true);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::printf("   set %zu: \"%s\"\n", i, Narrow(lines[i]).c_str());
+    Expect(Has(lines[i], i == 0 ? L" (najnowsza) - z " : L" (poprzednia) - z ") &&
+               Has(lines[i], L"; 63 pliki, "),
+           "set line " + std::to_string(i));
+    if (i > 0 && lines[i].substr(0, 16) > lines[i - 1].substr(0, 16)) {
+      Fail("the sets are not newest first at line " + std::to_string(i));
+    }
+  }
+  Expect(lines.size() == 3, "the folder's three sets listed, not " + std::to_string(lines.size()));
+  Expect(::SendMessageW(sets, CB_GETCURSEL, 0, 0) == 0, "the latest set chosen");
+  if (lines.size() != 3) return {};
+  // F4 drops the list down, the arrows move in it, Enter takes the line.
+  Key(sets, VK_F4);
+  Expect(WaitFor([&] { return ::SendMessageW(sets, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }, 5000),
+         "F4 drops the list of sets down");
+  RECT dropped{}, whole{};
+  ::SendMessageW(sets, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  whole = ShownOf(window);
+  ::UnionRect(&whole, &whole, &dropped);
+  std::printf("   dropped down %ld x %ld\n", dropped.right - dropped.left,
+              dropped.bottom - dropped.top);
+  ShotOf("sets-odtworz", whole);
+  Key(sets, VK_DOWN);
+  Key(sets, VK_DOWN);
+  Key(sets, VK_RETURN);
+  Expect(WaitFor([&] { return ::SendMessageW(sets, CB_GETDROPPEDSTATE, 0, 0) == FALSE; }, 5000),
+         "Enter closes the list of sets");
+  Expect(WaitFor([&] { return ::SendMessageW(sets, CB_GETCURSEL, 0, 0) == 2; }, 5000),
+         "the oldest set picked");
+  const std::wstring note = TextOf(::GetDlgItem(window, kNote));
+  std::printf("   note: \"%s\"\n", Narrow(note).c_str());
+  Expect(note.rfind(L"Kopia ", 0) == 0 && Has(note, lines[2].substr(0, 16)),
+         "the note tells the picked set");
+  return lines[2].substr(0, 16);
 }
 
 struct Program {
@@ -372,7 +578,7 @@ void CheckAbout(HWND window, const Program& p) {
     std::printf("   label \"%s\" at %ld,%ld %ld x %ld\n", Narrow(TextOf(label)).c_str(), r.left,
                 r.top, r.right - r.left, r.bottom - r.top);
     Expect(TextOf(label) == text, "About box label \"" + Narrow(TextOf(label)) + "\"");
-    Expect(r.left == x && r.top == y && r.bottom - r.top >= 13, "About box label placed");
+    Expect(r.left == S(x) && r.top == S(y) && r.bottom - r.top >= S(13), "About box label placed");
   }
   Expect(FocusOf(about) == ::GetDlgItem(about, IDOK), "the About box's OK has the focus");
   Shot(std::string("about-") + p.name, about);
@@ -544,14 +750,17 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
   Expect(shown == status, "StatusBar: text \"" + Narrow(shown) + "\"");
   const std::wstring note = TextOf(::GetDlgItem(window, kNote));
   std::printf("   note: \"%s\"\n", Narrow(note).c_str());
-  Expect(!backup || note.empty() || note.rfind(L"Ostatnia archiwizacja: ", 0) == 0,
+  // The stage runs a scheduled backup into a folder that is not there first.
+  Expect(!backup ||
+             (note.rfind(L"Ostatnia zaplanowana archiwizacja (", 0) == 0 &&
+              Has(note, L") nie powiod\u0142a si\u0119: Podana \u015bcie\u017cka nie istnieje.")),
          "NoteLbl: text \"" + Narrow(note) + "\"");
   for (const Spot& s : items) {
     const HWND item = ::GetDlgItem(window, s.id);
     const RECT r = PlaceOf(item);
     std::printf("   %-13s %4ld,%4ld %4ld x %3ld  \"%s\"\n", s.name, r.left, r.top, r.right - r.left,
                 r.bottom - r.top, Narrow(TextOf(item)).c_str());
-    Expect(r.left == s.x && r.right - r.left == s.w && TextOf(item) == s.text,
+    Expect(r.left == S(s.x) && r.right - r.left == S(s.w) && TextOf(item) == s.text,
            std::string(s.name) + " placed or worded otherwise");
   }
   Expect(::SendMessageW(::GetDlgItem(window, kItem0), BM_GETCHECK, 0, 0) == BST_CHECKED,
@@ -596,17 +805,8 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
            "the folder picker closes on Cancel");
   }
   Expect(TextOf(edit) == folder, "the edit kept the folder");
-  if (!backup) {
-    // The folder's sets in a labelled list, one line each, the latest chosen.
-    const HWND sets = ::GetDlgItem(window, kSetBox);
-    Expect(WaitFor([&] { return ::IsWindowVisible(sets) != FALSE; }, 5000),
-           "the list of sets shows");
-    Expect(TextOf(::GetDlgItem(window, kSetLabel)) == L"Kopia do odtworzenia",
-           "the list's label \"" + Narrow(TextOf(::GetDlgItem(window, kSetLabel))) + "\"");
-    Expect(::SendMessageW(sets, CB_GETCOUNT, 0, 0) >= 1, "a set listed");
-    Expect(::SendMessageW(sets, CB_GETCURSEL, 0, 0) == 0, "the latest set chosen");
-    std::printf("   note: \"%s\"\n", Narrow(TextOf(::GetDlgItem(window, kNote))).c_str());
-  }
+  // The folder's sets in a labelled list, one line each; the oldest is restored.
+  const std::wstring picked = backup ? L"" : PickOldestSet(window);
   Shot(std::string("folder-") + p.name, window);
 
   PressWithEnter(window, kStart, "StartBtn");
@@ -618,7 +818,9 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
     AnswerBox(window, "warning-odtworz", L"Uwaga",
               L"Uwaga! Odtworzenie danych spowoduje zast\u0105pienie bie\u017c\u0105cych danych\r"
               L"danymi z archiwum. Kontynuowa\u0107?",
-              L"Tak|Nie", true, IDYES, L"Dane w folderze programu ");
+              L"Tak|Nie", true, IDYES,
+              L"Dane w folderze programu " + program_dir +
+                  L" zostan\u0105 zast\u0105pione kopi\u0105 z " + picked + L".");
     AnswerBox(window, "success-odtworz", L"Odtwarzanie danych z kopii",
               L"Odtworzenie danych zako\u0144czy\u0142o si\u0119 pomy\u015blnie.", L"OK", false,
               IDOK, L"Odtworzono dane w folderze ");
@@ -633,9 +835,116 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
                        0) == 0,
          "the note tells the outcome");
   Shot(std::string("outcome-") + p.name, window);
+  CheckHistory(
+      window, p.name,
+      backup ? L"Zabezpiecz, archiwizacja (okno), do: " : L"Odtworz, odtwarzanie (okno), z: ");
   if (backup) CheckSchedule(window, folder);
 
   // The exit button ends the program.
+  Click(::GetDlgItem(window, kExit));
+  Expect(WaitFor([&] { return !::IsWindow(window); }), "the exit button closes the window");
+  return failures == 0 ? 0 : 1;
+}
+
+// A moment on a clock of milliseconds.
+double NowMs() {
+  LARGE_INTEGER now, frequency;
+  ::QueryPerformanceCounter(&now);
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Anuluj amid a folder backup or restore in the window of the program that runs from the
+// program folder: Anuluj is pressed once the bar has reached `percent` of its range (0:
+// its first step; below 0: once the figures tell the time left), while the window is held
+// still for its picture, so that the run cannot end meanwhile. Checks the box in the window's words
+// with what stayed and the buttons back, and prints how far the run had got and how long it took to
+// end.
+int DriveCancel(bool backup, const std::wstring& folder, int percent) {
+  const char* const name = backup ? "zabezpiecz" : "odtworz";
+  const HWND window = FindTopLevel(backup ? L"TBackupFrm" : L"TOdtwForm");
+  if (window == nullptr) {
+    Fail("no window");
+    return 1;
+  }
+  std::printf("== Anuluj amid a folder %s\n", backup ? "backup" : "restore");
+  const HWND edit = ::GetDlgItem(window, kEdit);
+  Click(::GetDlgItem(window, kItem1));
+  Expect(WaitFor([&] { return ::IsWindowVisible(edit) != FALSE; }, 5000), "the folder shows");
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  if (!backup) {
+    Expect(WaitFor([&] { return ::IsWindowVisible(::GetDlgItem(window, kSetBox)) != FALSE; }, 5000),
+           "the list of sets shows");
+  }
+  const HWND cancel = ::GetDlgItem(window, kCancel);
+  const HWND progress = ::GetDlgItem(window, kProgress);
+  Expect(!::IsWindowVisible(cancel), "Anuluj shows before a run");
+  Click(::GetDlgItem(window, kStart));
+  // The bar's position as a share of its range, asked of the window between two blocks.
+  const auto done = [&] {
+    const auto low = static_cast<double>(::SendMessageW(progress, PBM_GETRANGE, TRUE, 0));
+    const auto high = static_cast<double>(::SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
+    const auto at = static_cast<double>(::SendMessageW(progress, PBM_GETPOS, 0, 0));
+    return high > low ? (at - low) / (high - low) * 100.0 : 0.0;
+  };
+  double reached = 0;
+  const bool under_way = WaitFor(
+      [&] {
+        if (!::IsWindowVisible(cancel) || !::IsWindowVisible(progress)) return false;
+        reached = done();
+        if (percent >= 0) return reached > 0 && reached >= percent;
+        // Once the figures tell the speed and the time left, or near the end at the latest.
+        return reached >= 80 || TextOf(::GetDlgItem(window, kProgressText)).find(L"zosta\u0142o") !=
+                                    std::wstring::npos;
+      },
+      120000, 2);
+  if (!under_way) {
+    Fail("the run never got to " + std::to_string(percent) + "% with Anuluj shown");
+    return 1;
+  }
+  const std::wstring figures = TextOf(::GetDlgItem(window, kProgressText));
+  const std::wstring status = TextOf(::GetDlgItem(window, kStatus));
+  Expect(::IsWindowEnabled(cancel) != FALSE, "Anuluj enabled during the run");
+  Expect(!::IsWindowEnabled(::GetDlgItem(window, kStart)), "Start disabled during the run");
+  Expect(figures.find(L"% ") != std::wstring::npos && figures.find(L" z ") != std::wstring::npos,
+         "the figures below the bar \"" + Narrow(figures) + "\"");
+  std::printf("   under way: %.1f%% of the bar, \"%s\", status \"%s\"\n", reached,
+              Narrow(figures).c_str(), Narrow(status).c_str());
+  // Held still once it has drawn what it was told and sent that to the display.
+  ::Sleep(300);
+  DWORD process = 0;
+  const HANDLE thread =
+      ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(window, &process));
+  if (thread != nullptr) ::SuspendThread(thread);
+  Shot(std::string("cancel-running-") + name, window);
+  Click(cancel);
+  if (thread != nullptr) {
+    ::ResumeThread(thread);
+    ::CloseHandle(thread);
+  }
+  const double pressed = NowMs();
+  HWND box = nullptr;
+  WaitFor([&] { return (box = FindBox(window, 0)) != nullptr; }, 60000, 2);
+  const double ended = NowMs();
+  std::printf("   the run ended %.0f ms after Anuluj\n", ended - pressed);
+  const std::wstring stayed =
+      backup ? L"Archiwizacja przerwana. Folder programu i wcze\u015bniejsza kopia w folderze "
+               L"docelowym pozosta\u0142y bez zmian."
+             : L"Odtwarzanie przerwane. Dane w folderze programu nie zosta\u0142y zmienione.";
+  const std::wstring told = L"Przerwano na \u017c\u0105danie (Anuluj).";
+  AnswerBox(window, std::string("cancelled-") + name,
+            backup ? L"Zabezpiecz" : L"Odtwarzanie danych z kopii", told + L"\n\n" + stayed, L"OK",
+            false, IDOK);
+  Expect(WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(window, kStart)) != FALSE; }),
+         "Start enabled again");
+  Expect(!::IsWindowVisible(cancel), "Anuluj hidden after the run");
+  std::wstring note = TextOf(::GetDlgItem(window, kNote));
+  std::erase(note, L'\r');
+  std::printf("   note: \"%s\"\n", Narrow(note).c_str());
+  Expect(note == told + L"\n" + stayed, "the note tells what stayed");
+  Expect(TextOf(::GetDlgItem(window, kStatus)) == told,
+         "status \"" + Narrow(TextOf(::GetDlgItem(window, kStatus))) + "\"");
+  Shot(std::string("cancelled-window-") + name, window);
   Click(::GetDlgItem(window, kExit));
   Expect(WaitFor([&] { return !::IsWindow(window); }), "the exit button closes the window");
   return failures == 0 ? 0 : 1;
@@ -663,6 +972,11 @@ int CheckDefaults() {
 }  // namespace
 
 int main() {
+  // The windows' own pixels, not a 96-DPI view of them.
+  ::SetProcessDPIAware();
+  const HDC screen = ::GetDC(nullptr);
+  dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
   // A window that stops answering fails the check rather than holding it up.
   ::CreateThread(
       nullptr, 0,
@@ -676,12 +990,22 @@ int main() {
   int count = 0;
   LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   const std::wstring mode = count > 1 ? args[1] : L"";
-  if (count != 4 || (mode != L"backup" && mode != L"restore" && mode != L"defaults")) {
-    std::fprintf(stderr, "usage: drive_windows backup|restore|defaults PROGRAM_DIR FOLDER\n");
+  const bool cancel = mode == L"cancel-backup" || mode == L"cancel-restore";
+  if ((count != 4 && !(cancel && count == 5)) ||
+      (mode != L"backup" && mode != L"restore" && mode != L"defaults" && !cancel)) {
+    std::fprintf(stderr,
+                 "usage: drive_windows backup|restore|defaults PROGRAM_DIR FOLDER\n"
+                 "       drive_windows cancel-backup|cancel-restore PROGRAM_DIR FOLDER "
+                 "[PERCENT|steady]\n");
     return 2;
   }
-  const int code =
-      mode == L"defaults" ? CheckDefaults() : Drive(mode == L"backup", args[2], args[3]);
+  int code = 0;
+  if (cancel) {
+    const std::wstring at = count == 5 ? args[4] : L"0";
+    code = DriveCancel(mode == L"cancel-backup", args[3], at == L"steady" ? -1 : _wtoi(at.c_str()));
+  } else {
+    code = mode == L"defaults" ? CheckDefaults() : Drive(mode == L"backup", args[2], args[3]);
+  }
   std::printf("== %s: %d failure(s)\n", Narrow(args[1]).c_str(), failures);
   return code;
 }
