@@ -634,6 +634,7 @@ void CheckSchedule(HWND window, const std::wstring& folder) {
   Expect(
       note.find(L"Codzienna archiwizacja o 18:30 do foldera " + into + L".") != std::wstring::npos,
       "the note does not tell the daily backup");
+  Shot("schedule-note-zabezpiecz", window);
 
   dialog = OpenSchedule(window);
   if (dialog == nullptr) return;
