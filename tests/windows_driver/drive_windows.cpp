@@ -903,16 +903,18 @@ int DriveCancel(bool backup, const std::wstring& folder, int percent) {
     Fail("the run never got to " + std::to_string(percent) + "% with Anuluj shown");
     return 1;
   }
+  // Left to draw what it was told and send that to the display, where the run lasts long
+  // enough for that; then its figures as they are when Anuluj comes.
+  if (percent < 0) ::Sleep(300);
+  reached = done();
   const std::wstring figures = TextOf(::GetDlgItem(window, kProgressText));
   const std::wstring status = TextOf(::GetDlgItem(window, kStatus));
   Expect(::IsWindowEnabled(cancel) != FALSE, "Anuluj enabled during the run");
   Expect(!::IsWindowEnabled(::GetDlgItem(window, kStart)), "Start disabled during the run");
   Expect(figures.find(L"% ") != std::wstring::npos && figures.find(L" z ") != std::wstring::npos,
          "the figures below the bar \"" + Narrow(figures) + "\"");
-  std::printf("   under way: %.1f%% of the bar, \"%s\", status \"%s\"\n", reached,
+  std::printf("   Anuluj at %.1f%% of the bar, \"%s\", status \"%s\"\n", reached,
               Narrow(figures).c_str(), Narrow(status).c_str());
-  // Held still once it has drawn what it was told and sent that to the display.
-  ::Sleep(300);
   DWORD process = 0;
   const HANDLE thread =
       ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(window, &process));
@@ -924,8 +926,7 @@ int DriveCancel(bool backup, const std::wstring& folder, int percent) {
     ::CloseHandle(thread);
   }
   const double pressed = NowMs();
-  HWND box = nullptr;
-  WaitFor([&] { return (box = FindBox(window, 0)) != nullptr; }, 60000, 2);
+  WaitFor([&] { return FindBox(window, 0) != nullptr; }, 60000, 2);
   const double ended = NowMs();
   std::printf("   the run ended %.0f ms after Anuluj\n", ended - pressed);
   const std::wstring stayed =
