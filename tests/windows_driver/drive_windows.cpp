@@ -634,6 +634,7 @@ void CheckSchedule(HWND window, const std::wstring& folder) {
   Expect(
       note.find(L"Codzienna archiwizacja o 18:30 do foldera " + into + L".") != std::wstring::npos,
       "the note does not tell the daily backup");
+  Shot("schedule-note-zabezpiecz", window);
 
   dialog = OpenSchedule(window);
   if (dialog == nullptr) return;
@@ -672,7 +673,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
          L"TBackupFrm",
          L"Archiwizacja danych - Merolinta",
          429,
-         276,
+         289,
          {{"DiskDest", kChoice, L"Button", 6, 6, 259, 67, L"Archiwizacja", true},
           {"Item0", kItem0, L"Button", 14, 20, 249, 24, L"na &dyskietki", true},
           {"Item1", kItem1, L"Button", 14, 44, 249, 24, L"do &wybranego foldera", true},
@@ -685,7 +686,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"ExitBtn", kExit, L"Button", 288, 48, 129, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 288, 85, 129, 25, L"O programie ...", true},
           {"ScheduleBtn", kSchedule, L"Button", 288, 157, 129, 25, L"Harmonogram\u2026", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 257, 429, 19, nullptr, true}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 270, 429, 19, nullptr, true}},
          {{"StartBtn", kStart},
           {"DiskDest", kItem0},
           {"ExitBtn", kExit},
