@@ -13,7 +13,7 @@ namespace mero {
 
 const WindowLayout kBackupWindowLayout = {
     .name = "BackupFrm",
-    .client = {429, 276},
+    .client = {429, 289},
     .position = {152, 207},
     .choice_name = "DiskDest",
     .choice = {6, 6, 259, 67},
@@ -25,7 +25,7 @@ const WindowLayout kBackupWindowLayout = {
     .exit_name = "ExitBtn",
     .exit = {288, 48, 129, 25},
     .about = {288, 85, 129, 25},
-    .status_top = 257,
+    .status_top = 270,
     .tab_order = {Control::kStart, Control::kChoice, Control::kEdit, Control::kBrowse,
                   Control::kExit, Control::kDriveBox, Control::kAbout},
     .default_button = Control::kStart,
@@ -33,7 +33,7 @@ const WindowLayout kBackupWindowLayout = {
     .item_placeholders = {"", ""},
     .progress_in_form = true,
     // Below the progress bar, the line of its figures and "Harmonogram…".
-    .note = {6, 188, 417, 65},
+    .note = {6, 188, 417, 78},
     // Under the bar and up to the column of buttons, for the speed and the time left too.
     .progress_text = {7, 147, 280, 13},
     // Below "O programie ...", beside the progress bar.

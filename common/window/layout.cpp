@@ -95,7 +95,7 @@ const DialogLayout kScheduleDialogLayout = {
          DialogKind::kLabel,
          "CopyToLbl",
          {8, 204, 424, 13},
-         "Druga &kopia do (folder lub rclone:zdalny:ścieżka; puste pole: bez niej):"},
+         "Druga &kopia do (folder lub rclone:zdalny:ścieżka; puste: z ustawień):"},
         {ScheduleField::kCopyTo, DialogKind::kEdit, "CopyToEdit", {8, 219, 424, 21}, ""},
         {ScheduleField::kSet, DialogKind::kButton, "SetBtn", {126, 254, 90, 25}, "&Zaplanuj"},
         {ScheduleField::kRemove,

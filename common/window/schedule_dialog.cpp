@@ -93,7 +93,8 @@ ScheduleAction ActionOf(ScheduleField button) {
   return ScheduleAction::kClose;
 }
 
-std::string DescribeSchedule(const std::optional<DailyRun>& schedule) {
+std::string DescribeSchedule(const std::optional<DailyRun>& schedule,
+                             const std::string& second_copy) {
   if (!schedule) return "Nie ma teraz zaplanowanej archiwizacji.";
   std::string text = "Zaplanowana jest codzienna archiwizacja o " + TimeOf(*schedule);
   const auto args = RequestOf(*schedule);
@@ -106,7 +107,10 @@ std::string DescribeSchedule(const std::optional<DailyRun>& schedule) {
   } else {
     text += " bez starszych kopii;";
   }
-  text += args->copy_to ? " druga kopia: " + *args->copy_to + "." : " bez drugiej kopii.";
+  // A scheduled backup, like any, makes the settings' second copy where it names none.
+  if (args->copy_to) return text + " druga kopia: " + *args->copy_to + ".";
+  if (!second_copy.empty()) return text + " druga kopia (z ustawień): " + second_copy + ".";
+  return text + " bez drugiej kopii.";
   return text;
 }
 
@@ -166,12 +170,13 @@ void RunScheduleDialog(const WindowEnv& env, WindowView& view, const std::string
                        const std::string& folder, const std::string& box_caption,
                        const std::function<void()>& changed) {
   std::optional<DailyRun> schedule = FindSchedule(env);
-  ScheduleDialog dialog{.caption = "Harmonogram archiwizacji",
-                        .current = DescribeSchedule(schedule),
-                        .folder = folder.empty() ? "(nie podano)" : folder,
-                        .can_remove = schedule.has_value(),
-                        .entries = EntriesOf(schedule, LoadRetentionRules(env.env.fs, env.settings),
-                                             LoadSecondCopy(env.env.fs, env.settings))};
+  const std::string second_copy = LoadSecondCopy(env.env.fs, env.settings);
+  ScheduleDialog dialog{
+      .caption = "Harmonogram archiwizacji",
+      .current = DescribeSchedule(schedule, second_copy),
+      .folder = folder.empty() ? "(nie podano)" : folder,
+      .can_remove = schedule.has_value(),
+      .entries = EntriesOf(schedule, LoadRetentionRules(env.env.fs, env.settings), second_copy)};
   while (true) {
     const ScheduleAnswer answer = view.ShowSchedule(dialog);
     dialog.entries = answer.entries;
@@ -198,7 +203,7 @@ void RunScheduleDialog(const WindowEnv& env, WindowView& view, const std::string
     view.ShowBox(code == 0 ? BoxKind::kPlain : BoxKind::kError, box_caption, text);
     if (code == 0) return;
     schedule = FindSchedule(env);
-    dialog.current = DescribeSchedule(schedule);
+    dialog.current = DescribeSchedule(schedule, second_copy);
     dialog.can_remove = schedule.has_value();
   }
 }

@@ -14,9 +14,11 @@ namespace mero {
 
 // What the daily backup set up now does, as the scheduler gives its command back: its
 // time, and where that command can be read, the folder, the older sets it keeps and the
-// second copy: "Codzienna archiwizacja o 18:00 do foldera …; starsze kopie: …". A
-// sentence saying there is none when there is none.
-std::string DescribeSchedule(const std::optional<DailyRun>& schedule);
+// second copy, which is the settings' `second_copy` ("" for none) where the command names
+// none: "Zaplanowana jest codzienna archiwizacja o 18:00 do foldera …; …". A sentence
+// saying there is none when there is none.
+std::string DescribeSchedule(const std::optional<DailyRun>& schedule,
+                             const std::string& second_copy);
 // The same, the time and the folder only, for the window's note; "" when there is none.
 std::string ScheduleNote(const std::optional<DailyRun>& schedule);
 

@@ -48,7 +48,7 @@ TEST_F(BackupWindowTest, FirstShowsInDisketteModeWithItsTexts) {
   EXPECT_TRUE(Named<QComboBox>(*w, "DiskBox")->isHidden());
   EXPECT_EQ(w->focusWidget(), Named<QPushButton>(*w, "StartBtn"));
 
-  EXPECT_EQ(w->size(), QSize(429, 276));
+  EXPECT_EQ(w->size(), QSize(429, 289));
   EXPECT_EQ(w->minimumSize(), w->maximumSize());
   EXPECT_EQ(w->pos(), QPoint(152, 207));
   EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -67,7 +67,7 @@ TEST_F(BackupWindowTest, ControlsSitWhereTheFormPutsThem) {
               {Named<QPushButton>(*w, "StartBtn"), {288, 12, 129, 25}},
               {Named<QPushButton>(*w, "ExitBtn"), {288, 48, 129, 25}},
               {Named<QPushButton>(*w, "Button1"), {288, 85, 129, 25}},
-              {Named<QLabel>(*w, "StatusBar"), {0, 257, 429, 19}}};
+              {Named<QLabel>(*w, "StatusBar"), {0, 270, 429, 19}}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.control->objectName().toStdString());
     EXPECT_EQ(row.control->geometry(), row.rect);

@@ -188,10 +188,38 @@ TEST_F(ScheduleDialogTest, AnEntryOrAFolderTheSchedulerCannotTakeIsSaidAndNothin
   }
 }
 
-// A command the scheduler gives back that is no backup into a folder still shows its time.
-TEST(ScheduleDescription, ATimeWithoutACommandIsShownAsSuch) {
-  EXPECT_EQ(DescribeSchedule(DailyRun{7, 5, {}}),
-            "Zaplanowana jest codzienna archiwizacja o 07:05 (harmonogram nie pokazuje, dokąd).");
+// What the dialog says is set up: what the scheduled command does, and where it leaves
+// the rules or the second copy to the settings, what they say; a command that is no
+// backup into a folder still shows its time.
+TEST(ScheduleDescription, WhatTheScheduledCommandDoesIsSaid) {
+  const auto run = [](std::vector<std::string> options) {
+    std::vector<std::string> command = {"/p/Zabezpiecz", "--program-dir", "/p/", "--folder", "/k/"};
+    command.insert(command.end(), options.begin(), options.end());
+    return DailyRun{7, 5, command};
+  };
+  const std::string head = "Zaplanowana jest codzienna archiwizacja o 07:05 do foldera /k/;";
+  const struct {
+    const char* name;
+    DailyRun run;
+    std::string second_copy;  // the settings'
+    std::string said;
+  } rows[] = {
+      {"rules and a second copy of its own",
+       run({"--copy-to", "/d/", "--keep-last", "3", "--scheduled"}), "/u/",
+       head + " zachowuje starsze kopie: ostatnie 3; druga kopia: /d/."},
+      {"only the newest set, the settings' second copy", run({"--keep", "0", "--scheduled"}), "/u/",
+       head + " bez starszych kopii; druga kopia (z ustawień): /u/."},
+      {"the settings' rules, no second copy", run({"--scheduled"}), "",
+       head + " starsze kopie: jak w ustawieniach; bez drugiej kopii."},
+      {"no command read back", DailyRun{7, 5, {}}, "",
+       "Zaplanowana jest codzienna archiwizacja o 07:05 (harmonogram nie pokazuje, dokąd)."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(DescribeSchedule(row.run, row.second_copy), row.said);
+  }
+  EXPECT_EQ(DescribeSchedule(std::nullopt, "/u/"), "Nie ma teraz zaplanowanej archiwizacji.");
+  EXPECT_EQ(ScheduleNote(run({"--scheduled"})), "Codzienna archiwizacja o 07:05 do foldera /k/.");
   EXPECT_EQ(ScheduleNote(DailyRun{7, 5, {}}), "Codzienna archiwizacja o 07:05.");
   EXPECT_EQ(ScheduleNote(std::nullopt), "");
 }

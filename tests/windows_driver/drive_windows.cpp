@@ -634,6 +634,7 @@ void CheckSchedule(HWND window, const std::wstring& folder) {
   Expect(
       note.find(L"Codzienna archiwizacja o 18:30 do foldera " + into + L".") != std::wstring::npos,
       "the note does not tell the daily backup");
+  Shot("schedule-note-zabezpiecz", window);
 
   dialog = OpenSchedule(window);
   if (dialog == nullptr) return;
@@ -672,7 +673,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
          L"TBackupFrm",
          L"Archiwizacja danych - Merolinta",
          429,
-         276,
+         289,
          {{"DiskDest", kChoice, L"Button", 6, 6, 259, 67, L"Archiwizacja", true},
           {"Item0", kItem0, L"Button", 14, 20, 249, 24, L"na &dyskietki", true},
           {"Item1", kItem1, L"Button", 14, 44, 249, 24, L"do &wybranego foldera", true},
@@ -685,7 +686,7 @@ int Drive(bool backup, const std::wstring& program_dir, const std::wstring& fold
           {"ExitBtn", kExit, L"Button", 288, 48, 129, 25, L"Za&ko\u0144cz", true},
           {"Button1", kAbout, L"Button", 288, 85, 129, 25, L"O programie ...", true},
           {"ScheduleBtn", kSchedule, L"Button", 288, 157, 129, 25, L"Harmonogram\u2026", true},
-          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 257, 429, 19, nullptr, true}},
+          {"StatusBar", kStatus, L"msctls_statusbar32", 0, 270, 429, 19, nullptr, true}},
          {{"StartBtn", kStart},
           {"DiskDest", kItem0},
           {"ExitBtn", kExit},
@@ -902,16 +903,18 @@ int DriveCancel(bool backup, const std::wstring& folder, int percent) {
     Fail("the run never got to " + std::to_string(percent) + "% with Anuluj shown");
     return 1;
   }
+  // Left to draw what it was told and send that to the display, where the run lasts long
+  // enough for that; then its figures as they are when Anuluj comes.
+  if (percent < 0) ::Sleep(300);
+  reached = done();
   const std::wstring figures = TextOf(::GetDlgItem(window, kProgressText));
   const std::wstring status = TextOf(::GetDlgItem(window, kStatus));
   Expect(::IsWindowEnabled(cancel) != FALSE, "Anuluj enabled during the run");
   Expect(!::IsWindowEnabled(::GetDlgItem(window, kStart)), "Start disabled during the run");
   Expect(figures.find(L"% ") != std::wstring::npos && figures.find(L" z ") != std::wstring::npos,
          "the figures below the bar \"" + Narrow(figures) + "\"");
-  std::printf("   under way: %.1f%% of the bar, \"%s\", status \"%s\"\n", reached,
+  std::printf("   Anuluj at %.1f%% of the bar, \"%s\", status \"%s\"\n", reached,
               Narrow(figures).c_str(), Narrow(status).c_str());
-  // Held still once it has drawn what it was told and sent that to the display.
-  ::Sleep(300);
   DWORD process = 0;
   const HANDLE thread =
       ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetWindowThreadProcessId(window, &process));
@@ -923,8 +926,7 @@ int DriveCancel(bool backup, const std::wstring& folder, int percent) {
     ::CloseHandle(thread);
   }
   const double pressed = NowMs();
-  HWND box = nullptr;
-  WaitFor([&] { return (box = FindBox(window, 0)) != nullptr; }, 60000, 2);
+  WaitFor([&] { return FindBox(window, 0) != nullptr; }, 60000, 2);
   const double ended = NowMs();
   std::printf("   the run ended %.0f ms after Anuluj\n", ended - pressed);
   const std::wstring stayed =
