@@ -88,8 +88,10 @@ std::string BackupWindowNote(const std::vector<HistoryEntry>& history,
                              const std::optional<DailyRun>& schedule, const std::string& now) {
   std::string note = LastBackupNote(history);
   if (!schedule) return note;
-  return (note.empty() ? "" : note + "\n") + ScheduleNote(schedule) + "\n" +
-         BackupStatusLine(history, schedule, now);
+  note = (note.empty() ? "" : note + "\n") + ScheduleNote(schedule);
+  // The state of the copies, which the line above already tells unless they are overdue.
+  if (!BackupsOverdue(history, schedule, now)) return note;
+  return note + "\n" + BackupStatusLine(history, schedule, now);
 }
 
 BackupWindow::BackupWindow(const WindowEnv& env, WindowView& view)

@@ -17,8 +17,8 @@ extern const AboutBoxLayout kBackupAboutLayout;
 // backup ran yet.
 std::string LastBackupNote(const std::vector<HistoryEntry>& history);
 // The whole note: that line, and where a daily backup is set up, when and where it runs
-// and the state of the backups as --history tells it, overdue ones foremost; `now` as the
-// history writes it.
+// and, when backups are overdue, the state of the backups as --history tells it; `now`
+// as the history writes it.
 std::string BackupWindowNote(const std::vector<HistoryEntry>& history,
                              const std::optional<DailyRun>& schedule, const std::string& now);
 

@@ -48,18 +48,26 @@ class FixedRowHeight : public QStyledItemDelegate {
   int height_;
 };
 
-// `text` broken between words into lines no wider than `width`.
+// `text` broken between words into lines no wider than `width`, and a word wider than
+// that (a long folder name) where it reaches the edge.
 QString Wrapped(const QString& text, const QFontMetrics& metrics, int width) {
   QString wrapped;
   QString line;
+  // Where the view's text layout breaks a line.
+  const auto end_line = [&] {
+    wrapped += line + QChar(QChar::LineSeparator);
+    line.clear();
+  };
   for (const QString& word : text.split(QLatin1Char(' '))) {
     const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
-      // Where the view's text layout breaks a line.
-      wrapped += line + QChar(QChar::LineSeparator);
-      line = word;
-    } else {
+    if (metrics.horizontalAdvance(longer) <= width) {
       line = longer;
+      continue;
+    }
+    if (!line.isEmpty()) end_line();
+    for (const QChar c : word) {
+      if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) end_line();
+      line += c;
     }
   }
   return wrapped + line;

@@ -59,19 +59,53 @@ std::optional<std::int64_t> LocalSeconds(const std::string& time) {
   return ParseUtcText(utc + "Z");
 }
 
-std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
-                             const std::optional<DailyRun>& schedule, const std::string& now) {
+namespace {
+
+// The last good backup, and the last that did not succeed after it.
+struct Standing {
   const HistoryEntry* good = nullptr;
-  const HistoryEntry* failed = nullptr;  // the last that did not succeed, after `good`
+  const HistoryEntry* failed = nullptr;
+};
+
+Standing StandingOf(const std::vector<HistoryEntry>& history) {
+  Standing standing;
   for (const HistoryEntry& entry : history) {
     if (!IsBackup(entry)) continue;
     if (entry.result == HistoryResult::kSuccess) {
-      good = &entry;
-      failed = nullptr;
+      standing = {&entry, nullptr};
     } else {
-      failed = &entry;
+      standing.failed = &entry;
     }
   }
+  return standing;
+}
+
+// Seconds since the last good backup; a time that cannot be read counts as long ago.
+std::int64_t SinceGood(const Standing& standing, const std::string& now) {
+  const std::int64_t now_seconds = LocalSeconds(now).value_or(0);
+  const std::int64_t good_seconds =
+      standing.good != nullptr ? LocalSeconds(standing.good->time).value_or(0) : 0;
+  return now_seconds - good_seconds;
+}
+
+bool Overdue(const Standing& standing, const DailyRun& schedule, const std::string& now) {
+  const std::int64_t period = schedule.weekly ? 7 * kDay : kDay;
+  return standing.good != nullptr ? SinceGood(standing, now) > period + kOverdueGraceSeconds
+                                  : standing.failed != nullptr;
+}
+
+}  // namespace
+
+bool BackupsOverdue(const std::vector<HistoryEntry>& history,
+                    const std::optional<DailyRun>& schedule, const std::string& now) {
+  return schedule && Overdue(StandingOf(history), *schedule, now);
+}
+
+std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
+                             const std::optional<DailyRun>& schedule, const std::string& now) {
+  const Standing standing = StandingOf(history);
+  const HistoryEntry* good = standing.good;
+  const HistoryEntry* failed = standing.failed;
   std::string line =
       good != nullptr
           ? "Stan kopii: ostatnia udana archiwizacja " + good->time + " (do: " + good->place + ")."
@@ -85,14 +119,12 @@ std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
       good != nullptr && failed != nullptr
           ? " Ostatnia archiwizacja (" + failed->time + ") nie powiodła się: " + reason()
           : "";
-  if (!schedule) return since_good.empty() ? line : ended(line + since_good);
+  if (!schedule || !Overdue(standing, *schedule, now)) {
+    return since_good.empty() ? line : ended(line + since_good);
+  }
   const std::int64_t now_seconds = LocalSeconds(now).value_or(0);
   const std::int64_t good_seconds = good != nullptr ? LocalSeconds(good->time).value_or(0) : 0;
-  // A time that cannot be read counts as long ago.
-  const std::int64_t since = now_seconds - good_seconds;
-  const std::int64_t period = schedule->weekly ? 7 * kDay : kDay;
-  const bool overdue = good != nullptr ? since > period + kOverdueGraceSeconds : failed != nullptr;
-  if (!overdue) return since_good.empty() ? line : ended(line + since_good);
+  const std::int64_t since = SinceGood(standing, now);
   line += std::string(" UWAGA: archiwizacje są zaległe - zaplanowana ") +
           (schedule->weekly ? "co tydzień" : "codziennie") + " o " +
           Clock(schedule->hour, schedule->minute);

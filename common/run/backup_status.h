@@ -32,6 +32,11 @@ std::optional<std::int64_t> LocalSeconds(const std::string& time);
 std::string BackupStatusLine(const std::vector<HistoryEntry>& history,
                              const std::optional<DailyRun>& schedule, const std::string& now);
 
+// Whether, with a backup scheduled, the last good one is older than its period and the
+// grace, or none was ever made though one failed.
+bool BackupsOverdue(const std::vector<HistoryEntry>& history,
+                    const std::optional<DailyRun>& schedule, const std::string& now);
+
 // For a scheduled backup starting at `now`: the time it makes up for when it comes well
 // after its time of day and no scheduled backup has ended since that time, as when the
 // machine was off then and the scheduler runs it once it is on; nothing for a run on time.

@@ -410,7 +410,7 @@ int MainWindow::SetRowHeight(int row) const {
   const std::wstring& line = set_lines_[static_cast<std::size_t>(row)];
   RECT r{0, 0, set_text_width_, 0};
   ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &r,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
   ::SelectObject(dc, old);
   ::ReleaseDC(hwnd_, dc);
   return static_cast<int>(r.bottom - r.top) + Scale(2);
@@ -434,7 +434,7 @@ void MainWindow::DrawSetRow(const DRAWITEMSTRUCT& item) const {
     // The box shows the chosen line on one line, cut with an ellipsis; the list the whole.
     const UINT how = (item.itemState & ODS_COMBOBOXEDIT) != 0
                          ? DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX
-                         : DT_WORDBREAK | DT_NOPREFIX;
+                         : DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
     text.top += (item.itemState & ODS_COMBOBOXEDIT) != 0 ? 0 : Scale(1);
     ::DrawTextW(item.hDC, line.c_str(), static_cast<int>(line.size()), &text, how);
     ::SelectObject(item.hDC, old);

@@ -1,8 +1,10 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -319,6 +321,33 @@ TEST_F(RestoreWindowTest, TheListOfSetsShowsWhileTheFolderHoldsASet) {
             "Folder docelowy: " + program_dir);
   // The backup window has none.
   EXPECT_EQ(OpenBackup()->findChild<QComboBox*>(QStringLiteral("SetBox")), nullptr);
+}
+
+// A line wider than the screen is broken in the dropped list, which stays on the screen:
+// every line reads whole, none is cut at the list's edge.
+TEST_F(RestoreWindowTest, TheDroppedListOfSetsShowsEveryLineWholeOnTheScreen) {
+  // A program folder whose name alone is wider than the screen.
+  const std::string source = tmp.Sub(std::string(150, 'm'));
+  const std::string folder = tmp.Sub("kopia");
+  WriteSampleProgramDir(source);
+  TestMachineClock clock;
+  Env env{FileSystem::Default(), drives, clock};
+  FakeUi quiet;
+  ASSERT_TRUE(RunBackup({source, {folder}}, env, quiet).done());
+  auto w = OpenRestore();
+  ClickItem(Named<RadioGroup>(*w, "OdtworzSrc")->Item(1));
+  Named<QLineEdit>(*w, "EdLok")->setText(QString::fromStdString(folder));
+  auto* sets = Named<QComboBox>(*w, "SetBox");
+  ASSERT_EQ(sets->count(), 1);
+  const QRect room = sets->screen()->availableGeometry();
+  ASSERT_GT(sets->fontMetrics().horizontalAdvance(sets->itemText(0)), room.width());
+  sets->showPopup();
+  QAbstractItemView* list = sets->view();
+  const QModelIndex line = sets->model()->index(0, 0);
+  EXPECT_TRUE(room.contains(list->window()->geometry())) << list->window()->geometry().width();
+  EXPECT_LE(list->sizeHintForIndex(line).width(), list->viewport()->width());
+  EXPECT_GE(list->visualRect(line).height(), 2 * sets->fontMetrics().lineSpacing());
+  sets->hidePopup();
 }
 
 }  // namespace

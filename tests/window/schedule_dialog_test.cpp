@@ -10,6 +10,7 @@
 
 #include "backup/window/backup_window.h"
 #include "common/platform/schedule.h"
+#include "common/run/history.h"
 #include "common/ui/messages.h"
 #include "tests/support/fake_drives.h"
 #include "tests/support/fake_scheduler.h"
@@ -222,6 +223,44 @@ TEST(ScheduleDescription, WhatTheScheduledCommandDoesIsSaid) {
   EXPECT_EQ(ScheduleNote(run({"--scheduled"})), "Codzienna archiwizacja o 07:05 do foldera /k/.");
   EXPECT_EQ(ScheduleNote(DailyRun{7, 5, {}}), "Codzienna archiwizacja o 07:05.");
   EXPECT_EQ(ScheduleNote(std::nullopt), "");
+}
+
+// With a daily backup set up the note names it below the last backup, and tells the
+// state of the copies only when backups are overdue, which the lines above do not say.
+TEST(ScheduleWindowNote, TheNoteNamesTheDailyBackupAndWarnsWhenBackupsAreOverdue) {
+  const DailyRun daily{
+      6, 45, {"/p/Zabezpiecz", "--program-dir", "/p/", "--folder", "/k/", "--scheduled"}};
+  const HistoryEntry good{.time = "2026-12-18 14:30:05",
+                          .program = "Zabezpiecz",
+                          .mode = "folder",
+                          .front = kFrontWindow,
+                          .place = "/k/",
+                          .result = HistoryResult::kSuccess};
+  const std::string last = "Ostatnia archiwizacja: 2026-12-18 14:30, zakończona pomyślnie";
+  const std::string named = "Codzienna archiwizacja o 06:45 do foldera /k/.";
+  const struct {
+    const char* name;
+    std::vector<HistoryEntry> history;
+    std::optional<DailyRun> schedule;
+    const char* now;
+    std::string note;
+  } rows[] = {
+      {"none set up", {good}, std::nullopt, "2026-12-21 14:30:05", last},
+      {"no backup yet", {}, daily, "2026-12-18 15:00:00", named},
+      {"the last backup is recent", {good}, daily, "2026-12-19 06:00:00", last + "\n" + named},
+      {"backups are overdue",
+       {good},
+       daily,
+       "2026-12-21 14:30:05",
+       last + "\n" + named +
+           "\nStan kopii: ostatnia udana archiwizacja 2026-12-18 14:30:05 (do: /k/). UWAGA: "
+           "archiwizacje są zaległe - zaplanowana codziennie o 6:45, a od ostatniej udanej "
+           "minęło 3 dni."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(BackupWindowNote(row.history, row.schedule, row.now), row.note);
+  }
 }
 
 }  // namespace
