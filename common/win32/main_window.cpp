@@ -9,6 +9,7 @@
 #include "common/platform/text_win32.h"
 #include "common/win32/about_box.h"
 #include "common/win32/message_box.h"
+#include "common/win32/modal_dialog.h"
 #include "common/win32/resource_ids.h"
 #include "common/win32/schedule_dialog.h"
 
@@ -16,9 +17,8 @@ namespace mero::win32 {
 
 namespace {
 
-// A dialog frame: fixed size, a close box, no minimise or maximise button.
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr DWORD kStyle = kDialogStyle;
+constexpr DWORD kExStyle = kDialogExStyle;
 constexpr Control kButtons[] = {Control::kBrowse, Control::kStart,   Control::kExit,
                                 Control::kAbout,  Control::kInto,    Control::kUndo,
                                 Control::kCancel, Control::kHistory, Control::kSchedule};
@@ -200,34 +200,11 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void MainWindow::ShowList(const ListDialog& dialog) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  static const bool registered = [instance] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &ListProc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"TListDialog";
-    return ::RegisterClassExW(&wc) != 0;
-  }();
-  static_cast<void>(registered);
+  RegisterDialogClass(L"TListDialog", &ListProc);
   ListState state{&dialog};
   const SIZE outer = OuterSize(Scale(600), Scale(360), kStyle, kExStyle, dpi_);
-  RECT owner{};
-  ::GetWindowRect(hwnd_, &owner);
-  // Over the window, a little below it, and whole on its screen.
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
-  const RECT& work = monitor.rcWork;
-  const auto within = [](LONG at, LONG size, LONG low, LONG high) {
-    return static_cast<int>(std::max(low, std::min(at, high - size)));
-  };
-  const int x = within(owner.left + Scale(20), outer.cx, work.left, work.right);
-  const int y = within(owner.top + Scale(20), outer.cy, work.top, work.bottom);
-  const HWND window =
-      ::CreateWindowExW(kExStyle, L"TListDialog", Widen(dialog.caption).c_str(), kStyle, x, y,
-                        outer.cx, outer.cy, hwnd_, nullptr, instance, &state);
+  const HWND window = CreateDialogWindow(L"TListDialog", Widen(dialog.caption).c_str(), outer,
+                                         hwnd_, Scale(20), &state);
   const auto child = [&](const wchar_t* cls, DWORD style, DWORD ex, int id, const Rect& r,
                          const std::string& text) {
     return ::CreateWindowExW(ex, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style,
@@ -251,21 +228,8 @@ void MainWindow::ShowList(const ListDialog& dialog) {
   ::SendMessageW(lines, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + Scale(8)), 0);
   if (!dialog.lines.empty()) ::SendMessageW(lines, LB_SETCURSEL, 0, 0);
   ShowListDetails(window, state);
-  // Modal: the main window takes no input until the list is closed.
-  ::EnableWindow(hwnd_, FALSE);
-  ::ShowWindow(window, SW_SHOWNORMAL);
-  ::SetFocus(lines);
-  MSG msg{};
-  while (state.open && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (!::IsDialogMessageW(window, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-  if (msg.message == WM_QUIT && state.open) ::PostQuitMessage(static_cast<int>(msg.wParam));
-  ::EnableWindow(hwnd_, TRUE);
-  ::DestroyWindow(window);
-  ::SetActiveWindow(hwnd_);
+  RunModal(hwnd_, window, lines, state.open);
+  CloseModal(hwnd_, window);
 }
 
 ScheduleAnswer MainWindow::ShowSchedule(const ScheduleDialog& dialog) {

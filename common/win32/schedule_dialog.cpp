@@ -6,12 +6,13 @@
 
 #include "common/platform/text_win32.h"
 #include "common/win32/gdi.h"
+#include "common/win32/modal_dialog.h"
 
 namespace mero::win32 {
 namespace {
 
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr DWORD kStyle = kDialogStyle;
+constexpr DWORD kExStyle = kDialogExStyle;
 
 // The dialog's state while it is open.
 struct DialogState {
@@ -62,27 +63,14 @@ std::wstring WindowText(HWND hwnd) {
 
 ScheduleAnswer ShowScheduleDialog(HWND owner, HFONT font, UINT dpi, const ScheduleDialog& dialog) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  static const bool registered = [instance] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &ScheduleProc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"TScheduleDialog";
-    return ::RegisterClassExW(&wc) != 0;
-  }();
-  static_cast<void>(registered);
+  RegisterDialogClass(L"TScheduleDialog", &ScheduleProc);
   const auto scale = [dpi](int v) { return ::MulDiv(v, static_cast<int>(dpi), 96); };
   const DialogLayout& layout = kScheduleDialogLayout;
   DialogState state;
   const SIZE outer =
       OuterSize(scale(layout.client.width), scale(layout.client.height), kStyle, kExStyle, dpi);
-  RECT over{};
-  ::GetWindowRect(owner, &over);
-  const HWND window = ::CreateWindowExW(kExStyle, L"TScheduleDialog", Widen(dialog.caption).c_str(),
-                                        kStyle, over.left + scale(20), over.top + scale(20),
-                                        outer.cx, outer.cy, owner, nullptr, instance, &state);
+  const HWND window = CreateDialogWindow(L"TScheduleDialog", Widen(dialog.caption).c_str(), outer,
+                                         owner, scale(20), &state);
   HWND first_edit = nullptr;
   bool first_button = true;
   for (const DialogControl& control : layout.controls) {
@@ -119,30 +107,15 @@ ScheduleAnswer ShowScheduleDialog(HWND owner, HFONT font, UINT dpi, const Schedu
     if (control.field == ScheduleField::kRemove) ::EnableWindow(made, dialog.can_remove);
   }
   SetFontOf(window, font);
-  // Modal: the main window takes no input until the dialog is closed.
-  ::EnableWindow(owner, FALSE);
-  ::ShowWindow(window, SW_SHOWNORMAL);
-  if (first_edit != nullptr) {
-    ::SetFocus(first_edit);
-    ::SendMessageW(first_edit, EM_SETSEL, 0, -1);
-  }
-  MSG msg{};
-  while (state.open && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (!::IsDialogMessageW(window, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-  if (msg.message == WM_QUIT && state.open) ::PostQuitMessage(static_cast<int>(msg.wParam));
+  if (first_edit != nullptr) ::SendMessageW(first_edit, EM_SETSEL, 0, -1);
+  RunModal(owner, window, first_edit, state.open);
   ScheduleAnswer answer{state.action, dialog.entries};
   for (const DialogControl& control : layout.controls) {
     if (std::string* entry = EntryOf(answer.entries, control.field)) {
       *entry = Narrow(WindowText(::GetDlgItem(window, ScheduleIdOf(control.field))));
     }
   }
-  ::EnableWindow(owner, TRUE);
-  ::DestroyWindow(window);
-  ::SetActiveWindow(owner);
+  CloseModal(owner, window);
   return answer;
 }
 
