@@ -70,6 +70,28 @@ class WindowLogicTest : public ::testing::Test {
                                  (view.Enabled(Control::kExit) ? "on" : "off"));
     };
   }
+  // A set in the folder `dest` of another program folder, whose Ferno.db says it came
+  // from the set, and the window's records as they were before any restore; `dest` is
+  // empty where the backup failed.
+  struct SetToRestore {
+    std::string dest;
+    std::map<std::string, std::string> backed_up;
+    std::map<std::string, std::string> today;
+  };
+  SetToRestore MakeSetToRestore() {
+    const std::string source = tmp.Sub("zrodlo");
+    SetToRestore made{tmp.Sub("kopia"), {}, {}};
+    WriteSampleProgramDir(source);
+    WriteFile(source + "Ferno.db", "z kopii");
+    made.backed_up = Snapshot(source);
+    TestMachineClock clock;
+    Env env{FileSystem::Default(), drives, clock};
+    FakeUi quiet;
+    if (!RunBackup({source, {made.dest}}, env, quiet).done()) made.dest.clear();
+    WriteSampleProgramDir(program_dir);
+    made.today = Snapshot(program_dir);
+    return made;
+  }
   std::string SavedBackupDir() const {
     return ReadIniString(FileSystem::Default(), settings_file, "Config", "BackupDir", "<none>");
   }
@@ -1202,17 +1224,11 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
 // "Cofnij odtworzenie" shows while a restore can be undone, takes it back asking nothing,
 // and stays to take the undo back in turn.
 TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
-  const std::string source = tmp.Sub("zrodlo");
-  const std::string dest = tmp.Sub("kopia");
-  WriteSampleProgramDir(source);
-  WriteFile(source + "Ferno.db", "z kopii");
-  const auto backed_up = Snapshot(source);
-  TestMachineClock clock;
-  Env env{FileSystem::Default(), drives, clock};
-  FakeUi quiet;
-  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
-  WriteSampleProgramDir(program_dir);
-  const auto today = Snapshot(program_dir);
+  const SetToRestore made = MakeSetToRestore();
+  ASSERT_FALSE(made.dest.empty());
+  const std::string& dest = made.dest;
+  const auto& backed_up = made.backed_up;
+  const auto& today = made.today;
 
   auto w = Open(false);
   EXPECT_FALSE(view.Visible(Control::kUndo)) << "shown with nothing to undo";
@@ -1315,17 +1331,11 @@ class ActAtCreate : public ForwardingFileSystem {
 // stayed, the history recording the stop. A stopped undo has moved nothing: the restored
 // files stay, and the undo can be done after all.
 TEST_F(WindowLogicTest, AStoppedUndoOrRestoreIntoAnotherFolderSaysWhatStayed) {
-  const std::string source = tmp.Sub("zrodlo");
-  const std::string dest = tmp.Sub("kopia");
-  WriteSampleProgramDir(source);
-  WriteFile(source + "Ferno.db", "z kopii");
-  const auto backed_up = Snapshot(source);
-  TestMachineClock clock;
-  Env env{FileSystem::Default(), drives, clock};
-  FakeUi quiet;
-  ASSERT_TRUE(RunBackup({source, {dest}}, env, quiet).done());
-  WriteSampleProgramDir(program_dir);
-  const auto today = Snapshot(program_dir);
+  const SetToRestore made = MakeSetToRestore();
+  ASSERT_FALSE(made.dest.empty());
+  const std::string& dest = made.dest;
+  const auto& backed_up = made.backed_up;
+  const auto& today = made.today;
   {
     auto w = Open(false);
     ChooseFolder(*w, view, dest);
