@@ -1,16 +1,9 @@
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <functional>
 #include <string>
 
+#include "common/platform/windows_api.h"
 #include "common/win32/gdi.h"
 #include "common/window/about_box.h"
 

@@ -1,15 +1,9 @@
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <memory>
 #include <type_traits>
+
+#include "common/platform/windows_api.h"
 
 namespace mero::win32 {
 

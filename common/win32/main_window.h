@@ -1,17 +1,10 @@
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/platform/windows_api.h"
 #include "common/win32/gdi.h"
 #include "common/window/layout.h"
 #include "common/window/program_window_logic.h"

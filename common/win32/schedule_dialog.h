@@ -1,13 +1,6 @@
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
+#include "common/platform/windows_api.h"
 #include "common/window/layout.h"
 #include "common/window/window_view.h"
 
