@@ -99,6 +99,10 @@ std::string Value(const std::map<std::string, std::string>& unit, const std::str
 
 }  // namespace
 
+std::string TimeOfDay(const DailyRun& run) {
+  return TwoDigits(run.hour) + ":" + TwoDigits(run.minute);
+}
+
 std::string Utf8Shown(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -156,7 +160,7 @@ std::string TaskProblem(const std::string& shown, const DailyRun& run) {
     if (c != '\0') xml += c;
   }
   const std::string task = run.weekly ? kCheckTaskName : kTaskName;
-  const std::string at = TwoDigits(run.hour) + ":" + TwoDigits(run.minute);
+  const std::string at = TimeOfDay(run);
   const char* const repeat = run.weekly ? "<ScheduleByWeek>" : "<DaysInterval>1</DaysInterval>";
   if (xml.find("<CalendarTrigger>") == std::string::npos ||
       xml.find("T" + at + ":00</StartBoundary>") == std::string::npos ||
@@ -222,7 +226,7 @@ std::string TimerUnit(const DailyRun& run) {
          "\n"
          "[Timer]\n"
          "OnCalendar=" +
-         (run.weekly ? "Sun " : "") + "*-*-* " + TwoDigits(run.hour) + ":" + TwoDigits(run.minute) +
+         (run.weekly ? "Sun " : "") + "*-*-* " + TimeOfDay(run) +
          ":00\n"
          // A day the machine was off at that time is made up for once it starts.
          "Persistent=true\n"
@@ -272,7 +276,7 @@ std::string TaskDefinition(const DailyRun& run) {
          "  <Triggers>\r\n"
          "    <CalendarTrigger>\r\n"
          "      <StartBoundary>2000-01-01T" +
-         TwoDigits(run.hour) + ":" + TwoDigits(run.minute) + ":00</StartBoundary>\r\n" +
+         TimeOfDay(run) + ":00</StartBoundary>\r\n" +
          (run.weekly ? "      <ScheduleByWeek>\r\n"
                        "        <WeeksInterval>1</WeeksInterval>\r\n"
                        "        <DaysOfWeek><Sunday /></DaysOfWeek>\r\n"

@@ -18,6 +18,9 @@ struct DailyRun {
   bool weekly = false;
 };
 
+// Its time of day, "HH:MM".
+std::string TimeOfDay(const DailyRun& run);
+
 // Runs a system tool to its end, with no input, and gives its exit code (-1 when it
 // could not be started), its standard output and error in `output`.
 using ToolRunner = std::function<int(const std::vector<std::string>& command, std::string& output)>;

@@ -12,16 +12,6 @@
 namespace mero {
 namespace {
 
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
-
-std::string TimeOf(const DailyRun& run) {
-  return TwoDigits(run.hour) + ":" + TwoDigits(run.minute);
-}
-
 // The backup's options in the command the scheduler runs; nothing where it cannot be
 // read back or is no backup into a folder.
 std::optional<CommandLineArgs> RequestOf(const DailyRun& run) {
@@ -96,7 +86,7 @@ ScheduleAction ActionOf(ScheduleField button) {
 std::string DescribeSchedule(const std::optional<DailyRun>& schedule,
                              const std::string& second_copy) {
   if (!schedule) return "Nie ma teraz zaplanowanej archiwizacji.";
-  std::string text = "Zaplanowana jest codzienna archiwizacja o " + TimeOf(*schedule);
+  std::string text = "Zaplanowana jest codzienna archiwizacja o " + TimeOfDay(*schedule);
   const auto args = RequestOf(*schedule);
   if (!args) return text + " (harmonogram nie pokazuje, dokąd).";
   text += " do foldera " + *args->folder + ";";
@@ -117,7 +107,7 @@ std::string DescribeSchedule(const std::optional<DailyRun>& schedule,
 std::string ScheduleNote(const std::optional<DailyRun>& schedule) {
   if (!schedule) return "";
   const auto args = RequestOf(*schedule);
-  return "Codzienna archiwizacja o " + TimeOf(*schedule) +
+  return "Codzienna archiwizacja o " + TimeOfDay(*schedule) +
          (args ? " do foldera " + *args->folder : std::string()) + ".";
 }
 
@@ -127,7 +117,7 @@ ScheduleEntries EntriesOf(const std::optional<DailyRun>& schedule, const Retenti
   // The rules a scheduled backup keeps: its own, else what the settings say.
   const RetentionRules& kept = now && (now->keep.older || now->keep.AnyRule()) ? now->keep : rules;
   const RetentionPolicy policy = PolicyOf(kept).value_or(RetentionPolicy{});
-  return {.time = schedule ? TimeOf(*schedule) : "18:00",
+  return {.time = schedule ? TimeOfDay(*schedule) : "18:00",
           .keep_last = Count(policy.last),
           .keep_daily = Count(policy.daily),
           .keep_weekly = Count(policy.weekly),
