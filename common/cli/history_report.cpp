@@ -38,9 +38,12 @@ std::string WhatRan(const HistoryEntry& entry, bool restore) {
 std::string DescribeHistoryEntry(const HistoryEntry& entry) {
   const bool restore = entry.program == "Odtworz";
   const bool listing = entry.mode == kModeListing;
-  std::string text = entry.time + "  " + entry.program + ", " + WhatRan(entry, restore) + " (" +
-                     entry.front + "), " + (restore ? "z: " : "do: ") +
-                     WithControlsEscaped(entry.place);
+  std::string text =
+      entry.time + "  " + entry.program + ", " + WhatRan(entry, restore) + " (" + entry.front + ")";
+  // A run refused before it had a place names none.
+  if (!entry.place.empty()) {
+    text += std::string(restore ? ", z: " : ", do: ") + WithControlsEscaped(entry.place);
+  }
   if (!entry.set_name.empty() && entry.set_name != kLatestSetName) {
     text += " (" + GenerationLabel(entry.set_name) + ")";
   }

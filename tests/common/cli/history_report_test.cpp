@@ -93,6 +93,15 @@ TEST(HistoryReport, EachRunIsOneLineThatSaysWhatRanAndHowItEnded) {
        when + "Zabezpiecz, archiwizacja (wiersz poleceń), do: /k/ - udana: 63 pliki, 434 389 "
               "bajtów (424 kB), 4 s, kopia 01234567; folder programu: /srv/m/; usunięte kopie: "
               "/k/Poprzednie/2026-12-16_1530, /k/Poprzednie/2026-12-17_0900"},
+      {"a run refused before it had a folder",
+       [] {
+         HistoryEntry e = Entry("Zabezpiecz", "folder", HistoryResult::kRefused);
+         e.place = "";
+         e.message = "Folder docelowy musi być podany.";
+         return e;
+       }(),
+       when + "Zabezpiecz, archiwizacja (wiersz poleceń) - odmowa: Folder docelowy musi być "
+              "podany."},
       {"control characters in the folder and the message",
        [] {
          HistoryEntry e = Entry("Zabezpiecz", "folder", HistoryResult::kFailure);
