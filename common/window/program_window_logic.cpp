@@ -168,8 +168,11 @@ ListDialog HistoryList(const std::vector<HistoryEntry>& oldest_first) {
         e->result != HistoryResult::kSuccess && e->result != HistoryResult::kStarted;
     const std::string line = DescribeHistoryEntry(*e);
     list.lines.push_back((failed ? "BŁĄD  " : "") + line);
-    // The message in full, as the history keeps it, lines and all.
-    list.details.push_back(e->message.empty() ? line : line + "\n\n" + e->message);
+    // The message in full, as the history keeps it, lines and all, where the line does not
+    // already hold it as it is.
+    const bool in_line =
+        e->result != HistoryResult::kSuccess && WithControlsEscaped(e->message) == e->message;
+    list.details.push_back(e->message.empty() || in_line ? line : line + "\n\n" + e->message);
   }
   return list;
 }

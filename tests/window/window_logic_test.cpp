@@ -1010,22 +1010,29 @@ TEST_F(WindowLogicTest, HistoryListsTheRunsNewestFirstWithFailuresMarked) {
        {entry("2026-12-18 14:30:05", "Zabezpiecz", HistoryResult::kSuccess, ""),
         entry("2026-12-19 10:15:00", "Zabezpiecz", HistoryResult::kFailure,
               "Brak miejsca w folderze /kopie/.\nZwolnij miejsce albo wybierz inny folder."),
-        entry("2026-12-19 11:00:00", "Odtworz", HistoryResult::kSuccess, "")}) {
+        entry("2026-12-19 11:00:00", "Odtworz", HistoryResult::kSuccess, ""),
+        entry("2026-12-19 12:00:00", "Odtworz", HistoryResult::kRefused,
+              "Podana ścieżka nie istnieje.")}) {
     ASSERT_TRUE(AppendToHistory(FileSystem::Default(), {history, ""}, e).written);
   }
   w->HistoryClicked();
   ASSERT_EQ(view.lists.size(), 1u);
   const ListDialog& list = view.lists[0];
   EXPECT_EQ(list.caption, "Historia uruchomień");
-  ASSERT_EQ(list.lines.size(), 3u);
-  ASSERT_EQ(list.details.size(), 3u);
-  EXPECT_TRUE(list.lines[0].starts_with("2026-12-19 11:00:00  Odtworz")) << list.lines[0];
-  EXPECT_TRUE(list.lines[1].starts_with("BŁĄD  2026-12-19 10:15:00  Zabezpiecz")) << list.lines[1];
-  EXPECT_TRUE(list.lines[2].starts_with("2026-12-18 14:30:05  Zabezpiecz")) << list.lines[2];
-  EXPECT_TRUE(list.details[1].ends_with(
+  ASSERT_EQ(list.lines.size(), 4u);
+  ASSERT_EQ(list.details.size(), 4u);
+  EXPECT_TRUE(list.lines[0].starts_with("BŁĄD  2026-12-19 12:00:00  Odtworz")) << list.lines[0];
+  EXPECT_TRUE(list.lines[1].starts_with("2026-12-19 11:00:00  Odtworz")) << list.lines[1];
+  EXPECT_TRUE(list.lines[2].starts_with("BŁĄD  2026-12-19 10:15:00  Zabezpiecz")) << list.lines[2];
+  EXPECT_TRUE(list.lines[3].starts_with("2026-12-18 14:30:05  Zabezpiecz")) << list.lines[3];
+  // A message of lines, which the line shows escaped, follows it in full; one the line
+  // holds as it is is not said twice.
+  EXPECT_TRUE(list.details[2].ends_with(
       "\n\nBrak miejsca w folderze /kopie/.\nZwolnij miejsce albo wybierz inny folder."))
-      << list.details[1];
-  EXPECT_EQ(list.details[0], list.lines[0]);
+      << list.details[2];
+  EXPECT_EQ("BŁĄD  " + list.details[0], list.lines[0]);
+  EXPECT_NE(list.details[0].find("Podana ścieżka nie istnieje."), std::string::npos);
+  EXPECT_EQ(list.details[1], list.lines[1]);
 }
 
 // The backup window keeps as many older sets as the settings say, and asks before a

@@ -480,8 +480,8 @@ void CheckHistory(HWND window, const std::string& name, const std::wstring& this
     std::wstring shown;
     WaitFor([&] { return (shown = TextOf(details)).rfind(line, 0) == 0; }, 3000);
     std::printf("   line %d picked, below it: \"%s\"\n", failed, Narrow(shown).c_str());
-    Expect(shown.rfind(line + L"\r\n\r\nPodana \u015bcie\u017cka nie istnieje.", 0) == 0 ||
-               shown.rfind(line + L"\n\nPodana \u015bcie\u017cka nie istnieje.", 0) == 0,
+    Expect(shown == line && line.find(L" - odmowa: Podana \u015bcie\u017cka nie istnieje.") !=
+                                std::wstring::npos,
            "the picked line's message in full: \"" + Narrow(shown) + "\"");
   }
   Shot("history-" + name, list);
