@@ -13,6 +13,21 @@
 namespace mero {
 namespace {
 
+// The arguments parsed for the restore or the backup, which must say `error` ("" for
+// none): what they gave where no error was expected, else nothing.
+std::optional<CommandLineArgs> ParsedAsExpected(const std::vector<std::string>& args, bool restore,
+                                                const std::string& error) {
+  std::string said;
+  auto parsed = ParseCommandLine(args, restore ? Program::kRestore : Program::kBackup, said);
+  EXPECT_EQ(said, error);
+  if (!error.empty()) {
+    EXPECT_FALSE(parsed.has_value());
+    return std::nullopt;
+  }
+  EXPECT_TRUE(parsed.has_value());
+  return parsed;
+}
+
 struct Parsed {
   std::optional<std::string> program_dir = std::nullopt;
   std::optional<std::string> folder = std::nullopt;
@@ -236,15 +251,8 @@ TEST(ParseCommandLine, TakesTheOptionsOrSaysWhatIsWrong) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string error;
-    const auto parsed =
-        ParseCommandLine(row.args, row.restore ? Program::kRestore : Program::kBackup, error);
-    EXPECT_EQ(error, row.error);
-    if (!row.error.empty()) {
-      EXPECT_FALSE(parsed.has_value());
-      continue;
-    }
-    ASSERT_TRUE(parsed.has_value());
+    const auto parsed = ParsedAsExpected(row.args, row.restore, row.error);
+    if (!parsed) continue;
     EXPECT_EQ(parsed->program_dir, row.parsed.program_dir);
     EXPECT_EQ(parsed->folder, row.parsed.folder);
     EXPECT_EQ(parsed->drive, row.parsed.drive);
@@ -363,15 +371,8 @@ TEST(ParseCommandLine, TakesTheBackupsOwnOptions) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string error;
-    const auto parsed =
-        ParseCommandLine(row.args, row.restore ? Program::kRestore : Program::kBackup, error);
-    EXPECT_EQ(error, row.error);
-    if (!row.error.empty()) {
-      EXPECT_FALSE(parsed.has_value());
-      continue;
-    }
-    ASSERT_TRUE(parsed.has_value());
+    const auto parsed = ParsedAsExpected(row.args, row.restore, row.error);
+    if (!parsed) continue;
     EXPECT_EQ(parsed->history, row.history);
     EXPECT_EQ(parsed->schedule_minutes, row.schedule_minutes);
     EXPECT_EQ(parsed->unschedule, row.unschedule);
@@ -464,15 +465,8 @@ TEST(ParseCommandLine, TakesTheSecondCopyAndTheRemote) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string error;
-    const auto parsed =
-        ParseCommandLine(row.args, row.restore ? Program::kRestore : Program::kBackup, error);
-    EXPECT_EQ(error, row.error);
-    if (!row.error.empty()) {
-      EXPECT_FALSE(parsed.has_value());
-      continue;
-    }
-    ASSERT_TRUE(parsed.has_value());
+    const auto parsed = ParsedAsExpected(row.args, row.restore, row.error);
+    if (!parsed) continue;
     EXPECT_EQ(parsed->copy_to, row.copy_to);
     EXPECT_EQ(parsed->remote, row.remote);
     EXPECT_EQ(parsed->folder, row.folder);
