@@ -1231,11 +1231,8 @@ TEST_F(WindowLogicTest, TheFoldersLatestSetShowsAndAnOlderOneCanBePicked) {
 // "Cofnij odtworzenie" shows while a restore can be undone, takes it back asking nothing,
 // and stays to take the undo back in turn.
 TEST_F(WindowLogicTest, TheLastRestoreIsUndoneFromTheWindow) {
-  const SetToRestore made = MakeSetToRestore();
-  ASSERT_FALSE(made.dest.empty());
-  const std::string& dest = made.dest;
-  const auto& backed_up = made.backed_up;
-  const auto& today = made.today;
+  const auto [dest, backed_up, today] = MakeSetToRestore();
+  ASSERT_FALSE(dest.empty());
 
   auto w = Open(false);
   EXPECT_FALSE(view.Visible(Control::kUndo)) << "shown with nothing to undo";
@@ -1338,11 +1335,8 @@ class ActAtCreate : public ForwardingFileSystem {
 // stayed, the history recording the stop. A stopped undo has moved nothing: the restored
 // files stay, and the undo can be done after all.
 TEST_F(WindowLogicTest, AStoppedUndoOrRestoreIntoAnotherFolderSaysWhatStayed) {
-  const SetToRestore made = MakeSetToRestore();
-  ASSERT_FALSE(made.dest.empty());
-  const std::string& dest = made.dest;
-  const auto& backed_up = made.backed_up;
-  const auto& today = made.today;
+  const auto [dest, backed_up, today] = MakeSetToRestore();
+  ASSERT_FALSE(dest.empty());
   {
     auto w = Open(false);
     ChooseFolder(*w, view, dest);
