@@ -173,12 +173,7 @@ void ShowListDetails(HWND window, const ListState& state) {
 }
 
 LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    ::SetWindowLongPtrW(
-        hwnd, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-  }
-  auto* state = reinterpret_cast<ListState*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* state = DialogStateOf<ListState>(hwnd, msg, lp);
   if (state != nullptr) {
     if (msg == WM_COMMAND) {
       if (LOWORD(wp) == kListLines && HIWORD(wp) == LBN_SELCHANGE) ShowListDetails(hwnd, *state);

@@ -19,6 +19,18 @@ void RegisterDialogClass(const wchar_t* name, WNDPROC proc);
 HWND CreateDialogWindow(const wchar_t* class_name, const wchar_t* caption, SIZE outer, HWND owner,
                         int offset, void* state);
 
+// The state CreateDialogWindow gave the dialog `hwnd`, kept with the window from its
+// WM_NCCREATE on; null before.
+template <class State>
+State* DialogStateOf(HWND hwnd, UINT msg, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    ::SetWindowLongPtrW(
+        hwnd, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+  }
+  return reinterpret_cast<State*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
 // Shows `window` modally to `owner` with the focus on `focus`, and handles the messages
 // until `open` turns false; a quit asked for meanwhile is passed on.
 void RunModal(HWND owner, HWND window, HWND focus, const bool& open);

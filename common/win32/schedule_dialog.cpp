@@ -21,12 +21,7 @@ struct DialogState {
 };
 
 LRESULT CALLBACK ScheduleProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    ::SetWindowLongPtrW(
-        hwnd, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-  }
-  auto* state = reinterpret_cast<DialogState*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* state = DialogStateOf<DialogState>(hwnd, msg, lp);
   if (state != nullptr) {
     if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
       const int id = LOWORD(wp);
